@@ -1,0 +1,1 @@
+namespace ambervane_core_anchor { int anchor = 0; }

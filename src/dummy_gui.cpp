@@ -1,0 +1,1 @@
+namespace ambervane_gui_anchor { int anchor = 0; }
