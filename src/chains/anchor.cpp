@@ -1,1 +1,0 @@
-namespace ambervane_core_anchor { int anchor = 0; }
