@@ -1,0 +1,1 @@
+namespace ambervane_cli_anchor { int anchor = 0; }
