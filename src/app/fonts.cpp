@@ -70,7 +70,7 @@ struct Fonts::Impl {
     FT_Face emoji = nullptr;
     MappedFile emoji_file;
     std::set<char32_t> chars;        // BMP characters drawn from the text faces
-    std::set<char32_t> emoji;        // code points drawn as colour glyphs (private-use or BMP)
+    std::set<char32_t> colour;       // code points drawn as colour glyphs (private-use or BMP)
     std::set<char32_t> pending;      // noted but not built yet
     std::map<char32_t, EmojiBitmap> strikes;
     ImVector<ImWchar> ranges;
@@ -101,11 +101,11 @@ struct Fonts::Impl {
             char32_t pua;
             utf8_decode(ui_text(s), pua);
             key = pua;
-            if (emoji.count(key) || pending.count(key)) return;
+            if (colour.count(key) || pending.count(key)) return;
             pending.insert(key);
             return;
         }
-        if (chars.count(key) || emoji.count(key) || pending.count(key)) return;
+        if (chars.count(key) || colour.count(key) || pending.count(key)) return;
         pending.insert(key);
     }
 
@@ -228,9 +228,9 @@ void Fonts::build(ImFontAtlas* atlas) {
     std::vector<char32_t> mapped = mapped_emoji();
     for (char32_t cp : m.pending) {
         if (cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < mapped.size()) {
-            if (m.emoji_covers(mapped[cp - EMOJI_PUA_BASE])) m.emoji.insert(cp);
+            if (m.emoji_covers(mapped[cp - EMOJI_PUA_BASE])) m.colour.insert(cp);
         } else if (!m.text_covers(cp) && m.emoji_covers(cp)) {
-            m.emoji.insert(cp);  // ✏, ⚙ and the like: no text glyph, but a colour one
+            m.colour.insert(cp);  // ✏, ⚙ and the like: no text glyph, but a colour one
         } else {
             m.chars.insert(cp);
         }
@@ -280,7 +280,7 @@ void Fonts::build(ImFontAtlas* atlas) {
         if (!font) font = atlas->AddFontDefault(&cfg);
         *w.slot = font;
         int em = std::max(1, static_cast<int>(std::lround(m.em_for(w.size))));
-        for (char32_t cp : m.emoji) {
+        for (char32_t cp : m.colour) {
             int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), em + 2, em + 2,
                                                    static_cast<float>(em + 1));
             rects.push_back({font, cp, id, em});
@@ -305,7 +305,7 @@ void Fonts::build(ImFontAtlas* atlas) {
         g->Y0 = std::round(top);
         g->Y1 = g->Y0 + static_cast<float>(p.em + 2);
     }
-    m.built_count = m.chars.size() + m.emoji.size();
+    m.built_count = m.chars.size() + m.colour.size();
     ImGui::GetIO().FontDefault = m.set.body;
 }
 
