@@ -1,0 +1,253 @@
+#include "chains/address.h"
+
+#include <array>
+
+#include <cryptopp/keccak.h>
+#include <cryptopp/sha.h>
+
+namespace chains {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::array<std::uint8_t, 32> sha256d(const std::uint8_t* data, std::size_t len) {
+    std::array<std::uint8_t, 32> first{}, second{};
+    CryptoPP::SHA256().CalculateDigest(first.data(), data, len);
+    CryptoPP::SHA256().CalculateDigest(second.data(), first.data(), first.size());
+    return second;
+}
+
+bool is_unicode_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+// Decodes one UTF-8 sequence starting at s[i]; length 0 when it is not a well-formed one.
+char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    len = 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        auto cb = static_cast<unsigned char>(s[i + k]);
+        if ((cb & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (cb & 0x3F);
+    }
+    len = n;
+    return c;
+}
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool starts_with_lower(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (ascii_lower(text[i]) != prefix[i]) return false;
+    return true;
+}
+
+std::string base58_encode(const Bytes& bytes) {
+    std::size_t zeros = 0;
+    while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
+    std::vector<std::uint8_t> digits;  // base 58, little-endian
+    for (std::size_t i = zeros; i < bytes.size(); ++i) {
+        unsigned carry = bytes[i];
+        for (auto& d : digits) {
+            carry += static_cast<unsigned>(d) << 8;
+            d = static_cast<std::uint8_t>(carry % 58);
+            carry /= 58;
+        }
+        while (carry) {
+            digits.push_back(static_cast<std::uint8_t>(carry % 58));
+            carry /= 58;
+        }
+    }
+    std::string out(zeros, BITCOIN_ALPHABET[0]);
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) out.push_back(BITCOIN_ALPHABET[*it]);
+    return out;
+}
+
+constexpr std::string_view BECH32_CHARSET = "qpzry9x8gf2tvdw0s3jn54khce6mua7l";
+
+std::uint32_t bech32_polymod(const std::vector<std::uint8_t>& values) {
+    constexpr std::uint32_t GEN[5] = {0x3b6a57b2, 0x26508e6d, 0x1ea119fa, 0x3d4233dd, 0x2a1462b3};
+    std::uint32_t chk = 1;
+    for (auto v : values) {
+        std::uint32_t top = chk >> 25;
+        chk = ((chk & 0x1ffffff) << 5) ^ v;
+        for (int i = 0; i < 5; ++i)
+            if ((top >> i) & 1) chk ^= GEN[i];
+    }
+    return chk;
+}
+
+const std::string ERR_EMPTY = "空白";
+const std::string ERR_BC1 = "BTC bc1 地址的校驗碼不對（可能抄錯字）";
+const std::string ERR_LTC1 = "萊特幣 ltc1 地址的校驗碼不對";
+const std::string ERR_0X_FORM = "0x 地址要 0x 加 40 個十六進位字元";
+const std::string ERR_0X_CASE = "0x 地址的大小寫校驗不對（可能抄錯字）。全部小寫也可以";
+const std::string ERR_XRP = "XRP r 開頭地址的校驗碼不對（可能抄錯字）";
+const std::string ERR_UNREADABLE = "看不懂這個地址（不是支援的格式，或校驗碼不對）";
+const std::string ERR_UNSUPPORTED = "這種地址格式不支援";
+
+AddressClass fail(const std::string& text) { return AddressClass{{}, text}; }
+AddressClass pass(std::vector<Chain> chains) { return AddressClass{std::move(chains), std::nullopt}; }
+
+}  // namespace
+
+std::string_view trim_unicode(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t len = 0;
+        char32_t c = decode_at(text, begin, len);
+        if (len == 0 || !is_unicode_space(c)) break;
+        begin += len;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        std::size_t len = 0;
+        char32_t c = decode_at(text, start, len);
+        if (len == 0 || start + len != end || !is_unicode_space(c)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+std::optional<Bytes> base58check_decode(std::string_view text, std::string_view alphabet) {
+    if (text.size() < 26 || text.size() > 40 || alphabet.empty()) return std::nullopt;
+    Bytes num;  // big-endian, no leading zero bytes
+    for (char ch : text) {
+        auto idx = alphabet.find(ch);
+        if (idx == std::string_view::npos) return std::nullopt;
+        unsigned carry = static_cast<unsigned>(idx);
+        for (auto it = num.rbegin(); it != num.rend(); ++it) {
+            carry += static_cast<unsigned>(*it) * 58;
+            *it = static_cast<std::uint8_t>(carry & 0xff);
+            carry >>= 8;
+        }
+        while (carry) {
+            num.insert(num.begin(), static_cast<std::uint8_t>(carry & 0xff));
+            carry >>= 8;
+        }
+    }
+    std::size_t zeros = 0;
+    while (zeros < text.size() && text[zeros] == alphabet[0]) ++zeros;
+    Bytes all(zeros, 0);
+    all.insert(all.end(), num.begin(), num.end());
+    if (all.size() <= 4) return std::nullopt;
+    std::size_t body = all.size() - 4;
+    auto check = sha256d(all.data(), body);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (all[body + i] != check[i]) return std::nullopt;
+    all.resize(body);
+    return all;
+}
+
+bool bech32_check(std::string_view text, std::string_view hrp) {
+    bool upper = false, lower = false;
+    for (char c : text) {
+        upper |= (c >= 'A' && c <= 'Z');
+        lower |= (c >= 'a' && c <= 'z');
+    }
+    if (upper && lower) return false;
+    std::string s(text);
+    for (auto& c : s) c = ascii_lower(c);
+    auto sep = s.rfind('1');
+    if (sep == std::string::npos || std::string_view(s).substr(0, sep) != hrp) return false;
+    if (s.size() > 90 || s.size() - sep < 8) return false;
+    std::vector<std::uint8_t> values;
+    for (char c : hrp) values.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) >> 5));
+    values.push_back(0);
+    for (char c : hrp) values.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) & 31));
+    std::size_t first_data = values.size();
+    for (std::size_t i = sep + 1; i < s.size(); ++i) {
+        auto v = BECH32_CHARSET.find(s[i]);
+        if (v == std::string_view::npos) return false;
+        values.push_back(static_cast<std::uint8_t>(v));
+    }
+    std::uint32_t want = values[first_data] == 0 ? 1u : 0x2bc830a3u;
+    return bech32_polymod(values) == want;
+}
+
+bool eip55_check(std::string_view hex40) {
+    bool upper = false, lower = false;
+    for (char c : hex40) {
+        upper |= (c >= 'A' && c <= 'Z');
+        lower |= (c >= 'a' && c <= 'z');
+    }
+    if (!upper || !lower) return true;
+    std::string low(hex40);
+    for (auto& c : low) c = ascii_lower(c);
+    std::array<std::uint8_t, 32> hash{};
+    CryptoPP::Keccak_256().CalculateDigest(hash.data(), reinterpret_cast<const CryptoPP::byte*>(low.data()),
+                                           low.size());
+    for (std::size_t i = 0; i < hex40.size() && i < 64; ++i) {
+        char c = hex40[i];
+        bool is_upper = c >= 'A' && c <= 'Z', is_lower = c >= 'a' && c <= 'z';
+        if (!is_upper && !is_lower) continue;
+        int nibble = (i % 2 == 0) ? (hash[i / 2] >> 4) : (hash[i / 2] & 0x0f);
+        if ((nibble >= 8) != is_upper) return false;
+    }
+    return true;
+}
+
+std::string tron_hex_to_base58(std::string_view text) {
+    std::string_view rest = text;
+    while (rest.size() >= 2 && rest[0] == '0' && rest[1] == 'x') rest.remove_prefix(2);
+    if (rest.empty() || rest.size() % 2 != 0 || rest.size() != 42) return std::string(text);
+    Bytes bytes;
+    for (std::size_t i = 0; i < rest.size(); i += 2) {
+        if (!is_hex(rest[i]) || !is_hex(rest[i + 1])) return std::string(text);
+        bytes.push_back(static_cast<std::uint8_t>(hex_value(rest[i]) * 16 + hex_value(rest[i + 1])));
+    }
+    auto check = sha256d(bytes.data(), bytes.size());
+    bytes.insert(bytes.end(), check.begin(), check.begin() + 4);
+    return base58_encode(bytes);
+}
+
+AddressClass classify_address(std::string_view input) {
+    std::string_view t = trim_unicode(input);
+    if (t.empty()) return fail(ERR_EMPTY);
+    // The prefixes are ASCII and no non-ASCII letter lower-cases into b, c, l, t or x, so an
+    // ASCII lower-casing of the first bytes answers the prefix tests exactly.
+    if (starts_with_lower(t, "bc1")) return bech32_check(t, "bc") ? pass({Chain::Btc}) : fail(ERR_BC1);
+    if (starts_with_lower(t, "ltc1")) return bech32_check(t, "ltc") ? pass({Chain::Ltc}) : fail(ERR_LTC1);
+    if (starts_with_lower(t, "0x")) {
+        if (t.size() != 42) return fail(ERR_0X_FORM);
+        for (char c : t.substr(2))
+            if (!is_hex(c)) return fail(ERR_0X_FORM);
+        if (!eip55_check(t.substr(2))) return fail(ERR_0X_CASE);
+        return pass({Chain::Eth, Chain::Bsc, Chain::Pol});
+    }
+    if (t.front() == 'r') {
+        auto payload = base58check_decode(t, XRP_ALPHABET);
+        if (payload && payload->size() == 21 && (*payload)[0] == 0) return pass({Chain::Xrp});
+        return fail(ERR_XRP);
+    }
+    auto payload = base58check_decode(t, BITCOIN_ALPHABET);
+    if (!payload) return fail(ERR_UNREADABLE);
+    if (payload->size() != 21) return fail(ERR_UNSUPPORTED);
+    switch ((*payload)[0]) {
+        case 0: return pass({Chain::Btc});
+        case 5: return pass({Chain::Btc, Chain::Ltc});
+        case 48:
+        case 50: return pass({Chain::Ltc});
+        case 22:
+        case 30: return pass({Chain::Doge});
+        case 65: return pass({Chain::Tron});
+        default: return fail(ERR_UNSUPPORTED);
+    }
+}
+
+}  // namespace chains

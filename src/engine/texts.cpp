@@ -1,0 +1,29 @@
+#include "engine/texts.h"
+
+namespace engine {
+
+namespace {
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+}  // namespace
+
+std::string normalize_address(std::string_view a) {
+    if (a.size() >= 2 && a[0] == '0' && (a[1] == 'x' || a[1] == 'X')) {
+        std::string rest(a.substr(2));
+        for (auto& c : rest)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return rest;
+    }
+    return std::string(a);
+}
+
+std::string short_addr(std::string_view a) {
+    if (a.size() <= 16) return std::string(a);
+    // Addresses are ASCII; for anything else keep whole characters on both sides of the cut.
+    std::size_t head = 8;
+    while (head > 0 && is_continuation(a[head])) --head;
+    std::size_t tail = a.size() - 6;
+    while (tail < a.size() && is_continuation(a[tail])) ++tail;
+    return std::string(a.substr(0, head)) + "…" + std::string(a.substr(tail));
+}
+
+}  // namespace engine

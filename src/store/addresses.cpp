@@ -1,0 +1,117 @@
+#include "store/addresses.h"
+
+#include <algorithm>
+
+#include "store/json_file.h"
+#include "store/lenient.h"
+
+namespace store {
+
+using nlohmann::json;
+namespace L = lenient;
+
+const std::string& default_group_name() {
+    static const std::string name = "我的錢包";
+    return name;
+}
+
+std::optional<AddressEntry> read_address_entry(const json& element) {
+    auto addr = L::string_of(L::member(element, "addr"));
+    if (!addr) return std::nullopt;
+    AddressEntry e;
+    e.addr = std::move(*addr);
+    e.label = L::string_of(L::member(element, "label")).value_or("");
+    auto group = L::string_of(L::member(element, "group"));
+    e.group = group ? L::trim_unicode(*group) : std::string();
+    if (e.group.empty()) e.group = default_group_name();
+    e.cold = L::bool_of(L::member(element, "cold")).value_or(false);
+    return e;
+}
+
+std::vector<AddressEntry> load_addresses() {
+    std::vector<AddressEntry> out;
+    auto value = read_json("addresses.json");
+    if (!value || !value->is_array()) return out;
+    for (const auto& element : *value) {
+        if (auto e = read_address_entry(element)) out.push_back(std::move(*e));
+    }
+    return out;
+}
+
+WriteResult save_addresses(const std::vector<AddressEntry>& entries) {
+    json arr = json::array();
+    for (const auto& e : entries) {
+        arr.push_back({{"addr", e.addr}, {"cold", e.cold}, {"group", e.group}, {"label", e.label}});
+    }
+    return write_json("addresses.json", arr);
+}
+
+std::optional<Group> read_group(const json& element) {
+    auto name = L::string_of(L::member(element, "name"));
+    if (!name) return std::nullopt;
+    Group g;
+    g.name = L::trim_unicode(*name);
+    if (g.name.empty()) return std::nullopt;
+    g.watch = L::bool_of(L::member(element, "watch")).value_or(false);
+    g.big = std::clamp(L::number_of(L::member(element, "big")).value_or(DEFAULT_GROUP_BIG), 0.0, 1e13);
+    return g;
+}
+
+std::vector<Group> load_groups() {
+    std::vector<Group> out;
+    auto value = read_json("groups.json");
+    if (!value || !value->is_array()) return out;
+    for (const auto& element : *value) {
+        if (auto g = read_group(element)) out.push_back(std::move(*g));
+    }
+    return out;
+}
+
+WriteResult save_groups(const std::vector<Group>& groups) {
+    json arr = json::array();
+    for (const auto& g : groups) {
+        arr.push_back({{"big", L::finite_or_null(g.big)}, {"name", g.name}, {"watch", g.watch}});
+    }
+    return write_json("groups.json", arr);
+}
+
+bool add_missing_groups(std::vector<Group>& groups, const std::vector<AddressEntry>& entries) {
+    bool added = false;
+    for (const auto& e : entries) {
+        bool known = std::any_of(groups.begin(), groups.end(),
+                                 [&](const Group& g) { return g.name == e.group; });
+        if (!known) {
+            groups.push_back(Group{e.group, DEFAULT_GROUP_BIG, false});
+            added = true;
+        }
+    }
+    return added;
+}
+
+std::unordered_map<std::string, double> watched_address_thresholds(
+    const std::vector<AddressEntry>& entries, const std::vector<Group>& groups) {
+    std::unordered_map<std::string, double> out;
+    for (const auto& e : entries) {
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const Group& g) { return g.watch && g.name == e.group; });
+        if (it != groups.end()) out[e.addr] = it->big;
+    }
+    return out;
+}
+
+bool own_address_filter(const AddressEntry& entry,
+                        const std::unordered_map<std::string, double>& thresholds) {
+    return thresholds.find(entry.addr) == thresholds.end();
+}
+
+std::vector<AddressEntry> own_addresses(const std::vector<AddressEntry>& entries,
+                                        const std::vector<Group>& groups) {
+    auto thresholds = watched_address_thresholds(entries, groups);
+    std::vector<AddressEntry> out;
+    for (const auto& e : entries) {
+        if (own_address_filter(e, thresholds)) out.push_back(e);
+    }
+    return out;
+}
+
+}  // namespace store

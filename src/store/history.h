@@ -1,0 +1,28 @@
+// Value history: "history.json" with the NT$ total over time and the daily holdings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "chains/prices.h"
+#include "store/records.h"
+
+namespace store {
+
+std::vector<TotalPoint> load_total_history();
+DailyMap load_daily_history();
+std::optional<DailyRow> read_daily_row(const nlohmann::json& element);
+
+// Records one point and today's rows after a finished query run; does nothing when the
+// BitoPro price map is empty. Write failures are ignored.
+void record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                    const chains::PriceMap& bitopro_prices);
+
+// The same at a given clock reading (Unix seconds), so recordings can be placed in time.
+void record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                       const chains::PriceMap& bitopro_prices, std::int64_t now);
+
+}  // namespace store

@@ -1,0 +1,137 @@
+#include "store/json_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "store/data_dir.h"
+
+namespace store {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+
+std::optional<std::string> read_file_bytes(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::string os_error(int err) { return std::system_category().message(err); }
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A name no other process, and no other save of this process, uses at the same time, so two
+// running copies never write into each other's temporary file.
+std::string temp_name(const std::string& name) {
+    static std::atomic<unsigned long> counter{0};
+    return name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+}
+
+void sync_folder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // some file systems cannot sync a folder; the rename has happened either way
+    ::close(fd);
+}
+
+}  // namespace
+
+std::optional<json> read_json(const std::string& name) {
+    fs::path path = data_dir() / name;
+    auto bytes = read_file_bytes(path);
+    if (!bytes) return std::nullopt;
+    std::string_view rest(*bytes);
+    while (rest.substr(0, BOM.size()) == BOM) rest.remove_prefix(BOM.size());
+    json value;
+    try {
+        value = json::parse(rest, nullptr, /*allow_exceptions=*/false);
+    } catch (...) {
+        value = json(json::value_t::discarded);
+    }
+    if (value.is_discarded()) {
+        // Keep the damaged file for the user instead of letting the next save overwrite it.
+        std::error_code ec;
+        fs::rename(path, fs::path(path).concat(".unreadable"), ec);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string json_text(const json& value) {
+    return value.dump(2, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+}
+
+WriteResult write_json(const std::string& name, const json& value) {
+    fs::path dir = data_dir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return {"建資料夾失敗：" + ec.message()};
+
+    std::string text;
+    try {
+        text = json_text(value);
+    } catch (const std::exception& e) {
+        return {std::string("存檔失敗：") + e.what()};
+    }
+
+    fs::path tmp = dir / temp_name(name);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return {"存檔失敗：" + os_error(errno)};
+    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return {"存檔失敗：" + os_error(err)};
+    }
+    if (::rename(tmp.c_str(), (dir / name).c_str()) != 0) {
+        // The complete new content stays in the temporary file; the old file is untouched.
+        return {"存檔失敗：" + os_error(errno)};
+    }
+    sync_folder(dir);
+    return {};
+}
+
+}  // namespace store

@@ -1,0 +1,26 @@
+// The two primitives every record file goes through: a lenient reader and an atomic writer.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "store/records.h"
+
+namespace store {
+
+// Parsed content of the file in the data folder, or none when it is missing, cannot be read or
+// does not hold exactly one JSON value (leading byte-order marks and trailing blanks allowed).
+// A file that exists but cannot be parsed is moved aside to "{name}.unreadable" (replacing an
+// older one), so the next save does not destroy it.
+std::optional<nlohmann::json> read_json(const std::string& name);
+
+// Writes the value pretty-printed (sorted keys, 2-space indent, no byte-order mark, no final
+// line end) through a temporary file that replaces the named file by a rename.
+WriteResult write_json(const std::string& name, const nlohmann::json& value);
+
+// The exact text write_json stores for a value.
+std::string json_text(const nlohmann::json& value);
+
+}  // namespace store

@@ -1,0 +1,37 @@
+#include "store/snapshot.h"
+
+#include "store/json_file.h"
+#include "store/lenient.h"
+
+namespace store {
+
+using nlohmann::json;
+
+Snapshot load_snapshot() {
+    Snapshot out;
+    auto value = read_json("snapshot.json");
+    if (!value || !value->is_object()) return out;
+    for (auto& [key, v] : value->items()) out.emplace(key, std::move(v));
+    return out;
+}
+
+WriteResult save_snapshot(const Snapshot& snapshot) {
+    json obj = json::object();
+    for (const auto& [key, v] : snapshot) obj[key] = v;
+    return write_json("snapshot.json", obj);
+}
+
+std::string snapshot_key(std::string_view addr, std::string_view chain_key, std::string_view sym) {
+    std::string key;
+    key.reserve(addr.size() + chain_key.size() + sym.size() + 2);
+    key.append(addr).append("|").append(chain_key).append("|").append(sym);
+    return key;
+}
+
+std::optional<chains::i128> snapshot_amount(const Snapshot& snapshot, const std::string& key) {
+    auto it = snapshot.find(key);
+    if (it == snapshot.end() || !it->second.is_string()) return std::nullopt;
+    return lenient::parse_signed_amount(it->second.get_ref<const std::string&>());
+}
+
+}  // namespace store

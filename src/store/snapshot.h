@@ -1,0 +1,23 @@
+// The balance snapshot: "snapshot.json".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/records.h"
+
+namespace store {
+
+// The file's object as the map; empty when missing, unreadable or not an object.
+Snapshot load_snapshot();
+WriteResult save_snapshot(const Snapshot& snapshot);
+
+// "{addr}|{chain key}|{symbol}".
+std::string snapshot_key(std::string_view addr, std::string_view chain_key, std::string_view sym);
+
+// The stored raw balance of a key; none when the key is missing, its value is not a string or
+// the string is not a signed decimal integer within range (such a value counts as no balance).
+std::optional<chains::i128> snapshot_amount(const Snapshot& snapshot, const std::string& key);
+
+}  // namespace store
