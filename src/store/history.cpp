@@ -1,9 +1,17 @@
 #include "store/history.h"
 
+#include <chrono>
+#include <cmath>
 #include <limits>
+#include <string_view>
+
+#include "chains/address.h"
+#include "chains/chain.h"
+#include "chains/texts.h"
 
 #include "store/json_file.h"
 #include "store/lenient.h"
+#include "store/snapshot.h"
 
 namespace store {
 
@@ -74,19 +82,93 @@ DailyMap load_daily_history() {
     return file ? daily_of(*file) : DailyMap{};
 }
 
+namespace {
+
+// The BitoPro pair of a coin's NT$ price: "USDC.e" is priced as USDC.
+std::string twd_price_key(std::string_view symbol) {
+    if (symbol == "USDC.e") symbol = "USDC";
+    std::string key;
+    key.reserve(symbol.size() + 4);
+    for (char c : symbol) key.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+    key += "_twd";
+    return key;
+}
+
+json row_json(const DailyRow& r) {
+    return json::array({r.addr, r.chain, r.sym, r.dec, chains::i128_to_string(r.amount),
+                        r.price ? L::finite_or_null(*r.price) : json(nullptr)});
+}
+
+}  // namespace
+
+json history_json(const History& history) {
+    json daily = json::object();
+    for (const auto& [date, rows] : history.daily) {
+        json list = json::array();
+        for (const auto& r : rows) list.push_back(row_json(r));
+        daily[date] = std::move(list);
+    }
+    json total = json::array();
+    for (const auto& [t, v] : history.total) total.push_back(json::array({t, L::finite_or_null(v)}));
+    return json{{"daily", std::move(daily)}, {"total", std::move(total)}};
+}
+
 void record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
                     const chains::PriceMap& bitopro_prices) {
-    (void)own;
-    (void)snapshot;
-    (void)bitopro_prices;
+    using namespace std::chrono;
+    auto secs = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    record_history_at(own, snapshot, bitopro_prices, secs < 0 ? 0 : static_cast<std::int64_t>(secs));
 }
 
 void record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
                        const chains::PriceMap& bitopro_prices, std::int64_t now) {
-    (void)own;
-    (void)snapshot;
-    (void)bitopro_prices;
-    (void)now;
+    // Without the exchange's prices a point would only record a false drop to zero.
+    if (bitopro_prices.empty()) return;
+
+    double total = 0.0;
+    std::vector<DailyRow> rows;
+    for (const auto& entry : own) {
+        auto cls = chains::classify_address(entry.addr);
+        if (!cls.ok()) continue;
+        for (chains::Chain chain : cls.chains) {
+            std::string_view key = chains::chain_key(chain);
+            for (const auto& coin : chains::coin_rows(chain)) {
+                auto amount = snapshot_amount(snapshot, snapshot_key(entry.addr, key, coin.symbol));
+                if (!amount) continue;
+                std::optional<double> price;
+                if (auto it = bitopro_prices.find(twd_price_key(coin.symbol)); it != bitopro_prices.end()) {
+                    price = it->second;
+                    total += static_cast<double>(*amount) / std::pow(10.0, coin.decimals) * it->second;
+                }
+                if (*amount != 0) {
+                    rows.push_back(DailyRow{entry.addr, std::string(key), std::string(coin.symbol),
+                                            coin.decimals, *amount, price});
+                }
+            }
+        }
+    }
+
+    History history;
+    if (auto file = read_json("history.json")) {
+        history.total = total_of(*file);
+        history.daily = daily_of(*file);
+    }
+
+    // Runs closer together than ten minutes (or a clock set back) refresh the last point.
+    if (!history.total.empty() && static_cast<chains::i128>(now) - history.total.back().first < 600) {
+        history.total.back() = {now, total};
+    } else {
+        history.total.emplace_back(now, total);
+    }
+    if (history.total.size() > HISTORY_MAX_POINTS) {
+        history.total.erase(history.total.begin(),
+                            history.total.end() - static_cast<std::ptrdiff_t>(HISTORY_MAX_POINTS));
+    }
+
+    history.daily[chains::local_time_text(now).substr(0, 10)] = std::move(rows);
+    while (history.daily.size() > HISTORY_MAX_DATES) history.daily.erase(history.daily.begin());
+
+    (void)write_json("history.json", history_json(history));
 }
 
 }  // namespace store

@@ -16,6 +16,9 @@ std::vector<TotalPoint> load_total_history();
 DailyMap load_daily_history();
 std::optional<DailyRow> read_daily_row(const nlohmann::json& element);
 
+// The whole file's JSON value as it is written.
+nlohmann::json history_json(const History& history);
+
 // Records one point and today's rows after a finished query run; does nothing when the
 // BitoPro price map is empty. Write failures are ignored.
 void record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "net/http.h"
+#include "netsim/netsim.h"
+
+namespace {
+
+const std::string kBase = "https://client.netsim.test";
+
+class HttpClient : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new netsim::Server(netsim::fixtures("http")); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error();
+        server->clear_requests();
+    }
+    static netsim::Server* server;
+};
+netsim::Server* HttpClient::server = nullptr;
+
+TEST_F(HttpClient, OnlyLowerCaseHttpsUrlsAreRequested) {
+    for (const char* url : {"http://client.netsim.test/", "HTTPS://client.netsim.test/", "ftp://x/", ""}) {
+        auto r = net::https_request("GET", url);
+        ASSERT_FALSE(r.ok()) << url;
+        EXPECT_EQ(*r.error, "只支援 https 網址");
+    }
+    EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(HttpClient, GetSendsFixedHeadersAndPathsUnchanged) {
+    auto root = net::https_request("GET", kBase);  // no path: "/"
+    ASSERT_TRUE(root.ok()) << *root.error;
+    EXPECT_EQ(root.status, 200u);
+    EXPECT_EQ(root.body, R"({"root":true})");
+
+    auto q = net::https_request("GET", kBase + "/q?type=MINI&a=%20b");
+    ASSERT_TRUE(q.ok()) << *q.error;
+    EXPECT_EQ(q.body, R"({"query":true})");
+
+    auto port = net::https_request("GET", "https://client.netsim.test:51234/port");
+    ASSERT_TRUE(port.ok()) << *port.error;
+    EXPECT_EQ(port.body, R"({"port":true})");
+
+    auto log = server->requests();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0]["path"], "/");
+    EXPECT_EQ(log[0]["user_agent"], "TolvernAmbervane/1.0");
+    EXPECT_EQ(log[0]["accept"], "application/json");
+    EXPECT_EQ(log[0]["content_type"], "");
+    EXPECT_EQ(log[1]["path"], "/q?type=MINI&a=%20b");
+    EXPECT_EQ(log[2]["host"], "client.netsim.test:51234");
+}
+
+TEST_F(HttpClient, PostSendsJsonBody) {
+    const std::string body = R"({"method":"x","params":[1]})";
+    auto r = net::https_request("POST", kBase + "/echo", body);
+    ASSERT_TRUE(r.ok()) << *r.error;
+    EXPECT_EQ(r.body, R"({"posted":true})");
+    auto log = server->requests();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["method"], "POST");
+    EXPECT_EQ(log[0]["body"], body);
+    EXPECT_EQ(log[0]["content_type"], "application/json");
+    EXPECT_EQ(log[0]["accept"], "application/json");
+}
+
+TEST_F(HttpClient, ErrorStatusIsAReplyUntilJudged) {
+    auto r = net::https_request("GET", kBase + "/missing");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.status, 404u);
+    auto j = net::json_from_reply(r.status, r.body);
+    ASSERT_FALSE(j.ok());
+    EXPECT_EQ(*j.error, "伺服器說地址有問題（HTTP 404）");
+}
+
+TEST_F(HttpClient, BodyCapIsFourMebibytes) {
+    auto exact = net::https_request("GET", kBase + "/limit");
+    ASSERT_TRUE(exact.ok()) << *exact.error;
+    EXPECT_EQ(exact.body.size(), 4194304u);
+
+    auto over = net::https_request("GET", kBase + "/over");
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(*over.error, "回應太大");
+}
+
+TEST_F(HttpClient, StalledServerTimesOut) {
+    net::set_timeouts_for_tests(net::Timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+    const auto t0 = std::chrono::steady_clock::now();
+    auto r = net::https_request("GET", kBase + "/slow");
+    const auto took = std::chrono::steady_clock::now() - t0;
+    net::set_timeouts_for_tests(std::nullopt);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(*r.error, "連線逾時");
+    EXPECT_LT(took, std::chrono::milliseconds(3900));
+}
+
+TEST_F(HttpClient, ConnectionDroppedOrRefused) {
+    auto dropped = net::https_request("GET", kBase + "/drop");
+    ASSERT_FALSE(dropped.ok());
+    EXPECT_EQ(*dropped.error, "連不上伺服器");
+
+    netsim::RefusedNetwork refused;
+    auto r = net::https_request("GET", kBase + "/");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(*r.error, "連不上伺服器");
+}
+
+TEST_F(HttpClient, CertificateIsChecked) {
+    // Without the test authority the server's certificate is not trusted: the handshake fails.
+    netsim::ScopedEnv no_ca("AMBERVANE_CA_FILE", "/etc/ssl/certs/ca-certificates.crt");
+    auto r = net::https_request("GET", kBase + "/");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(*r.error, "送出 錯誤 60");
+    EXPECT_TRUE(server->requests().empty());
+}
+
+TEST_F(HttpClient, RedirectsFollowedOnlyToHttps) {
+    auto https = net::https_request("GET", kBase + "/to-https");
+    ASSERT_TRUE(https.ok()) << *https.error;
+    EXPECT_EQ(https.status, 200u);
+    EXPECT_EQ(https.body, R"({"root":true})");
+
+    auto http = net::https_request("GET", kBase + "/to-http");
+    ASSERT_TRUE(http.ok()) << *http.error;
+    EXPECT_EQ(http.status, 302u);
+    EXPECT_EQ(*net::json_from_reply(http.status, http.body).error, "伺服器回應 HTTP 302");
+}
+
+TEST_F(HttpClient, RequestJsonChainsBothSteps) {
+    auto ok = net::request_json("GET", kBase + "/raw");
+    ASSERT_TRUE(ok.ok()) << *ok.error;
+    EXPECT_EQ(ok.value["a"], 1);
+    EXPECT_EQ(*net::request_json("GET", kBase + "/missing").error, "伺服器說地址有問題（HTTP 404）");
+    EXPECT_EQ(*net::request_json("GET", "http://x/").error, "只支援 https 網址");
+}
+
+TEST(JsonFromReply, StatusAndBodyTable) {
+    struct Case {
+        unsigned status;
+        std::string body;
+        const char* error;  // nullptr: parses
+    };
+    const std::string deep128 = std::string(128, '[') + std::string(128, ']');
+    const std::string deep129 = std::string(129, '[') + std::string(129, ']');
+    const Case cases[] = {
+        {200, R"({"a":1})", nullptr},
+        {200, " \t\r\n[1,2]\n", nullptr},
+        {200, "\"text\"", nullptr},
+        {200, R"({"a":"[[[[{{{"})", nullptr},
+        {200, deep128, nullptr},
+        {200, deep129, "回應格式看不懂"},
+        {200, "", "回應格式看不懂"},
+        {200, "   ", "回應格式看不懂"},
+        {200, "{\"a\":1}x", "回應格式看不懂"},
+        {200, "{\"a\":1}\f", "回應格式看不懂"},
+        {200, "\xEF\xBB\xBF{}", "回應格式看不懂"},
+        {200, "{\"a\":1}{}", "回應格式看不懂"},
+        {200, "<html>", "回應格式看不懂"},
+        {400, "{}", "伺服器說地址有問題（HTTP 400）"},
+        {404, "not json", "伺服器說地址有問題（HTTP 404）"},
+        {429, "{}", "查詢太頻繁，被暫時限制（稍後會自動再查）"},
+        {500, "{}", "伺服器回應 HTTP 500"},
+        {201, "{}", "伺服器回應 HTTP 201"},
+        {0, "{}", "伺服器回應 HTTP 0"},
+        {302, "", "伺服器回應 HTTP 302"},
+    };
+    for (const auto& c : cases) {
+        auto r = net::json_from_reply(c.status, c.body);
+        if (c.error) {
+            ASSERT_FALSE(r.ok()) << c.status << " " << c.body;
+            EXPECT_EQ(*r.error, c.error) << c.status << " " << c.body;
+        } else {
+            EXPECT_TRUE(r.ok()) << c.status << " " << c.body;
+        }
+    }
+}
+
+TEST(TransferErrorText, MapsFailuresOntoTexts) {
+    EXPECT_EQ(net::transfer_error_text("接收", CURLE_COULDNT_CONNECT), "連不上伺服器");
+    EXPECT_EQ(net::transfer_error_text("讀取", CURLE_RECV_ERROR), "連不上伺服器");
+    EXPECT_EQ(net::transfer_error_text("送出", CURLE_OPERATION_TIMEDOUT), "連線逾時");
+    EXPECT_EQ(net::transfer_error_text("送出", CURLE_COULDNT_RESOLVE_HOST), "找不到伺服器（沒有網路？）");
+    EXPECT_EQ(net::transfer_error_text("送出", CURLE_PEER_FAILED_VERIFICATION), "送出 錯誤 60");
+    EXPECT_EQ(net::transfer_error_text("WinHttpOpen", CURLE_FAILED_INIT), "WinHttpOpen 錯誤 2");
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store/json_file.h"
+#include "store_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+using store_test::StoreTest;
+namespace fs = std::filesystem;
+
+std::vector<std::string> leftovers(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        auto name = e.path().filename().string();
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) out.push_back(name);
+    }
+    return out;
+}
+
+TEST(DataDir, OverrideIsSetOnceEvenWhenThreadsRace) {
+    std::vector<std::thread> threads;
+    std::vector<fs::path> seen(8);
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([i, &seen] {
+            fs::path mine = store_test::wanted_dir();
+            if (i > 0) mine += "_t" + std::to_string(i);
+            store::set_data_dir(mine);
+            seen[i] = store::data_dir();
+        });
+    }
+    for (auto& t : threads) t.join();
+    for (const auto& p : seen) EXPECT_EQ(p, seen[0]);
+    store::set_data_dir("/somewhere/else");
+    EXPECT_EQ(store::data_dir(), seen[0]);
+}
+
+class EnvGuard {
+public:
+    explicit EnvGuard(std::vector<const char*> names) {
+        for (const char* n : names) {
+            const char* v = std::getenv(n);
+            saved_.push_back({n, v ? std::optional<std::string>(v) : std::nullopt});
+        }
+    }
+    ~EnvGuard() {
+        for (auto& [n, v] : saved_) v ? ::setenv(n, v->c_str(), 1) : ::unsetenv(n);
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(DataDir, DefaultFolderFollowsAppdataThenXdgThenHome) {
+    EnvGuard guard({"APPDATA", "XDG_DATA_HOME", "HOME"});
+    const std::string name = store::DATA_FOLDER_NAME;
+
+    ::setenv("APPDATA", "/win/roaming", 1);
+    ::setenv("XDG_DATA_HOME", "/xdg", 1);
+    EXPECT_EQ(store::default_data_dir(), fs::path("/win/roaming") / name);
+
+    ::unsetenv("APPDATA");
+    EXPECT_EQ(store::default_data_dir(), fs::path("/xdg") / name);
+
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_DATA_HOME", "relative/not/allowed", 1);
+    EXPECT_EQ(store::default_data_dir(), fs::path("/home/someone/.local/share") / name);
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(store::default_data_dir(), fs::path("/home/someone/.local/share") / name);
+}
+
+TEST_F(StoreTest, ReadingIsLenientAboutFraming) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<json> want;
+    };
+    const std::vector<Case> cases = {
+        {"two byte-order marks then {}", "\xEF\xBB\xBF\xEF\xBB\xBF{}", json::object()},
+        {"blank lines after the value", "{\"a\": 1}\n\n\r\n\t ", json{{"a", 1}}},
+        {"text after the value", "{}x", std::nullopt},
+        {"two values", "{} {}", std::nullopt},
+        {"empty file", "", std::nullopt},
+        {"white space only", " \n\t", std::nullopt},
+        {"byte-order mark only", "\xEF\xBB\xBF", std::nullopt},
+        {"cut off", "{\"a\": [1, 2", std::nullopt},
+        {"a bare scalar is a value", "5", json(5)},
+    };
+    for (const auto& c : cases) {
+        write_raw("f.json", c.bytes);
+        auto got = store::read_json("f.json");
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
+        if (got) {
+            EXPECT_EQ(*got, *c.want) << c.what;
+        }
+    }
+}
+
+TEST_F(StoreTest, UnparsableFileIsKeptAsideBeforeTheNextSaveReplacesIt) {
+    write_raw("events.json", "old broken");
+    EXPECT_FALSE(store::read_json("events.json"));
+    write_raw("events.json", "[1, 2");
+    EXPECT_FALSE(store::read_json("events.json"));
+    EXPECT_EQ(read_raw("events.json.unreadable"), "[1, 2");  // the newest damaged copy wins
+
+    EXPECT_TRUE(store::write_json("events.json", json::array()).ok());
+    EXPECT_EQ(read_raw("events.json"), "[]");
+    EXPECT_EQ(read_raw("events.json.unreadable"), "[1, 2");
+}
+
+TEST_F(StoreTest, MissingFolderReadsAsNothingAndFirstWriteCreatesIt) {
+    EXPECT_FALSE(fs::exists(dir_));
+    EXPECT_FALSE(store::read_json("settings.json"));
+    EXPECT_FALSE(fs::exists(dir_));  // reading never creates the folder
+    EXPECT_FALSE(fs::exists(path("settings.json.unreadable")));
+
+    EXPECT_TRUE(store::write_json("settings.json", json::object()).ok());
+    EXPECT_EQ(read_raw("settings.json"), "{}");
+    EXPECT_TRUE(leftovers(dir_).empty());
+}
+
+TEST_F(StoreTest, WriterLayoutIsSortedTwoSpaceIndentWithoutFinalLineEnd) {
+    json v;
+    v["b"] = 1;
+    v["a"] = json::array({true});
+    ASSERT_TRUE(store::write_json("x.json", v).ok());
+    EXPECT_EQ(read_raw("x.json"), "{\n  \"a\": [\n    true\n  ],\n  \"b\": 1\n}");
+
+    json w = {{"zh", "青嵐\t\"\\"},
+              {"float", 1000000.0},
+              {"small", 0.1},
+              {"nan", std::nan("")},
+              {"empty_a", json::array()},
+              {"empty_o", json::object()},
+              {"neg", -5}};
+    ASSERT_TRUE(store::write_json("y.json", w).ok());
+    EXPECT_EQ(read_raw("y.json"),
+              "{\n"
+              "  \"empty_a\": [],\n"
+              "  \"empty_o\": {},\n"
+              "  \"float\": 1000000.0,\n"
+              "  \"nan\": null,\n"
+              "  \"neg\": -5,\n"
+              "  \"small\": 0.1,\n"
+              "  \"zh\": \"青嵐\\t\\\"\\\\\"\n"
+              "}");
+}
+
+TEST_F(StoreTest, FolderThatCannotBeMadeGivesItsText) {
+    fs::create_directories(dir_.parent_path());
+    std::ofstream(dir_) << "a file where the folder should be";
+    auto r = store::write_json("x.json", json::object());
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->rfind("建資料夾失敗：", 0), 0u) << *r.error;
+    EXPECT_GT(r.error->size(), std::string("建資料夾失敗：").size());
+    fs::remove(dir_);
+}
+
+TEST_F(StoreTest, RefusedRenameKeepsTemporaryAndOldFile) {
+    // A non-empty folder under the target name cannot be replaced by a rename.
+    fs::create_directories(path("x.json") / "inside");
+    auto r = store::write_json("x.json", json{{"k", 1}});
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->rfind("存檔失敗：", 0), 0u) << *r.error;
+    EXPECT_TRUE(fs::is_directory(path("x.json") / "inside"));
+    auto tmps = leftovers(dir_);
+    ASSERT_EQ(tmps.size(), 1u);
+    EXPECT_EQ(tmps[0].rfind("x.json.", 0), 0u);
+    EXPECT_EQ(read_raw(tmps[0]), "{\n  \"k\": 1\n}");
+}
+
+TEST_F(StoreTest, UnwritableFolderFailsWithoutTouchingTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
+    ASSERT_TRUE(store::write_json("x.json", json{{"old", true}}).ok());
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    auto r = store::write_json("x.json", json{{"new", true}});
+    fs::permissions(dir_, fs::perms::owner_all);
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->rfind("存檔失敗：", 0), 0u);
+    EXPECT_EQ(read_raw("x.json"), "{\n  \"old\": true\n}");
+}
+
+TEST_F(StoreTest, ConcurrentWritersNeverShareATemporaryFile) {
+    // Two running copies of the program save the same file at once; every save must land whole.
+    std::vector<std::thread> writers;
+    std::vector<int> failures(4, 0);
+    for (int w = 0; w < 4; ++w) {
+        writers.emplace_back([w, &failures] {
+            for (int i = 0; i < 40; ++i) {
+                json v = json::array();
+                for (int k = 0; k < 2000; ++k) v.push_back(w * 100000 + i);
+                if (!store::write_json("shared.json", v).ok()) ++failures[w];
+            }
+        });
+    }
+    for (auto& t : writers) t.join();
+    for (int f : failures) EXPECT_EQ(f, 0);
+    auto v = store::read_json("shared.json");
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->size(), 2000u);
+    EXPECT_EQ(std::count(v->begin(), v->end(), v->front()), 2000);
+    EXPECT_TRUE(leftovers(dir_).empty());
+}
+
+}  // namespace
