@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@ int run(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
 
     // Command-line modes, in their fixed order; each ends the process before any window.
-    if (qr_reader_selected(args)) {
+    // "--selftest" comes first and is not handled here yet: it must not fall into the reader.
+    const bool selftest = std::find(args.begin(), args.end(), "--selftest") != args.end();
+    if (!selftest && qr_reader_selected(args)) {
         QrReaderOutcome outcome = run_qr_reader(args);
         std::fwrite(outcome.output.data(), 1, outcome.output.size(), stdout);
         std::fflush(stdout);
