@@ -8,10 +8,7 @@
 
 namespace qr {
 
-// The text without Unicode white space at either end (U+FEFF is not white space).
-std::string_view trim_white(std::string_view text);
-
-// Whether the text's first character that is not white space is '#'.
+// Whether the text's first character that is not Unicode white space is '#'.
 bool starts_with_hash(std::string_view text);
 
 // Number of lines (split at LF, a CR before it going with it) not empty once trimmed.

@@ -299,7 +299,7 @@ TxFetchResult fetch_log_txs(chains::Chain chain, const std::string& node, std::s
     if (!h.ok()) return Err{*h.error};
     // Block 0 would reset the stored cursor and skip blocks silently: an unreadable head is an error.
     std::uint64_t head = parse_hex_quantity(h.value);
-    if (head == 0) return Err{"節點回應看不懂（讀不到最新區塊）"};
+    if (head == 0) return Err{"讀不到最新區塊高度"};
 
     auto start = scan_start(mode, cursor, head);
     if (!start) return OkWithCursor{head, {}};
