@@ -1,5 +1,9 @@
 #include "engine/texts.h"
 
+#include "chains/chain.h"
+#include "chains/texts.h"
+#include "store/records.h"
+
 namespace engine {
 
 namespace {
@@ -24,6 +28,19 @@ std::string short_addr(std::string_view a) {
     std::size_t tail = a.size() - 6;
     while (tail < a.size() && is_continuation(a[tail])) ++tail;
     return std::string(a.substr(0, head)) + "…" + std::string(a.substr(tail));
+}
+
+std::string event_line(const store::ChangeEvent& e) {
+    std::string line;
+    if (e.kind == "whale") line += "👁 ";
+    line += e.label.empty() ? short_addr(e.addr) : e.label;
+    line += "\u3000";
+    line += chains::chain_name(chains::chain_from_key(e.chain));
+    line += " " + e.sym + " ";
+    if (e.delta > 0) line += "+";
+    line += chains::format_amount(e.delta, e.dec);
+    if (e.twd) line += "（" + chains::format_twd(*e.twd) + "）";
+    return line;
 }
 
 }  // namespace engine

@@ -5,12 +5,17 @@
 #include <initializer_list>
 
 #include "selftest/check.h"
+#include "store/records.h"
 
 namespace selftest {
 
 // What the record blocks hand on to later blocks in the same run.
 struct RecordState {
     bool folder_ready = false;  // the private record folder exists and is the data folder
+    std::vector<store::AddressEntry> imported;  // entries read from the import text
+    std::vector<store::AddressEntry> list_l;    // the group text's entries, grouped
+    std::vector<store::Group> groups_gr;        // the groups of that list
+    std::vector<store::AddressEntry> own_l;     // list_l without its watch-group entries
 };
 
 void check_addresses(CheckList& out);     // 1-18

@@ -1,8 +1,57 @@
 // Import text, stored records, value history and monthly CSV, groups and watch groups.
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chains/chain.h"
+#include "chains/int128.h"
 #include "selftest/blocks.h"
+#include "selftest/clock.h"
 #include "selftest/samples.h"
+#include "store/addresses.h"
+#include "store/data_dir.h"
+#include "store/events.h"
+#include "store/history.h"
 
 namespace selftest {
+
+namespace {
+
+using store::AddressEntry;
+using store::Group;
+
+// Lines of a text, a final line end closing the last line rather than opening an empty one.
+[[maybe_unused]] std::size_t line_count(const std::string& text) {
+    if (text.empty()) return 0;
+    std::size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return text.back() == '\n' ? n : n + 1;
+}
+
+[[maybe_unused]] bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+[[maybe_unused]] std::string import_text_i() {
+    return std::string("冷錢包 BTC  ") + kBtcSample + "\n" + "# 註解行\n" + kEthSample +
+           ",我的 ETH\n" + kTronSample + "\n" + "寫錯 bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdr\n";
+}
+
+[[maybe_unused]] std::string group_text_g() {
+    return std::string("BitoPro 冷錢包\n") + "沒分組的 " + kBtcSample + "\n" + "# 群組：卡A\n" +
+           "ETH " + kEthSample + "\n" + "# 觀察：鯨魚\n" + "創世 " + kLegacyBtcSample + "\n";
+}
+
+AddressEntry cold_entry_c() { return AddressEntry{"冷", kBtcSample, "我的錢包", true}; }
+
+std::string snapshot_key(const std::string& addr, const char* chain, const char* sym) {
+    return addr + "|" + chain + "|" + sym;
+}
+
+}  // namespace
 
 void check_import_text(CheckList& out, RecordState& st) {
     add_failed(out, {"匯入：3 個看得懂、1 個校驗碼錯", "匯入：備註在前", "匯入：備註在後（逗號隔開）",
@@ -10,20 +59,90 @@ void check_import_text(CheckList& out, RecordState& st) {
 }
 
 void check_stored_records(CheckList& out, RecordState& st) {
-    add_failed(out, {"地址清單存檔讀回", "變動紀錄存檔讀回（大數字不失真、可疑交易欄位）",
-                     "冷錢包勾選存檔讀回"});
+    {
+        bool ok = st.folder_ready && store::save_addresses(st.imported).ok() &&
+                  store::load_addresses().size() == 3;
+        add_check(out, ok, "地址清單存檔讀回");
+    }
+    {
+        chains::i128 delta = -static_cast<chains::i128>(1234567890123456789ULL) * 1000 - 12;
+        store::ChangeEvent ev;
+        ev.time = wall_clock_text(std::time(nullptr));
+        ev.label = "x";
+        ev.addr = "a";
+        ev.chain = "eth";
+        ev.sym = "ETH";
+        ev.dec = 18;
+        ev.delta = delta;  // −1234567890123456789012: beyond 64 bits and beyond a double
+        ev.twd = 12.5;
+        ev.dust = true;
+        ev.kind = "poison";
+        ev.note = "說明";
+        ev.txid = "0xabc";
+        bool ok = false;
+        if (st.folder_ready && store::save_events({ev}).ok()) {
+            std::vector<store::ChangeEvent> back = store::load_events();
+            ok = !back.empty() && back[0].delta == delta && back[0].dust && back[0].kind == "poison" &&
+                 back[0].txid == "0xabc";
+        }
+        add_check(out, ok, "變動紀錄存檔讀回（大數字不失真、可疑交易欄位）");
+    }
+    {
+        bool ok = false;
+        if (st.folder_ready && store::save_addresses({cold_entry_c()}).ok()) {
+            std::vector<AddressEntry> back = store::load_addresses();
+            ok = !back.empty() && back[0].cold;
+        }
+        add_check(out, ok, "冷錢包勾選存檔讀回");
+    }
 }
 
 void check_history_csv(CheckList& out, RecordState& st) {
-    add_failed(out, {"總值曲線記一點（0.5 BTC × 100 萬＝50 萬）", "每月結算 CSV：表頭＋一列＋合計"});
+    {
+        bool ok = false;
+        if (st.folder_ready) {
+            store::Snapshot snap;
+            snap[snapshot_key(kBtcSample, "btc", "BTC")] = "50000000";
+            store::record_history({cold_entry_c()}, snap, chains::PriceMap{{"btc_twd", 1000000.0}});
+            std::vector<store::TotalPoint> pts = store::load_total_history();
+            ok = !pts.empty() && std::fabs(pts.back().second - 500000.0) < 0.01;
+        }
+        add_check(out, ok, "總值曲線記一點（0.5 BTC × 100 萬＝50 萬）");
+    }
+    add_failed(out, {"每月結算 CSV：表頭＋一列＋合計"});
 }
 
 void check_groups(CheckList& out, RecordState& st) {
     add_failed(out, {"分組：標頭前的地址不指定群組、標頭後的放進那組",
                      "分組：「# 群組：」「# 觀察：」標頭", "分組：觀察組的地址讀進來",
-                     "分組：半形冒號也認、舊標頭不誤認", "分組：匯出再匯入，群組與觀察組都對",
-                     "群組存檔讀回（含觀察組門檻）",
-                     "舊版地址清單（沒有群組）讀進來放在「我的錢包」"});
+                     "分組：半形冒號也認、舊標頭不誤認", "分組：匯出再匯入，群組與觀察組都對"});
+    st.groups_gr = {Group{"我的錢包", 1000000, false}, Group{"卡A", 1000000, false},
+                    Group{"鯨魚", 500, true}};
+    {
+        bool ok = false;
+        if (st.folder_ready && store::save_groups(st.groups_gr).ok()) {
+            std::vector<Group> back = store::load_groups();
+            ok = back.size() == 3;
+            for (std::size_t i = 0; ok && i < 3; ++i) {
+                ok = back[i].name == st.groups_gr[i].name && back[i].big == st.groups_gr[i].big &&
+                     back[i].watch == st.groups_gr[i].watch;
+            }
+        }
+        add_check(out, ok, "群組存檔讀回（含觀察組門檻）");
+    }
+    {
+        bool ok = false;
+        if (st.folder_ready) {
+            {
+                // The form of lists saved before groups existed, written byte for byte.
+                std::ofstream f(store::data_dir() / "addresses.json", std::ios::binary | std::ios::trunc);
+                f << "[{\"label\":\"舊\",\"addr\":\"" << kBtcSample << "\"}]";
+            }
+            std::vector<AddressEntry> back = store::load_addresses();
+            ok = !back.empty() && back[0].group == "我的錢包";
+        }
+        add_check(out, ok, "舊版地址清單（沒有群組）讀進來放在「我的錢包」");
+    }
 }
 
 void check_watch_groups(CheckList& out, RecordState& st) {

@@ -1,11 +1,13 @@
 #include "selftest/selftest.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "qr/selfcheck.h"
 #include "selftest/blocks.h"
 #include "selftest/folder.h"
 #include "selftest/report.h"
+#include "store/data_dir.h"
 
 namespace selftest {
 
@@ -23,7 +25,10 @@ int run_selftest() {
     // user's data folder.
     const std::string folder = selftest_folder_path();
     const bool created = !prepare_private_folder(folder).has_value();
-    st.folder_ready = false;
+    // The override is set even when the folder could not be made: nothing may fall back to the
+    // user's folder. The record checks then fail without touching files.
+    store::set_data_dir(folder);
+    st.folder_ready = created && store::data_dir() == std::filesystem::path(folder);
 
     check_stored_records(results, st);
     check_balance_alerts(results);

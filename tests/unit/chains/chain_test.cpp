@@ -1,0 +1,64 @@
+#include "chains/chain.h"
+
+#include <gtest/gtest.h>
+
+using namespace chains;
+
+TEST(Chain, KeysNamesAndTags) {
+    const char* keys[] = {"btc", "ltc", "doge", "eth", "bsc", "pol", "tron", "xrp"};
+    const char* names[] = {"比特幣", "萊特幣", "狗狗幣", "以太坊", "BSC（幣安鏈）", "Polygon", "波場 TRON", "瑞波 XRP"};
+    for (std::size_t i = 0; i < ALL_CHAINS.size(); ++i) {
+        EXPECT_EQ(chain_tag(ALL_CHAINS[i]), i);
+        EXPECT_EQ(chain_key(ALL_CHAINS[i]), keys[i]);
+        EXPECT_EQ(chain_name(ALL_CHAINS[i]), names[i]);
+        EXPECT_EQ(chain_from_key(keys[i]), ALL_CHAINS[i]);
+    }
+    for (const char* other : {"BTC", " btc", "btc ", "", "bitcoin", "?"}) EXPECT_EQ(chain_from_key(other), NO_CHAIN) << other;
+    EXPECT_EQ(chain_tag(NO_CHAIN), 255);
+    EXPECT_EQ(chain_name(NO_CHAIN), "?");
+    EXPECT_EQ(chain_name(static_cast<Chain>(8)), "?");
+}
+
+TEST(Chain, CoinTable) {
+    std::size_t total = 0;
+    for (Chain c : ALL_CHAINS) {
+        auto rows = coin_rows(c);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_FALSE(rows[0].contract.has_value()) << chain_key(c);  // native coin first
+        for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_TRUE(rows[i].contract.has_value());
+        total += rows.size();
+    }
+    EXPECT_EQ(total, 21u);
+    EXPECT_TRUE(coin_rows(NO_CHAIN).empty());
+
+    auto eth = coin_rows(Chain::Eth);
+    ASSERT_EQ(eth.size(), 8u);
+    EXPECT_EQ(eth[3].symbol, "APE");
+    EXPECT_EQ(eth[7].symbol, "XAUT");
+    // Same symbol, different decimals per chain.
+    EXPECT_EQ(eth[1].decimals, 6u);
+    EXPECT_EQ(coin_rows(Chain::Bsc)[1].decimals, 18u);
+    EXPECT_EQ(coin_rows(Chain::Pol)[3].symbol, "USDC.e");
+    EXPECT_EQ(coin_rows(Chain::Tron)[1].contract, "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
+    EXPECT_EQ(MARKET_COINS.front(), "BTC");
+    EXPECT_EQ(MARKET_COINS.back(), "XAUT");
+}
+
+TEST(Chain, ExplorerPages) {
+    const std::string a = "ADDR";
+    struct Case {
+        Chain chain;
+        const char* path;
+    } cases[] = {{Chain::Btc, "/address/ADDR"},          {Chain::Ltc, "/address/ADDR"},
+                 {Chain::Doge, "/dogecoin/address/ADDR"}, {Chain::Eth, "/address/ADDR"},
+                 {Chain::Bsc, "/address/ADDR"},          {Chain::Pol, "/address/ADDR"},
+                 {Chain::Tron, "/#/address/ADDR"},       {Chain::Xrp, "/accounts/ADDR"}};
+    for (const auto& c : cases) {
+        auto url = explorer_address_url(c.chain, a);
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+        auto path = url.substr(url.find('/', 8));
+        EXPECT_EQ(path, c.path) << url;
+    }
+    EXPECT_EQ(explorer_address_url(NO_CHAIN, a), explorer_address_url(Chain::Btc, a));
+    EXPECT_EQ(explorer_address_url(static_cast<Chain>(9), a), explorer_address_url(Chain::Btc, a));
+}
