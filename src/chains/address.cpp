@@ -18,28 +18,6 @@ std::array<std::uint8_t, 32> sha256d(const std::uint8_t* data, std::size_t len) 
     return second;
 }
 
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Decodes one UTF-8 sequence starting at s[i]; length 0 when it is not a well-formed one.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    len = 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-        auto cb = static_cast<unsigned char>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (cb & 0x3F);
-    }
-    len = n;
-    return c;
-}
-
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -103,26 +81,6 @@ AddressClass fail(const std::string& text) { return AddressClass{{}, text}; }
 AddressClass pass(std::vector<Chain> chains) { return AddressClass{std::move(chains), std::nullopt}; }
 
 }  // namespace
-
-std::string_view trim_unicode(std::string_view text) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t len = 0;
-        char32_t c = decode_at(text, begin, len);
-        if (len == 0 || !is_unicode_space(c)) break;
-        begin += len;
-    }
-    std::size_t end = text.size();
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-        std::size_t len = 0;
-        char32_t c = decode_at(text, start, len);
-        if (len == 0 || start + len != end || !is_unicode_space(c)) break;
-        end = start;
-    }
-    return text.substr(begin, end - begin);
-}
 
 std::optional<Bytes> base58check_decode(std::string_view text, std::string_view alphabet) {
     if (text.size() < 26 || text.size() > 40 || alphabet.empty()) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chains/chain.h"
+#include "chains/utf8.h"
 
 namespace chains {
 
@@ -35,8 +36,5 @@ bool eip55_check(std::string_view hex40);
 // Base58Check text of a 21-byte hexadecimal account ("41…" or "0x41…"); the input unchanged
 // when it is not one.
 std::string tron_hex_to_base58(std::string_view text);
-
-// Unicode white space trimmed from both ends of a UTF-8 text (includes U+3000).
-std::string_view trim_unicode(std::string_view text);
 
 }  // namespace chains

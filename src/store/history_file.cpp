@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "chains/utf8.h"
 #include "store/lenient.h"
 
 namespace store::history_file {
@@ -175,48 +176,6 @@ private:
         return true;
     }
 
-    static void put_utf8(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
-public:
-    // Length of the well-formed UTF-8 sequence (RFC 3629) starting at s, or 0.
-    static std::size_t utf8_len(const unsigned char* s, const unsigned char* end) {
-        unsigned char b = *s;
-        std::size_t n;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) n = 2;
-        else if (b == 0xE0) n = 3, lo = 0xA0;
-        else if (b >= 0xE1 && b <= 0xEC) n = 3;
-        else if (b == 0xED) n = 3, hi = 0x9F;
-        else if (b >= 0xEE && b <= 0xEF) n = 3;
-        else if (b == 0xF0) n = 4, lo = 0x90;
-        else if (b >= 0xF1 && b <= 0xF3) n = 4;
-        else if (b == 0xF4) n = 4, hi = 0x8F;
-        else return 0;
-        if (static_cast<std::size_t>(end - s) < n) return 0;
-        if (s[1] < lo || s[1] > hi) return 0;
-        for (std::size_t k = 2; k < n; ++k) {
-            if (s[k] < 0x80 || s[k] > 0xBF) return 0;
-        }
-        return n;
-    }
-
-private:
     // At '"': checks the string and, when out is given, stores its decoded text there.
     bool string(std::string* out) {
         ++p_;
@@ -237,8 +196,8 @@ private:
             }
             if (c < 0x20) return false;
             if (c >= 0x80) {
-                std::size_t n = utf8_len(reinterpret_cast<const unsigned char*>(p_),
-                                         reinterpret_cast<const unsigned char*>(e_));
+                char32_t cp = 0;
+                std::size_t n = chains::utf8_decode_at(std::string_view(p_, static_cast<std::size_t>(e_ - p_)), 0, cp);
                 if (n == 0) return false;
                 if (out) out->append(p_, n);
                 p_ += n;
@@ -269,7 +228,7 @@ private:
                         if (!hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                     }
-                    if (out) put_utf8(*out, cp);
+                    if (out) chains::utf8_append(*out, cp);
                     continue;
                 }
                 default: return false;
@@ -515,7 +474,9 @@ bool put_string(std::string& out, std::string_view s) {
         if (p == e) break;
         unsigned char c = *p;
         if (c >= 0x80) {
-            std::size_t n = Reader::utf8_len(p, e);
+            char32_t cp = 0;
+            std::size_t n = chains::utf8_decode_at(std::string_view(reinterpret_cast<const char*>(p),
+                                                                    static_cast<std::size_t>(e - p)), 0, cp);
             if (n == 0) return false;
             out.append(reinterpret_cast<const char*>(p), n);
             p += n;

@@ -106,49 +106,6 @@ void append_amount(std::string& out, chains::i128 value) {
     }
 }
 
-namespace {
-
-// Decodes one UTF-8 code point at s[i]; returns its length (0 when malformed).
-std::size_t decode(std::string_view s, std::size_t i, char32_t& cp) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c >> 6) != 2) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    return len;
-}
-
-bool is_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-}  // namespace
-
-std::string trim_unicode(std::string_view s) {
-    std::size_t begin = 0;
-    std::size_t end = 0;  // one past the last non-space code point
-    bool seen = false;
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp = 0;
-        std::size_t len = decode(s, i, cp);
-        bool space = len != 0 && is_space(cp);
-        if (len == 0) len = 1;  // a stray byte counts as text
-        if (!space) {
-            if (!seen) begin = i;
-            seen = true;
-            end = i + len;
-        }
-        i += len;
-    }
-    return seen ? std::string(s.substr(begin, end - begin)) : std::string();
-}
-
 json finite_or_null(double v) {
     return std::isfinite(v) ? json(v) : json(nullptr);
 }

@@ -30,9 +30,6 @@ std::optional<chains::i128> parse_signed_amount(std::string_view s);
 // Appends the signed decimal text of an amount ("-" for negatives, no "+").
 void append_amount(std::string& out, chains::i128 value);
 
-// Trims Unicode white space (the ideographic space included) at both ends of UTF-8 text.
-std::string trim_unicode(std::string_view s);
-
 // A float for writing: the number, or null when it is not finite.
 nlohmann::json finite_or_null(double v);
 

@@ -1,6 +1,7 @@
 #include "store/list_text.h"
 
 #include "chains/address.h"
+#include "chains/utf8.h"
 
 namespace store {
 
@@ -10,34 +11,6 @@ const std::string LIST_TITLE = "# 青嵐-數位資產地址巡檢器　地址清
 constexpr std::size_t QR_PAGE_LIMIT = 700;
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-// One code point of UTF-8 text at byte i; `len` is its byte length (1 for a malformed byte,
-// which then counts as no character of interest).
-char32_t next_char(std::string_view s, std::size_t i, std::size_t& len) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-        len = 1;
-        return 0xFFFD;
-    }
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-        auto cb = static_cast<unsigned char>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) {
-            len = 1;
-            return 0xFFFD;
-        }
-        c = (c << 6) | (cb & 0x3F);
-    }
-    len = n;
-    return c;
-}
-
-bool is_white(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
 std::string_view skip_boms(std::string_view s) {
     while (s.substr(0, BOM.size()) == BOM) s.remove_prefix(BOM.size());
     return s;
@@ -45,10 +18,7 @@ std::string_view skip_boms(std::string_view s) {
 
 std::size_t char_count(std::string_view s) {
     std::size_t n = 0;
-    for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
-        next_char(s, i, len);
-        ++n;
-    }
+    for (std::size_t i = 0; i < s.size(); ++n) chains::utf8_next(s, i);
     return n;
 }
 
@@ -74,13 +44,12 @@ std::vector<std::string_view> tokens_of(std::string_view line) {
     std::vector<std::string_view> tokens;
     std::size_t start = 0, i = 0;
     while (i < line.size()) {
-        std::size_t len = 0;
-        char32_t c = next_char(line, i, len);
-        if (is_white(c) || c == U',' || c == U';' || c == U'，') {
-            if (i > start) tokens.push_back(line.substr(start, i - start));
-            start = i + len;
+        const std::size_t at = i;
+        char32_t c = chains::utf8_next(line, i);
+        if (chains::is_unicode_space(c) || c == U',' || c == U';' || c == U'，') {
+            if (at > start) tokens.push_back(line.substr(start, at - start));
+            start = i;
         }
-        i += len;
     }
     if (line.size() > start) tokens.push_back(line.substr(start));
     return tokens;
