@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "chains/utf8.h"
 #include "platform/executable.h"
 #include "zq_theme/palette.h"
 
@@ -26,52 +27,6 @@ bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c 
 std::string_view trim_ascii(std::string_view s) {
     while (!s.empty() && is_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && is_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Length of the UTF-8 sequence that starts at s[0] and its code point; 0 when it is not valid.
-std::size_t decode_utf8(std::string_view s, char32_t& cp) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    if (s.empty()) return 0;
-    unsigned char c = b(0);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || s.size() < n) return 0;
-    cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i) & 0x3F);
-    }
-    return n;
-}
-
-// Trims Unicode white space (the override may be typed with ideographic spaces and the like).
-std::string_view trim_unicode(std::string_view s) {
-    for (;;) {
-        char32_t cp = 0;
-        std::size_t n = decode_utf8(s, cp);
-        if (n == 0 || !is_unicode_space(cp)) break;
-        s.remove_prefix(n);
-    }
-    for (;;) {
-        bool cut = false;
-        for (std::size_t n = 1; n <= 4 && n <= s.size(); ++n) {
-            char32_t cp = 0;
-            if (decode_utf8(s.substr(s.size() - n), cp) == n) {
-                if (is_unicode_space(cp)) {
-                    s.remove_suffix(n);
-                    cut = true;
-                }
-                break;
-            }
-        }
-        if (!cut) break;
-    }
     return s;
 }
 
@@ -153,7 +108,7 @@ std::optional<std::string> write_atomically(const fs::path& path, const std::str
 }  // namespace
 
 std::optional<std::uint64_t> parse_theme_override(std::string_view text) {
-    std::string_view s = trim_unicode(text);
+    std::string_view s = chains::trim_unicode(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::uint64_t v = 0;

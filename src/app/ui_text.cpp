@@ -34,43 +34,13 @@ char32_t map_up(char32_t cp) {
 }  // namespace
 
 std::size_t utf8_decode(std::string_view s, char32_t& cp) {
-    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    cp = 0xFFFD;
-    if (s.empty()) return 0;
-    unsigned char c = b(0);
-    if (c < 0x80) {
-        cp = c;
-        return 1;
+    if (s.empty()) {
+        cp = 0xFFFD;
+        return 0;
     }
-    std::size_t n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || s.size() < n) return 1;
-    char32_t v = n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 1;
-        v = (v << 6) | (b(i) & 0x3F);
-    }
-    static constexpr char32_t min_of[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v < min_of[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 1;
-    cp = v;
+    std::size_t n = 0;
+    cp = chains::utf8_next(s, n);
     return n;
-}
-
-void utf8_append(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 std::string ui_text(std::string_view text) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "chains/utf8.h"
+
 namespace app {
 
 // UTF-8 text with supplementary code points mapped for display; invalid bytes become U+FFFD.
@@ -25,6 +27,6 @@ inline constexpr char32_t EMOJI_PUA_BASE = 0xE000;
 // Decodes one UTF-8 sequence at the front of `s`; returns its length (invalid bytes count 1
 // and give U+FFFD).
 std::size_t utf8_decode(std::string_view s, char32_t& cp);
-void utf8_append(std::string& out, char32_t cp);
+using chains::utf8_append;
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include "chains/int128.h"
 #include "chains/texts.h"
+#include "chains/utf8.h"
 #include "engine/texts.h"
 #include "txscan/rules.h"
 
@@ -16,51 +17,12 @@ namespace engine {
 
 namespace {
 
-constexpr char32_t BAD_CHAR = 0xFFFD;
-
-// One code point from UTF-8 at `i` (advanced past it); malformed input yields U+FFFD for one byte.
-char32_t next_code_point(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return BAD_CHAR;
-    }
-    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (int k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return BAD_CHAR;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    i += len;
-    return cp;
-}
+constexpr char32_t BAD_CHAR = 0xFFFD;  // what a malformed byte decodes to
 
 std::vector<char32_t> code_points(std::string_view s) {
     std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();) out.push_back(next_code_point(s, i));
+    for (std::size_t i = 0; i < s.size();) out.push_back(chains::utf8_next(s, i));
     return out;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The C library's Unicode character tables, independent of the process's own locale setting.
@@ -160,9 +122,9 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
 std::string fold_symbol(std::string_view symbol) {
     std::string out;
     for (std::size_t i = 0; i < symbol.size();) {
-        const char32_t c = next_code_point(symbol, i);
+        const char32_t c = chains::utf8_next(symbol, i);
         if (!is_letter_or_digit(c)) continue;
-        append_utf8(out, fold_cyrillic(to_upper(c)));
+        chains::utf8_append(out, fold_cyrillic(to_upper(c)));
     }
     return out;
 }

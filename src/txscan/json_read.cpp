@@ -1,6 +1,6 @@
 #include "txscan/json_read.h"
 
-#include <limits>
+#include "store/lenient.h"
 
 namespace txscan::jr {
 
@@ -15,21 +15,9 @@ const json* path(const json& v, std::initializer_list<const char*> keys) {
     return cur;
 }
 
-std::optional<std::string> text(const json* v) {
-    if (v == nullptr || !v->is_string()) return std::nullopt;
-    return v->get_ref<const std::string&>();
-}
+std::optional<std::string> text(const json* v) { return store::lenient::string_of(v); }
 
-std::optional<std::int64_t> int64(const json* v) {
-    if (v == nullptr) return std::nullopt;
-    if (v->is_number_unsigned()) {
-        auto u = v->get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(u);
-    }
-    if (v->is_number_integer()) return v->get<std::int64_t>();
-    return std::nullopt;
-}
+std::optional<std::int64_t> int64(const json* v) { return store::lenient::int64_of(v); }
 
 bool is_true(const json* v) { return v != nullptr && v->is_boolean() && v->get<bool>(); }
 bool is_array(const json* v) { return v != nullptr && v->is_array(); }
