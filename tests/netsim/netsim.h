@@ -97,8 +97,12 @@ class Server {
 public:
     // `fixture_dirs`: one or more folders of *.json route files, earlier folders' routes first
     // (the first matching route wins, so put a test's special replies before the common set).
-    explicit Server(const std::string& fixture_dir) : Server({fixture_dir}) {}
-    explicit Server(std::initializer_list<std::string> fixture_dirs) {
+    explicit Server(const std::string& fixture_dir) : Server(std::vector<std::string>{fixture_dir}, nullptr) {}
+    explicit Server(std::initializer_list<std::string> fixture_dirs)
+        : Server(std::vector<std::string>(fixture_dirs), nullptr) {}
+    // `extra_routes`: a JSON array of routes (same form as in the files) placed before every
+    // folder's routes, for one test's special replies.
+    Server(std::vector<std::string> fixture_dirs, const nlohmann::json& extra_routes) {
         namespace fs = std::filesystem;
         std::string tmpl = (fs::temp_directory_path() / "ambervane-netsim-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) {
@@ -110,6 +114,13 @@ public:
 
         std::vector<std::string> args = {"python3", source_dir() + "/tests/netsim/netsim_server.py",
                                          "--workdir", workdir_, "--log", log_};
+        if (extra_routes.is_array()) {
+            const std::string extra_dir = workdir_ + "/extra-routes";
+            std::filesystem::create_directories(extra_dir);
+            std::ofstream(extra_dir + "/routes.json")
+                << nlohmann::json{{"_note", "made for tests"}, {"routes", extra_routes}}.dump();
+            fixture_dirs.insert(fixture_dirs.begin(), extra_dir);
+        }
         for (const auto& d : fixture_dirs) {
             args.push_back("--fixtures");
             args.push_back(d);

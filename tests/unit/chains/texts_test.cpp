@@ -60,6 +60,34 @@ TEST(FormatAmount, TableOfCases) {
         EXPECT_EQ(format_amount(c.raw, c.dec), c.want) << i128_to_string(c.raw) << " / " << c.dec;
 }
 
+// Up to 38 decimals the digit-string work must agree with plain division by 10^decimals.
+TEST(FormatAmount, AgreesWithDivisionUpTo38Decimals) {
+    auto by_division = [](i128 raw, std::uint32_t dec) {
+        u128 mag = raw < 0 ? static_cast<u128>(0) - static_cast<u128>(raw) : static_cast<u128>(raw);
+        u128 p = 1;
+        for (std::uint32_t i = 0; i < dec; ++i) p *= 10;
+        std::string frac;
+        if (dec > 0) {
+            frac = u128_to_string(mag % p);
+            frac.insert(0, dec - frac.size(), '0');
+            frac = frac.substr(0, 8);
+            while (!frac.empty() && frac.back() == '0') frac.pop_back();
+        }
+        std::string text = format_grouped_u128(mag / p) + (frac.empty() ? "" : "." + frac);
+        if (text == "0" && raw != 0) text = "<0.00000001";
+        return raw < 0 ? "-" + text : text;
+    };
+    std::vector<i128> values = {0, 1, -1, 9, 10, 99999999, 100000000, I128_MAX, I128_MIN, I128_MIN + 1};
+    u128 x = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 200; ++i) {
+        x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+        values.push_back(static_cast<i128>(x >> (i % 100)));
+    }
+    for (i128 v : values)
+        for (std::uint32_t dec = 0; dec <= 38; ++dec)
+            ASSERT_EQ(format_amount(v, dec), by_division(v, dec)) << i128_to_string(v) << " / " << dec;
+}
+
 TEST(FormatGrouped, Boundaries) {
     EXPECT_EQ(format_grouped_u128(0), "0");
     EXPECT_EQ(format_grouped_u128(999), "999");

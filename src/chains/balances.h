@@ -1,0 +1,55 @@
+// Balance adapters: one address on one chain → its balance rows, through one adapter per kind of
+// public service (Esplora-style REST, BlockCypher-style REST, batched EVM JSON-RPC, TronGrid,
+// XRP Ledger JSON-RPC). No partial results: a fetch gives every row of the chain or one error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chains/chain.h"
+#include "chains/int128.h"
+#include "net/http.h"
+
+namespace chains {
+
+// One balance row of an address on a chain.
+struct Holding {
+    std::string symbol;    // a symbol of the coin table
+    i128 amount = 0;       // confirmed balance, raw units
+    i128 pending = 0;      // unconfirmed change, raw units (may be negative); 0 where not given
+    std::uint32_t decimals = 0;
+    bool operator==(const Holding&) const = default;
+};
+
+struct BalancesResult {
+    std::vector<Holding> holdings;
+    std::optional<std::string> error;
+    bool ok() const { return !error.has_value(); }
+};
+
+struct HoldingResult {
+    Holding holding;
+    std::optional<std::string> error;
+    bool ok() const { return !error.has_value(); }
+};
+
+// The address is trimmed first; `chain` must be one the address classifies as.
+BalancesResult fetch_balances(Chain chain, std::string_view address);
+
+// Bitcoin and Litecoin: GET `base_url` + address (base ends in "/api/address/"); 8 decimals.
+HoldingResult esplora_balance(std::string_view base_url, std::string_view address, std::string_view symbol);
+// Ethereum, BSC and Polygon: one batched JSON-RPC call for every coin row of the chain.
+BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_view address);
+// POSTs to the first XRP Ledger server, then, when that fails, to the second.
+net::JsonResult xrpl_post(std::string_view body);
+
+// A JSON-RPC hexadecimal quantity: any number of leading "0x", then hex digits ("0x" alone is 0).
+std::optional<u128> parse_hex_quantity(std::string_view text);
+
+// The batch body of evm_balances (compact, sorted keys), exposed for tests.
+std::string evm_balance_batch(Chain chain, std::string_view address);
+
+}  // namespace chains

@@ -1,0 +1,264 @@
+#include "engine/suspicious.h"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "chains/int128.h"
+#include "chains/texts.h"
+#include "engine/texts.h"
+#include "txscan/rules.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char32_t BAD_CHAR = 0xFFFD;
+
+// One code point from UTF-8 at `i` (advanced past it); malformed input yields U+FFFD for one byte.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        ++i;
+        return BAD_CHAR;
+    }
+    char32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) {
+            ++i;
+            return BAD_CHAR;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += len;
+    return cp;
+}
+
+std::vector<char32_t> code_points(std::string_view s) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < s.size();) out.push_back(next_code_point(s, i));
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The C library's Unicode character tables, independent of the process's own locale setting.
+locale_t unicode_ctype() {
+    static const locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (!l) l = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
+        return l;
+    }();
+    return loc;
+}
+
+// Number characters outside the letter tables (superscripts, fractions, circled digits…).
+bool is_other_number(char32_t c) {
+    return c == 0xB2 || c == 0xB3 || c == 0xB9 || (c >= 0xBC && c <= 0xBE) || (c >= 0x2070 && c <= 0x2079) ||
+           (c >= 0x2080 && c <= 0x2089) || (c >= 0x2150 && c <= 0x2189) || (c >= 0x2460 && c <= 0x249B) ||
+           (c >= 0x24EA && c <= 0x24FF) || (c >= 0x2776 && c <= 0x2793);
+}
+
+bool is_letter_or_digit(char32_t c) {
+    if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (c == BAD_CHAR) return false;
+    if (is_other_number(c)) return true;
+    if (locale_t loc = unicode_ctype()) return iswalnum_l(static_cast<wint_t>(c), loc) != 0;
+    // Without the tables, keep the scripts whose letters fakes are made of.
+    return (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x370 && c <= 0x3FF) ||
+           (c >= 0x400 && c <= 0x52F) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF10 && c <= 0xFF5A);
+}
+
+char32_t to_upper(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (locale_t loc = unicode_ctype()) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), loc));
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    return c;
+}
+
+char32_t fold_cyrillic(char32_t c) {
+    switch (c) {
+        case 0x0410: return 'A';
+        case 0x0412: return 'B';
+        case 0x0415: return 'E';
+        case 0x041A: return 'K';
+        case 0x041C: return 'M';
+        case 0x041D: return 'H';
+        case 0x041E: return 'O';
+        case 0x0420: return 'P';
+        case 0x0421: return 'C';
+        case 0x0422: return 'T';
+        case 0x0425: return 'X';
+        default: return c;
+    }
+}
+
+constexpr std::string_view TYPE_PREFIXES[] = {"bc1q", "bc1p", "ltc1", "T", "r", "D", "M", "L"};
+
+struct KnownAddress {
+    std::string addr;
+    std::string name;
+};
+
+bool holds_address(const std::vector<KnownAddress>& known, std::string_view addr) {
+    for (const auto& k : known)
+        if (txscan::same_address(k.addr, addr)) return true;
+    return false;
+}
+
+std::vector<KnownAddress> known_addresses(const store::AddressEntry& entry, const std::vector<txscan::TxRecord>& txs,
+                                          const std::vector<store::AddressEntry>& own_entries) {
+    std::vector<KnownAddress> known;
+    for (const auto& own : own_entries) known.push_back({own.addr, own.label.empty() ? short_addr(own.addr) : own.label});
+    for (const auto& tx : txs) {
+        if (!txscan::same_address(tx.from, entry.addr) || tx.amount == 0 || !tx.listed) continue;
+        if (holds_address(known, tx.to)) continue;
+        known.push_back({tx.to, "你轉帳過的 " + short_addr(tx.to)});
+    }
+    return known;
+}
+
+std::string now_local_minute() {
+    const auto now = std::chrono::system_clock::now();
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    return chains::local_time_text(secs);
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string fold_symbol(std::string_view symbol) {
+    std::string out;
+    for (std::size_t i = 0; i < symbol.size();) {
+        const char32_t c = next_code_point(symbol, i);
+        if (!is_letter_or_digit(c)) continue;
+        append_utf8(out, fold_cyrillic(to_upper(c)));
+    }
+    return out;
+}
+
+std::string tx_seen_key(chains::Chain chain, const txscan::TxRecord& tx) {
+    std::string key(chains::chain_key(chain));
+    key += '|';
+    key += tx.txid;
+    key += '|';
+    key += tx.from;
+    key += '|';
+    key += tx.to;
+    key += '|';
+    key += tx.symbol;
+    return key;
+}
+
+bool looks_alike(std::string_view a, std::string_view b) {
+    const std::string na = normalize_address(a);
+    const std::string nb = normalize_address(b);
+    if (na.size() < 12 || nb.size() < 12 || na == nb) return false;
+    std::size_t p = 0;
+    for (auto prefix : TYPE_PREFIXES) {
+        if (na.starts_with(prefix) && nb.starts_with(prefix) && prefix.size() > p) p = prefix.size();
+    }
+    // Type prefixes are ASCII, so p bytes are p characters.
+    const auto ca = code_points(na);
+    const auto cb = code_points(nb);
+    if (ca.size() <= p + 4 || cb.size() <= p + 4) return false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (ca[p + k] != cb[p + k]) return false;
+        if (ca[ca.size() - 4 + k] != cb[cb.size() - 4 + k]) return false;
+    }
+    return true;
+}
+
+std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry& entry, chains::Chain chain,
+                                                      const std::vector<txscan::TxRecord>& txs, TxSeenState& seen,
+                                                      bool first_scan,
+                                                      const std::vector<store::AddressEntry>& own_entries) {
+    const auto known = known_addresses(entry, txs, own_entries);
+    const std::string label = entry.label.empty() ? short_addr(entry.addr) : entry.label;
+    const std::string suffix = first_scan ? "（較早的交易）" : "";
+
+    std::vector<store::ChangeEvent> events;
+    for (const auto& tx : txs) {
+        if (tx.txid.empty()) continue;
+        // Recorded before any check, so a clean transaction is not judged again either.
+        if (tx_seen_note(seen, tx_seen_key(chain, tx))) continue;
+
+        const bool incoming = txscan::same_address(tx.to, entry.addr);
+        const std::string& counterparty = incoming ? tx.from : tx.to;
+        std::vector<std::string> findings;
+
+        for (const auto& k : known) {
+            if (looks_alike(counterparty, k.addr)) {
+                findings.push_back("對方地址 " + short_addr(counterparty) + " 跟「" + k.name +
+                                   "」頭尾一樣但不是同一個（仿冒地址）：" + k.addr);
+                break;
+            }
+        }
+        if (tx.contract.has_value() && tx.amount == 0) {
+            findings.push_back(incoming ? std::string("零元代幣轉帳（地址投毒：讓你的紀錄出現假地址）")
+                                        : "零元轉帳「從你的地址」轉給 " + short_addr(counterparty) +
+                                              "——不是你做的，是騙子冒名，目的是讓你以後複製到這個假地址");
+        }
+        if (incoming && !tx.listed) {
+            const std::string folded = fold_symbol(tx.symbol);
+            for (auto genuine : GENUINE_SYMBOLS) {
+                if (folded == genuine) {
+                    findings.push_back("假代幣「" + tx.symbol + "」冒充 " + std::string(genuine) +
+                                       "（合約不是正牌的，看到的數字是假的）");
+                    break;
+                }
+            }
+        }
+        if (findings.empty()) continue;
+
+        store::ChangeEvent ev;
+        ev.time = tx.time > 0 ? chains::local_time_text(tx.time) : now_local_minute();
+        ev.label = label;
+        ev.addr = entry.addr;
+        ev.chain = std::string(chains::chain_key(chain));
+        ev.sym = tx.symbol;
+        ev.dec = tx.decimals;
+        // Saturate first: a hostile amount of 2^127 or more must neither wrap nor overflow the negation.
+        const chains::i128 magnitude = chains::saturate_to_i128(tx.amount);
+        ev.delta = incoming ? magnitude : -magnitude;
+        ev.twd = std::nullopt;
+        ev.dust = false;
+        ev.kind = "poison";
+        ev.note = join(findings, "；") + suffix + "　對方：" + counterparty;
+        ev.txid = tx.txid;
+        events.push_back(std::move(ev));
+    }
+    return events;
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// The clipboard of the Linux desktop, reached through its standard command-line tools: xclip on
+// X11, wl-paste on Wayland. Each tool runs directly (never through a shell) with a time-out, so
+// a clipboard owner that does not answer cannot hang the caller. Shared by the window and the
+// command-line QR reader, neither of which may need the other.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qr {
+
+// The outcome of one run of an outside program.
+struct ToolRun {
+    enum class Status {
+        Exited,       // ran to its end; see exit_code
+        NotFound,     // no such program on PATH
+        SpawnFailed,  // it could not be started for another reason
+        TimedOut,     // killed after the time-out
+        TooMuch,      // killed after writing more than the allowed output
+    };
+    Status status = Status::SpawnFailed;
+    int exit_code = -1;  // when Exited; -1 when ended by a signal
+    std::string out;     // standard output
+    std::string err;     // standard error (kept short)
+};
+
+// Runs argv[0] (looked up on PATH) with stdin from /dev/null, collecting its output.
+ToolRun run_tool(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, std::size_t max_out);
+
+enum class ClipTool { XClip, WlPaste };
+
+// Which clipboard tool the session calls for: Wayland's when WAYLAND_DISPLAY is set, X11's
+// when DISPLAY is; none without a display.
+std::optional<ClipTool> clip_tool_for_session();
+
+// The program name of a tool ("xclip", "wl-paste").
+const char* clip_tool_name(ClipTool tool);
+
+// Command lines for the two questions we ask the clipboard.
+std::vector<std::string> clip_targets_command(ClipTool tool);
+std::vector<std::string> clip_read_command(ClipTool tool, const std::string& target);
+
+inline constexpr std::chrono::milliseconds CLIP_TIMEOUT{3000};
+
+}  // namespace qr

@@ -1,0 +1,23 @@
+// Finding and decoding every QR code in a grey picture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qr/gray_image.h"
+
+namespace qr {
+
+// Every decoded text of the picture in the reader's order; payloads that are not valid UTF-8
+// (such as kanji-mode Shift-JIS bytes) and exact repeats are dropped. Never fails.
+std::vector<std::string> decode_all(const GrayImage& image);
+
+// The one copy tried again when the full-size picture gave nothing: above 4,000,000 pixels,
+// whole-block averages (block = max(2, longer side / 1600)); otherwise doubled in both
+// directions by repeating each pixel in a 2 x 2 square.
+GrayImage rescaled_copy(const GrayImage& image);
+
+// Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
+bool is_valid_utf8(const std::string& bytes);
+
+}  // namespace qr

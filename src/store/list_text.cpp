@@ -1,0 +1,259 @@
+#include "store/list_text.h"
+
+#include "chains/address.h"
+
+namespace store {
+
+namespace {
+
+const std::string LIST_TITLE = "# 青嵐-數位資產地址巡檢器　地址清單（備註<Tab>地址）";
+constexpr std::size_t QR_PAGE_LIMIT = 700;
+constexpr std::string_view BOM = "\xEF\xBB\xBF";
+
+// One code point of UTF-8 text at byte i; `len` is its byte length (1 for a malformed byte,
+// which then counts as no character of interest).
+char32_t next_char(std::string_view s, std::size_t i, std::size_t& len) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+        len = 1;
+        return 0xFFFD;
+    }
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+        auto cb = static_cast<unsigned char>(s[i + k]);
+        if ((cb & 0xC0) != 0x80) {
+            len = 1;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (cb & 0x3F);
+    }
+    len = n;
+    return c;
+}
+
+bool is_white(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+std::string_view skip_boms(std::string_view s) {
+    while (s.substr(0, BOM.size()) == BOM) s.remove_prefix(BOM.size());
+    return s;
+}
+
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
+        next_char(s, i, len);
+        ++n;
+    }
+    return n;
+}
+
+// Lines split at LF; a CR right before the LF goes with it; no line after a final LF.
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        auto lf = text.find('\n', start);
+        if (lf == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        std::size_t end = lf;
+        if (end > start && text[end - 1] == '\r') --end;
+        lines.push_back(text.substr(start, end - start));
+        start = lf + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string_view> tokens_of(std::string_view line) {
+    std::vector<std::string_view> tokens;
+    std::size_t start = 0, i = 0;
+    while (i < line.size()) {
+        std::size_t len = 0;
+        char32_t c = next_char(line, i, len);
+        if (is_white(c) || c == U',' || c == U';' || c == U'，') {
+            if (i > start) tokens.push_back(line.substr(start, i - start));
+            start = i + len;
+        }
+        i += len;
+    }
+    if (line.size() > start) tokens.push_back(line.substr(start));
+    return tokens;
+}
+
+std::string header_line(const GroupBucket& bucket, const std::vector<Group>& groups) {
+    bool watch = false;
+    for (const auto& g : groups)
+        if (g.name == bucket.name) {
+            watch = g.watch;
+            break;
+        }
+    return (watch ? "# 觀察：" : "# 群組：") + bucket.name;
+}
+
+std::string entry_line(const AddressEntry& e) {
+    std::string line;
+    line.reserve(e.label.size() + 1 + e.addr.size());
+    for (char c : e.label) line.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    line.push_back('\t');
+    line += e.addr;
+    return line;
+}
+
+}  // namespace
+
+GroupBucketWalk group_bucket_walk(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups) {
+    GroupBucketWalk walk;
+    auto add = [&walk](const std::string& name) {
+        for (const auto& n : walk.names)
+            if (n == name) return;
+        walk.names.push_back(name);
+    };
+    for (const auto& g : groups) add(g.name);
+    for (const auto& e : entries) add(e.group);
+    return walk;
+}
+
+std::optional<GroupBucket> group_bucket_next(GroupBucketWalk& walk, const std::vector<AddressEntry>& entries) {
+    while (walk.next < walk.names.size()) {
+        const std::string& name = walk.names[walk.next++];
+        GroupBucket bucket;
+        for (const auto& e : entries)
+            if (e.group == name) bucket.entries.push_back(&e);
+        if (!bucket.entries.empty()) {
+            bucket.name = bucket.entries.front()->group;
+            return bucket;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<GroupBucket> group_buckets(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups) {
+    std::vector<GroupBucket> buckets;
+    auto walk = group_bucket_walk(entries, groups);
+    while (auto bucket = group_bucket_next(walk, entries)) buckets.push_back(std::move(*bucket));
+    return buckets;
+}
+
+std::string address_list_text(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups) {
+    std::string text = LIST_TITLE + "\r\n";
+    for (const auto& bucket : group_buckets(entries, groups)) {
+        text += header_line(bucket, groups) + "\r\n";
+        for (const auto* e : bucket.entries) text += entry_line(*e) + "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> address_list_qr_pages(const std::vector<AddressEntry>& entries,
+                                               const std::vector<Group>& groups) {
+    std::vector<std::vector<std::string>> pages(1);
+    std::size_t used = 0;
+    for (const auto& bucket : group_buckets(entries, groups)) {
+        const std::string header = header_line(bucket, groups);
+        bool pending = true;
+        for (const auto* e : bucket.entries) {
+            std::string line = entry_line(*e);
+            std::size_t need = used + (pending ? header.size() + 1 : 0) + line.size();
+            if (need >= QR_PAGE_LIMIT && !pages.back().empty()) {
+                pages.emplace_back();
+                used = 0;
+                pages.back().push_back(header);
+                used += header.size() + 1;
+            } else if (pending) {
+                pages.back().push_back(header);
+                used += header.size() + 1;
+            }
+            used += line.size() + 1;
+            pages.back().push_back(std::move(line));
+            pending = false;
+        }
+    }
+    std::vector<std::string> texts;
+    const std::size_t n = pages.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string text = "# 青嵐地址清單 " + std::to_string(i + 1) + "/" + std::to_string(n) + "\n";
+        for (std::size_t k = 0; k < pages[i].size(); ++k) {
+            if (k) text += '\n';
+            text += pages[i][k];
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+std::optional<GroupHeader> parse_group_header(std::string_view line) {
+    std::string_view s = skip_boms(chains::trim_unicode(line));
+    if (s.empty() || s.front() != '#') return std::nullopt;
+    s = chains::trim_unicode(s.substr(1));
+    bool watch = false;
+    if (s.substr(0, 6) == "群組") watch = false;
+    else if (s.substr(0, 6) == "觀察") watch = true;
+    else return std::nullopt;
+    s.remove_prefix(6);
+    while (!s.empty()) {
+        if (s.front() == ' ' || s.front() == ':') s.remove_prefix(1);
+        else if (s.substr(0, 3) == "：" || s.substr(0, 3) == "\u3000") s.remove_prefix(3);
+        else break;
+    }
+    s = chains::trim_unicode(s);
+    if (s.empty() || char_count(s) > 40) return std::nullopt;
+    return GroupHeader{std::string(s), watch};
+}
+
+std::vector<GroupHeader> list_group_headers(std::string_view text) {
+    std::vector<GroupHeader> headers;
+    for (auto line : split_lines(text)) {
+        auto h = parse_group_header(line);
+        if (!h) continue;
+        bool seen = false;
+        for (const auto& k : headers) seen |= k.name == h->name;
+        if (!seen) headers.push_back(std::move(*h));
+    }
+    return headers;
+}
+
+ParsedList parse_address_list(std::string_view text) {
+    ParsedList out;
+    std::string group;
+    for (auto raw : split_lines(text)) {
+        std::string_view line = skip_boms(chains::trim_unicode(raw));
+        if (auto h = parse_group_header(line)) {
+            group = h->name;
+            continue;
+        }
+        if (line.empty() || line.front() == '#') continue;
+        auto tokens = tokens_of(line);
+        if (tokens.empty()) {
+            out.rejected.push_back(std::string(line) + "\u3000→ 看不懂");
+            continue;
+        }
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < tokens.size() && !found; ++i)
+            if (chains::classify_address(tokens[i]).ok()) found = i;
+        if (!found) {
+            std::size_t longest = 0;
+            for (std::size_t i = 1; i < tokens.size(); ++i)
+                if (tokens[i].size() >= tokens[longest].size()) longest = i;
+            auto verdict = chains::classify_address(tokens[longest]);
+            out.rejected.push_back(std::string(line) + "\u3000→ " + verdict.error.value_or("看不懂"));
+            continue;
+        }
+        AddressEntry entry;
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            if (i == *found) continue;
+            if (!entry.label.empty()) entry.label += ' ';
+            entry.label += tokens[i];
+        }
+        entry.addr = std::string(tokens[*found]);
+        entry.group = group;
+        out.entries.push_back(std::move(entry));
+    }
+    return out;
+}
+
+}  // namespace store

@@ -1,0 +1,53 @@
+#include "txscan/rules.h"
+
+#include <algorithm>
+
+namespace txscan {
+
+namespace {
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The explorer site of a chain, taken from its address page so both links always name one site.
+std::string explorer_origin(chains::Chain chain) {
+    std::string url = chains::explorer_address_url(chain, "x");
+    constexpr std::string_view scheme = "https://";
+    auto slash = url.find('/', scheme.size());
+    return slash == std::string::npos ? url : url.substr(0, slash);
+}
+
+}  // namespace
+
+bool same_address(std::string_view a, std::string_view b) {
+    bool hex = a.size() >= 2 && a[0] == '0' && (a[1] == 'x' || a[1] == 'X');
+    if (!hex) return a == b;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+void sort_newest_first(std::vector<TxRecord>& txs) {
+    std::stable_sort(txs.begin(), txs.end(), [](const TxRecord& x, const TxRecord& y) {
+        if ((x.time == 0) != (y.time == 0)) return y.time == 0;
+        return x.time > y.time;
+    });
+}
+
+std::string tx_explorer_url(chains::Chain chain, std::string_view txid) {
+    std::string path;
+    switch (chain) {
+        case chains::Chain::Doge: path = "/dogecoin/transaction/"; break;
+        case chains::Chain::Tron: path = "/#/transaction/"; break;
+        case chains::Chain::Xrp: path = "/transactions/"; break;
+        case chains::Chain::Btc:
+        case chains::Chain::Ltc:
+        case chains::Chain::Eth:
+        case chains::Chain::Bsc:
+        case chains::Chain::Pol: path = "/tx/"; break;
+        default: return tx_explorer_url(chains::Chain::Btc, txid);
+    }
+    return explorer_origin(chain) + path + std::string(txid);
+}
+
+}  // namespace txscan

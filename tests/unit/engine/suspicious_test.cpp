@@ -1,0 +1,283 @@
+#include "engine/suspicious.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chains/texts.h"
+
+using chains::Chain;
+using engine::detect_suspicious_txs;
+using engine::looks_alike;
+using store::AddressEntry;
+using txscan::TxRecord;
+
+namespace {
+
+const std::string OWN = "0xAb5801a7D398351b8bE11C439e05C5B3259aeC9B";
+const std::string OWN2 = "0x9f00aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa0001";
+const std::string FRIEND = "0x1234567890abcdef1234567890abcdef12345678";
+const std::string FRIEND_FAKE = "0x1234ffffffffffffffffffffffffffffffff5678";
+const std::string OWN_FAKE = "0xab58ffffffffffffffffffffffffffffffffec9b";  // head/tail of OWN, other case
+const std::string STRANGER = "0xabc0000000000000000000000000000000000abc";
+
+TxRecord tx(std::string id, std::string sym, std::string from, std::string to, bool listed, chains::u128 amount,
+            std::optional<std::string> contract = std::string("0xtoken"), std::int64_t time = 1765000000) {
+    TxRecord t;
+    t.txid = std::move(id);
+    t.symbol = std::move(sym);
+    t.from = std::move(from);
+    t.to = std::move(to);
+    t.listed = listed;
+    t.amount = amount;
+    t.contract = std::move(contract);
+    t.time = time;
+    t.decimals = 6;
+    return t;
+}
+
+AddressEntry own() { return AddressEntry{"我的ETH", OWN, "我的錢包", false}; }
+
+std::string s(const char* u8) { return u8; }
+
+}  // namespace
+
+TEST(LooksAlike, Table) {
+    struct Case {
+        std::string a, b;
+        bool expected;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {OWN_FAKE, OWN, true, "EVM head and tail agree regardless of letter case"},
+        {"0x" "ab58" "1111111111111111111111111111111a" "ec9b", OWN, true, "self-test form"},
+        {OWN, "0xab5801a7d398351b8be11c439e05c5b3259aec9b", false, "same address in other case"},
+        {"0XAB5801A7D398351B8BE11C439E05C5B3259AEC9B", OWN, false, "0X prefix is the same address"},
+        {"0xab58ffffffffffffffffffffffffffffffff0000", OWN, false, "only the head agrees"},
+        {"0x0000ffffffffffffffffffffffffffffffffec9b", OWN, false, "only the tail agrees"},
+        {"abcdefghijk", "abcdefghijz", false, "11-byte texts are too short"},
+        {"TWd4WXXXXXXXXXXXXXXXXXXXXXXXX5jwb", "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", true, "TRON skips the T"},
+        {"TAAAA1111111111111111111111111aaaa", "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", false, "TRON head differs"},
+        {"TXd4WXXXXXXXXXXXXXXXXXXXXXXXX5jwb", "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", false,
+         "the character right after T counts"},
+        {"bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", "bc1qar0sxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxf5mdq", true,
+         "bech32 skips bc1q"},
+        {"bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", "bc1par0sxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxf5mdq", false,
+         "bc1q and bc1p share no type prefix, so the heads bc1q/bc1p differ"},
+        {"rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", "rHb9xxxxxxxxxxxxxxxxxxxxxxxxxxxyTh", false,
+         "XRP skips the r: the 4 after it differ here"},
+        {"rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", "rHb9CJxxxxxxxxxxxxxxxxxxxxxxxdtyTh", true, "XRP look-alike"},
+        {"XYZWabcdefgh", "XYZWabcdefgh", false, "identical texts"},
+        {"XYZWabcdefgh", "XYZWzzzzefgh", true, "no type prefix: first 4 and last 4 of 12 bytes"},
+        {"TXYZWabcdefg", "TXYZWzzzdefg", true, "p=1 with 12 characters still leaves more than p+4"},
+        {s("T甲乙丙丁"), s("T甲乙丙丁甲乙丙丁"), false, "13 bytes but no more than p+4 characters"},
+        {s("T甲乙丙丁X戊己庚辛"), s("T甲乙丙丁YY戊己庚辛"), true, "multi-byte characters compare as characters"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(looks_alike(c.a, c.b), c.expected) << c.why << ": " << c.a << " / " << c.b;
+}
+
+TEST(FoldSymbol, LettersAndDigitsUpperCasedWithCyrillicLookAlikesMapped) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"usdt", "USDT"},
+        {s("USDТ"), "USDT"},            // Cyrillic capital Т
+        {s("usdт"), "USDT"},            // Cyrillic small т is upper-cased first
+        {s("ЕТН"), "ETH"},              // Е, Т, Н
+        {s("ХRР"), "XRP"},              // Х, Р
+        {"U-S.D T", "USDT"},            // separators are not letters
+        {s("USDT\u200b"), "USDT"},      // zero-width space dropped
+        {s("USD₮"), "USD"},             // currency sign is not a letter
+        {s("USDΤ"), s("USDΤ")},         // Greek Tau is not folded
+        {s("ＵＳＤＴ"), s("ＵＳＤＴ")},  // full-width letters stay what they are
+        {s("BıTO"), "BITO"},            // dotless i upper-cases to I
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::fold_symbol(c.in), c.out) << c.in;
+}
+
+// One transaction per row, judged alone with a fresh memory; the expected note is built from the
+// finding texts the user reads.
+TEST(DetectSuspicious, FindingsTable) {
+    const std::string LOOKALIKE_OWN = "對方地址 0xab58ff…ffec9b 跟「我的ETH」頭尾一樣但不是同一個（仿冒地址）：" + OWN;
+    const std::string ZERO_IN = "零元代幣轉帳（地址投毒：讓你的紀錄出現假地址）";
+    struct Case {
+        const char* name;
+        TxRecord t;
+        std::optional<std::string> note;  // none: no event
+    };
+    const std::vector<Case> cases = {
+        {"look-alike sender of an own address", tx("a", "USDT", OWN_FAKE, OWN, true, 5),
+         LOOKALIKE_OWN + "　對方：" + OWN_FAKE},
+        {"zero-value incoming token from a look-alike: both findings, look-alike first",
+         tx("b", "USDT", OWN_FAKE, OWN, true, 0), LOOKALIKE_OWN + "；" + ZERO_IN + "　對方：" + OWN_FAKE},
+        {"zero-value outgoing token transfer", tx("c", "USDT", OWN, STRANGER, true, 0),
+         "零元轉帳「從你的地址」轉給 0xabc000…000abc——不是你做的，是騙子冒名，目的是讓你以後複製到這個假地址"
+         "　對方：" + STRANGER},
+        {"empty contract text still counts as a token", tx("d", "USDT", STRANGER, OWN, true, 0, std::string("")),
+         ZERO_IN + "　對方：" + STRANGER},
+        {"zero-value native transfer is not a token transfer", tx("e", "ETH", STRANGER, OWN, true, 0, std::nullopt),
+         std::nullopt},
+        {"fake USDT with a Cyrillic Т", tx("f", s("USDТ"), STRANGER, OWN, false, 9),
+         s("假代幣「USDТ」冒充 USDT（合約不是正牌的，看到的數字是假的）　對方：") + STRANGER},
+        {"fake token in lower case", tx("g", "usdt", STRANGER, OWN, false, 9),
+         s("假代幣「usdt」冒充 USDT（合約不是正牌的，看到的數字是假的）　對方：") + STRANGER},
+        {"fake ETH from Cyrillic letters with a separator", tx("h", s("Е-ТН"), STRANGER, OWN, false, 9),
+         s("假代幣「Е-ТН」冒充 ETH（合約不是正牌的，看到的數字是假的）　對方：") + STRANGER},
+        {"zero-value fake token: both findings", tx("i", "USDC", STRANGER, OWN, false, 0),
+         ZERO_IN + "；假代幣「USDC」冒充 USDC（合約不是正牌的，看到的數字是假的）　對方：" + STRANGER},
+        {"listed USDT is genuine", tx("j", "USDT", STRANGER, OWN, true, 9), std::nullopt},
+        {"outgoing unlisted fake symbol is not tested", tx("k", s("USDТ"), OWN, STRANGER, false, 9), std::nullopt},
+        {"unlisted token with an unknown name", tx("l", "PEPE", STRANGER, OWN, false, 9), std::nullopt},
+        {"Greek Tau is not a Cyrillic look-alike", tx("m", s("USDΤ"), STRANGER, OWN, false, 9), std::nullopt},
+        {"ordinary incoming transfer", tx("n", "USDT", STRANGER, OWN, true, 3000000), std::nullopt},
+        {"incoming compares 0x addresses without case", tx("o", "usdt", STRANGER, "0xab5801a7d398351b8be11c439e05c5b3259aec9b", false, 1),
+         s("假代幣「usdt」冒充 USDT（合約不是正牌的，看到的數字是假的）　對方：") + STRANGER},
+    };
+    for (const auto& c : cases) {
+        auto state = engine::new_tx_seen_state();
+        auto events = detect_suspicious_txs(own(), Chain::Eth, {c.t}, state, false, {own()});
+        EXPECT_TRUE(engine::tx_seen_contains(state, engine::tx_seen_key(Chain::Eth, c.t))) << c.name;
+        if (!c.note) {
+            EXPECT_TRUE(events.empty()) << c.name << ": " << (events.empty() ? "" : events[0].note);
+            continue;
+        }
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events[0].note, *c.note) << c.name;
+        EXPECT_EQ(events[0].kind, "poison") << c.name;
+        EXPECT_EQ(events[0].txid, c.t.txid) << c.name;
+    }
+}
+
+TEST(DetectSuspicious, FirstScanSuffixStandsBeforeTheCounterparty) {
+    auto state = engine::new_tx_seen_state();
+    auto t = tx("a", "USDT", OWN_FAKE, OWN, true, 0);
+    auto events = detect_suspicious_txs(own(), Chain::Eth, {t}, state, true, {own()});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].note, "對方地址 0xab58ff…ffec9b 跟「我的ETH」頭尾一樣但不是同一個（仿冒地址）：" + OWN +
+                                  "；零元代幣轉帳（地址投毒：讓你的紀錄出現假地址）（較早的交易）　對方：" + OWN_FAKE);
+}
+
+TEST(DetectSuspicious, SelfTestSampleFlagsExactlyTheThreeBadOnesOnce) {
+    std::vector<TxRecord> txs = {
+        tx("t1", "USDT", OWN, FRIEND, true, 5000000),
+        tx("t2", "USDT", FRIEND_FAKE, OWN, true, 1),
+        tx("t3", "USDT", OWN, FRIEND_FAKE, true, 0),
+        tx("t4", s("USDТ"), "0xbad0000000000000000000000000000000000bad", OWN, false, 9000000),
+        tx("t5", "USDT", STRANGER, OWN, true, 3000000),
+    };
+    auto state = engine::new_tx_seen_state();
+    auto events = detect_suspicious_txs(own(), Chain::Eth, txs, state, false, {own()});
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].txid, "t2");
+    EXPECT_EQ(events[1].txid, "t3");
+    EXPECT_EQ(events[2].txid, "t4");
+    // t2's sender looks like the receiver the user paid in t1.
+    EXPECT_EQ(events[0].note, "對方地址 0x1234ff…ff5678 跟「你轉帳過的 0x123456…345678」頭尾一樣但不是同一個（仿冒地址）：" +
+                                  FRIEND + "　對方：" + FRIEND_FAKE);
+    // t3 goes to the look-alike: both the look-alike and the outgoing zero-value finding.
+    EXPECT_EQ(events[1].note, "對方地址 0x1234ff…ff5678 跟「你轉帳過的 0x123456…345678」頭尾一樣但不是同一個（仿冒地址）：" +
+                                  FRIEND +
+                                  "；零元轉帳「從你的地址」轉給 0x1234ff…ff5678——不是你做的，是騙子冒名，"
+                                  "目的是讓你以後複製到這個假地址　對方：" + FRIEND_FAKE);
+    for (const auto& e : events) {
+        EXPECT_EQ(e.kind, "poison");
+        EXPECT_EQ(e.label, "我的ETH");
+        EXPECT_EQ(e.addr, OWN);
+        EXPECT_EQ(e.chain, "eth");
+        EXPECT_EQ(e.dec, 6u);
+        EXPECT_FALSE(e.twd.has_value());
+        EXPECT_FALSE(e.dust);
+        EXPECT_EQ(e.time, chains::local_time_text(1765000000));
+    }
+    EXPECT_EQ(events[0].delta, 1);
+    EXPECT_EQ(events[1].delta, 0);
+    EXPECT_EQ(events[2].delta, 9000000);
+    EXPECT_EQ(events[2].sym, s("USDТ"));
+    EXPECT_EQ(state.ids.size(), 5u) << "clean transactions are recorded too";
+
+    EXPECT_TRUE(detect_suspicious_txs(own(), Chain::Eth, txs, state, false, {own()}).empty());
+    auto fresh = engine::new_tx_seen_state();
+    EXPECT_EQ(detect_suspicious_txs(own(), Chain::Eth, txs, fresh, false, {own()}).size(), 3u);
+    // The same transaction on another chain is a different key.
+    EXPECT_EQ(detect_suspicious_txs(own(), Chain::Bsc, txs, state, false, {own()}).size(), 3u);
+}
+
+TEST(DetectSuspicious, KnownAddressesComeFromOwnEntriesAndPaidReceivers) {
+    // A second own entry without a label is named by its short address.
+    AddressEntry other{"", OWN2, "我的錢包", false};
+    const std::string fake_other = "0x9f00bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb0001";
+    auto state = engine::new_tx_seen_state();
+    auto events = detect_suspicious_txs(own(), Chain::Eth, {tx("x", "USDT", fake_other, OWN, true, 1)}, state, false,
+                                        {own(), other});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].note, "對方地址 0x9f00bb…bb0001 跟「0x9f00aa…aa0001」頭尾一樣但不是同一個（仿冒地址）：" + OWN2 +
+                                  "　對方：" + fake_other);
+
+    // Receivers only count from listed outgoing transfers above zero.
+    for (auto paid : {tx("p", "USDT", OWN, FRIEND, false, 5), tx("p", "USDT", OWN, FRIEND, true, 0),
+                      tx("p", "USDT", STRANGER, FRIEND, true, 5)}) {
+        auto st = engine::new_tx_seen_state();
+        auto ev = detect_suspicious_txs(own(), Chain::Eth, {paid, tx("q", "USDT", FRIEND_FAKE, OWN, true, 1)}, st,
+                                        false, {own()});
+        for (const auto& e : ev) EXPECT_EQ(e.txid, "p") << "the look-alike of an unpaid address is not flagged";
+    }
+    // A paid receiver that is an own address keeps its own name.
+    auto st = engine::new_tx_seen_state();
+    auto ev = detect_suspicious_txs(own(), Chain::Eth,
+                                    {tx("p", "USDT", OWN, OWN2, true, 5), tx("q", "USDT", fake_other, OWN, true, 1)}, st,
+                                    false, {own(), other});
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_NE(ev[0].note.find("「0x9f00aa…aa0001」"), std::string::npos) << ev[0].note;
+}
+
+TEST(DetectSuspicious, EmptyTxidIsNeitherRecordedNorReported) {
+    auto state = engine::new_tx_seen_state();
+    auto events = detect_suspicious_txs(own(), Chain::Eth, {tx("", "USDT", OWN_FAKE, OWN, false, 0)}, state, true, {own()});
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(state.ids.empty());
+}
+
+TEST(DetectSuspicious, HugeAmountsSaturateInsteadOfWrapping) {
+    auto state = engine::new_tx_seen_state();
+    const chains::u128 two_127 = static_cast<chains::u128>(1) << 127;
+    auto events = detect_suspicious_txs(own(), Chain::Eth,
+                                        {tx("in", "USDT", STRANGER, OWN, false, two_127),
+                                         tx("out", "USDT", OWN, OWN_FAKE, true, chains::U128_MAX),
+                                         tx("out2", "USDT", OWN, OWN_FAKE, true, two_127 - 1)},
+                                        state, false, {own()});
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].delta, chains::I128_MAX);
+    EXPECT_EQ(events[1].delta, -chains::I128_MAX);
+    EXPECT_EQ(events[2].delta, -chains::I128_MAX);
+}
+
+TEST(DetectSuspicious, TransactionWithoutTimeGetsTheDetectionTime) {
+    auto now = [] {
+        return chains::local_time_text(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    };
+    auto state = engine::new_tx_seen_state();
+    const std::string before = now();
+    auto events = detect_suspicious_txs(own(), Chain::Eth, {tx("z", "USDT", STRANGER, OWN, false, 1, "0xt", 0)}, state,
+                                        false, {own()});
+    const std::string after = now();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].time == before || events[0].time == after) << events[0].time;
+}
+
+TEST(DetectSuspicious, TronLookAlikeWithAnEmptyLabel) {
+    AddressEntry tron{"", "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", "我的錢包", false};
+    auto state = engine::new_tx_seen_state();
+    auto fake = "TWd4WXXXXXXXXXXXXXXXXXXXXXXXX5jwb";
+    auto events = detect_suspicious_txs(tron, Chain::Tron, {tx("tr", "TRX", fake, tron.addr, true, 1, std::nullopt)},
+                                        state, false, {tron});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].label, "TWd4WrZ9…ns5jwb");
+    EXPECT_EQ(events[0].chain, "tron");
+    EXPECT_TRUE(engine::tx_seen_contains(state, std::string("tron|tr|") + fake + "|" + tron.addr + "|TRX"));
+}

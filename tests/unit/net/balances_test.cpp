@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "chains/balances.h"
+#include "net/http.h"
+#include "netsim/netsim.h"
+
+using chains::Chain;
+using chains::Holding;
+using chains::i128;
+using nlohmann::json;
+
+namespace {
+
+const std::string kEth = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+const std::string kBsc = "0xF977814e90dA44bFA03b6295A0616a897441aceC";
+
+json get_route(const std::string& host, const std::string& path, json reply) {
+    reply["host"] = host;
+    reply["path"] = path;
+    return reply;
+}
+json rpc_route(const std::string& host, const std::string& rpc, json reply) {
+    reply["host"] = host;
+    reply["method"] = "POST";
+    reply["path"] = "/";
+    reply["rpc"] = rpc;
+    return reply;
+}
+
+// Runs one fetch against a server that knows only `routes`.
+chains::BalancesResult fetch_with(const json& routes, Chain chain, const std::string& address) {
+    netsim::Server net({}, routes);
+    EXPECT_TRUE(net.ok()) << net.error();
+    return chains::fetch_balances(chain, address);
+}
+
+std::string error_of(const chains::BalancesResult& r) { return r.error ? *r.error : "(no error)"; }
+
+TEST(Balances, LiveFixtureEveryChain) {
+    netsim::Server net(netsim::fixtures("live"));
+    ASSERT_TRUE(net.ok()) << net.error();
+    const struct {
+        Chain chain;
+        std::string address;
+        std::vector<Holding> want;
+    } cases[] = {
+        {Chain::Btc, " 1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa\u3000", {{"BTC", 10473214263, 0, 8}}},
+        {Chain::Btc, "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", {{"BTC", 5000000000, 150000, 8}}},
+        {Chain::Ltc, "MQd1fJwqBJvwLuyhr17PhEFx1swiqDbPQS", {{"LTC", 800000000000, 0, 8}}},
+        {Chain::Ltc, "3J98t1WpEZ73CNmQviecrnyiWrnqRhWNLy", {{"LTC", 0, 0, 8}}},
+        {Chain::Doge, "DH5yaieqoZN36fDVciNyRueRGvGLR3mr7L", {{"DOGE", 2400000000000000, -100000000, 8}}},
+        {Chain::Tron, "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", {{"TRX", 123456789012, 0, 6}, {"USDT", 5000000000, 0, 6}}},
+        {Chain::Xrp, "rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", {{"XRP", 25000000000, 0, 6}}},
+        {Chain::Bsc, kBsc, {{"BNB", i128(1000) * 1000000000000000000, 0, 18}, {"USDT", 1500000, 0, 18}, {"USDC", 1500000, 0, 18}}},
+        {Chain::Pol, kBsc,
+         {{"POL", i128(100) * 1000000000000000000, 0, 18}, {"USDT", 1500000, 0, 6}, {"USDC", 1500000, 0, 6},
+          {"USDC.e", 1500000, 0, 6}}},
+    };
+    for (const auto& c : cases) {
+        auto r = chains::fetch_balances(c.chain, c.address);
+        ASSERT_TRUE(r.ok()) << c.address << ": " << *r.error;
+        EXPECT_EQ(r.holdings, c.want) << c.address;
+    }
+    auto eth = chains::fetch_balances(Chain::Eth, kEth);
+    ASSERT_TRUE(eth.ok()) << *eth.error;
+    ASSERT_EQ(eth.holdings.size(), 8u);  // one row per coin row, in table order
+    EXPECT_EQ(eth.holdings[0], (Holding{"ETH", 2000000000000000000, 0, 18}));
+    EXPECT_EQ(eth.holdings[7], (Holding{"XAUT", 1500000, 0, 6}));
+
+    // The requests as sent: paths with the trimmed address, one batched call per EVM address.
+    EXPECT_EQ(net.requests_to("mempool.space")[0]["path"], "/api/address/1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa");
+    EXPECT_EQ(net.requests_to("api.blockcypher.com")[0]["path"],
+              "/v1/doge/main/addrs/DH5yaieqoZN36fDVciNyRueRGvGLR3mr7L/balance");
+    EXPECT_EQ(net.requests_to("api.trongrid.io")[0]["path"], "/v1/accounts/TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb");
+    auto xrp = net.requests_to("s1.ripple.com");
+    ASSERT_EQ(xrp.size(), 1u);
+    EXPECT_EQ(xrp[0]["host"], "s1.ripple.com:51234");
+    EXPECT_EQ(xrp[0]["body"],
+              R"({"method":"account_info","params":[{"account":"rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh","ledger_index":"validated"}]})");
+    EXPECT_TRUE(net.requests_to("xrplcluster.com").empty());
+    auto bsc = net.requests_to("bsc-rpc.publicnode.com");
+    ASSERT_EQ(bsc.size(), 1u);
+    EXPECT_EQ(bsc[0]["method"], "POST");
+    EXPECT_EQ(bsc[0]["path"], "/");
+    EXPECT_EQ(bsc[0]["content_type"], "application/json");
+}
+
+TEST(Balances, EvmBatchBody) {
+    const std::string want =
+        R"([{"id":0,"jsonrpc":"2.0","method":"eth_getBalance","params":["0xf977814e90da44bfa03b6295a0616a897441acec","latest"]},)"
+        R"({"id":1,"jsonrpc":"2.0","method":"eth_call","params":[{"data":"0x70a08231000000000000000000000000f977814e90da44bfa03b6295a0616a897441acec","to":"0x55d398326f99059fF775485246999027B3197955"},"latest"]},)"
+        R"({"id":2,"jsonrpc":"2.0","method":"eth_call","params":[{"data":"0x70a08231000000000000000000000000f977814e90da44bfa03b6295a0616a897441acec","to":"0x8AC76a51cc950d9822D68b83fE1Ad97B32Cd580d"},"latest"]}])";
+    EXPECT_EQ(chains::evm_balance_batch(Chain::Bsc, kBsc), want);
+}
+
+TEST(Balances, EsploraReplies) {
+    const std::string host = "mempool.space", path = "/api/address/bc1qtest";
+    const struct {
+        const char* name;
+        json body;
+        std::optional<Holding> want;  // none: "回應裡沒有餘額"
+    } cases[] = {
+        {"no mempool_stats", {{"chain_stats", {{"funded_txo_sum", 500}, {"spent_txo_sum", 200}}}}, Holding{"BTC", 300, 0, 8}},
+        {"spent above funded", {{"chain_stats", {{"funded_txo_sum", 100}, {"spent_txo_sum", 250}}},
+                                {"mempool_stats", {{"funded_txo_sum", 5}, {"spent_txo_sum", 20}}}},
+         Holding{"BTC", -150, -15, 8}},
+        {"mempool member unusable", {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", 0}}},
+                                     {"mempool_stats", {{"funded_txo_sum", "9"}, {"spent_txo_sum", -3}}}},
+         Holding{"BTC", 1, 0, 8}},
+        {"largest sums", {{"chain_stats", {{"funded_txo_sum", 18446744073709551615ull}, {"spent_txo_sum", 0}}}},
+         Holding{"BTC", i128(18446744073709551615ull), 0, 8}},
+        {"chain_stats null", {{"chain_stats", nullptr}}, std::nullopt},
+        {"chain_stats missing", {{"mempool_stats", json::object()}}, std::nullopt},
+        {"chain_stats not an object", {{"chain_stats", 5}}, std::nullopt},
+        {"chain_stats without sums", {{"chain_stats", json::object()}}, std::nullopt},
+        {"spent sum is text", {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", "0"}}}}, std::nullopt},
+        {"funded sum negative", {{"chain_stats", {{"funded_txo_sum", -1}, {"spent_txo_sum", 0}}}}, std::nullopt},
+        {"reply an array", json::array({1}), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto r = fetch_with(json::array({get_route(host, path, {{"body", c.body}})}), Chain::Btc, "bc1qtest");
+        if (c.want) {
+            ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
+            ASSERT_EQ(r.holdings.size(), 1u);
+            EXPECT_EQ(r.holdings[0], *c.want) << c.name;
+        } else {
+            EXPECT_EQ(error_of(r), "回應裡沒有餘額") << c.name;
+        }
+    }
+}
+
+TEST(Balances, DogecoinReplies) {
+    const std::string host = "api.blockcypher.com", path = "/v1/doge/main/addrs/Dtest/balance";
+    const struct {
+        const char* name;
+        json body;
+        std::optional<Holding> want;
+    } cases[] = {
+        {"negative unconfirmed", {{"balance", 1000}, {"unconfirmed_balance", -300}}, Holding{"DOGE", 1000, -300, 8}},
+        {"negative balance", {{"balance", -5}}, Holding{"DOGE", -5, 0, 8}},
+        {"unconfirmed float", {{"balance", 7}, {"unconfirmed_balance", 1.5}}, Holding{"DOGE", 7, 0, 8}},
+        {"float balance", {{"balance", 1.5}}, std::nullopt},
+        {"text balance", {{"balance", "100"}}, std::nullopt},
+        {"balance beyond 64 bits", {{"balance", 9223372036854775808ull}}, std::nullopt},
+        {"no balance", {{"final_balance", 5}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto r = fetch_with(json::array({get_route(host, path, {{"body", c.body}})}), Chain::Doge, "Dtest");
+        if (c.want) {
+            ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
+            EXPECT_EQ(r.holdings, std::vector<Holding>{*c.want}) << c.name;
+        } else {
+            EXPECT_EQ(error_of(r), "回應裡沒有餘額") << c.name;
+        }
+    }
+}
+
+TEST(Balances, EvmReplies) {
+    const std::string host = "bsc-rpc.publicnode.com";
+    auto ok = [](int id, const std::string& result) { return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}; };
+    const struct {
+        const char* name;
+        json body;
+        std::vector<i128> want;  // empty: `error` expected
+        const char* error;
+    } cases[] = {
+        {"any order", json::array({ok(2, "0x3"), ok(0, "0x1"), ok(1, "0x2")}), {1, 2, 3}, nullptr},
+        {"zeros", json::array({ok(0, "0x"), ok(1, "0x0000"), ok(2, "0x0x0")}), {0, 0, 0}, nullptr},
+        {"id as text", json::array({ok(0, "0x1"), json{{"id", "1"}, {"result", "0x2"}}, ok(2, "0x3")}), {}, "節點少回了一筆"},
+        {"one missing", json::array({ok(0, "0x1"), ok(2, "0x3")}), {}, "節點少回了一筆"},
+        {"error message", json::array({ok(0, "0x1"), json{{"id", 1}, {"error", {{"code", -32000}, {"message", "execution reverted"}}}}, ok(2, "0x3")}),
+         {}, "節點錯誤：execution reverted"},
+        {"error without message", json::array({json{{"id", 0}, {"error", "boom"}}, ok(1, "0x2"), ok(2, "0x3")}), {}, "節點錯誤：?"},
+        {"33 digits", json::array({ok(0, "0x1" + std::string(32, '0')), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"not hex", json::array({ok(0, "0xzz"), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"null result", json::array({json{{"id", 0}, {"result", nullptr}}, ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"no result", json::array({json{{"id", 0}}, ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"number result", json::array({json{{"id", 0}, {"result", 0}}, ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"not an array", {{"jsonrpc", "2.0"}, {"id", 0}, {"result", "0x1"}}, {}, "節點不支援一次查多筆"},
+    };
+    for (const auto& c : cases) {
+        auto r = fetch_with(json::array({rpc_route(host, "[batch]", {{"body", c.body}})}), Chain::Bsc, kBsc);
+        if (!c.error) {
+            ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
+            ASSERT_EQ(r.holdings.size(), c.want.size());
+            for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(r.holdings[i].amount, c.want[i]) << c.name;
+        } else {
+            EXPECT_EQ(error_of(r), c.error) << c.name;
+            EXPECT_TRUE(r.holdings.empty()) << c.name;
+        }
+    }
+}
+
+TEST(Balances, HexQuantity) {
+    using chains::u128;
+    const struct {
+        const char* text;
+        std::optional<u128> want;
+    } cases[] = {
+        {"", u128{0}},
+        {"0x", u128{0}},
+        {"0x0x", u128{0}},
+        {"0x000", u128{0}},
+        {"0x1f", u128{31}},
+        {"0xFF", u128{255}},
+        {"+ff", u128{255}},
+        {"0x+1", u128{1}},
+        {"0X10", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"-1", std::nullopt},
+        {"0x1g", std::nullopt},
+        {"0xffffffffffffffffffffffffffffffff", chains::U128_MAX},
+        {"0x00000000000000000000000000000000000000000000000000000000000f4240", u128{1000000}},
+        {"0x100000000000000000000000000000000", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(chains::parse_hex_quantity(c.text), c.want) << c.text;
+}
+
+TEST(Balances, EvmAmountAboveSignedRangeSaturates) {
+    const std::string host = "ethereum-rpc.publicnode.com";
+    auto r = fetch_with(json::array({rpc_route(host, "eth_getBalance", {{"result", "0xffffffffffffffffffffffffffffffff"}}),
+                                     rpc_route(host, "eth_call", {{"result", "0x1"}})}),
+                        Chain::Eth, kEth);
+    ASSERT_TRUE(r.ok()) << *r.error;
+    EXPECT_EQ(r.holdings[0].amount, chains::I128_MAX);
+}
+
+TEST(Balances, TronReplies) {
+    const std::string host = "api.trongrid.io", path = "/v1/accounts/Ttest";
+    const std::string usdt = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t";
+    const struct {
+        const char* name;
+        json body;
+        i128 trx, usdt;  // used when error is null
+        const char* error;
+    } cases[] = {
+        {"unactivated", {{"data", json::array()}, {"success", true}, {"meta", json::object()}}, 0, 0, nullptr},
+        {"last trc20 element counts",
+         {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{"other", "1"}}, {{usdt, "+9"}}})}}})}},
+         5, 9, nullptr},
+        {"non-text trc20 value leaves amount", 
+         {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{usdt, 8}}})}}})}}, 5, 7, nullptr},
+        {"unreadable trc20 text is 0",
+         {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{usdt, "x"}}})}}})}}, 5, 0, nullptr},
+        {"negative balance reads 0", {{"data", json::array({{{"balance", -5}}})}}, 0, 0, nullptr},
+        {"success missing passes", {{"data", json::array({{{"balance", 3}}})}}, 3, 0, nullptr},
+        {"success false", {{"success", false}, {"data", json::array()}}, 0, 0, "TronGrid 回應失敗"},
+        {"data missing", {{"success", true}}, 0, 0, "回應裡沒有餘額"},
+        {"data not an array", {{"success", true}, {"data", json::object()}}, 0, 0, "回應裡沒有餘額"},
+        {"data null", {{"data", nullptr}}, 0, 0, "回應裡沒有餘額"},
+        {"reply an array", json::array(), 0, 0, "回應裡沒有餘額"},
+        {"reply a text", "ok", 0, 0, "回應裡沒有餘額"},
+    };
+    for (const auto& c : cases) {
+        auto r = fetch_with(json::array({get_route(host, path, {{"body", c.body}})}), Chain::Tron, "Ttest");
+        if (!c.error) {
+            ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
+            EXPECT_EQ(r.holdings, (std::vector<Holding>{{"TRX", c.trx, 0, 6}, {"USDT", c.usdt, 0, 6}})) << c.name;
+        } else {
+            EXPECT_EQ(error_of(r), c.error) << c.name;
+        }
+    }
+}
+
+TEST(Balances, XrpRepliesAndSecondServer) {
+    const std::string first = "s1.ripple.com", second = "xrplcluster.com";
+    const json good = {{"result", {{"account_data", {{"Balance", "123"}}}, {"status", "success"}}}};
+    const json second_good = {{"result", {{"account_data", {{"Balance", "456"}}}}}};
+    const struct {
+        const char* name;
+        json first_reply;
+        std::optional<i128> want;
+        const char* error;
+        std::size_t second_requests;
+    } cases[] = {
+        {"balance", {{"body", good}}, 123, nullptr, 0},
+        {"account not found", {{"body", {{"result", {{"error", "actNotFound"}, {"status", "error"}}}}}}, 0, nullptr, 0},
+        {"other error, second not asked", {{"body", {{"result", {{"error", "noNetwork"}}}}}}, std::nullopt,
+         "XRP 節點錯誤：noNetwork", 0},
+        {"no balance", {{"body", {{"result", {{"account_data", json::object()}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
+        {"balance as number", {{"body", {{"result", {{"account_data", {{"Balance", 5}}}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
+        {"balance unreadable", {{"body", {{"result", {{"account_data", {{"Balance", "1.5"}}}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
+        {"no result", {{"body", json::object()}}, std::nullopt, "回應裡沒有餘額", 0},
+        {"first answers 500", {{"status", 500}, {"body", good}}, 456, nullptr, 1},
+        {"first answers non-JSON", {{"body_text", "<html>"}}, 456, nullptr, 1},
+        {"first drops", {{"drop", true}}, 456, nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        netsim::Server net({}, json::array({rpc_route(first, "account_info", c.first_reply),
+                                            rpc_route(second, "account_info", {{"body", second_good}})}));
+        ASSERT_TRUE(net.ok()) << net.error();
+        auto r = chains::fetch_balances(Chain::Xrp, "rTest");
+        if (c.want) {
+            ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
+            EXPECT_EQ(r.holdings, (std::vector<Holding>{{"XRP", *c.want, 0, 6}})) << c.name;
+        } else {
+            EXPECT_EQ(error_of(r), c.error) << c.name;
+        }
+        EXPECT_EQ(net.requests_to(second).size(), c.second_requests) << c.name;
+    }
+    // Both servers failing: the second's text.
+    netsim::Server net({}, json::array({rpc_route(first, "account_info", {{"status", 503}}),
+                                        rpc_route(second, "account_info", {{"status", 429}})}));
+    EXPECT_EQ(error_of(chains::fetch_balances(Chain::Xrp, "rTest")), "查詢太頻繁，被暫時限制（稍後會自動再查）");
+}
+
+// Where each chain's request lands, to make it fail there.
+json failing_routes(Chain chain, const json& reply) {
+    switch (chain) {
+        case Chain::Btc: return json::array({get_route("mempool.space", "/api/address/A", reply)});
+        case Chain::Ltc: return json::array({get_route("litecoinspace.org", "/api/address/A", reply)});
+        case Chain::Doge: return json::array({get_route("api.blockcypher.com", "/v1/doge/main/addrs/A/balance", reply)});
+        case Chain::Eth: return json::array({rpc_route("ethereum-rpc.publicnode.com", "[batch]", reply)});
+        case Chain::Bsc: return json::array({rpc_route("bsc-rpc.publicnode.com", "[batch]", reply)});
+        case Chain::Pol: return json::array({rpc_route("polygon-bor-rpc.publicnode.com", "[batch]", reply)});
+        case Chain::Tron: return json::array({get_route("api.trongrid.io", "/v1/accounts/A", reply)});
+        case Chain::Xrp:
+            return json::array({rpc_route("s1.ripple.com", "account_info", reply), rpc_route("xrplcluster.com", "account_info", reply)});
+    }
+    return json::array();
+}
+
+TEST(Balances, NetworkErrorsPassUpUnchanged) {
+    const struct {
+        json reply;
+        const char* error;
+    } kinds[] = {
+        {{{"status", 404}, {"body", json::object()}}, "伺服器說地址有問題（HTTP 404）"},
+        {{{"status", 429}}, "查詢太頻繁，被暫時限制（稍後會自動再查）"},
+        {{{"status", 502}, {"body_text", "bad gateway"}}, "伺服器回應 HTTP 502"},
+        {{{"body_text", "{\"balance\": "}}, "回應格式看不懂"},
+        {{{"body_repeat", {{"text", "7"}, {"count", 4194305}}}}, "回應太大"},
+    };
+    for (const auto& k : kinds) {
+        json routes = json::array();
+        for (Chain chain : chains::ALL_CHAINS)
+            for (const auto& r : failing_routes(chain, k.reply)) routes.push_back(r);
+        netsim::Server net({}, routes);
+        ASSERT_TRUE(net.ok()) << net.error();
+        for (Chain chain : chains::ALL_CHAINS) {
+            auto r = chains::fetch_balances(chain, "A");
+            EXPECT_EQ(error_of(r), k.error) << chains::chain_key(chain);
+            EXPECT_TRUE(r.holdings.empty());
+        }
+    }
+}
+
+TEST(Balances, RefusedConnectionOnEveryChain) {
+    netsim::RefusedNetwork refused;
+    for (Chain chain : chains::ALL_CHAINS)
+        EXPECT_EQ(error_of(chains::fetch_balances(chain, "A")), "連不上伺服器") << chains::chain_key(chain);
+}
+
+TEST(Balances, TimeOutPassesUp) {
+    net::set_timeouts_for_tests(net::Timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
+    auto r = fetch_with(failing_routes(Chain::Doge, {{"delay_ms", 3000}, {"body", {{"balance", 1}}}}), Chain::Doge, "A");
+    net::set_timeouts_for_tests(std::nullopt);
+    EXPECT_EQ(error_of(r), "連線逾時");
+}
+
+}  // namespace

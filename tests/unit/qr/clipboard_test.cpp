@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "pictures.h"
+#include "qr/clipboard.h"
+#include "qr/clipboard_linux.h"
+#include "qr/decode.h"
+#include "xvfb.h"
+
+namespace {
+
+const std::string NO_PICTURE = "剪貼簿裡沒有圖片。先截圖（Win+Shift+S）或在圖片上按右鍵「複製」";
+
+std::string error_of(const qr::PictureResult& r) {
+    auto* e = std::get_if<std::string>(&r);
+    return e ? *e : std::string();
+}
+
+class Clipboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb_.ok()) GTEST_SKIP() << "Xvfb did not start";
+        display_ = std::make_unique<qrtest::ScopedEnv>("DISPLAY", xvfb_.display().c_str());
+        wayland_ = std::make_unique<qrtest::ScopedEnv>("WAYLAND_DISPLAY", nullptr);
+        dir_ = qrtest::temp_dir("clip");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    qrtest::Xvfb xvfb_;
+    std::unique_ptr<qrtest::ScopedEnv> display_, wayland_;
+    std::filesystem::path dir_;
+};
+
+TEST_F(Clipboard, EmptyOrTextHoldsNoPicture) {
+    EXPECT_EQ(error_of(qr::read_clipboard_image()), NO_PICTURE);
+    const std::string text = (dir_ / "t.txt").string();
+    qrtest::write_bytes(text, "just words");
+    ASSERT_TRUE(qrtest::put_on_clipboard("UTF8_STRING", text));
+    EXPECT_EQ(error_of(qr::read_clipboard_image()), NO_PICTURE);
+}
+
+TEST_F(Clipboard, PictureOnTheClipboard) {
+    auto canvas = qrtest::blank(300, 200, 240);
+    qrtest::paste(canvas, qrtest::code("from the clipboard", 4), 30, 20);
+    const std::string png = (dir_ / "c.png").string();
+    ASSERT_TRUE(qrtest::write_png(png, canvas, true));
+    ASSERT_TRUE(qrtest::put_on_clipboard("image/png", png));
+    auto r = qr::read_clipboard_image();
+    auto* img = std::get_if<qr::GrayImage>(&r);
+    ASSERT_NE(img, nullptr) << error_of(r);
+    EXPECT_EQ(img->width, 300u);
+    EXPECT_EQ(img->height, 200u);
+    EXPECT_EQ(qr::decode_all(*img), std::vector<std::string>{"from the clipboard"});
+
+    // While our own window owns the clipboard it holds our text: nothing is asked.
+    qr::ClipboardOwner owner{[] { return true; }};
+    EXPECT_EQ(error_of(qr::read_clipboard_image(&owner)), NO_PICTURE);
+    qr::ClipboardOwner other{[] { return false; }};
+    EXPECT_TRUE(std::holds_alternative<qr::GrayImage>(qr::read_clipboard_image(&other)));
+}
+
+TEST_F(Clipboard, UnreadablePicture) {
+    const std::string junk = (dir_ / "junk.bin").string();
+    qrtest::write_bytes(junk, "\x89PNG\r\n\x1a\nnot really");
+    ASSERT_TRUE(qrtest::put_on_clipboard("image/png", junk));
+    EXPECT_EQ(error_of(qr::read_clipboard_image()), "剪貼簿裡的圖片格式看不懂");
+}
+
+TEST_F(Clipboard, CopiedFiles) {
+    auto canvas = qrtest::blank(200, 200);
+    qrtest::paste(canvas, qrtest::code("copied file", 4), 20, 20);
+    const auto picture = dir_ / "my picture.PNG";
+    ASSERT_TRUE(qrtest::write_png(picture.string(), canvas));
+    const std::string list = (dir_ / "uris").string();
+
+    qrtest::write_bytes(list, "# copied\r\nfile://" + qrtest::percent_path(picture.string()) + "\r\n");
+    ASSERT_TRUE(qrtest::put_on_clipboard("text/uri-list", list));
+    auto r = qr::read_clipboard_image();
+    auto* img = std::get_if<qr::GrayImage>(&r);
+    ASSERT_NE(img, nullptr) << error_of(r);
+    EXPECT_EQ(qr::decode_all(*img), std::vector<std::string>{"copied file"});
+
+    qrtest::write_bytes(list, "file://" + (dir_ / "notes.txt").string() + "\n");
+    ASSERT_TRUE(qrtest::put_on_clipboard("text/uri-list", list));
+    EXPECT_EQ(error_of(qr::read_clipboard_image()), "剪貼簿裡複製的是檔案，但不是圖片");
+
+    // A picture file that is gone gives the file reader's own text.
+    qrtest::write_bytes(list, "file://" + (dir_ / "gone.png").string() + "\n");
+    ASSERT_TRUE(qrtest::put_on_clipboard("text/uri-list", list));
+    EXPECT_EQ(error_of(qr::read_clipboard_image()).rfind("讀不到檔案：", 0), 0u);
+
+    qrtest::write_bytes(list, "https://example.org/x.png\n");
+    ASSERT_TRUE(qrtest::put_on_clipboard("text/uri-list", list));
+    EXPECT_EQ(error_of(qr::read_clipboard_image()), NO_PICTURE);
+}
+
+TEST(ClipboardTools, MissingDisplayOrToolIsSaidPlainly) {
+    {
+        qrtest::ScopedEnv d("DISPLAY", nullptr), w("WAYLAND_DISPLAY", nullptr);
+        EXPECT_EQ(error_of(qr::read_clipboard_image()).rfind("讀不到剪貼簿：", 0), 0u);
+    }
+    {
+        qrtest::ScopedEnv d("DISPLAY", ":99"), w("WAYLAND_DISPLAY", nullptr), p("PATH", "/nonexistent");
+        EXPECT_EQ(error_of(qr::read_clipboard_image()), "讀不到剪貼簿：找不到 xclip 程式，請先安裝 xclip");
+    }
+    {
+        qrtest::ScopedEnv d("DISPLAY", nullptr), w("WAYLAND_DISPLAY", "wayland-9"), p("PATH", "/nonexistent");
+        EXPECT_EQ(error_of(qr::read_clipboard_image()), "讀不到剪貼簿：找不到 wl-paste 程式，請先安裝 wl-paste");
+    }
+}
+
+TEST(ClipboardTools, RunnerTimesOutAndCapsOutput) {
+    auto start = std::chrono::steady_clock::now();
+    auto slow = qr::run_tool({"sleep", "5"}, std::chrono::milliseconds(200), 100);
+    EXPECT_EQ(slow.status, qr::ToolRun::Status::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    auto big = qr::run_tool({"head", "-c", "1000", "/dev/zero"}, std::chrono::seconds(3), 100);
+    EXPECT_EQ(big.status, qr::ToolRun::Status::TooMuch);
+
+    auto fine = qr::run_tool({"printf", "a\\0b"}, std::chrono::seconds(3), 100);
+    EXPECT_EQ(fine.status, qr::ToolRun::Status::Exited);
+    EXPECT_EQ(fine.exit_code, 0);
+    EXPECT_EQ(fine.out, std::string("a\0b", 3));
+
+    auto failing = qr::run_tool({"false"}, std::chrono::seconds(3), 100);
+    EXPECT_EQ(failing.status, qr::ToolRun::Status::Exited);
+    EXPECT_EQ(failing.exit_code, 1);
+
+    EXPECT_EQ(qr::run_tool({"no-such-program-here"}, std::chrono::seconds(1), 100).status,
+              qr::ToolRun::Status::NotFound);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "store/list_text.h"
+
+#include <gtest/gtest.h>
+
+#include "chains/address.h"
+
+using namespace store;
+
+namespace {
+
+const std::string BTC1 = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
+const std::string BTC3 = "3J98t1WpEZ73CNmQviecrnyiWrnqRhWNLy";
+const std::string BECH = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
+const std::string EVM = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+const std::string TRX = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t";
+const std::string XRP = "rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh";
+const std::string TITLE = "# 青嵐-數位資產地址巡檢器　地址清單（備註<Tab>地址）";
+
+AddressEntry entry(std::string label, std::string addr, std::string group, bool cold = false) {
+    return AddressEntry{std::move(label), std::move(addr), std::move(group), cold};
+}
+
+// Sixty valid EVM addresses (all lower case, so no checksum case to get right).
+std::string evm_address(int i) {
+    char buf[43];
+    std::snprintf(buf, sizeof buf, "0x%040x", i + 1);
+    return buf;
+}
+
+}  // namespace
+
+TEST(ListText, FileTextByGroup) {
+    std::vector<Group> groups = {{"卡A", 1e6, false}, {"鯨魚", 5e6, true}, {"空的", 1e6, false}};
+    std::vector<AddressEntry> entries = {entry("主", BTC1, "卡A"), entry("鯨一", EVM, "鯨魚", true),
+                                         entry("", BECH, "卡A")};
+    EXPECT_EQ(address_list_text(entries, groups), TITLE + "\r\n" + "# 群組：卡A\r\n" + "主\t" + BTC1 + "\r\n" +
+                                                      "\t" + BECH + "\r\n" + "# 觀察：鯨魚\r\n" + "鯨一\t" + EVM +
+                                                      "\r\n");
+    EXPECT_EQ(address_list_text({}, groups), TITLE + "\r\n");
+}
+
+TEST(ListText, GroupsOnlyEntriesNameComeLastAsOrdinaryGroups) {
+    std::vector<Group> groups = {{"B", 1e6, true}, {"A", 1e6, false}};
+    std::vector<AddressEntry> entries = {entry("x", BTC1, "孤兒"), entry("y", BTC3, "A"), entry("z", TRX, "B"),
+                                         entry("w", XRP, "孤兒")};
+    auto buckets = group_buckets(entries, groups);
+    ASSERT_EQ(buckets.size(), 3u);
+    EXPECT_EQ(buckets[0].name, "B");
+    EXPECT_EQ(buckets[1].name, "A");
+    EXPECT_EQ(buckets[2].name, "孤兒");
+    ASSERT_EQ(buckets[2].entries.size(), 2u);
+    EXPECT_EQ(buckets[2].entries[1]->addr, XRP);
+    EXPECT_EQ(address_list_text(entries, groups),
+              TITLE + "\r\n# 觀察：B\r\nz\t" + TRX + "\r\n# 群組：A\r\ny\t" + BTC3 + "\r\n# 群組：孤兒\r\nx\t" + BTC1 +
+                  "\r\nw\t" + XRP + "\r\n");
+}
+
+TEST(ListText, NoteControlCharactersBecomeSpaces) {
+    std::vector<AddressEntry> entries = {entry("a\tb\nc\rd", " " + BTC1, "G")};
+    EXPECT_EQ(address_list_text(entries, {}), TITLE + "\r\n# 群組：G\r\na b c d\t " + BTC1 + "\r\n");
+}
+
+TEST(QrPages, EmptyListGivesOneTitlePage) {
+    auto pages = address_list_qr_pages({}, {});
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], "# 青嵐地址清單 1/1\n");
+}
+
+TEST(QrPages, PagesStayUnderTheBoundAndRepeatTheHeader) {
+    std::vector<Group> groups = {{"卡A", 1e6, false}, {"鯨魚", 1e6, true}};
+    std::vector<AddressEntry> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back(entry("備註" + std::to_string(i), evm_address(i), "卡A"));
+    for (int i = 40; i < 45; ++i) entries.push_back(entry("w" + std::to_string(i), evm_address(i), "鯨魚"));
+    auto pages = address_list_qr_pages(entries, groups);
+    ASSERT_GE(pages.size(), 2u);
+    std::vector<AddressEntry> read_back;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string title = "# 青嵐地址清單 " + std::to_string(i + 1) + "/" + std::to_string(pages.size()) + "\n";
+        ASSERT_EQ(pages[i].rfind(title, 0), 0u) << pages[i];
+        std::string body = pages[i].substr(title.size());
+        EXPECT_LT(body.size(), 700u);
+        EXPECT_TRUE(body.rfind("# 群組：卡A\n", 0) == 0 || body.rfind("# 觀察：鯨魚\n", 0) == 0) << body;
+        EXPECT_NE(body.back(), '\n');
+        // A header never ends a page.
+        auto last_line = body.substr(body.rfind('\n') + 1);
+        EXPECT_NE(last_line.front(), '#');
+        auto parsed = parse_address_list(pages[i]);
+        EXPECT_TRUE(parsed.rejected.empty());
+        read_back.insert(read_back.end(), parsed.entries.begin(), parsed.entries.end());
+    }
+    EXPECT_EQ(read_back, entries);
+}
+
+TEST(QrPages, OverlongEntryGetsAPageOfItsOwn) {
+    std::vector<AddressEntry> entries = {entry("a", BTC1, "G"), entry(std::string(700, 'x'), BTC3, "G"),
+                                         entry("c", BECH, "G")};
+    auto pages = address_list_qr_pages(entries, {});
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0], "# 青嵐地址清單 1/3\n# 群組：G\na\t" + BTC1);
+    EXPECT_EQ(pages[1], "# 青嵐地址清單 2/3\n# 群組：G\n" + std::string(700, 'x') + "\t" + BTC3);
+    EXPECT_EQ(pages[2], "# 青嵐地址清單 3/3\n# 群組：G\nc\t" + BECH);
+    // Alone on the first page it stays there: a page is never left empty.
+    auto alone = address_list_qr_pages({entry(std::string(800, 'y'), BTC1, "G")}, {});
+    ASSERT_EQ(alone.size(), 1u);
+}
+
+TEST(QrPages, BoundCountsTheHeaderStillToBeWritten) {
+    // used after "# 群組：G\n" (12 + 1 bytes) and a first entry; the next group's header is pending.
+    const std::string h1 = "# 群組：G";
+    ASSERT_EQ(h1.size(), 12u);
+    std::string l1 = std::string(600, 'a');
+    std::size_t used = h1.size() + 1 + l1.size() + 1 + BTC1.size() + 1;  // "a…a\t<addr>\n"
+    // Second group's header "# 群組：H" (12 bytes + 1) plus a line that lands exactly on 700.
+    std::size_t line_len = 700 - used - 13;
+    std::string label2(line_len - 1 - BTC3.size(), 'b');
+    auto pages = address_list_qr_pages({entry(l1, BTC1, "G"), entry(label2, BTC3, "H")}, {});
+    EXPECT_EQ(pages.size(), 2u);
+    label2.pop_back();  // 699: still fits
+    pages = address_list_qr_pages({entry(l1, BTC1, "G"), entry(label2, BTC3, "H")}, {});
+    EXPECT_EQ(pages.size(), 1u);
+}
+
+TEST(GroupHeaderParse, TableOfCases) {
+    struct Case {
+        std::string line;
+        std::optional<GroupHeader> want;
+    } cases[] = {
+        {"# 群組：卡A", GroupHeader{"卡A", false}},
+        {"# 群組:卡B", GroupHeader{"卡B", false}},
+        {"# 觀察：鯨魚", GroupHeader{"鯨魚", true}},
+        {"#觀察鯨魚", GroupHeader{"鯨魚", true}},
+        {"# 觀察\u3000鯨魚", GroupHeader{"鯨魚", true}},
+        {"  \xEF\xBB\xBF\xEF\xBB\xBF#  群組 : ：\u3000 名 字 \u3000", GroupHeader{"名 字", false}},
+        {"# 群組：" + std::string(40, 'x'), GroupHeader{std::string(40, 'x'), false}},
+        {"# 群組：" + std::string(41, 'x'), std::nullopt},
+        {"# 群組：一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十",
+         GroupHeader{"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十", false}},
+        {"# 群組：一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一", std::nullopt},
+        {"# 群組： :：\u3000", std::nullopt},
+        {"# 群組", std::nullopt},
+        {"# 青嵐地址清單 1/2", std::nullopt},
+        {TITLE, std::nullopt},
+        {"群組：卡A", std::nullopt},
+        {"# 組群：卡A", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_group_header(c.line), c.want) << c.line;
+}
+
+TEST(GroupHeaderParse, FirstHeaderOfANameWins) {
+    auto headers = list_group_headers("# 群組：卡A\n# 觀察：卡A\r\n# 觀察：鯨魚\n# 群組：鯨魚");
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0], (GroupHeader{"卡A", false}));
+    EXPECT_EQ(headers[1], (GroupHeader{"鯨魚", true}));
+}
+
+TEST(ListParse, LabelsGroupsAndRejections) {
+    const std::string text = BTC1 + "\n"                                // before any header: group ""
+                             "# 群組：卡A\n"
+                             "冷錢包 BTC " + BTC3 + "\n"
+                             + EVM + "，交易所\n"
+                             + TRX + ";備用\n"
+                             + XRP + ",  舊的, 錢包 \n"
+                             "  \n"
+                             "# 只是說明\n"
+                             ",;，;,\n"
+                             "hello\n"
+                             "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t5 備註 x\n"
+                             + BECH + " " + BTC1 + "\n";
+    auto parsed = parse_address_list(text);
+    std::vector<AddressEntry> want = {
+        entry("", BTC1, ""),         entry("冷錢包 BTC", BTC3, "卡A"), entry("交易所", EVM, "卡A"),
+        entry("備用", TRX, "卡A"),   entry("舊的 錢包", XRP, "卡A"),   entry(BTC1, BECH, "卡A"),
+    };
+    EXPECT_EQ(parsed.entries, want);
+    std::vector<std::string> rejected = {
+        ",;，;,\u3000→ 看不懂",
+        "hello\u3000→ " + *chains::classify_address("hello").error,
+        "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t5 備註 x\u3000→ BTC bc1 地址的校驗碼不對（可能抄錯字）",
+    };
+    EXPECT_EQ(parsed.rejected, rejected);
+}
+
+TEST(ListParse, ByteOrderMarkAndCrLfChangeNothing) {
+    const std::string plain = "# 觀察：鯨魚\n鯨一\t" + EVM + "\nhello\n# 群組：卡A\n" + BTC1 + " 主";
+    std::string crlf;
+    for (char c : plain) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    auto a = parse_address_list(plain);
+    for (const std::string& other : {"\xEF\xBB\xBF" + plain, crlf, "\xEF\xBB\xBF" + crlf + "\r\n"}) {
+        auto b = parse_address_list(other);
+        EXPECT_EQ(a.entries, b.entries);
+        EXPECT_EQ(a.rejected, b.rejected);
+        EXPECT_EQ(list_group_headers(plain), list_group_headers(other));
+    }
+    ASSERT_EQ(a.entries.size(), 2u);
+    EXPECT_EQ(a.entries[1], entry("主", BTC1, "卡A"));
+}
+
+TEST(ListParse, ExportRoundTrip) {
+    std::vector<Group> groups = {{"我的錢包", 1e6, false}, {"鯨魚", 5e6, true}, {"交易所", 1e6, false}};
+    std::vector<AddressEntry> entries = {entry("主錢包", BTC1, "我的錢包"), entry("", BECH, "我的錢包"),
+                                         entry("大戶 一號", EVM, "鯨魚"),   entry("幣安 提領", TRX, "交易所"),
+                                         entry("XRP", XRP, "我的錢包"),     entry("孤", BTC3, "其他")};
+    std::string file = "\xEF\xBB\xBF" + address_list_text(entries, groups);
+    auto parsed = parse_address_list(file);
+    EXPECT_TRUE(parsed.rejected.empty());
+    // Entries come back grouped, each with its note and group.
+    std::vector<AddressEntry> want;
+    for (const auto& b : group_buckets(entries, groups))
+        for (const auto* e : b.entries) want.push_back(*e);
+    EXPECT_EQ(parsed.entries, want);
+    std::vector<GroupHeader> headers = {{"我的錢包", false}, {"鯨魚", true}, {"交易所", false}, {"其他", false}};
+    EXPECT_EQ(list_group_headers(file), headers);
+    // Cold flags do not travel: parsed entries are never cold.
+    entries[0].cold = true;
+    EXPECT_FALSE(parse_address_list(address_list_text(entries, groups)).entries[0].cold);
+}
