@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/qr_mode.h"
+#include "selftest/selftest.h"
 
 namespace cli {
 
@@ -13,9 +14,9 @@ int run(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
 
     // Command-line modes, in their fixed order; each ends the process before any window.
-    // "--selftest" comes first and is not handled here yet: it must not fall into the reader.
-    const bool selftest = std::find(args.begin(), args.end(), "--selftest") != args.end();
-    if (!selftest && qr_reader_selected(args)) {
+    // The self-test comes before anything else looks at the command line or fixes the data folder.
+    if (std::find(args.begin(), args.end(), "--selftest") != args.end()) return selftest::run_selftest();
+    if (qr_reader_selected(args)) {
         QrReaderOutcome outcome = run_qr_reader(args);
         std::fwrite(outcome.output.data(), 1, outcome.output.size(), stdout);
         std::fflush(stdout);
