@@ -188,6 +188,18 @@ TEST(Scan, AddressListPagesReadBack) {
     EXPECT_EQ(seen.front(), "錢包0");
 }
 
+TEST(Scan, RetriesOnceAtDoubleSize) {
+    // About 1.4 pixels a module (228 pixels shrunk to 82): too fine for the first pass,
+    // readable when doubled.
+    const std::string link = "ethereum:" + USDT + "@1/transfer?address=" + ETH2 + "&uint256=1e6";
+    auto fine = qrtest::code(link, 4);
+    ASSERT_EQ(fine.width, 228u);
+    auto picture = qrtest::scaled_down(fine, 82);
+    if (!qr::decode_all(picture).empty()) GTEST_SKIP() << "the reader took the fine picture at once";
+    auto scan = qr::scan_image(picture);
+    EXPECT_EQ(addrs(scan.entries), std::vector<std::string>{ETH2});
+}
+
 TEST(Scan, CliViewLeavesHeadersOut) {
     auto cli = qr::scan_for_cli(qrtest::code("# 群組：卡B\n備註\t" + XRP, 4));
     EXPECT_EQ(cli.entries, (std::vector<store::AddressEntry>{{"備註", XRP, "卡B", false}}));
