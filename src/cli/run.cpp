@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/qr_mode.h"
+#include "selftest/livetest.h"
 
 namespace cli {
 
@@ -21,6 +22,9 @@ int run(int argc, char** argv) {
         std::fflush(stdout);
         return outcome.status;
     }
+
+    if (!selftest && std::find(args.begin(), args.end(), "--livetest") != args.end())
+        return static_cast<int>(selftest::run_livetest());
 
     std::fprintf(stderr, "青嵐-數位資產地址巡檢器：這一版還沒有可用的模式。\n");
     return 1;
