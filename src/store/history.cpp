@@ -9,6 +9,7 @@
 #include "chains/chain.h"
 #include "chains/texts.h"
 
+#include "store/history_file.h"
 #include "store/json_file.h"
 #include "store/lenient.h"
 #include "store/snapshot.h"
@@ -20,33 +21,16 @@ namespace L = lenient;
 
 namespace {
 
-std::vector<TotalPoint> total_of(const json& file) {
-    std::vector<TotalPoint> out;
-    const json* total = L::member(file, "total");
-    if (total == nullptr || !total->is_array()) return out;
-    out.reserve(total->size());
-    for (const auto& p : *total) {
-        if (!p.is_array() || p.size() < 2) continue;
-        auto t = L::int64_of(&p[0]);
-        auto v = L::number_of(&p[1]);
-        if (t && v) out.emplace_back(*t, *v);
+// The history in "history.json"; an empty one when the file is missing or unreadable.
+History read_history(bool with_daily) {
+    auto text = read_file_text("history.json");
+    if (!text) return {};
+    auto h = history_file::parse(*text, with_daily);
+    if (!h) {
+        keep_unreadable("history.json");
+        return {};
     }
-    return out;
-}
-
-DailyMap daily_of(const json& file) {
-    DailyMap out;
-    const json* daily = L::member(file, "daily");
-    if (daily == nullptr || !daily->is_object()) return out;
-    for (const auto& [date, rows] : daily->items()) {
-        auto& list = out[date];
-        if (!rows.is_array()) continue;
-        list.reserve(rows.size());
-        for (const auto& r : rows) {
-            if (auto row = read_daily_row(r)) list.push_back(std::move(*row));
-        }
-    }
-    return out;
+    return std::move(*h);
 }
 
 }  // namespace
@@ -72,15 +56,9 @@ std::optional<DailyRow> read_daily_row(const json& element) {
     return row;
 }
 
-std::vector<TotalPoint> load_total_history() {
-    auto file = read_json("history.json");
-    return file ? total_of(*file) : std::vector<TotalPoint>{};
-}
+std::vector<TotalPoint> load_total_history() { return read_history(false).total; }
 
-DailyMap load_daily_history() {
-    auto file = read_json("history.json");
-    return file ? daily_of(*file) : DailyMap{};
-}
+DailyMap load_daily_history() { return read_history(true).daily; }
 
 namespace {
 
@@ -148,11 +126,7 @@ void record_history_at(const std::vector<AddressEntry>& own, const Snapshot& sna
         }
     }
 
-    History history;
-    if (auto file = read_json("history.json")) {
-        history.total = total_of(*file);
-        history.daily = daily_of(*file);
-    }
+    History history = read_history(true);
 
     // Runs closer together than ten minutes (or a clock set back) refresh the last point.
     if (!history.total.empty() && static_cast<chains::i128>(now) - history.total.back().first < 600) {
@@ -168,7 +142,11 @@ void record_history_at(const std::vector<AddressEntry>& own, const Snapshot& sna
     history.daily[chains::local_time_text(now).substr(0, 10)] = std::move(rows);
     while (history.daily.size() > HISTORY_MAX_DATES) history.daily.erase(history.daily.begin());
 
-    (void)write_json("history.json", history_json(history));
+    if (auto text = history_file::serialize(history)) {
+        (void)write_text("history.json", *text);
+    } else {
+        (void)write_json("history.json", history_json(history));
+    }
 }
 
 }  // namespace store

@@ -75,25 +75,40 @@ void sync_folder(const fs::path& dir) {
 
 }  // namespace
 
-std::optional<json> read_json(const std::string& name) {
-    fs::path path = data_dir() / name;
-    auto bytes = read_file_bytes(path);
+std::optional<std::string> read_file_text(const std::string& name) {
+    auto bytes = read_file_bytes(data_dir() / name);
     if (!bytes) return std::nullopt;
-    std::string_view rest(*bytes);
-    while (rest.substr(0, BOM.size()) == BOM) rest.remove_prefix(BOM.size());
-    json value;
+    std::size_t skip = 0;
+    while (bytes->compare(skip, BOM.size(), BOM) == 0) skip += BOM.size();
+    bytes->erase(0, skip);
+    return bytes;
+}
+
+void keep_unreadable(const std::string& name) {
+    // Keep the damaged file for the user instead of letting the next save overwrite it.
+    fs::path path = data_dir() / name;
+    std::error_code ec;
+    fs::rename(path, fs::path(path).concat(".unreadable"), ec);
+}
+
+std::optional<json> read_json(const std::string& name) {
+    auto text = read_file_text(name);
+    if (!text) return std::nullopt;
+    auto value = parse_json_text(*text);
+    if (!value) keep_unreadable(name);
+    return value;
+}
+
+std::optional<json> parse_json_text(std::string_view text) {
+    // The parser takes a NUL byte for the end of the input; valid JSON never holds a raw one.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     try {
-        value = json::parse(rest, nullptr, /*allow_exceptions=*/false);
+        json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (value.is_discarded()) return std::nullopt;
+        return value;
     } catch (...) {
-        value = json(json::value_t::discarded);
-    }
-    if (value.is_discarded()) {
-        // Keep the damaged file for the user instead of letting the next save overwrite it.
-        std::error_code ec;
-        fs::rename(path, fs::path(path).concat(".unreadable"), ec);
         return std::nullopt;
     }
-    return value;
 }
 
 std::string json_text(const json& value) {
@@ -101,17 +116,20 @@ std::string json_text(const json& value) {
 }
 
 WriteResult write_json(const std::string& name, const json& value) {
-    fs::path dir = data_dir();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return {"建資料夾失敗：" + ec.message()};
-
     std::string text;
     try {
         text = json_text(value);
     } catch (const std::exception& e) {
         return {std::string("存檔失敗：") + e.what()};
     }
+    return write_text(name, text);
+}
+
+WriteResult write_text(const std::string& name, std::string_view text) {
+    fs::path dir = data_dir();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return {"建資料夾失敗：" + ec.message()};
 
     fs::path tmp = dir / temp_name(name);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

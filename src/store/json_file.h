@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -20,7 +21,18 @@ std::optional<nlohmann::json> read_json(const std::string& name);
 // line end) through a temporary file that replaces the named file by a rename.
 WriteResult write_json(const std::string& name, const nlohmann::json& value);
 
+// Exactly one JSON value, optionally followed by spaces, TABs, CRs and LFs; none otherwise.
+std::optional<nlohmann::json> parse_json_text(std::string_view text);
+
 // The exact text write_json stores for a value.
 std::string json_text(const nlohmann::json& value);
+
+// The building blocks of the two above, for a file with a reader and writer of its own:
+// the file's bytes with leading byte-order marks removed (none when it cannot be read) ...
+std::optional<std::string> read_file_text(const std::string& name);
+// ... moving a file that could be read but not parsed aside to "{name}.unreadable" ...
+void keep_unreadable(const std::string& name);
+// ... and the atomic replacement of a file by the given bytes.
+WriteResult write_text(const std::string& name, std::string_view text);
 
 }  // namespace store

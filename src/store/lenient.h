@@ -27,6 +27,8 @@ std::optional<std::uint64_t> uint64_of(const nlohmann::json* v);
 
 // Optional leading '+' or '-', then decimal digits only, within the signed 128-bit range.
 std::optional<chains::i128> parse_signed_amount(std::string_view s);
+// Appends the signed decimal text of an amount ("-" for negatives, no "+").
+void append_amount(std::string& out, chains::i128 value);
 
 // Trims Unicode white space (the ideographic space included) at both ends of UTF-8 text.
 std::string trim_unicode(std::string_view s);

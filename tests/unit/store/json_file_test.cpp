@@ -93,6 +93,7 @@ TEST_F(StoreTest, ReadingIsLenientAboutFraming) {
         {"byte-order mark only", "\xEF\xBB\xBF", std::nullopt},
         {"cut off", "{\"a\": [1, 2", std::nullopt},
         {"a bare scalar is a value", "5", json(5)},
+        {"NUL byte after the value", std::string("{}\0x", 4), std::nullopt},
     };
     for (const auto& c : cases) {
         write_raw("f.json", c.bytes);

@@ -1,0 +1,67 @@
+#include "zq_theme/menus.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "zq_theme/theme_file.h"
+
+namespace zq_theme {
+
+std::string theme_menu_label(std::uint64_t index, const Theme& theme) {
+    return (index == current_index() ? std::string("● ") : std::string("　 ")) + theme.name;
+}
+
+bool theme_menu_button(bool& changed) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    if (w && (w->Flags & ImGuiWindowFlags_Popup)) {
+        if (!ImGui::BeginMenu("顏色")) return false;
+        theme_menu_items(changed);
+        ImGui::EndMenu();
+        return true;
+    }
+    if (ImGui::Button("顏色")) ImGui::OpenPopup("##zq_theme_menu");
+    ImVec2 below(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
+    ImVec2 above(ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y);
+    // Below the button unless that would leave the screen (the desktop row sits at the bottom).
+    float list_h = 4 * ImGui::GetFrameHeightWithSpacing() + 2 * ImGui::GetStyle().WindowPadding.y;
+    if (below.y + list_h > ImGui::GetIO().DisplaySize.y) {
+        ImGui::SetNextWindowPos(above, ImGuiCond_Appearing, ImVec2(0, 1));
+    } else {
+        ImGui::SetNextWindowPos(below, ImGuiCond_Appearing);
+    }
+    if (!ImGui::BeginPopup("##zq_theme_menu")) return false;
+    theme_menu_items(changed);
+    ImGui::EndPopup();
+    return true;
+}
+
+void theme_menu_items(bool& changed) {
+    for (const auto& [index, theme] : theme_choices()) {
+        std::string label = theme_menu_label(index, *theme);
+        if (ImGui::Button(label.c_str(), ImVec2(-FLT_MIN, 0))) {
+            if (index != current_index()) {
+                set_theme(index);
+                changed = true;
+            }
+            ImGui::CloseCurrentPopup();
+        }
+    }
+}
+
+void theme_picker(bool& changed) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("版面顏色");
+    for (const auto& [index, theme] : theme_choices()) {
+        ImGui::SameLine();
+        bool selected = index == current_index();
+        ImVec2 size(ImGui::CalcTextSize(theme->name).x, ImGui::GetFrameHeight());
+        ImGui::PushID(static_cast<int>(index));
+        if (ImGui::Selectable(theme->name, selected, 0, size) && !selected) {
+            set_theme(index);
+            changed = true;
+        }
+        ImGui::PopID();
+    }
+}
+
+}  // namespace zq_theme

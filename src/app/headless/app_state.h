@@ -1,0 +1,113 @@
+// The application state: one object made when the main window opens and owned by the window
+// until it closes. Only the UI thread touches it; workers reach it through channels.
+//
+// Kept free of GUI types so that the display-free parts of the app module (query run starter,
+// valuation) and their tests can work on it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/headless/repaint.h"
+#include "chains/chain.h"
+#include "chains/int128.h"
+#include "chains/prices.h"
+#include "store/records.h"
+#include "zq_theme/palette.h"
+
+struct GLFWwindow;
+
+namespace app {
+
+using Clock = std::chrono::steady_clock;
+
+// A one-line message whose colour was taken from the palette when it was made.
+struct Notice {
+    zq_theme::Rgba color;
+    std::string text;
+};
+
+// Address-list pages shown as QR codes, with the page on screen.
+struct SharePages {
+    std::vector<std::string> pages;
+    std::size_t page = 0;
+};
+
+using PhoneTab = std::size_t;        // 0 addresses, 1 history, 2 settings
+using ChartRange = std::uint64_t;    // days: 0 all, 90, 30, 7
+
+// A screen snip is awaited: clipboard sequence number at the start, and the start.
+struct SnipWait {
+    std::uint32_t sequence = 0;
+    Clock::time_point started;
+};
+
+struct App {
+    // Records.
+    std::vector<store::AddressEntry> addresses;
+    std::vector<store::Group> groups;
+    store::Settings settings;
+    std::vector<store::ChangeEvent> events;  // oldest first
+    store::Snapshot snapshot;
+    std::vector<store::TotalPoint> history;
+
+    // Market data.
+    chains::PriceMap bitopro_prices;
+    std::optional<std::string> bitopro_error;
+    chains::QuoteStatsMap bitopro_stats;
+    chains::PriceMap binance_prices;
+    chains::QuoteStatsMap binance_stats;
+    std::optional<std::string> binance_error;
+
+    // Query run.
+    std::size_t progress_done = 0;
+    std::size_t progress_total = 0;
+    std::map<std::string, chains::i128> pending_amounts;
+    std::map<std::pair<std::string, chains::Chain>, std::string> task_errors;
+    std::vector<store::ChangeEvent> new_events;
+    std::vector<std::string> scan_errors;
+    std::string last_query;
+    Clock::time_point auto_query_clock;
+    Clock::time_point alarm_clock;
+
+    // Status line and import.
+    std::optional<Notice> status;
+    bool import_open = false;
+    std::string import_text;
+    std::string import_group;
+    std::vector<Notice> import_notices;
+    std::optional<SnipWait> snip_wait;
+
+    // View state shared by the desktop views and the phone layout.
+    std::optional<SharePages> share_pages;
+    PhoneTab phone_tab = 0;
+    ChartRange chart_range = 30;
+    bool show_all_coins = false;
+    std::set<std::string> collapsed_groups;
+    std::optional<std::pair<std::size_t, std::string>> label_edit;
+    std::optional<std::pair<std::string, std::string>> group_rename;
+    std::optional<std::size_t> pending_address_delete;
+    std::optional<std::string> pending_group_delete;
+
+    // Window and screenshot mode.
+    GLFWwindow* window_handle = nullptr;
+    GLFWwindow* notify_window = nullptr;  // null switches notifications, flashing and hiding off
+    GuiHandle gui;                        // repaint requests from workers
+    std::optional<std::string> shot_path;
+    std::shared_ptr<std::atomic<bool>> shot_done = std::make_shared<std::atomic<bool>>(false);
+    // Set with shot_done when the file could not be written, so the process can end with failure.
+    std::shared_ptr<std::atomic<bool>> shot_failed = std::make_shared<std::atomic<bool>>(false);
+    std::uint32_t shot_frames = 0;
+    bool shot_requested = false;
+};
+
+}  // namespace app

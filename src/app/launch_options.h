@@ -1,0 +1,23 @@
+// What the command line hands to the application creator.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct LaunchOptions {
+    std::optional<std::string> shot;                 // PNG path of screenshot mode
+    std::optional<std::filesystem::path> data_dir;   // replaces the default data folder
+    std::optional<std::string> dialog;               // "import" or "qr" opens that window at start
+    std::size_t tab = 0;                             // first phone page (clamped to 2 later)
+    bool no_query = false;                           // no query run at start
+};
+
+// Process-wide: the narrow phone layout, set before the window opens and never changed.
+bool phone_layout();
+void set_phone_layout(bool on);
+
+}  // namespace app

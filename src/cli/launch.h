@@ -1,0 +1,43 @@
+// Reading the command line for the window: launch options, layout and sizes, title.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/launch_options.h"
+
+namespace cli {
+
+using Args = std::vector<std::string>;
+
+// The value after the first occurrence of `option`; none when absent or when it stands last.
+std::optional<std::string> option_value(const Args& args, std::string_view option);
+bool has_flag(const Args& args, std::string_view flag);
+
+// "--tab" value: unsigned decimal with an optional leading "+"; anything else gives 0.
+std::size_t parse_tab(std::string_view value);
+
+app::LaunchOptions launch_options(const Args& args);
+
+struct WindowLayout {
+    bool phone = false;
+    float width = 1240, height = 860;
+    float min_width = 900, min_height = 560;
+};
+
+// Desktop 1240 × 860 (min 900 × 560); with "--mobile" 360 × 740 or the "--size" value (min
+// 300 × 400).
+WindowLayout window_layout(const Args& args);
+
+inline constexpr const char* PRODUCT_TITLE = "青嵐-數位資產地址巡檢器";
+
+// The product title, followed by "　更新:Y-M-D" (the executable's local modification date) when
+// the executable's date can be read.
+std::string window_title();
+std::string window_title_for(const std::optional<std::filesystem::path>& exe);
+
+}  // namespace cli

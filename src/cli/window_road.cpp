@@ -1,0 +1,54 @@
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "app/new_app.h"
+#include "app/shell.h"
+#include "cli/icon.h"
+#include "cli/launch.h"
+#include "cli/run.h"
+
+namespace cli {
+
+namespace {
+
+// Window sizes are taken as given, within what a screen can hold; a size that is not a finite
+// number keeps the layout's default.
+int window_extent(float value, float fallback, float minimum) {
+    if (!std::isfinite(value)) value = fallback;
+    value = std::clamp(value, minimum, 16384.0f);
+    return static_cast<int>(std::lround(value));
+}
+
+}  // namespace
+
+int open_window(const Args& args) {
+    WindowLayout layout = window_layout(args);
+    if (layout.phone) app::set_phone_layout(true);
+    app::LaunchOptions options = launch_options(args);
+
+    app::WindowSettings ws;
+    ws.title = window_title();
+    ws.width = window_extent(layout.width, layout.phone ? 360.0f : 1240.0f, layout.min_width);
+    ws.height = window_extent(layout.height, layout.phone ? 740.0f : 860.0f, layout.min_height);
+    ws.min_width = static_cast<int>(layout.min_width);
+    ws.min_height = static_cast<int>(layout.min_height);
+    ws.icon_rgba = draw_icon();
+    ws.icon_size = ICON_SIZE;
+
+    auto shot_failed = std::make_shared<std::atomic<bool>>(false);
+    auto error = app::run_window(ws, [&](app::Gui& gui) {
+        auto application = app::make_application(gui, options, shot_failed);
+        return application;
+    });
+    if (error) {
+        std::fprintf(stderr, "%s\n", error->c_str());
+        return 1;
+    }
+    if (options.shot && shot_failed->load()) return 1;
+    return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,21 @@
+#include "platform/browser.h"
+
+#include <string>
+
+#include "platform/process.h"
+
+namespace platform {
+
+bool is_openable_url(std::string_view url) {
+    if (url.substr(0, 8) != "https://" || url.size() <= 8) return false;
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7F || c == ' ') return false;
+    return true;
+}
+
+bool open_url(std::string_view url) {
+    if (!is_openable_url(url)) return false;
+    return spawn_detached({"xdg-open", std::string(url)});
+}
+
+}  // namespace platform

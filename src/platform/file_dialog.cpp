@@ -1,0 +1,221 @@
+#include "platform/file_dialog.h"
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "platform/process.h"
+
+namespace platform {
+
+namespace {
+
+std::string ascii_case(const std::string& s, bool upper) {
+    std::string out = s;
+    for (char& c : out) c = upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                                  : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string chomp(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+using Options = std::map<std::string, sdbus::Variant>;
+using PortalFilter = sdbus::Struct<std::string, std::vector<sdbus::Struct<uint32_t, std::string>>>;
+
+std::uint64_t monotonic_usec() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// The portal's FileChooser. Unavailable when there is no session bus or no portal service.
+DialogResult portal_dialog(const FileDialogRequest& req) {
+    DialogResult result;
+    try {
+        auto conn = sdbus::createSessionBusConnection();
+        std::string sender = conn->getUniqueName();
+        if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
+        std::replace(sender.begin(), sender.end(), '.', '_');
+        static std::atomic<unsigned> counter{0};
+        std::string token = "ambervane" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        std::string handle = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+
+        bool answered = false;
+        uint32_t response = 2;
+        Options results;
+        auto request = sdbus::createProxy(*conn, "org.freedesktop.portal.Desktop", handle);
+        request->uponSignal("Response")
+            .onInterface("org.freedesktop.portal.Request")
+            .call([&](uint32_t r, const Options& res) {
+                response = r;
+                results = res;
+                answered = true;
+            });
+        request->finishRegistration();
+
+        std::vector<PortalFilter> filters;
+        for (const auto& f : req.filters) {
+            std::vector<sdbus::Struct<uint32_t, std::string>> pats;
+            for (const auto& p : filter_patterns(f)) pats.emplace_back(0u, p);
+            filters.emplace_back(f.name, pats);
+        }
+        Options opts;
+        opts["handle_token"] = sdbus::Variant(token);
+        opts["modal"] = sdbus::Variant(true);
+        if (!filters.empty()) {
+            opts["filters"] = sdbus::Variant(filters);
+            opts["current_filter"] = sdbus::Variant(filters.front());
+        }
+        if (req.save) opts["current_name"] = sdbus::Variant(req.default_name);
+
+        auto portal = sdbus::createProxy(*conn, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop");
+        sdbus::ObjectPath reply_path;
+        portal->callMethod(req.save ? "SaveFile" : "OpenFile")
+            .onInterface("org.freedesktop.portal.FileChooser")
+            .withArguments(std::string(), req.title, opts)
+            .storeResultsTo(reply_path);
+        if (reply_path != handle) {
+            // Older portals choose their own path; listen there instead.
+            request = sdbus::createProxy(*conn, "org.freedesktop.portal.Desktop", reply_path);
+            request->uponSignal("Response")
+                .onInterface("org.freedesktop.portal.Request")
+                .call([&](uint32_t r, const Options& res) {
+                    response = r;
+                    results = res;
+                    answered = true;
+                });
+            request->finishRegistration();
+        }
+        while (!answered) {
+            while (!answered && conn->processPendingRequest()) {
+            }
+            if (answered) break;
+            auto pd = conn->getEventLoopPollData();
+            pollfd pfd{pd.fd, pd.events, 0};
+            int timeout_ms = -1;
+            if (pd.timeout_usec != UINT64_MAX) {
+                std::uint64_t now = monotonic_usec();
+                timeout_ms = pd.timeout_usec > now ? static_cast<int>((pd.timeout_usec - now) / 1000) : 0;
+            }
+            if (::poll(&pfd, 1, timeout_ms) < 0 && errno != EINTR) return result;
+        }
+        if (response != 0) {
+            result.outcome = DialogOutcome::Cancelled;
+            return result;
+        }
+        auto it = results.find("uris");
+        if (it != results.end()) {
+            auto uris = it->second.get<std::vector<std::string>>();
+            if (!uris.empty()) {
+                if (auto p = path_from_file_uri(uris.front())) {
+                    result.outcome = DialogOutcome::Chosen;
+                    result.path = *p;
+                    return result;
+                }
+            }
+        }
+        result.outcome = DialogOutcome::Cancelled;
+        return result;
+    } catch (const std::exception&) {
+        return DialogResult{};  // no bus or no portal: try the next way
+    }
+}
+
+DialogResult tool_result(const ProcessResult& r) {
+    DialogResult out;
+    if (!r.started) return out;
+    std::string path = chomp(r.out);
+    if (r.exit_code == 0 && !path.empty()) {
+        out.outcome = DialogOutcome::Chosen;
+        out.path = path;
+    } else {
+        out.outcome = DialogOutcome::Cancelled;
+    }
+    return out;
+}
+
+DialogResult zenity_dialog(const FileDialogRequest& req) {
+    std::vector<std::string> argv = {"zenity", "--file-selection", "--title=" + req.title};
+    if (req.save) {
+        argv.push_back("--save");
+        argv.push_back("--confirm-overwrite");
+        argv.push_back("--filename=" + req.default_name);
+    }
+    for (const auto& f : req.filters) {
+        std::string spec = f.name + " |";
+        for (const auto& p : filter_patterns(f)) spec += " " + p;
+        argv.push_back("--file-filter=" + spec);
+    }
+    return tool_result(run_capture(argv));
+}
+
+DialogResult kdialog_dialog(const FileDialogRequest& req) {
+    std::string filter;
+    for (const auto& f : req.filters) {
+        if (!filter.empty()) filter += "\n";
+        std::string pats;
+        for (const auto& p : filter_patterns(f)) pats += (pats.empty() ? "" : " ") + p;
+        filter += pats + "|" + f.name;
+    }
+    std::vector<std::string> argv = {"kdialog", "--title", req.title,
+                                     req.save ? "--getsavefilename" : "--getopenfilename",
+                                     req.save ? req.default_name : std::string("."), filter};
+    return tool_result(run_capture(argv));
+}
+
+}  // namespace
+
+std::vector<std::string> filter_patterns(const FileFilter& filter) {
+    std::vector<std::string> out;
+    for (const auto& ext : filter.extensions) {
+        if (ext == "*") {
+            out.push_back("*");
+            continue;
+        }
+        std::string lo = "*." + ascii_case(ext, false), up = "*." + ascii_case(ext, true);
+        out.push_back(lo);
+        if (up != lo) out.push_back(up);
+    }
+    return out;
+}
+
+std::optional<std::filesystem::path> path_from_file_uri(const std::string& uri) {
+    if (uri.rfind("file://", 0) != 0) return std::nullopt;
+    std::string rest = uri.substr(7);
+    auto slash = rest.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    std::string host = rest.substr(0, slash);
+    if (!host.empty() && host != "localhost") return std::nullopt;
+    std::string path;
+    for (std::size_t i = slash; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+            path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return std::filesystem::path(path);
+}
+
+DialogResult file_dialog(const FileDialogRequest& request) {
+    DialogResult r = portal_dialog(request);
+    if (r.outcome != DialogOutcome::Unavailable) return r;
+    if (on_path("zenity")) {
+        r = zenity_dialog(request);
+        if (r.outcome != DialogOutcome::Unavailable) return r;
+    }
+    if (on_path("kdialog")) return kdialog_dialog(request);
+    return DialogResult{};
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#include "platform/fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+bool fc_ready() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = FcInit() == FcTrue; });
+    return ok;
+}
+
+// Matches `pattern_text` and accepts the answer only when it covers every code point of `probe`.
+std::optional<FontFile> match(const char* pattern_text, std::u32string_view probe, bool want_color) {
+    if (!fc_ready()) return std::nullopt;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
+    if (!pat) return std::nullopt;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* found = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    if (!found) return std::nullopt;
+    std::optional<FontFile> out;
+    FcChar8* file = nullptr;
+    FcCharSet* cs = nullptr;
+    int index = 0;
+    FcBool color = FcFalse;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetCharSet(found, FC_CHARSET, 0, &cs) == FcResultMatch) {
+        bool covers = true;
+        for (char32_t c : probe) covers = covers && FcCharSetHasChar(cs, c);
+        if (want_color && FcPatternGetBool(found, FC_COLOR, 0, &color) == FcResultMatch && !color) covers = false;
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        if (covers) out = FontFile{reinterpret_cast<const char*>(file), index};
+    }
+    FcPatternDestroy(found);
+    return out;
+}
+
+}  // namespace
+
+std::optional<FontFile> find_cjk_font(FontStyle style) {
+    // 青嵐巡檢 and 臺: characters whose Traditional forms a Simplified-only face lacks or draws wrongly.
+    constexpr std::u32string_view probe = U"青嵐巡檢臺灣錢";
+    switch (style) {
+        case FontStyle::Regular: return match("sans-serif:lang=zh-tw", probe, false);
+        case FontStyle::Bold: return match("sans-serif:lang=zh-tw:weight=bold", probe, false);
+        case FontStyle::Monospace: return match("monospace:lang=zh-tw", probe, false);
+    }
+    return std::nullopt;
+}
+
+std::optional<FontFile> find_emoji_font() { return match("emoji:color=true", U"\U0001F504", true); }
+
+}  // namespace platform
