@@ -84,9 +84,21 @@ void BM_RecordHistory(benchmark::State& state) {
     }
 }
 
+// What the UI thread does after a finished run: record, then reload the total list for the chart.
+void BM_RecordThenReloadTotal(benchmark::State& state) {
+    auto& f = fixture();
+    std::int64_t now = NOW + 1000000;
+    for (auto _ : state) {
+        now += 60;
+        store::record_history_at(f.own, f.snapshot, f.prices, now);
+        benchmark::DoNotOptimize(store::load_total_history());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoadTotalHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDailyHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordThenReloadTotal)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -65,11 +65,6 @@ void note(Fonts& fonts, const std::string& s) { fonts.note_text(s); }
 
 }  // namespace
 
-bool run_in_flight(const App& app) {
-    (void)app;
-    return false;
-}
-
 void note_app_texts(const App& app, Fonts& fonts) {
     for (const auto& e : app.addresses) {
         note(fonts, e.label);

@@ -1,6 +1,7 @@
 // The two per-frame passes the window calls on the application state, and the screenshot step.
 #pragma once
 
+#include "app/headless/app_query.h"
 #include "app/headless/app_state.h"
 #include "app/shell.h"
 
@@ -18,9 +19,6 @@ void screenshot_step(App& app, Gui& gui);
 
 // Frames counted before the capture.
 inline constexpr std::uint32_t SHOT_FRAMES = 20;
-
-// Whether a query run is in flight.
-bool run_in_flight(const App& app);
 
 // Adds every character of the state's texts to the window's glyph set.
 void note_app_texts(const App& app, Fonts& fonts);

@@ -8,10 +8,12 @@
 
 #include "app/fonts.h"
 #include "app/frame.h"
+#include "app/headless/app_query.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
 #include "store/events.h"
 #include "store/history.h"
+#include "store/list_text.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
 #include "zq_theme/apply.h"
@@ -76,6 +78,12 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     app->gui = gui.repaint_handle();
     app->shot_path = options.shot;
     if (options.shot && app->import_open) app->import_text = SAMPLE_IMPORT_TEXT;
+
+    if (options.dialog && *options.dialog == "qr")
+        app->share_pages = SharePages{store::address_list_qr_pages(app->addresses, app->groups), 0};
+
+    if (!options.no_query && !app->addresses.empty() && app->settings.auto_query)
+        start_query_run(*app, app->gui, true);
 
     note_app_texts(*app, gui.fonts());
     return app;

@@ -15,9 +15,13 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/headless/repaint.h"
+#include "app/headless/worker_msg.h"
+#include "engine/channel.h"
+#include "txscan/records.h"
 #include "chains/chain.h"
 #include "chains/int128.h"
 #include "chains/prices.h"
@@ -34,6 +38,24 @@ using Clock = std::chrono::steady_clock;
 struct Notice {
     zq_theme::Rgba color;
     std::string text;
+};
+
+// The recent-transactions fetch of the change-details window.
+struct TxLoaded {
+    std::vector<txscan::TxRecord> txs;
+};
+struct TxFailed {
+    std::string error;
+};
+struct TxLoading {};
+using TxFetchState = std::variant<TxLoaded, TxFailed, TxLoading>;
+
+// The change-details window: the selected event (a copy), its fetch, and the fetch's channel
+// while it runs.
+struct ChangeDetails {
+    store::ChangeEvent event;
+    TxFetchState fetch = TxLoading{};
+    std::optional<engine::Receiver<RecentTxReply>> receiver;
 };
 
 // Address-list pages shown as QR codes, with the page on screen.
@@ -68,7 +90,8 @@ struct App {
     chains::QuoteStatsMap binance_stats;
     std::optional<std::string> binance_error;
 
-    // Query run.
+    // Query run: present while a run is in flight.
+    std::optional<engine::Receiver<WorkerMsg>> query_receiver;
     std::size_t progress_done = 0;
     std::size_t progress_total = 0;
     std::map<std::string, chains::i128> pending_amounts;
@@ -88,6 +111,7 @@ struct App {
     std::optional<SnipWait> snip_wait;
 
     // View state shared by the desktop views and the phone layout.
+    std::optional<ChangeDetails> change_details;
     std::optional<SharePages> share_pages;
     PhoneTab phone_tab = 0;
     ChartRange chart_range = 30;

@@ -221,3 +221,18 @@ TEST_F(StoreTest, HistoryIsReadLeniently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreTest, DamagedHistoryIsKeptAsideAndStartedAfresh) {
+    write_raw("history.json", R"({"total": [[1, 2]], "daily": {)");
+    EXPECT_TRUE(store::load_total_history().empty());
+    EXPECT_FALSE(fs::exists(path("history.json")));
+    EXPECT_EQ(read_raw("history.json.unreadable"), R"({"total": [[1, 2]], "daily": {)");
+
+    store::record_history_at({own(BTC)}, btc_snapshot("1"), PRICES, T0);
+    EXPECT_EQ(store::load_total_history().size(), 1u);
+    EXPECT_TRUE(fs::exists(path("history.json.unreadable")));
+}
+
+}  // namespace
