@@ -96,7 +96,9 @@ TEST(Livetest, ReportLinesAgainstTheOfflineServices) {
     EXPECT_TRUE(run.has("[OK] 波場 TRON TWd4WrZ9wn…：123,456.789012 TRX\u30005,000 USDT"));
     EXPECT_TRUE(run.has("[OK] 萊特幣 3J98t1WpEZ…：0 LTC"));
     EXPECT_TRUE(run.has("[OK] 交易明細 比特幣 bc1qar0srr…：0 筆，可疑 0 筆\u3000"));
-    EXPECT_EQ(run.count_prefix("[OK] 交易明細 "), 8u + (run.has("[OK] 交易明細 瑞波 XRP rHb9CJAWyB…：1 筆，可疑 0 筆\u3000最新：") ? 1u : 0u));
+    EXPECT_EQ(run.count_prefix("[OK] 交易明細 "), 9u);
+    EXPECT_EQ(run.failed, 0u);
+    EXPECT_EQ(run.lines.back(), "連網查詢全部成功");
     EXPECT_EQ(run.count_prefix("      例：零元代幣轉帳"), 1u);
     bool usdt_piece = false;
     for (const auto& l : run.lines) usdt_piece = usdt_piece || l.find(" USDT=1() ") != std::string::npos;
@@ -118,8 +120,7 @@ TEST(Livetest, MissingBitoProPairsCountOnce) {
     EXPECT_EQ(run.count_prefix("      "), 13u + 2u + 1u);  // eth_btc is not a required pair
     // One failure for the line however many pairs are missing; BITO and XAUT then have neither a
     // 24-hour change nor a USDT price (Binance lists neither): four more.
-    const std::uint32_t xrp_txs_failed = run.count_prefix("[X ] 交易明細 瑞波 XRP");
-    EXPECT_EQ(run.failed, 5u + xrp_txs_failed) << run.text();
+    EXPECT_EQ(run.failed, 5u) << run.text();
     EXPECT_TRUE(run.has("[OK] ETH／BTC 24h +1.00%"));
     EXPECT_TRUE(run.has("[OK] ETH／BTC = 2（BitoPro）"));
 }
