@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/headless/valuation.h"
 #include "chains/address.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
@@ -93,7 +94,9 @@ void check_number_texts(CheckList& out) {
     add_check(out, a && *a == 337290488 && b && *b == 0, "十六進位");
 }
 
-void check_price_key(CheckList& out) { add_failed(out, {"USDC.e 用 USDC 報價"}); }
+void check_price_key(CheckList& out) {
+    add_check(out, app::price_key_twd("USDC.e") == "usdc_twd", "USDC.e 用 USDC 報價");
+}
 
 void check_time(CheckList& out) {
     auto t = chains::parse_datetime_utc("1970-01-02T00:00:00.000Z");

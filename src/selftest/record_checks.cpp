@@ -8,6 +8,7 @@
 
 #include "chains/chain.h"
 #include "chains/int128.h"
+#include "app/headless/scan_tasks.h"
 #include "chains/balances.h"
 #include "engine/change_detect.h"
 #include "selftest/blocks.h"
@@ -244,7 +245,16 @@ void check_watch_groups(CheckList& out, RecordState& st) {
         add_check(out, ok, "每月結算不列觀察組");
     }
 
-    add_failed(out, {"觀察組照自己的間隔查", "觀察組第一次一定查"});
+    {
+        const std::int64_t now = 1765000000;
+        // "watch_minutes" 60: 59 minutes ago is not due, 60 minutes ago is; below 5 counts as 5.
+        bool ok = !app::watch_groups_due(false, now - 59 * 60, 60, now) &&
+                  app::watch_groups_due(false, now - 60 * 60, 60, now) &&
+                  !app::watch_groups_due(false, now - 299, 3, now) &&
+                  app::watch_groups_due(false, now - 300, 3, now);
+        add_check(out, ok, "觀察組照自己的間隔查");
+    }
+    add_check(out, app::watch_groups_due(false, 0, 60, 1765000000), "觀察組第一次一定查");
 }
 
 }  // namespace selftest
