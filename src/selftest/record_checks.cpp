@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "chains/chain.h"
-#include "chains/int128.h"
 #include "app/headless/scan_tasks.h"
 #include "chains/balances.h"
+#include "chains/chain.h"
+#include "chains/int128.h"
 #include "engine/change_detect.h"
 #include "selftest/blocks.h"
 #include "selftest/clock.h"
