@@ -3,6 +3,7 @@
 
 #include "cli/qr_mode.h"
 #include "cli/run.h"
+#include "selftest/livetest.h"
 #include "selftest/selftest.h"
 
 namespace cli {
@@ -17,6 +18,8 @@ std::optional<int> run_command_line_mode(const Args& args) {
         std::fflush(stdout);
         return outcome.status;
     }
+    if (std::find(args.begin(), args.end(), "--livetest") != args.end())
+        return static_cast<int>(selftest::run_livetest());
     return std::nullopt;
 }
 
