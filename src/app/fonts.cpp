@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -24,13 +26,11 @@ namespace app {
 
 namespace {
 
-// A font file mapped read-only; the atlas reads it in place.
+// A font file mapped read-only; the atlas reads it in place. The mapping stays for the life of
+// the process: the toolkit's atlas may still point into it after the fonts object is gone.
 struct MappedFile {
     void* data = nullptr;
     std::size_t size = 0;
-    ~MappedFile() {
-        if (data) ::munmap(data, size);
-    }
     bool open(const char* path) {
         int fd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;
@@ -62,6 +62,29 @@ struct EmojiBitmap {
 
 Fonts* g_fonts = nullptr;
 
+// The toolkit copies font data it does not own: five fonts of a 20 MB collection would cost
+// 100 MB of copying on every build. It is told it owns the mapped files instead, and its
+// allocator leaves those mappings alone when it frees.
+std::mutex mapped_mutex;
+std::vector<std::pair<const char*, std::size_t>> mapped_ranges;
+
+bool in_mapped_file(void* p) {
+    std::lock_guard lock(mapped_mutex);
+    for (const auto& [base, size] : mapped_ranges)
+        if (static_cast<const char*>(p) >= base && static_cast<const char*>(p) < base + size) return true;
+    return false;
+}
+
+void* toolkit_alloc(std::size_t size, void*) { return std::malloc(size); }
+void toolkit_free(void* p, void*) {
+    if (p && !in_mapped_file(p)) std::free(p);
+}
+
+void register_mapping(const MappedFile& f) {
+    std::lock_guard lock(mapped_mutex);
+    mapped_ranges.emplace_back(static_cast<const char*>(f.data), f.size);
+}
+
 }  // namespace
 
 struct Fonts::Impl {
@@ -79,6 +102,7 @@ struct Fonts::Impl {
 
     bool open_face(Face& f, const std::optional<platform::FontFile>& file) {
         if (!file || !ft || !f.file.open(file->path.c_str())) return false;
+        register_mapping(f.file);
         f.index = file->index;
         if (FT_New_Memory_Face(ft, static_cast<const FT_Byte*>(f.file.data), static_cast<FT_Long>(f.file.size),
                                file->index, &f.ft) != 0) {
@@ -180,6 +204,7 @@ struct Fonts::Impl {
 };
 
 Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
+    ImGui::SetAllocatorFunctions(toolkit_alloc, toolkit_free);
     Impl& m = *impl_;
     if (FT_Init_FreeType(&m.ft) != 0) m.ft = nullptr;
     m.open_face(m.regular, platform::find_cjk_font(platform::FontStyle::Regular));
@@ -271,7 +296,7 @@ void Fonts::build(ImFontAtlas* atlas) {
         cfg.SizePixels = w.size;
         ImFont* font = nullptr;
         if (w.face->ok()) {
-            cfg.FontDataOwnedByAtlas = false;
+            cfg.FontDataOwnedByAtlas = true;  // see toolkit_free: the mapping is never freed by it
             cfg.FontNo = w.face->index;
             std::snprintf(cfg.Name, sizeof cfg.Name, "cjk %.1f", w.size);
             font = atlas->AddFontFromMemoryTTF(w.face->file.data, static_cast<int>(w.face->file.size), w.size, &cfg,

@@ -44,18 +44,13 @@ void apply_text_style(bool phone) {
     if (phone) s.ScrollbarSize = 6.0f;
 }
 
-std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
+std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
     auto app = std::make_unique<App>();
-
-    zq_theme::choose_startup_theme();
-    zq_theme::apply_theme(gui.imgui(), nullptr);
-    apply_text_style(phone_layout());
-    zq_theme::apply_title_bar_colors(gui.window());
-
     if (options.data_dir) store::set_data_dir(*options.data_dir);
     app->settings = store::load_settings();
     app->addresses = store::load_addresses();
     app->groups = store::load_groups();
+    // A failed save leaves the added groups in memory; the next change saves them again.
     if (store::add_missing_groups(app->groups, app->addresses)) (void)store::save_groups(app->groups);
 
     app->import_group = store::default_group_name();
@@ -73,14 +68,24 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     app->history = store::load_total_history();
     app->alarm_clock = Clock::now();
 
-    app->window_handle = gui.window();
-    app->notify_window = options.shot ? nullptr : gui.window();
-    app->gui = gui.repaint_handle();
     app->shot_path = options.shot;
     if (options.shot && app->import_open) app->import_text = SAMPLE_IMPORT_TEXT;
-
     if (options.dialog && *options.dialog == "qr")
         app->share_pages = SharePages{store::address_list_qr_pages(app->addresses, app->groups), 0};
+    return app;
+}
+
+std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
+    zq_theme::choose_startup_theme();
+    zq_theme::apply_theme(gui.imgui(), nullptr);
+    apply_text_style(phone_layout());
+    zq_theme::apply_title_bar_colors(gui.window());
+
+    auto app = load_app_state(options);
+    app->window_handle = gui.window();
+    // Screenshot mode shows no tray icon and makes no notifications, flashing or beeps.
+    app->notify_window = options.shot ? nullptr : gui.window();
+    app->gui = gui.repaint_handle();
 
     if (!options.no_query && !app->addresses.empty() && app->settings.auto_query)
         start_query_run(*app, app->gui, true);

@@ -17,6 +17,10 @@ extern const char* const SAMPLE_IMPORT_TEXT;
 // Theme, text sizes and spacing, title bar, data folder, records, start dialogs. Never fails.
 std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options);
 
+// The part of the creation that reads the data folder and the launch options: records (with
+// missing groups added and saved), snapshot, events, history, import target, start dialogs.
+std::unique_ptr<App> load_app_state(const LaunchOptions& options);
+
 // Releases the state; nothing is saved.
 void drop_app(std::unique_ptr<App> app);
 

@@ -106,8 +106,15 @@ struct ShellLoop {
 
 namespace {
 
+// The application id (X11 class) is the title, as on the system the program was made for.
+void common_hints(const WindowSettings& s) {
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, s.title.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, s.title.c_str());
+}
+
 GLFWwindow* open_gl_window(const WindowSettings& s, const char*& glsl) {
     glfwDefaultWindowHints();
+    common_hints(s);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -115,6 +122,7 @@ GLFWwindow* open_gl_window(const WindowSettings& s, const char*& glsl) {
     GLFWwindow* w = glfwCreateWindow(s.width, s.height, s.title.c_str(), nullptr, nullptr);
     if (w) return w;
     glfwDefaultWindowHints();
+    common_hints(s);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glsl = "#version 130";

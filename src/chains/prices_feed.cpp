@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 #include "chains/chain.h"
 #include "net/hosts.h"
@@ -61,7 +62,11 @@ const typename Map::mapped_type* find(const Map& m, const std::string& key) {
 
 std::optional<double> read_price(const json* v) {
     if (!v) return std::nullopt;
-    if (v->is_number()) return v->get<double>();
+    if (v->is_number()) {
+        const double d = v->get<double>();
+        if (!std::isfinite(d)) return std::nullopt;
+        return d;
+    }
     if (!v->is_string()) return std::nullopt;
     std::string_view s = v->get_ref<const std::string&>();
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);

@@ -3,19 +3,23 @@
 
 #include "cli/qr_mode.h"
 #include "cli/run.h"
+#include "selftest/livetest.h"
+#include "selftest/selftest.h"
 
 namespace cli {
 
 std::optional<int> run_command_line_mode(const Args& args) {
     // In their fixed order, each ending the process before any window exists: "--selftest",
     // then the QR reader ("--qrclip" / "--qrfile"), then "--livetest".
-    const bool selftest = std::find(args.begin(), args.end(), "--selftest") != args.end();
-    if (!selftest && qr_reader_selected(args)) {
+    if (std::find(args.begin(), args.end(), "--selftest") != args.end()) return selftest::run_selftest();
+    if (qr_reader_selected(args)) {
         QrReaderOutcome outcome = run_qr_reader(args);
         std::fwrite(outcome.output.data(), 1, outcome.output.size(), stdout);
         std::fflush(stdout);
         return outcome.status;
     }
+    if (std::find(args.begin(), args.end(), "--livetest") != args.end())
+        return static_cast<int>(selftest::run_livetest());
     return std::nullopt;
 }
 

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/headless/valuation.h"
 #include "chains/address.h"
+#include "chains/balances.h"
 #include "chains/chain.h"
 #include "chains/int128.h"
 #include "chains/texts.h"
@@ -86,12 +88,15 @@ void check_number_texts(CheckList& out) {
     add_check(out, chains::format_amount(big, 18) == "1,000", "千分位");
     add_check(out, chains::format_amount(1, 18) == "<0.00000001", "極小值不顯示成 0");
     add_check(out, chains::format_amount(-50000, 6) == "-0.05", "負數");
-    auto a = chains::parse_hex_u128("0x141aa4f8");
-    auto b = chains::parse_hex_u128("0x");
+    // The JSON-RPC quantity reader, where "0x" alone is a present 0.
+    auto a = chains::parse_hex_quantity("0x141aa4f8");
+    auto b = chains::parse_hex_quantity("0x");
     add_check(out, a && *a == 337290488 && b && *b == 0, "十六進位");
 }
 
-void check_price_key(CheckList& out) { add_failed(out, {"USDC.e 用 USDC 報價"}); }
+void check_price_key(CheckList& out) {
+    add_check(out, app::price_key_twd("USDC.e") == "usdc_twd", "USDC.e 用 USDC 報價");
+}
 
 void check_time(CheckList& out) {
     auto t = chains::parse_datetime_utc("1970-01-02T00:00:00.000Z");

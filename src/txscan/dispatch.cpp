@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chains/address.h"
+#include "chains/balances.h"
 #include "net/hosts.h"
 #include "txscan/evm.h"
 #include "txscan/tron_xrp.h"
@@ -30,7 +31,8 @@ TxFetchResult fetch_recent_txs(chains::Chain chain, std::string_view address, Tx
         case Chain::Bsc: return fetch_log_txs(chain, node_url(net::Service::RpcBsc), address, mode, cursor, sleep);
         case Chain::Pol: return fetch_log_txs(chain, node_url(net::Service::RpcPol), address, mode, cursor, sleep);
         case Chain::Tron: return fetch_tron_txs(address, sleep);
-        case Chain::Xrp: return fetch_xrp_txs(address, [](const std::string&) { return net::JsonResult{nullptr, "XRP 交易查詢暫時無法使用"}; /* until the XRP Ledger poster lands */ });
+        case Chain::Xrp:
+            return fetch_xrp_txs(address, [](const std::string& body) { return chains::xrpl_post(body); });
     }
     // Callers never pass a value outside the eight chains.
     std::abort();

@@ -15,43 +15,6 @@ using namespace qr_test;
 
 namespace {
 
-// The fields of the application state a run start touches, with a starter that never starts a
-// real thread: the job is kept for inspection.
-struct Harness {
-    std::vector<store::AddressEntry> addresses;
-    std::vector<store::Group> groups;
-    store::Settings settings;
-    store::Snapshot snapshot;
-    std::vector<store::ChangeEvent> events;
-    std::optional<engine::Receiver<app::WorkerMsg>> query_receiver;
-    std::size_t progress_done = 7, progress_total = 9;
-    std::vector<store::ChangeEvent> new_events{store::ChangeEvent{}};
-    std::vector<std::string> scan_errors{"old"};
-    std::chrono::steady_clock::time_point auto_query_clock{};
-
-    std::int64_t now = 1800000000;
-    std::chrono::steady_clock::time_point mono{std::chrono::hours(5)};
-    std::vector<app::RefreshJob> jobs;
-    bool spawn_fails = false;
-
-    app::QueryRunState state() {
-        return {addresses,      groups,        settings,   snapshot,    events,          query_receiver,
-                progress_done, progress_total, new_events, scan_errors, auto_query_clock};
-    }
-    app::QueryRunEnv env() {
-        app::QueryRunEnv e;
-        e.repaint = [] {};
-        e.now_unix = [this] { return now; };
-        e.now_monotonic = [this] { return mono; };
-        e.spawn = [this](app::RefreshJob job) {
-            if (spawn_fails) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            jobs.push_back(std::move(job));
-        };
-        return e;
-    }
-    bool start(bool force) { return app::start_query_run(state(), env(), force); }
-};
-
 store::AddressEntry entry(std::string addr, std::string group = "我的錢包", std::string label = "") {
     return store::AddressEntry{std::move(label), std::move(addr), std::move(group), false};
 }

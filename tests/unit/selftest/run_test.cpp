@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -20,6 +21,15 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // Whatever the checks find, the report has its fixed shape and the private folder is gone.
 TEST(SelftestRun, ReportHasEveryCheckThenSummaryAndFolderIsRemoved) {
+    // Point every default data location at a scratch folder to see that none is made.
+    namespace fs = std::filesystem;
+    const fs::path home = fs::temp_directory_path() / ("ambervane_run_test_" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    setenv("APPDATA", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+
     testing::internal::CaptureStdout();
     int status = selftest::run_selftest();
     std::string out = testing::internal::GetCapturedStdout();
@@ -41,6 +51,8 @@ TEST(SelftestRun, ReportHasEveryCheckThenSummaryAndFolderIsRemoved) {
     EXPECT_EQ(lines[24], lines[24].substr(0, 5) + "QR：純 BTC 地址");
     EXPECT_FALSE(std::filesystem::exists(
         std::filesystem::symlink_status(selftest::selftest_folder_path())));
+    EXPECT_TRUE(fs::is_empty(home)) << "the self-test touched a user data folder";
+    fs::remove_all(home);
 }
 
 }  // namespace

@@ -1,0 +1,235 @@
+#include "selftest/livetest.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "chains/balances.h"
+#include "chains/chain.h"
+#include "chains/prices_feed.h"
+#include "chains/texts.h"
+#include "engine/suspicious.h"
+#include "engine/tx_seen.h"
+#include "selftest/samples.h"
+#include "txscan/dispatch.h"
+
+namespace selftest {
+namespace {
+
+using chains::Chain;
+using namespace std::chrono_literals;
+
+constexpr const char* REQUIRED_PAIRS[] = {"btc_twd",  "eth_twd",  "usdt_twd", "usdc_twd", "bnb_twd",
+                                          "pol_twd",  "trx_twd",  "ltc_twd",  "doge_twd", "xrp_twd",
+                                          "ape_twd",  "bito_twd", "shib_twd", "ton_twd",  "xaut_twd"};
+
+struct Sample {
+    const char* address;
+    Chain chain;
+};
+const Sample SAMPLES[] = {
+    {kLegacyBtcSample, Chain::Btc},
+    {"bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", Chain::Btc},
+    {kEthSample, Chain::Eth},
+    {"0xF977814e90dA44bFA03b6295A0616a897441aceC", Chain::Bsc},
+    {"0xF977814e90dA44bFA03b6295A0616a897441aceC", Chain::Pol},
+    {"TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", Chain::Tron},
+    {"MQd1fJwqBJvwLuyhr17PhEFx1swiqDbPQS", Chain::Ltc},
+    {"DH5yaieqoZN36fDVciNyRueRGvGLR3mr7L", Chain::Doge},
+    {"3J98t1WpEZ73CNmQviecrnyiWrnqRhWNLy", Chain::Ltc},
+    {"rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", Chain::Xrp},
+};
+
+// The first `n` characters (code points) of UTF-8 text.
+std::string head_chars(std::string_view s, std::size_t n) {
+    std::size_t i = 0, count = 0;
+    while (i < s.size() && count < n) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+        ++count;
+    }
+    return std::string(s.substr(0, i));
+}
+
+std::string signed2(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%+.2f", v);
+    return buf;
+}
+
+std::string holding_text(const chains::Holding& h) {
+    std::string t = chains::format_amount(h.amount, h.decimals) + " " + h.symbol;
+    if (h.pending != 0) t += " (未確認 " + chains::format_amount(h.pending, h.decimals) + ")";
+    return t;
+}
+
+const std::vector<txscan::TxRecord>* tx_list(const txscan::TxFetchResult& r) {
+    if (auto* ok = std::get_if<txscan::Ok>(&r)) return &ok->txs;
+    if (auto* okc = std::get_if<txscan::OkWithCursor>(&r)) return &okc->txs;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string plain_number(double v) {
+    char buf[512];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (ec != std::errc()) return "0";
+    return std::string(buf, end);
+}
+
+std::uint32_t run_livetest_with(const LivetestIo& io) {
+    std::uint32_t failed = 0;
+    auto line = [&](std::string text) {
+        text += '\n';
+        io.write(text);
+    };
+
+    // 1. BitoPro prices and the pairs the valuation needs.
+    auto bito = chains::fetch_bitopro_prices();
+    if (!bito.ok()) {
+        line("[X ] BitoPro 報價：" + *bito.error);
+        ++failed;
+    } else {
+        std::vector<std::string> missing;
+        for (const char* want : REQUIRED_PAIRS) {
+            bool found = false;
+            for (const auto& [pair, price] : bito.prices) found = found || pair == want;
+            if (!found) missing.push_back(want);
+        }
+        std::string suffix;
+        if (!missing.empty()) {
+            suffix = "，缺 [";
+            for (std::size_t i = 0; i < missing.size(); ++i) suffix += (i ? ", \"" : "\"") + missing[i] + "\"";
+            suffix += "]";
+        }
+        line(std::string(missing.empty() ? "[OK]" : "[X ]") + " BitoPro 報價 " + std::to_string(bito.prices.size()) +
+             " 組" + suffix);
+        for (const auto& [pair, price] : bito.prices) {
+            bool required = false;
+            for (const char* want : REQUIRED_PAIRS) required = required || pair == want;
+            if (required) line("      " + pair + " = " + plain_number(price));
+        }
+        if (!missing.empty()) ++failed;
+    }
+
+    // 2. The BitoPro price map for the lookups.
+    chains::PriceMap bito_prices;
+    if (auto again = chains::fetch_bitopro_prices(); again.ok())
+        for (const auto& [pair, price] : again.prices) bito_prices[pair] = price;
+
+    // 3. Binance: a failure is reported but not counted, the market table falls back on BitoPro.
+    chains::PriceMap binance_prices;
+    chains::QuoteStatsMap binance_stats;
+    if (auto binance = chains::fetch_binance_tickers(); binance.ok()) {
+        line("[OK] 幣安公開報價 " + std::to_string(binance.prices.size()) + " 組、24 小時漲跌 " +
+             std::to_string(binance.stats.size()) + " 組");
+        binance_prices = std::move(binance.prices);
+        binance_stats = std::move(binance.stats);
+    } else {
+        line("[X ] 幣安公開報價：" + *binance.error + "（行情表會改用 BitoPro 台幣價換算）");
+    }
+
+    // 4. BitoPro statistics.
+    chains::QuoteStatsMap bito_stats;
+    if (auto t = chains::fetch_bitopro_tickers(); t.ok()) bito_stats = std::move(t.stats);
+
+    // 5. 24-hour changes of the market coins.
+    std::string pieces;
+    for (std::string_view sym : chains::MARKET_COINS) {
+        if (auto c = chains::change_24h_source(sym, bito_stats, binance_stats)) {
+            pieces += std::string(sym) + "=" + signed2(c->stats.change) + "%(" + std::string(c->source) + ") ";
+        } else {
+            pieces += std::string(sym) + "=缺 ";
+            ++failed;
+        }
+    }
+    line("      24h 漲跌：" + pieces);
+
+    // 6. ETH/BTC change.
+    if (auto s = chains::eth_btc_stats(bito_stats, binance_stats)) {
+        line("[OK] ETH／BTC 24h " + signed2(s->change) + "%");
+    } else {
+        line("[X ] ETH／BTC 24h 漲跌讀不到");
+        ++failed;
+    }
+
+    // 7. USDT prices of the market coins.
+    pieces.clear();
+    for (std::string_view sym : chains::MARKET_COINS) {
+        if (auto q = chains::usdt_quote(sym, bito_prices, binance_prices)) {
+            pieces += std::string(sym) + "=" + plain_number(q->price) + "(" + std::string(q->source) + ") ";
+        } else {
+            pieces += std::string(sym) + "=缺 ";
+            ++failed;
+        }
+    }
+    line("      對 USDT：" + pieces);
+
+    // 8. ETH/BTC rate.
+    if (auto q = chains::eth_btc_quote(bito_prices, binance_prices)) {
+        line("[OK] ETH／BTC = " + plain_number(q->price) + "（" + std::string(q->source) + "）");
+    } else {
+        line("[X ] ETH／BTC 算不出來");
+        ++failed;
+    }
+
+    // 9. Balances of the sample addresses.
+    for (const auto& s : SAMPLES) {
+        const std::string who = std::string(chains::chain_name(s.chain)) + " " + head_chars(s.address, 10) + "…：";
+        auto r = chains::fetch_balances(s.chain, s.address);
+        if (r.ok()) {
+            std::string text;
+            for (std::size_t i = 0; i < r.holdings.size(); ++i) text += (i ? "\u3000" : "") + holding_text(r.holdings[i]);
+            line("[OK] " + who + text);
+        } else {
+            line("[X ] " + who + *r.error);
+            ++failed;
+        }
+        io.sleep(400ms);
+    }
+
+    // 10. Recent transactions and the suspicious-transaction checks, with a memory of this run only.
+    engine::TxSeenState seen = engine::new_tx_seen_state();
+    for (const auto& s : SAMPLES) {
+        if (s.chain == Chain::Ltc && s.address[0] == '3') continue;
+        const std::string who = std::string(chains::chain_name(s.chain)) + " " + head_chars(s.address, 10) + "…：";
+        auto r = txscan::fetch_recent_txs(s.chain, s.address, txscan::TxScanMode::FirstScan, 0, io.sleep);
+        if (const auto* txs = tx_list(r)) {
+            const store::AddressEntry entry{"", s.address, "", false};
+            auto events = engine::detect_suspicious_txs(entry, s.chain, *txs, seen, true, {entry});
+            std::string newest;
+            if (!txs->empty()) {
+                const auto& t = txs->front();
+                newest = "最新：" + chains::local_time_text(t.time) + " " +
+                         chains::format_amount(chains::saturate_to_i128(t.amount), t.decimals) + " " + t.symbol + " " +
+                         head_chars(t.from, 8) + "…→" + head_chars(t.to, 8) + "…";
+            }
+            line("[OK] 交易明細 " + who + std::to_string(txs->size()) + " 筆，可疑 " + std::to_string(events.size()) +
+                 " 筆\u3000" + newest);
+            if (!events.empty()) line("      例：" + head_chars(events.front().note, 120));
+        } else {
+            line("[X ] 交易明細 " + who + std::get<txscan::Err>(r).text);
+            ++failed;
+        }
+        io.sleep(s.chain == Chain::Tron ? 1500ms : 500ms);
+    }
+
+    line(failed == 0 ? std::string("連網查詢全部成功") : std::to_string(failed) + " 項失敗");
+    return failed;
+}
+
+std::uint32_t run_livetest() {
+    LivetestIo io;
+    io.write = [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    };
+    io.sleep = txscan::real_sleep;
+    return run_livetest_with(io);
+}
+
+}  // namespace selftest
