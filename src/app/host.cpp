@@ -26,9 +26,27 @@ void write_to_file(void* context, void* data, int size) {
     if (size > 0) std::fwrite(data, 1, static_cast<std::size_t>(size), f);
 }
 
+HostFacilities& facilities() {
+    static HostFacilities f = real_host_facilities();
+    return f;
+}
+
 }  // namespace
 
-void shell_open(std::string_view target) { platform::open_url(target); }
+HostFacilities real_host_facilities() {
+    return {[](const platform::FileDialogRequest& r) { return platform::file_dialog(r); },
+            [](std::string_view url) { return platform::open_url(url); }};
+}
+
+HostFacilities set_host_facilities(HostFacilities f) {
+    HostFacilities previous = facilities();
+    facilities() = std::move(f);
+    return previous;
+}
+
+void shell_open(std::string_view target) {
+    if (platform::is_openable_url(target)) facilities().open_url(target);
+}
 
 std::string no_file_dialog_text() {
     return "沒有可用的檔案對話框（需要 xdg-desktop-portal、zenity 或 kdialog）";
@@ -43,7 +61,7 @@ PickResult pick_open_file_result(std::string_view kind) {
         req.title = "選擇地址清單";
         req.filters = {{"文字檔", {"txt", "csv"}}, {"全部檔案", {"*"}}};
     }
-    platform::DialogResult r = platform::file_dialog(req);
+    platform::DialogResult r = facilities().file_dialog(req);
     PickResult out;
     if (r.outcome == platform::DialogOutcome::Chosen) out.path = r.path;
     out.unavailable = r.outcome == platform::DialogOutcome::Unavailable;
@@ -73,7 +91,7 @@ std::optional<std::string> save_text_with_dialog(std::string_view default_name, 
     req.title = csv ? "匯出每月結算" : "匯出地址清單";
     req.default_name = std::string(default_name);
     req.filters = {csv ? platform::FileFilter{"CSV（Excel 可開）", {"csv"}} : platform::FileFilter{"文字檔", {"txt"}}};
-    platform::DialogResult r = platform::file_dialog(req);
+    platform::DialogResult r = facilities().file_dialog(req);
     if (r.outcome == platform::DialogOutcome::Unavailable) return no_file_dialog_text();
     if (r.outcome != platform::DialogOutcome::Chosen) return std::nullopt;
     if (auto err = write_text_with_bom(r.path, text)) return "匯出失敗：" + *err;

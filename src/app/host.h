@@ -4,14 +4,25 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/shell.h"
+#include "platform/file_dialog.h"
 
 namespace app {
+
+// The desktop facilities the host services use; tests replace them with fakes that record calls.
+struct HostFacilities {
+    std::function<platform::DialogResult(const platform::FileDialogRequest&)> file_dialog;
+    std::function<bool(std::string_view)> open_url;
+};
+HostFacilities real_host_facilities();
+// Replaces the facilities (tests); returns the previous ones.
+HostFacilities set_host_facilities(HostFacilities facilities);
 
 // Opens an https:// page in the browser; anything else is ignored.
 void shell_open(std::string_view target);

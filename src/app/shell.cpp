@@ -201,7 +201,17 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     gui.window_ = window;
     gui.imgui_ = ctx;
     gui.fonts_ = &fonts;
-    gui.handle_ = std::make_shared<const RepaintHandle>([] { glfwPostEmptyEvent(); });
+    // Workers may outlive the window: once it is gone their wake-ups are dropped, not sent to a
+    // closed display.
+    struct WakeGate {
+        std::mutex mutex;
+        bool open = true;
+    };
+    auto gate = std::make_shared<WakeGate>();
+    gui.handle_ = std::make_shared<const RepaintHandle>([gate] {
+        std::lock_guard lock(gate->mutex);
+        if (gate->open) glfwPostEmptyEvent();
+    });
 
     std::unique_ptr<Application> application = create(gui);
     fonts.build(io.Fonts);
@@ -267,6 +277,10 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         if (io.WantTextInput) gui.request_repaint_after(std::chrono::milliseconds(530));
     }
 
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = false;
+    }
     application.reset();
     set_fonts(nullptr);
     ImGui_ImplOpenGL3_Shutdown();

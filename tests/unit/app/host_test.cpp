@@ -80,3 +80,74 @@ TEST(HostRules, LinksAndDialogs) {
     EXPECT_EQ(platform::path_from_file_uri("https://x/y"), std::nullopt);
     EXPECT_EQ(platform::path_from_file_uri("file://otherhost/x"), std::nullopt);
 }
+
+namespace {
+
+// Records the dialog requests and answers with a scripted outcome.
+struct FakeDesktop {
+    std::vector<platform::FileDialogRequest> dialogs;
+    std::vector<std::string> opened;
+    platform::DialogResult answer;
+    app::HostFacilities previous;
+    FakeDesktop() {
+        previous = app::set_host_facilities(
+            {[this](const platform::FileDialogRequest& r) {
+                 dialogs.push_back(r);
+                 return answer;
+             },
+             [this](std::string_view url) {
+                 opened.emplace_back(url);
+                 return true;
+             }});
+    }
+    ~FakeDesktop() { app::set_host_facilities(previous); }
+};
+
+}  // namespace
+
+TEST(HostServices, SaveDialogWritesWithByteOrderMark) {
+    FakeDesktop fake;
+    auto dir = temp_dir();
+    fake.answer = {platform::DialogOutcome::Chosen, dir / "out.csv"};
+    auto msg = app::save_text_with_dialog("每月結算.csv", "月份\r\n");
+    ASSERT_EQ(fake.dialogs.size(), 1u);
+    EXPECT_TRUE(fake.dialogs[0].save);
+    EXPECT_EQ(fake.dialogs[0].title, "匯出每月結算");
+    EXPECT_EQ(fake.dialogs[0].default_name, "每月結算.csv");
+    EXPECT_EQ(fake.dialogs[0].filters[0].name, "CSV（Excel 可開）");
+    EXPECT_EQ(msg, "已匯出：" + (dir / "out.csv").string());
+    EXPECT_EQ(slurp(dir / "out.csv"), "\xEF\xBB\xBF月份\r\n");
+
+    fake.answer = {platform::DialogOutcome::Cancelled, {}};
+    EXPECT_EQ(app::save_text_with_dialog("地址清單.txt", "x"), std::nullopt);
+    EXPECT_EQ(fake.dialogs[1].title, "匯出地址清單");
+    EXPECT_EQ(fake.dialogs[1].filters[0].name, "文字檔");
+
+    fake.answer = {platform::DialogOutcome::Unavailable, {}};
+    EXPECT_EQ(app::save_text_with_dialog("地址清單.txt", "x"), app::no_file_dialog_text());
+
+    fake.answer = {platform::DialogOutcome::Chosen, dir / "missing" / "x.txt"};
+    auto failed = app::save_text_with_dialog("地址清單.TXT", "x");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->rfind("匯出失敗：", 0), 0u);
+    fs::remove_all(dir);
+}
+
+TEST(HostServices, OpenDialogsAndLinks) {
+    FakeDesktop fake;
+    fake.answer = {platform::DialogOutcome::Chosen, "/tmp/a.png"};
+    EXPECT_EQ(app::pick_open_file("img"), fs::path("/tmp/a.png"));
+    EXPECT_EQ(fake.dialogs[0].title, "選擇 QR 碼圖片");
+    EXPECT_EQ(fake.dialogs[0].filters.size(), 1u);
+    fake.answer = {platform::DialogOutcome::Unavailable, {}};
+    EXPECT_EQ(app::pick_open_file("txt"), std::nullopt);
+    EXPECT_TRUE(app::pick_open_file_result("txt").unavailable);
+    EXPECT_EQ(fake.dialogs[1].title, "選擇地址清單");
+    ASSERT_EQ(fake.dialogs[1].filters.size(), 2u);
+    EXPECT_EQ(fake.dialogs[1].filters[1].name, "全部檔案");
+
+    app::shell_open("https://example.org/tx/1");
+    app::shell_open("ms-screenclip:");
+    app::shell_open("http://example.org");
+    EXPECT_EQ(fake.opened, (std::vector<std::string>{"https://example.org/tx/1"}));
+}
