@@ -254,7 +254,9 @@ void check_watch_groups(CheckList& out, RecordState& st) {
                   app::watch_groups_due(false, now - 300, 3, now);
         add_check(out, ok, "觀察組照自己的間隔查");
     }
-    add_check(out, app::watch_groups_due(false, 0, 60, 1765000000), "觀察組第一次一定查");
+    // A clock only two minutes past zero: the interval alone would not make the run due, so only
+    // the rule for a watch group never queried can.
+    add_check(out, app::watch_groups_due(false, 0, 60, 120), "觀察組第一次一定查");
 }
 
 }  // namespace selftest
