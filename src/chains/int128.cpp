@@ -47,17 +47,20 @@ std::optional<i128> parse_i128(std::string_view s) {
 }
 
 std::optional<u128> parse_hex_u128(std::string_view s) {
-    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
-    if (s.empty()) return std::nullopt;
+    while (s.substr(0, 2) == "0x") s.remove_prefix(2);
+    while (!s.empty() && s.front() == '0') s.remove_prefix(1);
+    if (s.empty()) return u128{0};
+    if (s.size() > 32) return std::nullopt;
+    if (s == "+" || s == "-") return std::nullopt;
+    if (s.front() == '+') s.remove_prefix(1);
     u128 v = 0;
     for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        unsigned d;
+        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
         else return std::nullopt;
-        if (v >> 124) return std::nullopt;
-        v = (v << 4) | static_cast<u128>(d);
+        v = (v << 4) | d;  // at most 32 digits: cannot overflow
     }
     return v;
 }
