@@ -115,11 +115,23 @@ TEST_F(HttpClient, ConnectionDroppedOrRefused) {
 }
 
 TEST_F(HttpClient, CertificateIsChecked) {
-    // Without the test authority the server's certificate is not trusted: the handshake fails.
-    netsim::ScopedEnv no_ca("AMBERVANE_CA_FILE", "/etc/ssl/certs/ca-certificates.crt");
-    auto r = net::https_request("GET", kBase + "/");
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(*r.error, "送出 錯誤 60");
+    {
+        // Without the test authority the server's certificate is not trusted: the handshake fails.
+        netsim::ScopedEnv no_ca("AMBERVANE_CA_FILE", "/etc/ssl/certs/ca-certificates.crt");
+        auto r = net::https_request("GET", kBase + "/");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(*r.error, "送出 錯誤 60");
+    }
+    // A certificate of the trusted authority made for another name is refused too: an address
+    // presents no name, so the server answers with its default certificate, made for "localhost".
+    auto other_name = net::https_request("GET", "https://127.0.0.1/");
+    ASSERT_FALSE(other_name.ok());
+    EXPECT_EQ(*other_name.error, "送出 錯誤 60");
+    {
+        // An authority file that cannot be read fails the request; it never means "trust anything".
+        netsim::ScopedEnv bad_ca("AMBERVANE_CA_FILE", "/nonexistent/netsim-ca.pem");
+        EXPECT_FALSE(net::https_request("GET", kBase + "/").ok());
+    }
     EXPECT_TRUE(server->requests().empty());
 }
 
@@ -163,6 +175,7 @@ TEST(JsonFromReply, StatusAndBodyTable) {
         {200, "{\"a\":1}x", "回應格式看不懂"},
         {200, "{\"a\":1}\f", "回應格式看不懂"},
         {200, "\xEF\xBB\xBF{}", "回應格式看不懂"},
+        {200, std::string("{\"a\":1}\0x", 9), "回應格式看不懂"},
         {200, "{\"a\":1}{}", "回應格式看不懂"},
         {200, "<html>", "回應格式看不懂"},
         {400, "{}", "伺服器說地址有問題（HTTP 400）"},
