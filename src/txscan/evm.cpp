@@ -216,9 +216,11 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> scan_windows(std::uint64_t 
 }
 
 std::string address_topic(std::string_view address) {
-    std::string hex(strip_0x(address));
-    for (auto& c : hex)
+    // Lower case first, so that an address written "0X…" loses its prefix too.
+    std::string lower(address);
+    for (auto& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string hex(strip_0x(lower));
     if (hex.size() < 64) hex.insert(0, 64 - hex.size(), '0');
     return "0x" + hex;
 }

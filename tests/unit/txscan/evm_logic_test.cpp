@@ -66,6 +66,7 @@ TEST(ScanRange, StartAndWindows) {
 
 TEST(ScanRange, TopicAndBlockTexts) {
     EXPECT_EQ(txscan::address_topic("0xA1B2c3d4e5f60718293a4b5c6d7e8f9012345678"), ME_TOPIC);
+    EXPECT_EQ(txscan::address_topic("0XA1B2C3D4E5F60718293A4B5C6D7E8F9012345678"), ME_TOPIC);
     EXPECT_EQ(txscan::hex_block(0), "0x0");
     EXPECT_EQ(txscan::hex_block(4999), "0x1387");
 }
