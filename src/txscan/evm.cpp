@@ -51,8 +51,7 @@ std::optional<chains::u128> log_amount(const json* data) {
     std::string_view s = strip_0x(*text);
     while (!s.empty() && s.front() == '0') s.remove_prefix(1);
     if (s.empty()) return chains::u128{0};
-    if (s.size() > 32 || s == "+" || s == "-") return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
+    if (s.size() > 32) return std::nullopt;
     chains::u128 v = 0;
     for (char c : s) {
         int d = hex_digit(c);

@@ -76,6 +76,7 @@ TEST(ExamineLogs, FieldsAmountsAndSkippedLogs) {
         transfer_log(10, "0xa", "0x0000000000000000000000000000000000000000000000000000000005f5e100"),
         transfer_log(10, "0xb", "0x"),            // zero
         transfer_log(10, "0xc", "0xzz"),          // unreadable: not a zero transfer, left out
+        transfer_log(10, "0xc2", "0x+5"),         // no sign in a log's value: left out
         transfer_log(11, "0xd", "0x1" + std::string(32, '0')),  // 129 bits: left out
     };
     logs.push_back(transfer_log(11, "0xe"));
