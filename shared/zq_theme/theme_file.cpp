@@ -41,7 +41,11 @@ enum class FileState { Missing, Read, Unreadable };
 
 FileState read_file(const fs::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return errno == ENOENT || !fs::exists(path) ? FileState::Missing : FileState::Unreadable;
+    if (!in) {
+        // A path that cannot even be looked up (too long, a folder without access) is missing.
+        std::error_code ec;
+        return errno == ENOENT || !fs::exists(path, ec) ? FileState::Missing : FileState::Unreadable;
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) return FileState::Unreadable;

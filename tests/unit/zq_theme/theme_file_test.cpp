@@ -148,6 +148,14 @@ TEST_F(ThemeFileTest, StartupChoice) {
     EXPECT_EQ(choose_startup_theme(), 2u);
 }
 
+TEST_F(ThemeFileTest, PathThatCannotBeLookedUpCountsAsNoFile) {
+    ::setenv("APPDATA", (dir / std::string(300, 'a')).c_str(), 1);  // a name too long for the system
+    EXPECT_EQ(read_theme_file(), ThemeEntries{});
+    EXPECT_EQ(choose_startup_theme(), 3u);
+    set_theme(1);
+    EXPECT_EQ(current_index(), 1u);
+}
+
 TEST_F(ThemeFileTest, OverrideBlocksWriting) {
     ::setenv("ZQ_THEME", "2", 1);
     set_theme(0);
