@@ -83,7 +83,7 @@ TEST(ThemeKey, FromFileName) {
     const Case cases[] = {
         {"ambervane", "ambervane"}, {"watcher(翡翠款).exe", "watcher"}, {"(珊瑚款).exe", "app"},
         {"w(珊瑚款)(翡翠款).exe", "w"}, {"w(翡翠款)(珊瑚款).exe", "w(翡翠款)"}, {".hidden", ".hidden"},
-        {"..", ".."}, {"a.b.c", "a.b"},
+        {"..", ".."}, {"a.b.c", "a.b"}, {"w\xFF.exe", "w\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(theme_key_from_file_name(c.name), c.key) << c.name;
 }
