@@ -46,20 +46,4 @@ std::optional<i128> parse_i128(std::string_view s) {
     return static_cast<i128>(*mag);
 }
 
-std::optional<u128> parse_hex_u128(std::string_view s) {
-    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
-    if (s.empty()) return std::nullopt;
-    u128 v = 0;
-    for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return std::nullopt;
-        if (v >> 124) return std::nullopt;
-        v = (v << 4) | static_cast<u128>(d);
-    }
-    return v;
-}
-
 }  // namespace chains
