@@ -1,5 +1,5 @@
 // The window shell's frame pacing and close handling. Needs a display: CTest runs these under
-// xvfb-run (tests/window_shot.cmake); without one they are skipped.
+// tests/with_xvfb.py (tests/window_shot.cmake); without one they are skipped.
 #include <gtest/gtest.h>
 
 #define GLFW_EXPOSE_NATIVE_X11
