@@ -22,10 +22,6 @@ std::string i128_to_string(i128 v);
 std::optional<u128> parse_u128(std::string_view s);
 // Optional leading '-', then decimal digits; none when out of the signed range.
 std::optional<i128> parse_i128(std::string_view s);
-// A JSON-RPC hexadecimal quantity: every leading "0x" and then every leading '0' dropped, one '+'
-// allowed, at most 32 significant hex digits. "0x" alone (what nodes answer for an empty balance)
-// is a present 0.
-std::optional<u128> parse_hex_u128(std::string_view s);
 
 // Amounts of 2^127 or more saturate instead of wrapping into negative values.
 inline i128 saturate_to_i128(u128 v) { return v > static_cast<u128>(I128_MAX) ? I128_MAX : static_cast<i128>(v); }

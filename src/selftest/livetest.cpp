@@ -11,6 +11,7 @@
 #include "chains/chain.h"
 #include "chains/prices_feed.h"
 #include "chains/texts.h"
+#include "chains/utf8.h"
 #include "engine/suspicious.h"
 #include "engine/tx_seen.h"
 #include "selftest/samples.h"
@@ -46,11 +47,7 @@ const Sample SAMPLES[] = {
 // The first `n` characters (code points) of UTF-8 text.
 std::string head_chars(std::string_view s, std::size_t n) {
     std::size_t i = 0, count = 0;
-    while (i < s.size() && count < n) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-        ++count;
-    }
+    for (; i < s.size() && count < n; ++count) chains::utf8_next(s, i);
     return std::string(s.substr(0, i));
 }
 

@@ -29,15 +29,7 @@ std::optional<AddressEntry> read_address_entry(const json& element) {
     return e;
 }
 
-std::vector<AddressEntry> load_addresses() {
-    std::vector<AddressEntry> out;
-    auto value = read_json("addresses.json");
-    if (!value || !value->is_array()) return out;
-    for (const auto& element : *value) {
-        if (auto e = read_address_entry(element)) out.push_back(std::move(*e));
-    }
-    return out;
-}
+std::vector<AddressEntry> load_addresses() { return read_json_list("addresses.json", read_address_entry); }
 
 WriteResult save_addresses(const std::vector<AddressEntry>& entries) {
     json arr = json::array();
@@ -58,15 +50,7 @@ std::optional<Group> read_group(const json& element) {
     return g;
 }
 
-std::vector<Group> load_groups() {
-    std::vector<Group> out;
-    auto value = read_json("groups.json");
-    if (!value || !value->is_array()) return out;
-    for (const auto& element : *value) {
-        if (auto g = read_group(element)) out.push_back(std::move(*g));
-    }
-    return out;
-}
+std::vector<Group> load_groups() { return read_json_list("groups.json", read_group); }
 
 WriteResult save_groups(const std::vector<Group>& groups) {
     json arr = json::array();

@@ -39,15 +39,7 @@ std::optional<ChangeEvent> read_change_event(const json& element) {
     return ev;
 }
 
-std::vector<ChangeEvent> load_events() {
-    std::vector<ChangeEvent> out;
-    auto value = read_json("events.json");
-    if (!value || !value->is_array()) return out;
-    for (const auto& element : *value) {
-        if (auto ev = read_change_event(element)) out.push_back(std::move(*ev));
-    }
-    return out;
-}
+std::vector<ChangeEvent> load_events() { return read_json_list("events.json", read_change_event); }
 
 WriteResult save_events(const std::vector<ChangeEvent>& events) {
     json arr = json::array();

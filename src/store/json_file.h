@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,20 @@ namespace store {
 // A file that exists but cannot be parsed is moved aside to "{name}.unreadable" (replacing an
 // older one), so the next save does not destroy it.
 std::optional<nlohmann::json> read_json(const std::string& name);
+
+// The elements of the file's array that `read_element` (JSON value → optional record) accepts,
+// in order; a rejected element is skipped alone. Empty when the file is missing, unreadable or
+// not an array.
+template <class ReadElement>
+auto read_json_list(const std::string& name, ReadElement read_element) {
+    std::vector<typename decltype(read_element(std::declval<const nlohmann::json&>()))::value_type> out;
+    auto value = read_json(name);
+    if (!value || !value->is_array()) return out;
+    for (const auto& element : *value) {
+        if (auto record = read_element(element)) out.push_back(std::move(*record));
+    }
+    return out;
+}
 
 // Writes the value pretty-printed (sorted keys, 2-space indent, no byte-order mark, no final
 // line end) through a temporary file that replaces the named file by a rename.

@@ -9,6 +9,7 @@
 
 #include "chains/chain.h"
 #include "chains/texts.h"
+#include "store/events.h"
 #include "store/history.h"
 
 namespace store {
@@ -91,8 +92,9 @@ std::string monthly_csv_from(const DailyMap& daily, const std::vector<AddressEnt
     for (const auto& [date, rows] : daily) months[month_of(date)] = date;
 
     std::map<FlowKey, Flow> flows;
-    // Only the newest events are kept, so nothing is known about the flows of months before
-    // the oldest one held.
+    // Only the newest events are kept: once the list is full, nothing is known about the flows
+    // of months before the oldest one held. A shorter list has lost nothing.
+    const bool events_cut = events.size() >= EVENTS_KEPT;
     std::optional<std::string> oldest_event_month;
     for (const auto& e : events) {
         if (e.time.size() < 7) continue;
@@ -106,7 +108,7 @@ std::string monthly_csv_from(const DailyMap& daily, const std::vector<AddressEnt
 
     std::string text = HEADER;
     for (const auto& [month, date] : months) {
-        const bool flows_known = !oldest_event_month || month >= *oldest_event_month;
+        const bool flows_known = !events_cut || !oldest_event_month || month >= *oldest_event_month;
         double total = 0.0;
         for (const auto& row : daily.at(date)) {
             const AddressEntry* entry = nullptr;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Whole-program screenshot runs under Xvfb (a private display found by xvfb-run -a).
+"""Whole-program screenshot runs under Xvfb (each on a private display, see tests/with_xvfb.py).
 
 Usage: shot_test.py AMBERVANE FIXTURE_DIR WORK_DIR"""
 import os
@@ -27,7 +27,8 @@ def run(args, display=True, env_extra=None):
     env.update(env_extra or {})
     cmd = [exe] + args
     if display:
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1600x1200x24"] + cmd
+        cmd = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "with_xvfb.py"),
+               "--"] + cmd
     else:
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)

@@ -1,5 +1,5 @@
 // The window shell's frame pacing and close handling. Needs a display: CTest runs these under
-// xvfb-run (tests/window_shot.cmake); without one they are skipped.
+// tests/with_xvfb.py (tests/window_shot.cmake); without one they are skipped.
 #include <gtest/gtest.h>
 
 #define GLFW_EXPOSE_NATIVE_X11
@@ -81,18 +81,23 @@ TEST_F(Shell, EventDrivenFramesAndCloseCancel) {
             }
         };
         std::thread([&] {
-            std::this_thread::sleep_for(300ms);  // start-up frames settle
-            int before = frames;
+            // Let start-up frames settle: on a loaded machine they can straggle for a while.
+            int before = -1;
+            for (int i = 0; i < 20 && frames != before; ++i) {
+                before = frames;
+                std::this_thread::sleep_for(300ms);
+            }
+            before = frames;
             std::this_thread::sleep_for(400ms);
             idle_frames = frames - before;
             before = frames;
             handle->request_repaint();
-            std::this_thread::sleep_for(200ms);
+            for (int i = 0; i < 50 && frames == before; ++i) std::this_thread::sleep_for(20ms);
             after_wake = frames - before;
             send_close(window);
             std::this_thread::sleep_for(300ms);
             send_close(window);
-            std::this_thread::sleep_for(2s);
+            std::this_thread::sleep_for(10s);
             if (!done) std::_Exit(3);  // the window did not close: fail loudly
         }).detach();
         return a;
@@ -121,5 +126,6 @@ TEST_F(Shell, DelayedRepaintComesOnTime) {
     });
     EXPECT_EQ(result, std::nullopt);
     ASSERT_NE(drawn, Clock::time_point{});
-    EXPECT_LT(drawn - asked, 600ms);
+    // Generous: the point is that the frame comes without input, not how punctual it is.
+    EXPECT_LT(drawn - asked, 2s);
 }

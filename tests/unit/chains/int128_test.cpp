@@ -20,12 +20,8 @@ TEST(Int128, RejectsWhatIsNotAPlainNumber) {
     EXPECT_FALSE(parse_i128("-170141183460469231731687303715884105729").has_value());
 }
 
-TEST(Int128, Hex) {
-    EXPECT_EQ(parse_hex_u128("0x0"), static_cast<u128>(0));
-    EXPECT_EQ(parse_hex_u128("0xde0b6b3a7640000"), static_cast<u128>(1000000000000000000ULL));
-    EXPECT_EQ(parse_hex_u128("ffffffffffffffffffffffffffffffff"), U128_MAX);
-    EXPECT_EQ(parse_hex_u128("0x"), static_cast<u128>(0));  // what nodes answer for an empty balance
-    EXPECT_FALSE(parse_hex_u128("0x1ffffffffffffffffffffffffffffffff").has_value());
-    EXPECT_FALSE(parse_hex_u128("0xzz").has_value());
+TEST(Int128, Saturation) {
     EXPECT_EQ(saturate_to_i128(U128_MAX), I128_MAX);
+    EXPECT_EQ(saturate_to_i128(static_cast<u128>(I128_MAX)), I128_MAX);
+    EXPECT_EQ(saturate_to_i128(42), static_cast<i128>(42));
 }

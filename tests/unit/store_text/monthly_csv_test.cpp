@@ -10,6 +10,7 @@
 
 #include "store/addresses.h"
 #include "store/data_dir.h"
+#include "store/events.h"
 
 using namespace store;
 
@@ -80,7 +81,7 @@ TEST(MonthlyCsv, FixtureHistoryMatchesExpectedFile) {
     std::vector<AddressEntry> entries = {{"冷錢包,主", BTC1, "我的錢包", true},
                                          {"=HYPERLINK(\"x\")", EVM, "交易所", false},
                                          {"大戶", TRX, "鯨魚", false}};
-    // Only March is covered by the kept events: February's flows are unknown.
+    // The list is full and only March is covered by it: February's flows are unknown.
     std::vector<ChangeEvent> events = {
         event("2025-03-02 09:00", BTC1, "btc", "BTC", 25000000),
         event("2025-03-05 10:00", EVM, "eth", "USDT", 1500000),
@@ -88,6 +89,7 @@ TEST(MonthlyCsv, FixtureHistoryMatchesExpectedFile) {
         event("2025-03-21 12:00", TRX, "tron", "TRX", 1000000, "whale"),
         event("2025-03-22 13:00", EVM, "eth", "USDT", 1, "poison"),
     };
+    while (events.size() < EVENTS_KEPT) events.push_back(event("2025-03-25 00:00", TRX, "tron", "TRX", 1));
     std::string csv = monthly_csv(own_addresses(entries, groups), events);
     EXPECT_EQ(csv, read_file(here / "monthly_expected.csv"));
 
@@ -163,6 +165,11 @@ TEST(MonthlyCsv, MonthsBeforeTheOldestKeptEventHaveNoKnownFlows) {
     // The oldest kept event may be of a kind that never counts: it still marks what is known.
     std::vector<ChangeEvent> events = {event("2025-02-15 00:00", EVM, "eth", "ETH", 1, "whale"),
                                        event("2025-03-01 00:00", BTC1, "btc", "BTC", 100000000)};
+    // Below the cap nothing was dropped: months before the first event moved nothing.
+    auto short_list = lines_of(monthly_csv_from(daily, own, events));
+    EXPECT_EQ(short_list[1], "2025-01,2025-01-31,G,," + BTC1 + ",比特幣,BTC,1,10,10,0,0");
+    EXPECT_EQ(short_list[5], "2025-03,2025-03-31,G,," + BTC1 + ",比特幣,BTC,1,10,10,1,0");
+    while (events.size() < EVENTS_KEPT) events.push_back(event("2025-03-02 00:00", TRX, "tron", "TRX", 1));
     auto lines = lines_of(monthly_csv_from(daily, own, events));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[1], "2025-01,2025-01-31,G,," + BTC1 + ",比特幣,BTC,1,10,10,,");

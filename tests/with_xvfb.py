@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Runs a command on a private Xvfb display and exits with the command's status.
+
+Usage: with_xvfb.py [WxHxD] -- COMMAND ARGS...
+The X server picks a free display number itself (-displayfd), so tests that run at the same
+time never race for one, as they can with a display number guessed from lock files."""
+import os
+import select
+import subprocess
+import sys
+
+
+def main() -> int:
+    args = sys.argv[1:]
+    screen = "1600x1200x24"
+    if args and args[0] != "--":
+        screen = args.pop(0)
+    if args and args[0] == "--":
+        args.pop(0)
+    if not args:
+        print("usage: with_xvfb.py [WxHxD] -- COMMAND ...", file=sys.stderr)
+        return 2
+    r, w = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", screen],
+        pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    got = b""
+    while b"\n" not in got:
+        ready, _, _ = select.select([r], [], [], 20)
+        if not ready:
+            break
+        chunk = os.read(r, 64)
+        if not chunk:
+            break
+        got += chunk
+    os.close(r)
+    if b"\n" not in got:
+        server.kill()
+        print("with_xvfb.py: Xvfb did not start", file=sys.stderr)
+        return 2
+    env = dict(os.environ)
+    env["DISPLAY"] = ":" + got.split(b"\n")[0].decode()
+    env.pop("WAYLAND_DISPLAY", None)
+    try:
+        return subprocess.run(args, env=env).returncode
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
