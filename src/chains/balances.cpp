@@ -155,6 +155,25 @@ net::Service evm_service(Chain chain) {
 
 }  // namespace
 
+std::optional<u128> parse_hex_u128(std::string_view s) {
+    while (s.substr(0, 2) == "0x") s.remove_prefix(2);
+    while (!s.empty() && s.front() == '0') s.remove_prefix(1);
+    if (s.empty()) return u128{0};
+    if (s.size() > 32) return std::nullopt;
+    if (s == "+" || s == "-") return std::nullopt;
+    if (s.front() == '+') s.remove_prefix(1);
+    u128 v = 0;
+    for (char c : s) {
+        unsigned d;
+        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+        else return std::nullopt;
+        v = (v << 4) | d;  // at most 32 digits: cannot overflow
+    }
+    return v;
+}
+
 HoldingResult esplora_balance(std::string_view base_url, std::string_view address, std::string_view symbol) {
     HoldingResult out;
     auto reply = net::request_json("GET", std::string(base_url) + std::string(address));

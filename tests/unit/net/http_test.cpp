@@ -6,26 +6,16 @@
 #include <curl/curl.h>
 
 #include "net/http.h"
-#include "netsim/netsim.h"
+#include "netsim/suite.h"
 
 namespace {
 
 const std::string kBase = "https://client.netsim.test";
 
-class HttpClient : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server = new netsim::Server(netsim::fixtures("http")); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server->ok()) << server->error();
-        server->clear_requests();
-    }
-    static netsim::Server* server;
+class HttpClient : public netsim::SuiteWithServer<HttpClient> {
+public:
+    static const char* fixture_folder() { return "http"; }
 };
-netsim::Server* HttpClient::server = nullptr;
 
 TEST_F(HttpClient, OnlyLowerCaseHttpsUrlsAreRequested) {
     for (const char* url : {"http://client.netsim.test/", "HTTPS://client.netsim.test/", "ftp://x/", ""}) {
@@ -33,7 +23,7 @@ TEST_F(HttpClient, OnlyLowerCaseHttpsUrlsAreRequested) {
         ASSERT_FALSE(r.ok()) << url;
         EXPECT_EQ(*r.error, "只支援 https 網址");
     }
-    EXPECT_TRUE(server->requests().empty());
+    EXPECT_TRUE(net_->requests().empty());
 }
 
 TEST_F(HttpClient, GetSendsFixedHeadersAndPathsUnchanged) {
@@ -50,7 +40,7 @@ TEST_F(HttpClient, GetSendsFixedHeadersAndPathsUnchanged) {
     ASSERT_TRUE(port.ok()) << *port.error;
     EXPECT_EQ(port.body, R"({"port":true})");
 
-    auto log = server->requests();
+    auto log = net_->requests();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0]["path"], "/");
     EXPECT_EQ(log[0]["user_agent"], "TolvernAmbervane/1.0");
@@ -65,7 +55,7 @@ TEST_F(HttpClient, PostSendsJsonBody) {
     auto r = net::https_request("POST", kBase + "/echo", body);
     ASSERT_TRUE(r.ok()) << *r.error;
     EXPECT_EQ(r.body, R"({"posted":true})");
-    auto log = server->requests();
+    auto log = net_->requests();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0]["method"], "POST");
     EXPECT_EQ(log[0]["body"], body);
@@ -132,7 +122,7 @@ TEST_F(HttpClient, CertificateIsChecked) {
         netsim::ScopedEnv bad_ca("AMBERVANE_CA_FILE", "/nonexistent/netsim-ca.pem");
         EXPECT_FALSE(net::https_request("GET", kBase + "/").ok());
     }
-    EXPECT_TRUE(server->requests().empty());
+    EXPECT_TRUE(net_->requests().empty());
 }
 
 TEST_F(HttpClient, RedirectsFollowedOnlyToHttps) {
