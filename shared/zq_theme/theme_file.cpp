@@ -41,7 +41,11 @@ enum class FileState { Missing, Read, Unreadable };
 
 FileState read_file(const fs::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return errno == ENOENT || !fs::exists(path) ? FileState::Missing : FileState::Unreadable;
+    if (!in) {
+        // A path that cannot even be looked up (too long, a folder without access) is missing.
+        std::error_code ec;
+        return errno == ENOENT || !fs::exists(path, ec) ? FileState::Missing : FileState::Unreadable;
+    }
     std::ostringstream ss;
     ss << in.rdbuf();
     if (in.bad()) return FileState::Unreadable;
@@ -144,7 +148,9 @@ std::string theme_key_from_file_name(std::string_view name) {
     std::string_view stem = name;
     auto dot = name.rfind('.');
     if (dot != std::string_view::npos && dot != 0 && name != "..") stem = name.substr(0, dot);
-    std::string s(stem);
+    // The key is text: bytes that are not UTF-8 become U+FFFD, as they are when the file is written.
+    std::string s;
+    for (std::size_t i = 0; i < stem.size();) chains::utf8_append(s, chains::utf8_next(stem, i));
     while (ends_with(s, "(翡翠款)")) s.resize(s.size() - std::strlen("(翡翠款)"));
     while (ends_with(s, "(珊瑚款)")) s.resize(s.size() - std::strlen("(珊瑚款)"));
     return s.empty() ? "app" : s;

@@ -155,7 +155,7 @@ net::Service evm_service(Chain chain) {
 
 }  // namespace
 
-std::optional<u128> parse_hex_quantity(std::string_view s) {
+std::optional<u128> parse_hex_u128(std::string_view s) {
     while (s.substr(0, 2) == "0x") s.remove_prefix(2);
     while (!s.empty() && s.front() == '0') s.remove_prefix(1);
     if (s.empty()) return u128{0};
@@ -245,7 +245,7 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
         // read as zero (that would look like everything was moved out).
         const json* result = member(*answer, "result");
         if (!result || !result->is_string()) return fail("數字看不懂");
-        auto value = parse_hex_quantity(result->get_ref<const std::string&>());
+        auto value = parse_hex_u128(result->get_ref<const std::string&>());
         if (!value) return fail("數字看不懂");
         out.holdings.push_back(row_holding(rows[i], saturate_to_i128(*value)));
     }

@@ -46,8 +46,10 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
 // POSTs to the first XRP Ledger server, then, when that fails, to the second.
 net::JsonResult xrpl_post(std::string_view body);
 
-// A JSON-RPC hexadecimal quantity: any number of leading "0x", then hex digits ("0x" alone is 0).
-std::optional<u128> parse_hex_quantity(std::string_view text);
+// A JSON-RPC hexadecimal quantity: every leading "0x" and then every leading '0' dropped, one '+'
+// allowed, at most 32 significant hex digits. "0x" alone (what nodes answer for an empty balance)
+// is a present 0.
+std::optional<u128> parse_hex_u128(std::string_view text);
 
 // The batch body of evm_balances (compact, sorted keys), exposed for tests.
 std::string evm_balance_batch(Chain chain, std::string_view address);

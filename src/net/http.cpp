@@ -228,9 +228,11 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
 JsonResult json_from_reply(std::uint32_t status, std::string_view body) {
     JsonResult out;
     if (status == 200) {
-        // The reader would skip a byte-order mark; only white space may stand around the value.
+        // The reader would skip a byte-order mark and stop at a NUL byte, taking what follows for
+        // the end of input; only white space may stand around the value, and no NUL is valid JSON.
         const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
-        if (!bom && nesting_within(body, 128)) {
+        const bool nul = body.find('\0') != std::string_view::npos;
+        if (!bom && !nul && nesting_within(body, 128)) {
             out.value = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
             if (!out.value.is_discarded()) return out;
         }

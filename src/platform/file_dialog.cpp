@@ -51,15 +51,19 @@ DialogResult portal_dialog(const FileDialogRequest& req) {
         bool answered = false;
         uint32_t response = 2;
         Options results;
-        auto request = sdbus::createProxy(*conn, "org.freedesktop.portal.Desktop", handle);
-        request->uponSignal("Response")
-            .onInterface("org.freedesktop.portal.Request")
-            .call([&](uint32_t r, const Options& res) {
-                response = r;
-                results = res;
-                answered = true;
-            });
-        request->finishRegistration();
+        auto listen = [&](const std::string& path) {
+            auto proxy = sdbus::createProxy(*conn, "org.freedesktop.portal.Desktop", path);
+            proxy->uponSignal("Response")
+                .onInterface("org.freedesktop.portal.Request")
+                .call([&](uint32_t r, const Options& res) {
+                    response = r;
+                    results = res;
+                    answered = true;
+                });
+            proxy->finishRegistration();
+            return proxy;
+        };
+        auto request = listen(handle);
 
         std::vector<PortalFilter> filters;
         for (const auto& f : req.filters) {
@@ -84,15 +88,7 @@ DialogResult portal_dialog(const FileDialogRequest& req) {
             .storeResultsTo(reply_path);
         if (reply_path != handle) {
             // Older portals choose their own path; listen there instead.
-            request = sdbus::createProxy(*conn, "org.freedesktop.portal.Desktop", reply_path);
-            request->uponSignal("Response")
-                .onInterface("org.freedesktop.portal.Request")
-                .call([&](uint32_t r, const Options& res) {
-                    response = r;
-                    results = res;
-                    answered = true;
-                });
-            request->finishRegistration();
+            request = listen(reply_path);
         }
         while (!answered) {
             while (!answered && conn->processPendingRequest()) {

@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 
 namespace platform {
@@ -43,9 +45,24 @@ std::optional<FontFile> match(const char* pattern_text, std::u32string_view prob
     return out;
 }
 
+// The Windows fonts folder's Chinese collections, when "WINDIR" names one: the first that can be
+// read serves every style.
+std::optional<FontFile> windows_cjk_font() {
+    const char* windir = std::getenv("WINDIR");
+    if (!windir) return std::nullopt;
+    for (const char* name : {"msjh.ttc", "msjhl.ttc", "mingliu.ttc", "msyh.ttc", "simsun.ttc"}) {
+        std::filesystem::path path = std::filesystem::path(windir) / "Fonts" / name;
+        std::ifstream in(path, std::ios::binary);
+        char byte;
+        if (in && in.read(&byte, 1)) return FontFile{path, 0};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FontFile> find_cjk_font(FontStyle style) {
+    if (auto windows = windows_cjk_font()) return windows;
     // 青嵐巡檢 and 臺: characters whose Traditional forms a Simplified-only face lacks or draws wrongly.
     constexpr std::u32string_view probe = U"青嵐巡檢臺灣錢";
     switch (style) {

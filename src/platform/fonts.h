@@ -14,8 +14,10 @@ struct FontFile {
 
 enum class FontStyle { Regular, Bold, Monospace };
 
-// A face that covers Traditional Chinese (checked on its character set, since fontconfig always
-// answers with something); none when the system has no such face.
+// With "WINDIR" set, the first readable of its Fonts folder's msjh.ttc, msjhl.ttc, mingliu.ttc,
+// msyh.ttc and simsun.ttc (first face). Otherwise, or when none is readable, a face that covers
+// Traditional Chinese (checked on its character set, since fontconfig always answers with
+// something); none when the system has no such face.
 std::optional<FontFile> find_cjk_font(FontStyle style);
 
 // A colour emoji face; none when absent.

@@ -89,8 +89,8 @@ void check_number_texts(CheckList& out) {
     add_check(out, chains::format_amount(1, 18) == "<0.00000001", "極小值不顯示成 0");
     add_check(out, chains::format_amount(-50000, 6) == "-0.05", "負數");
     // The JSON-RPC quantity reader, where "0x" alone is a present 0.
-    auto a = chains::parse_hex_quantity("0x141aa4f8");
-    auto b = chains::parse_hex_quantity("0x");
+    auto a = chains::parse_hex_u128("0x141aa4f8");
+    auto b = chains::parse_hex_u128("0x");
     add_check(out, a && *a == 337290488 && b && *b == 0, "十六進位");
 }
 

@@ -51,8 +51,7 @@ std::optional<chains::u128> log_amount(const json* data) {
     std::string_view s = strip_0x(*text);
     while (!s.empty() && s.front() == '0') s.remove_prefix(1);
     if (s.empty()) return chains::u128{0};
-    if (s.size() > 32 || s == "+" || s == "-") return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
+    if (s.size() > 32) return std::nullopt;
     chains::u128 v = 0;
     for (char c : s) {
         int d = hex_digit(c);
@@ -216,9 +215,11 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> scan_windows(std::uint64_t 
 }
 
 std::string address_topic(std::string_view address) {
-    std::string hex(strip_0x(address));
-    for (auto& c : hex)
+    // Lower case first, so that an address written "0X…" loses its prefix too.
+    std::string lower(address);
+    for (auto& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string hex(strip_0x(lower));
     if (hex.size() < 64) hex.insert(0, 64 - hex.size(), '0');
     return "0x" + hex;
 }

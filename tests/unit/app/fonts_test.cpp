@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "app/fonts.h"
 #include "app/program_glyphs.h"
 #include "app/ui_text.h"
+#include "platform/fonts.h"
 
 namespace {
 
@@ -64,4 +70,26 @@ TEST(Fonts, GlyphSetCoversProgramAndNotedTexts) {
 TEST(Fonts, ProgramGlyphListHoldsOwnTexts) {
     std::u32string_view all = app::program_glyphs();
     for (char32_t c : std::u32string_view(U"青嵐巡檢器更新截圖存檔失敗")) EXPECT_NE(all.find(c), std::u32string_view::npos);
+}
+
+TEST(Fonts, WindowsFontsFolderComesFirst) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("windir_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Fonts");
+    auto put = [&](const char* name) { std::ofstream(dir / "Fonts" / name, std::ios::binary) << "ttcf"; };
+    ::setenv("WINDIR", dir.c_str(), 1);
+    put("simsun.ttc");
+    put("mingliu.ttc");
+    auto f = platform::find_cjk_font(platform::FontStyle::Regular);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->path, dir / "Fonts" / "mingliu.ttc");
+    EXPECT_EQ(f->index, 0);
+    put("msjh.ttc");
+    EXPECT_EQ(platform::find_cjk_font(platform::FontStyle::Bold)->path, dir / "Fonts" / "msjh.ttc");
+    // Without any of them the system's fonts are asked.
+    fs::remove_all(dir / "Fonts");
+    f = platform::find_cjk_font(platform::FontStyle::Regular);
+    EXPECT_TRUE(!f || f->path.string().rfind(dir.string(), 0) != 0);
+    ::unsetenv("WINDIR");
+    fs::remove_all(dir);
 }

@@ -218,7 +218,7 @@ TEST(Balances, HexQuantity) {
         {"0x00000000000000000000000000000000000000000000000000000000000f4240", u128{1000000}},
         {"0x100000000000000000000000000000000", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(chains::parse_hex_quantity(c.text), c.want) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(chains::parse_hex_u128(c.text), c.want) << c.text;
 }
 
 TEST(Balances, EvmAmountAboveSignedRangeSaturates) {

@@ -6,26 +6,16 @@
 #include <curl/curl.h>
 
 #include "net/http.h"
-#include "netsim/netsim.h"
+#include "netsim/suite.h"
 
 namespace {
 
 const std::string kBase = "https://client.netsim.test";
 
-class HttpClient : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server = new netsim::Server(netsim::fixtures("http")); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server->ok()) << server->error();
-        server->clear_requests();
-    }
-    static netsim::Server* server;
+class HttpClient : public netsim::SuiteWithServer<HttpClient> {
+public:
+    static const char* fixture_folder() { return "http"; }
 };
-netsim::Server* HttpClient::server = nullptr;
 
 TEST_F(HttpClient, OnlyLowerCaseHttpsUrlsAreRequested) {
     for (const char* url : {"http://client.netsim.test/", "HTTPS://client.netsim.test/", "ftp://x/", ""}) {
@@ -33,7 +23,7 @@ TEST_F(HttpClient, OnlyLowerCaseHttpsUrlsAreRequested) {
         ASSERT_FALSE(r.ok()) << url;
         EXPECT_EQ(*r.error, "只支援 https 網址");
     }
-    EXPECT_TRUE(server->requests().empty());
+    EXPECT_TRUE(net_->requests().empty());
 }
 
 TEST_F(HttpClient, GetSendsFixedHeadersAndPathsUnchanged) {
@@ -50,7 +40,7 @@ TEST_F(HttpClient, GetSendsFixedHeadersAndPathsUnchanged) {
     ASSERT_TRUE(port.ok()) << *port.error;
     EXPECT_EQ(port.body, R"({"port":true})");
 
-    auto log = server->requests();
+    auto log = net_->requests();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0]["path"], "/");
     EXPECT_EQ(log[0]["user_agent"], "TolvernAmbervane/1.0");
@@ -65,7 +55,7 @@ TEST_F(HttpClient, PostSendsJsonBody) {
     auto r = net::https_request("POST", kBase + "/echo", body);
     ASSERT_TRUE(r.ok()) << *r.error;
     EXPECT_EQ(r.body, R"({"posted":true})");
-    auto log = server->requests();
+    auto log = net_->requests();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0]["method"], "POST");
     EXPECT_EQ(log[0]["body"], body);
@@ -115,12 +105,24 @@ TEST_F(HttpClient, ConnectionDroppedOrRefused) {
 }
 
 TEST_F(HttpClient, CertificateIsChecked) {
-    // Without the test authority the server's certificate is not trusted: the handshake fails.
-    netsim::ScopedEnv no_ca("AMBERVANE_CA_FILE", "/etc/ssl/certs/ca-certificates.crt");
-    auto r = net::https_request("GET", kBase + "/");
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(*r.error, "送出 錯誤 60");
-    EXPECT_TRUE(server->requests().empty());
+    {
+        // Without the test authority the server's certificate is not trusted: the handshake fails.
+        netsim::ScopedEnv no_ca("AMBERVANE_CA_FILE", "/etc/ssl/certs/ca-certificates.crt");
+        auto r = net::https_request("GET", kBase + "/");
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(*r.error, "送出 錯誤 60");
+    }
+    // A certificate of the trusted authority made for another name is refused too: an address
+    // presents no name, so the server answers with its default certificate, made for "localhost".
+    auto other_name = net::https_request("GET", "https://127.0.0.1/");
+    ASSERT_FALSE(other_name.ok());
+    EXPECT_EQ(*other_name.error, "送出 錯誤 60");
+    {
+        // An authority file that cannot be read fails the request; it never means "trust anything".
+        netsim::ScopedEnv bad_ca("AMBERVANE_CA_FILE", "/nonexistent/netsim-ca.pem");
+        EXPECT_FALSE(net::https_request("GET", kBase + "/").ok());
+    }
+    EXPECT_TRUE(net_->requests().empty());
 }
 
 TEST_F(HttpClient, RedirectsFollowedOnlyToHttps) {
@@ -163,6 +165,7 @@ TEST(JsonFromReply, StatusAndBodyTable) {
         {200, "{\"a\":1}x", "回應格式看不懂"},
         {200, "{\"a\":1}\f", "回應格式看不懂"},
         {200, "\xEF\xBB\xBF{}", "回應格式看不懂"},
+        {200, std::string("{\"a\":1}\0x", 9), "回應格式看不懂"},
         {200, "{\"a\":1}{}", "回應格式看不懂"},
         {200, "<html>", "回應格式看不懂"},
         {400, "{}", "伺服器說地址有問題（HTTP 400）"},

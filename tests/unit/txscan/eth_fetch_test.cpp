@@ -1,7 +1,7 @@
 // Ethereum through the real client against the offline test network (Blockscout-style API).
 #include <gtest/gtest.h>
 
-#include "netsim/netsim.h"
+#include "netsim/suite.h"
 #include "support.h"
 #include "txscan/dispatch.h"
 
@@ -11,29 +11,17 @@ using namespace txtest;
 
 namespace {
 
-class EthFetch : public ::testing::Test {
+class EthFetch : public netsim::SuiteWithServer<EthFetch> {
+public:
+    static const char* fixture_folder() { return "tx/eth"; }
+
 protected:
-    static void SetUpTestSuite() { net_ = new netsim::Server(netsim::fixtures("tx/eth")); }
-    static void TearDownTestSuite() {
-        delete net_;
-        net_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(net_->ok()) << net_->error();
-        net_->clear_requests();
-    }
     txscan::TxFetchResult fetch(const std::string& addr) {
         return txscan::fetch_recent_txs(Chain::Eth, addr, TxScanMode::Incremental, 99, pauses.fn());
     }
-    std::vector<std::string> paths() {
-        std::vector<std::string> out;
-        for (const auto& r : net_->requests_to("eth.blockscout.com")) out.push_back(r["path"]);
-        return out;
-    }
+    std::vector<std::string> paths() { return paths_to("eth.blockscout.com"); }
     Pauses pauses;
-    static netsim::Server* net_;
 };
-netsim::Server* EthFetch::net_ = nullptr;
 
 }  // namespace
 

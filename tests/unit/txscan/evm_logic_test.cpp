@@ -66,6 +66,7 @@ TEST(ScanRange, StartAndWindows) {
 
 TEST(ScanRange, TopicAndBlockTexts) {
     EXPECT_EQ(txscan::address_topic("0xA1B2c3d4e5f60718293a4b5c6d7e8f9012345678"), ME_TOPIC);
+    EXPECT_EQ(txscan::address_topic("0XA1B2C3D4E5F60718293A4B5C6D7E8F9012345678"), ME_TOPIC);
     EXPECT_EQ(txscan::hex_block(0), "0x0");
     EXPECT_EQ(txscan::hex_block(4999), "0x1387");
 }
@@ -75,6 +76,7 @@ TEST(ExamineLogs, FieldsAmountsAndSkippedLogs) {
         transfer_log(10, "0xa", "0x0000000000000000000000000000000000000000000000000000000005f5e100"),
         transfer_log(10, "0xb", "0x"),            // zero
         transfer_log(10, "0xc", "0xzz"),          // unreadable: not a zero transfer, left out
+        transfer_log(10, "0xc2", "0x+5"),         // no sign in a log's value: left out
         transfer_log(11, "0xd", "0x1" + std::string(32, '0')),  // 129 bits: left out
     };
     logs.push_back(transfer_log(11, "0xe"));

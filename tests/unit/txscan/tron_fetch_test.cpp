@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "chains/address.h"
-#include "netsim/netsim.h"
+#include "netsim/suite.h"
 #include "support.h"
 #include "txscan/dispatch.h"
 
@@ -12,29 +12,17 @@ using namespace txtest;
 
 namespace {
 
-class TronFetch : public ::testing::Test {
+class TronFetch : public netsim::SuiteWithServer<TronFetch> {
+public:
+    static const char* fixture_folder() { return "tx/tron"; }
+
 protected:
-    static void SetUpTestSuite() { net_ = new netsim::Server(netsim::fixtures("tx/tron")); }
-    static void TearDownTestSuite() {
-        delete net_;
-        net_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(net_->ok()) << net_->error();
-        net_->clear_requests();
-    }
     txscan::TxFetchResult fetch(const std::string& addr) {
         return txscan::fetch_recent_txs(Chain::Tron, addr, TxScanMode::Incremental, 5, pauses.fn());
     }
-    std::vector<std::string> paths() {
-        std::vector<std::string> out;
-        for (const auto& r : net_->requests_to("api.trongrid.io")) out.push_back(r["path"]);
-        return out;
-    }
+    std::vector<std::string> paths() { return paths_to("api.trongrid.io"); }
     Pauses pauses;
-    static netsim::Server* net_;
 };
-netsim::Server* TronFetch::net_ = nullptr;
 
 }  // namespace
 

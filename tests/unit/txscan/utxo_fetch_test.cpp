@@ -1,7 +1,7 @@
 // Bitcoin, Litecoin and Dogecoin through the real client against the offline test network.
 #include <gtest/gtest.h>
 
-#include "netsim/netsim.h"
+#include "netsim/suite.h"
 #include "support.h"
 #include "txscan/dispatch.h"
 
@@ -21,20 +21,12 @@ txscan::TxFetchResult fetch(Chain c, const std::string& addr, TxScanMode mode = 
     return r;
 }
 
-class UtxoFetch : public ::testing::Test {
+class UtxoFetch : public netsim::SuiteWithServer<UtxoFetch> {
+public:
+    static const char* fixture_folder() { return "tx/utxo"; }
+
 protected:
-    static void SetUpTestSuite() { net_ = new netsim::Server(netsim::fixtures("tx/utxo")); }
-    static void TearDownTestSuite() {
-        delete net_;
-        net_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(net_->ok()) << net_->error();
-        net_->clear_requests();
-    }
-    static netsim::Server* net_;
 };
-netsim::Server* UtxoFetch::net_ = nullptr;
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // XRP Ledger through the real client against the offline test network ("account_tx").
 #include <gtest/gtest.h>
 
-#include "netsim/netsim.h"
+#include "netsim/suite.h"
 #include "support.h"
 #include "txscan/dispatch.h"
 
@@ -11,26 +11,18 @@ using namespace txtest;
 
 namespace {
 
-class XrpFetch : public ::testing::Test {
+class XrpFetch : public netsim::SuiteWithServer<XrpFetch> {
+public:
+    static const char* fixture_folder() { return "tx/xrp"; }
+
 protected:
-    static void SetUpTestSuite() { net_ = new netsim::Server(netsim::fixtures("tx/xrp")); }
-    static void TearDownTestSuite() {
-        delete net_;
-        net_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(net_->ok()) << net_->error();
-        net_->clear_requests();
-    }
     txscan::TxFetchResult fetch(const std::string& addr) {
         Pauses p;
         auto r = txscan::fetch_recent_txs(Chain::Xrp, addr, TxScanMode::Incremental, 5, p.fn());
         EXPECT_TRUE(p.ms.empty());
         return r;
     }
-    static netsim::Server* net_;
 };
-netsim::Server* XrpFetch::net_ = nullptr;
 
 }  // namespace
 

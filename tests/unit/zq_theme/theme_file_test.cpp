@@ -83,7 +83,7 @@ TEST(ThemeKey, FromFileName) {
     const Case cases[] = {
         {"ambervane", "ambervane"}, {"watcher(翡翠款).exe", "watcher"}, {"(珊瑚款).exe", "app"},
         {"w(珊瑚款)(翡翠款).exe", "w"}, {"w(翡翠款)(珊瑚款).exe", "w(翡翠款)"}, {".hidden", ".hidden"},
-        {"..", ".."}, {"a.b.c", "a.b"},
+        {"..", ".."}, {"a.b.c", "a.b"}, {"w\xFF.exe", "w\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) EXPECT_EQ(theme_key_from_file_name(c.name), c.key) << c.name;
 }
@@ -146,6 +146,14 @@ TEST_F(ThemeFileTest, StartupChoice) {
     }
     ::setenv("ZQ_THEME", " 2 ", 1);
     EXPECT_EQ(choose_startup_theme(), 2u);
+}
+
+TEST_F(ThemeFileTest, PathThatCannotBeLookedUpCountsAsNoFile) {
+    ::setenv("APPDATA", (dir / std::string(300, 'a')).c_str(), 1);  // a name too long for the system
+    EXPECT_EQ(read_theme_file(), ThemeEntries{});
+    EXPECT_EQ(choose_startup_theme(), 3u);
+    set_theme(1);
+    EXPECT_EQ(current_index(), 1u);
 }
 
 TEST_F(ThemeFileTest, OverrideBlocksWriting) {
