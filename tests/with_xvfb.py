@@ -3,7 +3,9 @@
 
 Usage: with_xvfb.py [WxHxD] -- COMMAND ARGS...
 The X server picks a free display number itself (-displayfd), so tests that run at the same
-time never race for one, as they can with a display number guessed from lock files."""
+time never race for one, as they can with a display number guessed from lock files. -noreset
+keeps the server from resetting when its last client leaves: a command that connects several
+times in a row would otherwise hit the reset and be refused."""
 import os
 import select
 import subprocess
@@ -22,7 +24,7 @@ def main() -> int:
         return 2
     r, w = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0", screen],
+        ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset", "-screen", "0", screen],
         pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     got = b""

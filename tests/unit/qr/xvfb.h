@@ -1,4 +1,5 @@
-// A private X server for clipboard tests, on a display number it picks itself.
+// A private X server for clipboard tests, on a display number it picks itself. It must not
+// reset when a client leaves: each xclip call is a new client.
 #pragma once
 
 #include <fcntl.h>
@@ -32,8 +33,8 @@ public:
             int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
             std::string fd = std::to_string(p[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-                     static_cast<char*>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                     "320x240x24", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(p[1]);
