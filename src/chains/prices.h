@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace chains {
 
@@ -17,5 +18,9 @@ struct QuoteStats {
 };
 
 using QuoteStatsMap = std::map<std::string, QuoteStats>;
+
+// The BitoPro pair key of a coin's NT$ price: "USDC.e" is priced as USDC, then "{lower}_twd".
+// Valuation, the value history and the self-test all ask prices by this one key.
+std::string twd_price_key(std::string_view symbol);
 
 }  // namespace chains

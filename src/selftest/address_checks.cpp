@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/headless/valuation.h"
 #include "chains/address.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
 #include "chains/int128.h"
+#include "chains/prices.h"
 #include "chains/texts.h"
 #include "selftest/blocks.h"
 #include "selftest/clock.h"
@@ -95,7 +95,7 @@ void check_number_texts(CheckList& out) {
 }
 
 void check_price_key(CheckList& out) {
-    add_check(out, app::price_key_twd("USDC.e") == "usdc_twd", "USDC.e 用 USDC 報價");
+    add_check(out, chains::twd_price_key("USDC.e") == "usdc_twd", "USDC.e 用 USDC 報價");
 }
 
 void check_time(CheckList& out) {

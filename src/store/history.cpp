@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "chains/prices.h"
 #include "chains/address.h"
 #include "chains/chain.h"
 #include "chains/texts.h"
@@ -63,15 +64,6 @@ DailyMap load_daily_history() { return read_history(true).daily; }
 namespace {
 
 // The BitoPro pair of a coin's NT$ price: "USDC.e" is priced as USDC.
-std::string twd_price_key(std::string_view symbol) {
-    if (symbol == "USDC.e") symbol = "USDC";
-    std::string key;
-    key.reserve(symbol.size() + 4);
-    for (char c : symbol) key.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
-    key += "_twd";
-    return key;
-}
-
 json row_json(const DailyRow& r) {
     return json::array({r.addr, r.chain, r.sym, r.dec, chains::i128_to_string(r.amount),
                         r.price ? L::finite_or_null(*r.price) : json(nullptr)});
@@ -114,7 +106,7 @@ void record_history_at(const std::vector<AddressEntry>& own, const Snapshot& sna
                 auto amount = snapshot_amount(snapshot, snapshot_key(entry.addr, key, coin.symbol));
                 if (!amount) continue;
                 std::optional<double> price;
-                if (auto it = bitopro_prices.find(twd_price_key(coin.symbol)); it != bitopro_prices.end()) {
+                if (auto it = bitopro_prices.find(chains::twd_price_key(coin.symbol)); it != bitopro_prices.end()) {
                     price = it->second;
                     total += static_cast<double>(*amount) / std::pow(10.0, coin.decimals) * it->second;
                 }

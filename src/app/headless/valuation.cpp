@@ -10,13 +10,6 @@ namespace app {
 
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string fixed(double x, int decimals) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
@@ -38,13 +31,8 @@ std::string group_thousands(const std::string& text) {
 
 }  // namespace
 
-std::string price_key_twd(std::string_view symbol) {
-    if (symbol == "USDC.e") symbol = "USDC";
-    return ascii_lower(symbol) + "_twd";
-}
-
 std::optional<double> price_twd(const chains::PriceMap& bitopro, std::string_view symbol) {
-    auto it = bitopro.find(price_key_twd(symbol));
+    auto it = bitopro.find(chains::twd_price_key(symbol));
     if (it == bitopro.end()) return std::nullopt;
     return it->second;
 }

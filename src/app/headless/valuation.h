@@ -15,9 +15,6 @@
 
 namespace app {
 
-// The BitoPro pair key of a coin's NT$ price: "USDC.e" counts as USDC, then "{lower}_twd".
-std::string price_key_twd(std::string_view symbol);
-
 // The NT$ price of a coin in a BitoPro price map; none without a TWD pair.
 std::optional<double> price_twd(const chains::PriceMap& bitopro, std::string_view symbol);
 std::optional<double> price_twd(const App& app, std::string_view symbol);

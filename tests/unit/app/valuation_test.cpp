@@ -24,7 +24,8 @@ App sample() {
 
 TEST(Valuation, PriceKey) {
     App a = sample();
-    EXPECT_EQ(price_key_twd("USDC.e"), "usdc_twd");
+    EXPECT_EQ(chains::twd_price_key("USDC.e"), "usdc_twd");
+    EXPECT_EQ(chains::twd_price_key("BTC"), "btc_twd");
     EXPECT_EQ(price_twd(a, "USDC.e"), 32.0);
     EXPECT_EQ(price_twd(a, "BTC"), 2000000.0);
     EXPECT_EQ(price_twd(a, "usdc.e"), std::nullopt);  // only the exact "USDC.e" is renamed
