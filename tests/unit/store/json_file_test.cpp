@@ -1,8 +1,11 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -178,14 +181,41 @@ TEST_F(StoreTest, RefusedRenameKeepsTemporaryAndOldFile) {
     EXPECT_EQ(read_raw(tmps[0]), "{\n  \"k\": 1\n}");
 }
 
+// Permissions do not bind the super-user, so a run as root (as on CI) makes the save from a child
+// process that has become an ordinary user; the folder is then not writable for it either.
+std::optional<std::string> save_in_unwritable_folder(const fs::path& dir) {
+    if (::geteuid() != 0) {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        auto r = store::write_json("x.json", json{{"new", true}});
+        fs::permissions(dir, fs::perms::owner_all);
+        return r.error;
+    }
+    int p[2];
+    if (::pipe(p) != 0) return std::string("pipe");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(p[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        auto r = store::write_json("x.json", json{{"new", true}});
+        if (r.error) (void)!::write(p[1], r.error->data(), r.error->size());
+        ::_exit(r.error ? 0 : 1);
+    }
+    ::close(p[1]);
+    std::string error;
+    char buf[256];
+    for (ssize_t n; (n = ::read(p[0], buf, sizeof buf)) > 0;) error.append(buf, static_cast<size_t>(n));
+    ::close(p[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return error;
+}
+
 TEST_F(StoreTest, UnwritableFolderFailsWithoutTouchingTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the super-user";
     ASSERT_TRUE(store::write_json("x.json", json{{"old", true}}).ok());
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    auto r = store::write_json("x.json", json{{"new", true}});
-    fs::permissions(dir_, fs::perms::owner_all);
-    ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->rfind("存檔失敗：", 0), 0u);
+    auto error = save_in_unwritable_folder(dir_);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->rfind("存檔失敗：", 0), 0u) << *error;
     EXPECT_EQ(read_raw("x.json"), "{\n  \"old\": true\n}");
 }
 
