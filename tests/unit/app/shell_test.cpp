@@ -95,7 +95,9 @@ TEST_F(Shell, EventDrivenFramesAndCloseCancel) {
             for (int i = 0; i < 50 && frames == before; ++i) std::this_thread::sleep_for(20ms);
             after_wake = frames - before;
             send_close(window);
-            std::this_thread::sleep_for(300ms);
+            // Two requests that arrive within one frame are one request: wait until the first
+            // was seen (and cancelled) before asking again.
+            for (int i = 0; i < 250 && closes_seen == 0; ++i) std::this_thread::sleep_for(20ms);
             send_close(window);
             std::this_thread::sleep_for(10s);
             if (!done) std::_Exit(3);  // the window did not close: fail loudly
