@@ -1,1 +1,0 @@
-namespace ambervane_cli_anchor { int anchor = 0; }

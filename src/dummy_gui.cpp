@@ -1,1 +1,0 @@
-namespace ambervane_gui_anchor { int anchor = 0; }
