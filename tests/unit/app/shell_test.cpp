@@ -27,18 +27,22 @@ struct Scripted : app::Application {
     void ui(app::Gui& gui) override { on_frame(gui, ++frame); }
 };
 
-// Asks the window to close as the window manager's close button does.
+// Asks the window to close as the window manager's close button does. It uses a connection of
+// its own, as a window manager would: a round trip on the window's connection from this thread
+// could read the window's events off the socket while the UI thread waits on it, and hang it.
 void send_close(GLFWwindow* w) {
-    Display* dpy = glfwGetX11Display();
+    const Window target = glfwGetX11Window(w);
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return;
     XEvent ev{};
     ev.xclient.type = ClientMessage;
-    ev.xclient.window = glfwGetX11Window(w);
+    ev.xclient.window = target;
     ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
     ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, glfwGetX11Window(w), False, NoEventMask, &ev);
-    XFlush(dpy);
+    XSendEvent(dpy, target, False, NoEventMask, &ev);
+    XCloseDisplay(dpy);
 }
 
 app::WindowSettings small_window() {
