@@ -5,6 +5,8 @@
 #include <cryptopp/keccak.h>
 #include <cryptopp/sha.h>
 
+#include "chains/ascii.h"
+
 namespace chains {
 
 namespace {
@@ -18,20 +20,7 @@ std::array<std::uint8_t, 32> sha256d(const std::uint8_t* data, std::size_t len) 
     return second;
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool starts_with_lower(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (ascii_lower(text[i]) != prefix[i]) return false;
-    return true;
-}
+bool is_hex(char c) { return hex_digit(c) >= 0; }
 
 std::string base58_encode(const Bytes& bytes) {
     std::size_t zeros = 0;
@@ -167,7 +156,7 @@ std::string tron_hex_to_base58(std::string_view text) {
     Bytes bytes;
     for (std::size_t i = 0; i < rest.size(); i += 2) {
         if (!is_hex(rest[i]) || !is_hex(rest[i + 1])) return std::string(text);
-        bytes.push_back(static_cast<std::uint8_t>(hex_value(rest[i]) * 16 + hex_value(rest[i + 1])));
+        bytes.push_back(static_cast<std::uint8_t>(hex_digit(rest[i]) * 16 + hex_digit(rest[i + 1])));
     }
     auto check = sha256d(bytes.data(), bytes.size());
     bytes.insert(bytes.end(), check.begin(), check.begin() + 4);
@@ -179,9 +168,9 @@ AddressClass classify_address(std::string_view input) {
     if (t.empty()) return fail(ERR_EMPTY);
     // The prefixes are ASCII and no non-ASCII letter lower-cases into b, c, l, t or x, so an
     // ASCII lower-casing of the first bytes answers the prefix tests exactly.
-    if (starts_with_lower(t, "bc1")) return bech32_check(t, "bc") ? pass({Chain::Btc}) : fail(ERR_BC1);
-    if (starts_with_lower(t, "ltc1")) return bech32_check(t, "ltc") ? pass({Chain::Ltc}) : fail(ERR_LTC1);
-    if (starts_with_lower(t, "0x")) {
+    if (starts_with_ascii_ci(t, "bc1")) return bech32_check(t, "bc") ? pass({Chain::Btc}) : fail(ERR_BC1);
+    if (starts_with_ascii_ci(t, "ltc1")) return bech32_check(t, "ltc") ? pass({Chain::Ltc}) : fail(ERR_LTC1);
+    if (starts_with_ascii_ci(t, "0x")) {
         if (t.size() != 42) return fail(ERR_0X_FORM);
         for (char c : t.substr(2))
             if (!is_hex(c)) return fail(ERR_0X_FORM);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "chains/address.h"
+#include "chains/ascii.h"
 #include "net/hosts.h"
 
 namespace chains {
@@ -164,12 +165,9 @@ std::optional<u128> parse_hex_u128(std::string_view s) {
     if (s.front() == '+') s.remove_prefix(1);
     u128 v = 0;
     for (char c : s) {
-        unsigned d;
-        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-        else return std::nullopt;
-        v = (v << 4) | d;  // at most 32 digits: cannot overflow
+        const int d = hex_digit(c);
+        if (d < 0) return std::nullopt;
+        v = (v << 4) | static_cast<unsigned>(d);  // at most 32 digits: cannot overflow
     }
     return v;
 }
@@ -198,9 +196,7 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
 }
 
 std::string evm_balance_batch(Chain chain, std::string_view address) {
-    std::string lower(address);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = ascii_lower(address);
     const std::string hex = lower.size() > 2 ? lower.substr(2) : std::string();
     const std::string call_data = "0x70a08231" + (hex.size() < 64 ? std::string(64 - hex.size(), '0') : "") + hex;
 

@@ -1,13 +1,12 @@
 #include "chains/prices.h"
 
+#include "chains/ascii.h"
+
 namespace chains {
 
 std::string twd_price_key(std::string_view symbol) {
     if (symbol == "USDC.e") symbol = "USDC";
-    std::string key;
-    key.reserve(symbol.size() + 4);
-    for (char c : symbol) key.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
-    return key + "_twd";
+    return ascii_lower(symbol) + "_twd";
 }
 
 }  // namespace chains

@@ -1,5 +1,6 @@
 #include "engine/texts.h"
 
+#include "chains/ascii.h"
 #include "chains/chain.h"
 #include "chains/texts.h"
 #include "store/records.h"
@@ -12,10 +13,7 @@ bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 
 
 std::string normalize_address(std::string_view a) {
     if (a.size() >= 2 && a[0] == '0' && (a[1] == 'x' || a[1] == 'X')) {
-        std::string rest(a.substr(2));
-        for (auto& c : rest)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return rest;
+        return chains::ascii_lower(a.substr(2));
     }
     return std::string(a);
 }

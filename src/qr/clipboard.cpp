@@ -6,6 +6,7 @@
 #include <variant>
 #include <string_view>
 
+#include "chains/ascii.h"
 #include "qr/clipboard_linux.h"
 #include "qr/picture_decode.h"
 #include "qr/picture_file.h"
@@ -43,35 +44,23 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
-std::string ascii_lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The local path of the first "file:" URI of a copied-files list; none when there is none
 // or it is malformed.
 std::optional<std::string> first_copied_file(const std::string& list) {
     for (const std::string& line : split_lines(list)) {
         if (line[0] == '#' || line == "copy" || line == "cut") continue;
-        if (ascii_lower(line.substr(0, 7)) != "file://") return std::nullopt;
+        if (chains::ascii_lower(line.substr(0, 7)) != "file://") return std::nullopt;
         std::string_view rest = std::string_view(line).substr(7);
         // "file:///p" has an empty host; "file://localhost/p" names this machine.
         std::size_t slash = rest.find('/');
         if (slash == std::string_view::npos) return std::nullopt;
-        std::string host = ascii_lower(std::string(rest.substr(0, slash)));
+        std::string host = chains::ascii_lower(rest.substr(0, slash));
         if (!host.empty() && host != "localhost") return std::nullopt;
         std::string path;
         for (std::size_t i = slash; i < rest.size(); ++i) {
-            if (rest[i] == '%' && i + 2 < rest.size() && hex_value(rest[i + 1]) >= 0 && hex_value(rest[i + 2]) >= 0) {
-                path.push_back(static_cast<char>(hex_value(rest[i + 1]) * 16 + hex_value(rest[i + 2])));
+            if (rest[i] == '%' && i + 2 < rest.size() && chains::hex_digit(rest[i + 1]) >= 0 && chains::hex_digit(rest[i + 2]) >= 0) {
+                path.push_back(static_cast<char>(chains::hex_digit(rest[i + 1]) * 16 + chains::hex_digit(rest[i + 2])));
                 i += 2;
             } else {
                 path.push_back(rest[i]);
@@ -122,7 +111,7 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
     }
 
     std::vector<std::string> offered;
-    for (auto& t : split_lines(targets.out)) offered.push_back(ascii_lower(t));
+    for (auto& t : split_lines(targets.out)) offered.push_back(chains::ascii_lower(t));
     auto offers = [&](std::string_view target) {
         for (const auto& t : offered)
             if (t == target) return true;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "chains/ascii.h"
 #include "qr/picture_decode.h"
 
 namespace qr {
@@ -15,12 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // The last component of a '/'-separated path, or none when the path ends in '/' or is empty.
 std::optional<std::string_view> last_component(std::string_view path) {
@@ -36,7 +31,7 @@ std::optional<std::string> extension_of(std::string_view path) {
     if (!name) return std::nullopt;
     auto dot = name->find_last_of('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-    return ascii_lower(name->substr(dot + 1));
+    return chains::ascii_lower(name->substr(dot + 1));
 }
 
 std::optional<PictureKind> kind_for_extension(const std::string& ext) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 
+#include "chains/ascii.h"
 #include "chains/chain.h"
 #include "chains/texts.h"
 #include "net/hosts.h"
@@ -28,12 +29,6 @@ std::string_view strip_0x(std::string_view s) {
     return s;
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // An unsigned 32-bit decimal text with an optional leading '+'.
 std::optional<std::uint32_t> decimal_u32(std::string_view s) {
@@ -54,7 +49,7 @@ std::optional<chains::u128> log_amount(const json* data) {
     if (s.size() > 32) return std::nullopt;
     chains::u128 v = 0;
     for (char c : s) {
-        int d = hex_digit(c);
+        int d = chains::hex_digit(c);
         if (d < 0) return std::nullopt;
         v = (v << 4) | static_cast<chains::u128>(d);
     }
@@ -110,7 +105,7 @@ std::uint64_t parse_hex_quantity(const json& v) {
     if (s.empty()) return 0;
     std::uint64_t out = 0;
     for (char c : s) {
-        int d = hex_digit(c);
+        int d = chains::hex_digit(c);
         if (d < 0 || (out >> 60) != 0) return 0;
         out = (out << 4) | static_cast<std::uint64_t>(d);
     }
@@ -216,9 +211,7 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> scan_windows(std::uint64_t 
 
 std::string address_topic(std::string_view address) {
     // Lower case first, so that an address written "0X…" loses its prefix too.
-    std::string lower(address);
-    for (auto& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = chains::ascii_lower(address);
     std::string hex(strip_0x(lower));
     if (hex.size() < 64) hex.insert(0, 64 - hex.size(), '0');
     return "0x" + hex;

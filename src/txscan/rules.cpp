@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "chains/ascii.h"
+
 namespace txscan {
 
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The explorer site of a chain, taken from its address page so both links always name one site.
 std::string explorer_origin(chains::Chain chain) {
@@ -21,10 +21,7 @@ std::string explorer_origin(chains::Chain chain) {
 bool same_address(std::string_view a, std::string_view b) {
     bool hex = a.size() >= 2 && a[0] == '0' && (a[1] == 'x' || a[1] == 'X');
     if (!hex) return a == b;
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
+    return chains::equal_ascii_ci(a, b);
 }
 
 void sort_newest_first(std::vector<TxRecord>& txs) {

@@ -1,5 +1,6 @@
 #include "txscan/utxo.h"
 
+#include "chains/ascii.h"
 #include "chains/chain.h"
 #include "chains/texts.h"
 #include "net/hosts.h"
@@ -28,28 +29,13 @@ const json* first_address(const json& leg) {
     return &(*list)[0];
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool starts_with_ci(std::string_view s, std::string_view lower_prefix) {
-    if (s.size() < lower_prefix.size()) return false;
-    for (std::size_t i = 0; i < lower_prefix.size(); ++i)
-        if (ascii_lower(s[i]) != lower_prefix[i]) return false;
-    return true;
-}
-
-bool equal_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
 
 // A leg belongs to the watched address when identical; bech32 texts are single-case by rule, so
 // their upper-case form names the same address as the lower-case form the services return.
 bool leg_is_address(std::string_view leg, std::string_view address) {
     if (leg == address) return true;
-    bool bech32 = starts_with_ci(address, "bc1") || starts_with_ci(address, "ltc1");
-    return bech32 && equal_ci(leg, address);
+    bool bech32 = chains::starts_with_ascii_ci(address, "bc1") || chains::starts_with_ascii_ci(address, "ltc1");
+    return bech32 && chains::equal_ascii_ci(leg, address);
 }
 
 chains::u128 magnitude(chains::i128 v) { return v > 0 ? static_cast<chains::u128>(v) : 0; }
