@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/shell.h"
+#include "app/shell/shell.h"
 #include "cli/run.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"

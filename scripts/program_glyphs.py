@@ -20,7 +20,7 @@ def main() -> int:
     body = ",\n".join("    " + ", ".join(f"0x{c:X}" for c in cps[i:i + 12]) for i in range(0, len(cps), 12))
     text = (
         "// Generated at build time by scripts/program_glyphs.py; do not edit.\n"
-        '#include "app/program_glyphs.h"\n\n'
+        '#include "app/shell/program_glyphs.h"\n\n'
         "namespace app {\n\nnamespace {\nconstexpr char32_t GLYPHS[] = {\n"
         + (body or "    0x20") + "\n};\n}  // namespace\n\n"
         "std::u32string_view program_glyphs() { return {GLYPHS, sizeof GLYPHS / sizeof GLYPHS[0]}; }\n\n"

@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include "platform/title_bar.h"
 #include "zq_theme/palette.h"
 
 namespace zq_theme {
@@ -10,20 +9,25 @@ namespace zq_theme {
 std::atomic<GLFWwindow*> title_bar_window{nullptr};
 
 namespace {
-ImVec4 v4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+std::atomic<TitleBarPainter> title_bar_painter{nullptr};
+
 ImVec4 with_alpha(Rgba c, float a) {
-    ImVec4 v = v4(c);
+    ImVec4 v = to_imvec4(c);
     v.w = a;
     return v;
 }
 }  // namespace
+
+ImVec4 to_imvec4(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+
+void set_title_bar_painter(TitleBarPainter painter) { title_bar_painter.store(painter, std::memory_order_relaxed); }
 
 void apply_theme(ImGuiContext* ctx, GLFWwindow* window) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     if (ctx) ImGui::SetCurrentContext(ctx);
     if (ImGui::GetCurrentContext()) {
         const Theme& t = current_row();
-        auto s = [&](int i) { return v4(t.colors[static_cast<std::size_t>(i)]); };
+        auto s = [&](int i) { return to_imvec4(t.colors[static_cast<std::size_t>(i)]); };
 
         ImGuiStyle stock;
         if (t.dark) ImGui::StyleColorsDark(&stock); else ImGui::StyleColorsLight(&stock);
@@ -87,7 +91,10 @@ void apply_title_bar_colors(GLFWwindow* window) {
         window = title_bar_window.load(std::memory_order_relaxed);
         if (!window) return;
     }
-    platform::set_title_bar_dark(window, current_row().dark);
+    if (TitleBarPainter paint = title_bar_painter.load(std::memory_order_relaxed)) {
+        const Theme& t = current_row();
+        paint(window, t.dark, t.colors[RAISED_BG], t.colors[TEXT]);
+    }
 }
 
 }  // namespace zq_theme

@@ -3,10 +3,22 @@
 
 #include <atomic>
 
-struct ImGuiContext;
+#include <imgui.h>
+
+#include "zq_theme/palette.h"
+
 struct GLFWwindow;
 
 namespace zq_theme {
+
+// A palette colour as the toolkit takes it.
+ImVec4 to_imvec4(Rgba c);
+
+// How a window's title bar is coloured on this desktop (caption fill, caption text, dark or
+// light decorations). Each program installs its own at start; without one only the toolkit is
+// coloured.
+using TitleBarPainter = void (*)(GLFWwindow* window, bool dark, Rgba caption, Rgba caption_text);
+void set_title_bar_painter(TitleBarPainter painter);
 
 // The window last given to apply_title_bar_colors; none until the first call that brings one.
 extern std::atomic<GLFWwindow*> title_bar_window;

@@ -1,18 +1,15 @@
 #include "zq_theme/theme_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "chains/utf8.h"
-#include "platform/executable.h"
+#include "store/json_file.h"
+#include "sys/executable.h"
 #include "zq_theme/palette.h"
 
 namespace zq_theme {
@@ -78,37 +75,6 @@ std::string value_text(const ojson& v) {
     return v.dump(-1, ' ', false, ojson::error_handler_t::replace);
 }
 
-// Writes through a temporary file in the same folder, so a reader never sees half a file.
-std::optional<std::string> write_atomically(const fs::path& path, const std::string& text) {
-    fs::path tmp = path;
-    tmp += "." + std::to_string(::getpid()) + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return std::string(std::strerror(errno));
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string err = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return err;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string err = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return err;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string err = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return err;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::uint64_t> parse_theme_override(std::string_view text) {
@@ -157,7 +123,7 @@ std::string theme_key_from_file_name(std::string_view name) {
 }
 
 std::string theme_app_key() {
-    auto exe = platform::executable_path();
+    auto exe = sys::executable_path();
     if (!exe) return "app";
     std::string name = exe->filename().string();
     if (name.empty()) return "app";
@@ -207,7 +173,7 @@ std::optional<std::string> save_theme_choice(const fs::path& path, const std::st
     out += "\n}";
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
-    return write_atomically(path, out);
+    return store::write_file_atomically(path, out).error;
 }
 
 void set_theme(std::uint64_t index) {

@@ -6,9 +6,6 @@
 
 namespace chains {
 
-namespace {
-
-// "1234567" → "1,234,567"; the digits have no sign and no leading zeros (or are "0").
 std::string group_digits(std::string_view digits) {
     std::string out;
     out.reserve(digits.size() + digits.size() / 3);
@@ -18,6 +15,8 @@ std::string group_digits(std::string_view digits) {
     }
     return out;
 }
+
+namespace {
 
 std::optional<std::int64_t> parse_field(std::string_view s) {
     std::size_t i = 0;

@@ -16,6 +16,8 @@ namespace chains {
 std::string format_amount(i128 raw, std::uint32_t decimals);
 // "1,234,567".
 std::string format_grouped_u128(u128 v);
+// "1234567" → "1,234,567"; the digits have no sign and no leading zeros (or are "0").
+std::string group_digits(std::string_view digits);
 // "NT$0.50" below 1 in magnitude, else "NT$1,235" / "NT$-1,235".
 std::string format_twd(double x);
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/executable.h"
+#include "sys/executable.h"
 
 namespace cli {
 
@@ -76,10 +76,10 @@ WindowLayout window_layout(const Args& args) {
     WindowLayout l;
     if (!has_flag(args, "--mobile")) return l;
     l.phone = true;
-    l.width = 360;
-    l.height = 740;
-    l.min_width = 300;
-    l.min_height = 400;
+    l.width = app::PHONE_WINDOW.width;
+    l.height = app::PHONE_WINDOW.height;
+    l.min_width = app::PHONE_MIN_WINDOW.width;
+    l.min_height = app::PHONE_MIN_WINDOW.height;
     if (auto v = option_value(args, "--size")) {
         auto x = v->find('x');
         if (x != std::string::npos) {
@@ -93,12 +93,12 @@ WindowLayout window_layout(const Args& args) {
 std::string window_title_for(const std::optional<std::filesystem::path>& exe) {
     std::string title = PRODUCT_TITLE;
     if (!exe) return title;
-    auto date = platform::file_modified_local_date(*exe);
+    auto date = sys::file_modified_local_date(*exe);
     if (!date) return title;
     return title + "\u3000更新:" + std::to_string(date->year) + "-" + std::to_string(date->month) + "-" +
            std::to_string(date->day);
 }
 
-std::string window_title() { return window_title_for(platform::executable_path()); }
+std::string window_title() { return window_title_for(sys::executable_path()); }
 
 }  // namespace cli

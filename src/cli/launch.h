@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/launch_options.h"
+#include "app/state/launch_options.h"
 
 namespace cli {
 
@@ -25,8 +25,8 @@ app::LaunchOptions launch_options(const Args& args);
 
 struct WindowLayout {
     bool phone = false;
-    float width = 1240, height = 860;
-    float min_width = 900, min_height = 560;
+    float width = app::DESKTOP_WINDOW.width, height = app::DESKTOP_WINDOW.height;
+    float min_width = app::DESKTOP_MIN_WINDOW.width, min_height = app::DESKTOP_MIN_WINDOW.height;
 };
 
 // Desktop 1240 × 860 (min 900 × 560); with "--mobile" 360 × 740 or the "--size" value (min

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/new_app.h"
-#include "app/shell.h"
+#include "app/shell/new_app.h"
+#include "app/shell/shell.h"
 #include "cli/icon.h"
 #include "cli/launch.h"
 #include "cli/run.h"
@@ -31,8 +31,9 @@ int open_window(const Args& args) {
 
     app::WindowSettings ws;
     ws.title = window_title();
-    ws.width = window_extent(layout.width, layout.phone ? 360.0f : 1240.0f, layout.min_width);
-    ws.height = window_extent(layout.height, layout.phone ? 740.0f : 860.0f, layout.min_height);
+    const app::WindowSize& fallback = layout.phone ? app::PHONE_WINDOW : app::DESKTOP_WINDOW;
+    ws.width = window_extent(layout.width, fallback.width, layout.min_width);
+    ws.height = window_extent(layout.height, fallback.height, layout.min_height);
     ws.min_width = static_cast<int>(layout.min_width);
     ws.min_height = static_cast<int>(layout.min_height);
     ws.icon_rgba = draw_icon();

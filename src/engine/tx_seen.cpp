@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/headless/json_lists.h"
+#include "store/json_lists.h"
 
 namespace engine {
 
@@ -21,8 +21,8 @@ bool tx_seen_contains(const TxSeenState& state, const std::string& key) { return
 
 TxSeenState tx_seen_from_json(const nlohmann::json& value) {
     TxSeenState state = new_tx_seen_state();
-    for (const auto& key : app::json_string_list(value, "ids")) tx_seen_note(state, key);
-    for (auto& key : app::json_string_list(value, "done")) state.done.insert(std::move(key));
+    for (const auto& key : store::json_string_list(value, "ids")) tx_seen_note(state, key);
+    for (auto& key : store::json_string_list(value, "done")) state.done.insert(std::move(key));
     if (value.is_object()) {
         auto it = value.find("bsc");
         if (it != value.end() && it->is_object()) {

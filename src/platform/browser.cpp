@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/process.h"
+#include "sys/process.h"
 
 namespace platform {
 
@@ -15,7 +15,7 @@ bool is_openable_url(std::string_view url) {
 
 bool open_url(std::string_view url) {
     if (!is_openable_url(url)) return false;
-    return spawn_detached({"xdg-open", std::string(url)});
+    return sys::spawn_detached({"xdg-open", std::string(url)});
 }
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 #include <map>
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "platform/process.h"
+#include "sys/process.h"
 
 namespace platform {
 
@@ -125,9 +125,9 @@ DialogResult portal_dialog(const FileDialogRequest& req) {
     }
 }
 
-DialogResult tool_result(const ProcessResult& r) {
+DialogResult tool_result(const sys::ProcessRun& r) {
     DialogResult out;
-    if (!r.started) return out;
+    if (!r.started()) return out;
     std::string path = chomp(r.out);
     if (r.exit_code == 0 && !path.empty()) {
         out.outcome = DialogOutcome::Chosen;
@@ -150,7 +150,7 @@ DialogResult zenity_dialog(const FileDialogRequest& req) {
         for (const auto& p : filter_patterns(f)) spec += " " + p;
         argv.push_back("--file-filter=" + spec);
     }
-    return tool_result(run_capture(argv));
+    return tool_result(sys::run_process(argv));
 }
 
 DialogResult kdialog_dialog(const FileDialogRequest& req) {
@@ -164,7 +164,7 @@ DialogResult kdialog_dialog(const FileDialogRequest& req) {
     std::vector<std::string> argv = {"kdialog", "--title", req.title,
                                      req.save ? "--getsavefilename" : "--getopenfilename",
                                      req.save ? req.default_name : std::string("."), filter};
-    return tool_result(run_capture(argv));
+    return tool_result(sys::run_process(argv));
 }
 
 }  // namespace
@@ -206,11 +206,11 @@ std::optional<std::filesystem::path> path_from_file_uri(const std::string& uri) 
 DialogResult file_dialog(const FileDialogRequest& request) {
     DialogResult r = portal_dialog(request);
     if (r.outcome != DialogOutcome::Unavailable) return r;
-    if (on_path("zenity")) {
+    if (sys::on_path("zenity")) {
         r = zenity_dialog(request);
         if (r.outcome != DialogOutcome::Unavailable) return r;
     }
-    if (on_path("kdialog")) return kdialog_dialog(request);
+    if (sys::on_path("kdialog")) return kdialog_dialog(request);
     return DialogResult{};
 }
 

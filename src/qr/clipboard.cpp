@@ -8,6 +8,7 @@
 
 #include "chains/ascii.h"
 #include "qr/clipboard_linux.h"
+#include "sys/process.h"
 #include "qr/picture_decode.h"
 #include "qr/picture_file.h"
 
@@ -72,13 +73,13 @@ std::optional<std::string> first_copied_file(const std::string& list) {
     return std::nullopt;
 }
 
-std::string tool_trouble(ClipTool tool, const ToolRun& run) {
+std::string tool_trouble(ClipTool tool, const sys::ProcessRun& run) {
     const std::string name = clip_tool_name(tool);
-    if (run.status == ToolRun::Status::NotFound) return "讀不到剪貼簿：找不到 " + name + " 程式，請先安裝 " + name;
+    if (run.status == sys::ProcessRun::Status::NotFound) return "讀不到剪貼簿：找不到 " + name + " 程式，請先安裝 " + name;
     return "讀不到剪貼簿：" + name + " 無法啟動";
 }
 
-bool display_unreachable(const ToolRun& run) {
+bool display_unreachable(const sys::ProcessRun& run) {
     return run.err.find("Can't open display") != std::string::npos ||
            run.err.find("Failed to connect to a Wayland server") != std::string::npos;
 }
@@ -91,17 +92,17 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
     auto tool = clip_tool_for_session();
     if (!tool) return std::string("讀不到剪貼簿：沒有桌面顯示（DISPLAY 和 WAYLAND_DISPLAY 都沒有設定）");
 
-    ToolRun targets = run_tool(clip_targets_command(*tool), CLIP_TIMEOUT, MAX_TARGETS_BYTES);
+    sys::ProcessRun targets = sys::run_process(clip_targets_command(*tool), {CLIP_TIMEOUT, MAX_TARGETS_BYTES});
     // A Wayland session without wl-paste usually still carries an X11 clipboard bridge.
-    if (targets.status == ToolRun::Status::NotFound && *tool == ClipTool::WlPaste && std::getenv("DISPLAY") &&
+    if (targets.status == sys::ProcessRun::Status::NotFound && *tool == ClipTool::WlPaste && std::getenv("DISPLAY") &&
         *std::getenv("DISPLAY")) {
         tool = ClipTool::XClip;
-        targets = run_tool(clip_targets_command(*tool), CLIP_TIMEOUT, MAX_TARGETS_BYTES);
+        targets = sys::run_process(clip_targets_command(*tool), {CLIP_TIMEOUT, MAX_TARGETS_BYTES});
     }
     switch (targets.status) {
-        case ToolRun::Status::Exited: break;
-        case ToolRun::Status::TimedOut:
-        case ToolRun::Status::TooMuch: return std::string(BUSY);
+        case sys::ProcessRun::Status::Exited: break;
+        case sys::ProcessRun::Status::TimedOut:
+        case sys::ProcessRun::Status::TooMuch: return std::string(BUSY);
         default: return tool_trouble(*tool, targets);
     }
     if (targets.exit_code != 0) {
@@ -120,10 +121,10 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
 
     for (std::string_view target : PICTURE_TARGETS) {
         if (!offers(target)) continue;
-        ToolRun data = run_tool(clip_read_command(*tool, std::string(target)), CLIP_TIMEOUT, MAX_PICTURE_BYTES);
-        if (data.status == ToolRun::Status::TimedOut) return std::string(BUSY);
-        if (data.status == ToolRun::Status::TooMuch) return std::string("剪貼簿裡的圖片太大");
-        if (data.status != ToolRun::Status::Exited) return tool_trouble(*tool, data);
+        sys::ProcessRun data = sys::run_process(clip_read_command(*tool, std::string(target)), {CLIP_TIMEOUT, MAX_PICTURE_BYTES});
+        if (data.status == sys::ProcessRun::Status::TimedOut) return std::string(BUSY);
+        if (data.status == sys::ProcessRun::Status::TooMuch) return std::string("剪貼簿裡的圖片太大");
+        if (data.status != sys::ProcessRun::Status::Exited) return tool_trouble(*tool, data);
         if (data.exit_code != 0 || data.out.empty()) return std::string(BAD_PICTURE);
         auto kind = sniff_picture_kind(data.out);
         if (!kind) return std::string(BAD_PICTURE);
@@ -134,9 +135,9 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
 
     for (std::string_view target : FILE_TARGETS) {
         if (!offers(target)) continue;
-        ToolRun data = run_tool(clip_read_command(*tool, std::string(target)), CLIP_TIMEOUT, MAX_FILE_LIST_BYTES);
-        if (data.status == ToolRun::Status::TimedOut) return std::string(BUSY);
-        if (data.status != ToolRun::Status::Exited || data.exit_code != 0) continue;
+        sys::ProcessRun data = sys::run_process(clip_read_command(*tool, std::string(target)), {CLIP_TIMEOUT, MAX_FILE_LIST_BYTES});
+        if (data.status == sys::ProcessRun::Status::TimedOut) return std::string(BUSY);
+        if (data.status != sys::ProcessRun::Status::Exited || data.exit_code != 0) continue;
         auto path = first_copied_file(data.out);
         if (!path || path->empty()) return std::string(NO_PICTURE);
         if (!is_image_path(*path)) return std::string(NOT_A_PICTURE_FILE);

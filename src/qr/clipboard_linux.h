@@ -5,30 +5,11 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace qr {
-
-// The outcome of one run of an outside program.
-struct ToolRun {
-    enum class Status {
-        Exited,       // ran to its end; see exit_code
-        NotFound,     // no such program on PATH
-        SpawnFailed,  // it could not be started for another reason
-        TimedOut,     // killed after the time-out
-        TooMuch,      // killed after writing more than the allowed output
-    };
-    Status status = Status::SpawnFailed;
-    int exit_code = -1;  // when Exited; -1 when ended by a signal
-    std::string out;     // standard output
-    std::string err;     // standard error (kept short)
-};
-
-// Runs argv[0] (looked up on PATH) with stdin from /dev/null, collecting its output.
-ToolRun run_tool(const std::vector<std::string>& argv, std::chrono::milliseconds timeout, std::size_t max_out);
 
 enum class ClipTool { XClip, WlPaste };
 

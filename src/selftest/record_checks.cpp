@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/headless/scan_tasks.h"
+#include "app/state/scan_tasks.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
 #include "chains/int128.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "qr/selfcheck.h"
+#include "selftest/qr_checks.h"
 #include "selftest/blocks.h"
 #include "selftest/folder.h"
 #include "selftest/report.h"

@@ -130,8 +130,12 @@ WriteResult write_text(const std::string& name, std::string_view text) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return {"建資料夾失敗：" + ec.message()};
+    return write_file_atomically(dir / name, text);
+}
 
-    fs::path tmp = dir / temp_name(name);
+WriteResult write_file_atomically(const fs::path& path, std::string_view text) {
+    fs::path dir = path.parent_path();
+    fs::path tmp = dir / temp_name(path.filename().string());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return {"存檔失敗：" + os_error(errno)};
     bool ok = write_all(fd, text) && ::fsync(fd) == 0;
@@ -144,11 +148,11 @@ WriteResult write_text(const std::string& name, std::string_view text) {
         ::unlink(tmp.c_str());
         return {"存檔失敗：" + os_error(err)};
     }
-    if (::rename(tmp.c_str(), (dir / name).c_str()) != 0) {
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
         // The complete new content stays in the temporary file; the old file is untouched.
         return {"存檔失敗：" + os_error(errno)};
     }
-    sync_folder(dir);
+    sync_folder(dir.empty() ? fs::path(".") : dir);
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The two primitives every record file goes through: a lenient reader and an atomic writer.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,5 +51,9 @@ std::optional<std::string> read_file_text(const std::string& name);
 void keep_unreadable(const std::string& name);
 // ... and the atomic replacement of a file by the given bytes.
 WriteResult write_text(const std::string& name, std::string_view text);
+
+// The same replacement for a file anywhere (its folder must exist): a unique temporary file
+// beside it, fsync, rename, then the folder synced. Every file the program writes goes this way.
+WriteResult write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace store

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "sys/process.h"
 #include "cli/qr_mode.h"
 #include "qr/clipboard_linux.h"
 #include "unit/qr/pictures.h"
-#include "unit/qr/xvfb.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ protected:
     void TearDown() override {
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
-    qr::ToolRun run(Args args) {
+    sys::ProcessRun run(Args args) {
         args.insert(args.begin(), program_);
-        return qr::run_tool(args, std::chrono::seconds(20), 1 << 20);
+        return sys::run_process(args, {std::chrono::seconds(20), 1 << 20});
     }
 
     std::string program_ = std::string(AMBERVANE_BINARY_DIR) + "/ambervane";
@@ -107,7 +108,7 @@ TEST_F(QrProgram, QrFileExitStatuses) {
     ASSERT_TRUE(qrtest::write_jpeg(none, qrtest::blank(64, 32)));
 
     auto ok = run({"--qrfile", found});
-    EXPECT_EQ(ok.status, qr::ToolRun::Status::Exited);
+    EXPECT_EQ(ok.status, sys::ProcessRun::Status::Exited);
     EXPECT_EQ(ok.exit_code, 0);
     EXPECT_EQ(ok.out, TWO_CODES_LINE);
 

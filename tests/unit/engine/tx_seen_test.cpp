@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/headless/json_lists.h"
+#include "store/json_lists.h"
 
 using nlohmann::json;
 
@@ -19,12 +19,12 @@ std::string key(int i) {
 }  // namespace
 
 TEST(JsonStringList, TakesOnlyTextElementsOfAnArrayMember) {
-    EXPECT_EQ(app::json_string_list(json::parse(R"({"ids":["a",5,null,"b",["c"]]})"), "ids"),
+    EXPECT_EQ(store::json_string_list(json::parse(R"({"ids":["a",5,null,"b",["c"]]})"), "ids"),
               (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(app::json_string_list(json::parse(R"({"ids":"a"})"), "ids").empty());
-    EXPECT_TRUE(app::json_string_list(json::parse(R"({"other":["a"]})"), "ids").empty());
-    EXPECT_TRUE(app::json_string_list(json::parse(R"([["a"]])"), "ids").empty());
-    EXPECT_TRUE(app::json_string_list(json(nullptr), "ids").empty());
+    EXPECT_TRUE(store::json_string_list(json::parse(R"({"ids":"a"})"), "ids").empty());
+    EXPECT_TRUE(store::json_string_list(json::parse(R"({"other":["a"]})"), "ids").empty());
+    EXPECT_TRUE(store::json_string_list(json::parse(R"([["a"]])"), "ids").empty());
+    EXPECT_TRUE(store::json_string_list(json(nullptr), "ids").empty());
 }
 
 TEST(TxSeen, ReadsLenientlyAndKeepsOnlyNonNegativeIntegerCursors) {

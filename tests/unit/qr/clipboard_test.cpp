@@ -7,7 +7,7 @@
 #include "qr/clipboard.h"
 #include "qr/clipboard_linux.h"
 #include "qr/decode.h"
-#include "xvfb.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -109,28 +109,6 @@ TEST(ClipboardTools, MissingDisplayOrToolIsSaidPlainly) {
         qrtest::ScopedEnv d("DISPLAY", nullptr), w("WAYLAND_DISPLAY", "wayland-9"), p("PATH", "/nonexistent");
         EXPECT_EQ(error_of(qr::read_clipboard_image()), "讀不到剪貼簿：找不到 wl-paste 程式，請先安裝 wl-paste");
     }
-}
-
-TEST(ClipboardTools, RunnerTimesOutAndCapsOutput) {
-    auto start = std::chrono::steady_clock::now();
-    auto slow = qr::run_tool({"sleep", "5"}, std::chrono::milliseconds(200), 100);
-    EXPECT_EQ(slow.status, qr::ToolRun::Status::TimedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-
-    auto big = qr::run_tool({"head", "-c", "1000", "/dev/zero"}, std::chrono::seconds(3), 100);
-    EXPECT_EQ(big.status, qr::ToolRun::Status::TooMuch);
-
-    auto fine = qr::run_tool({"printf", "a\\0b"}, std::chrono::seconds(3), 100);
-    EXPECT_EQ(fine.status, qr::ToolRun::Status::Exited);
-    EXPECT_EQ(fine.exit_code, 0);
-    EXPECT_EQ(fine.out, std::string("a\0b", 3));
-
-    auto failing = qr::run_tool({"false"}, std::chrono::seconds(3), 100);
-    EXPECT_EQ(failing.status, qr::ToolRun::Status::Exited);
-    EXPECT_EQ(failing.exit_code, 1);
-
-    EXPECT_EQ(qr::run_tool({"no-such-program-here"}, std::chrono::seconds(1), 100).status,
-              qr::ToolRun::Status::NotFound);
 }
 
 }  // namespace

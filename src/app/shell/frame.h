@@ -1,0 +1,26 @@
+// The two per-frame passes the window calls on the application state, and the screenshot step.
+#pragma once
+
+#include "app/state/app_query.h"
+#include "app/state/app_state.h"
+#include "app/shell/shell.h"
+
+namespace app {
+
+// Logic pass: applies what arrived since the last frame, then the timers.
+void frame_logic(App& app, Gui& gui);
+
+// UI pass: draws the window and drives screenshot mode.
+void frame_ui(App& app, Gui& gui);
+
+// Screenshot mode: counts frames with no query run in flight, asks for the capture on the 20th
+// and closes the window once the file has been written. Does nothing without "--shot".
+void screenshot_step(App& app, Gui& gui);
+
+// Frames counted before the capture.
+inline constexpr std::uint32_t SHOT_FRAMES = 20;
+
+// Adds every character of the state's texts to the window's glyph set.
+void note_app_texts(const App& app, Fonts& fonts);
+
+}  // namespace app

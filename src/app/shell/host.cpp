@@ -1,0 +1,125 @@
+#include "app/shell/host.h"
+
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/browser.h"
+#include "platform/file_dialog.h"
+
+namespace app {
+
+namespace {
+
+bool ends_with_csv(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string tail(name.substr(name.size() - 4));
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".csv";
+}
+
+void write_to_file(void* context, void* data, int size) {
+    auto* f = static_cast<std::FILE*>(context);
+    if (size > 0) std::fwrite(data, 1, static_cast<std::size_t>(size), f);
+}
+
+HostFacilities& facilities() {
+    static HostFacilities f = real_host_facilities();
+    return f;
+}
+
+}  // namespace
+
+HostFacilities real_host_facilities() {
+    return {[](const platform::FileDialogRequest& r) { return platform::file_dialog(r); },
+            [](std::string_view url) { return platform::open_url(url); }};
+}
+
+HostFacilities set_host_facilities(HostFacilities f) {
+    HostFacilities previous = facilities();
+    facilities() = std::move(f);
+    return previous;
+}
+
+void shell_open(std::string_view target) {
+    if (platform::is_openable_url(target)) facilities().open_url(target);
+}
+
+std::string no_file_dialog_text() {
+    return "沒有可用的檔案對話框（需要 xdg-desktop-portal、zenity 或 kdialog）";
+}
+
+PickResult pick_open_file_result(std::string_view kind) {
+    platform::FileDialogRequest req;
+    if (kind == "img") {
+        req.title = "選擇 QR 碼圖片";
+        req.filters = {{"圖片", {"png", "jpg", "jpeg", "bmp", "gif", "webp"}}};
+    } else {
+        req.title = "選擇地址清單";
+        req.filters = {{"文字檔", {"txt", "csv"}}, {"全部檔案", {"*"}}};
+    }
+    platform::DialogResult r = facilities().file_dialog(req);
+    PickResult out;
+    if (r.outcome == platform::DialogOutcome::Chosen) out.path = r.path;
+    out.unavailable = r.outcome == platform::DialogOutcome::Unavailable;
+    return out;
+}
+
+std::optional<std::filesystem::path> pick_open_file(std::string_view kind) { return pick_open_file_result(kind).path; }
+
+std::optional<std::string> write_text_with_bom(const std::filesystem::path& path, std::string_view text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string(std::strerror(errno));
+    static const unsigned char bom[] = {0xEF, 0xBB, 0xBF};
+    bool ok = std::fwrite(bom, 1, 3, f) == 3 && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    int err = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) return std::string(std::strerror(err));
+    return std::nullopt;
+}
+
+std::optional<std::string> save_text_with_dialog(std::string_view default_name, std::string_view text) {
+    bool csv = ends_with_csv(default_name);
+    platform::FileDialogRequest req;
+    req.save = true;
+    req.title = csv ? "匯出每月結算" : "匯出地址清單";
+    req.default_name = std::string(default_name);
+    req.filters = {csv ? platform::FileFilter{"CSV（Excel 可開）", {"csv"}} : platform::FileFilter{"文字檔", {"txt"}}};
+    platform::DialogResult r = facilities().file_dialog(req);
+    if (r.outcome == platform::DialogOutcome::Unavailable) return no_file_dialog_text();
+    if (r.outcome != platform::DialogOutcome::Chosen) return std::nullopt;
+    if (auto err = write_text_with_bom(r.path, text)) return "匯出失敗：" + *err;
+    return "已匯出：" + r.path.string();
+}
+
+void write_screenshot_png(const ScreenshotJob& job, const RgbaImage& frame) {
+    std::string error;
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height * 4) {
+        error = "畫面是空的";
+    } else if (std::FILE* f = std::fopen(job.path.c_str(), "wb"); !f) {
+        error = std::strerror(errno);
+    } else {
+        int ok = stbi_write_png_to_func(write_to_file, f, frame.width, frame.height, 4, frame.pixels.data(),
+                                        frame.width * 4);
+        bool write_error = std::ferror(f) != 0;
+        int err = errno;
+        bool closed = std::fclose(f) == 0;
+        if (!ok) error = "PNG 編碼失敗";
+        else if (write_error || !closed) error = std::strerror(err);
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "截圖存檔失敗：%s\n", error.c_str());
+        std::fflush(stderr);
+        if (job.failed) job.failed->store(true);
+    }
+    if (job.done) job.done->store(true);
+}
+
+}  // namespace app

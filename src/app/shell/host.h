@@ -1,0 +1,62 @@
+// Host services: browser links, the open and save dialogs, exports with a byte-order mark, and
+// the writer of screenshot mode's PNG file.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/shell/shell.h"
+#include "platform/file_dialog.h"
+
+namespace app {
+
+// The desktop facilities the host services use; tests replace them with fakes that record calls.
+struct HostFacilities {
+    std::function<platform::DialogResult(const platform::FileDialogRequest&)> file_dialog;
+    std::function<bool(std::string_view)> open_url;
+};
+HostFacilities real_host_facilities();
+// Replaces the facilities (tests); returns the previous ones.
+HostFacilities set_host_facilities(HostFacilities facilities);
+
+// Opens an https:// page in the browser; anything else is ignored.
+void shell_open(std::string_view target);
+
+// The open dialog for one existing file: kind "img" for pictures, anything else for text lists.
+// None when cancelled or when no dialog is available.
+std::optional<std::filesystem::path> pick_open_file(std::string_view kind);
+
+// The same, telling "no dialog available" apart, for callers that show a notice about it.
+struct PickResult {
+    std::optional<std::filesystem::path> path;
+    bool unavailable = false;
+};
+PickResult pick_open_file_result(std::string_view kind);
+
+// The text shown when no file dialog can be opened.
+std::string no_file_dialog_text();
+
+// Save dialog, then the text written with a UTF-8 byte-order mark. None when cancelled;
+// otherwise "已匯出：{path}", "匯出失敗：{error}" or the no-dialog text.
+std::optional<std::string> save_text_with_dialog(std::string_view default_name, std::string_view text);
+
+// Writes the byte-order mark and the text to `path`; none on success, else the error text.
+std::optional<std::string> write_text_with_bom(const std::filesystem::path& path, std::string_view text);
+
+// Screenshot mode's job: where to write, and the flags the application watches.
+struct ScreenshotJob {
+    std::string path;
+    std::shared_ptr<std::atomic<bool>> done;
+    std::shared_ptr<std::atomic<bool>> failed;
+};
+
+// Encodes the frame as PNG at the job's path. A failure prints "截圖存檔失敗：{}" on standard
+// error and sets `failed`; `done` is set in every case.
+void write_screenshot_png(const ScreenshotJob& job, const RgbaImage& frame);
+
+}  // namespace app

@@ -1,0 +1,125 @@
+#include "app/shell/new_app.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "app/shell/fonts.h"
+#include "app/shell/frame.h"
+#include "app/state/app_query.h"
+#include "platform/title_bar.h"
+#include "store/addresses.h"
+#include "store/data_dir.h"
+#include "store/events.h"
+#include "store/history.h"
+#include "store/list_text.h"
+#include "store/settings.h"
+#include "store/snapshot.h"
+#include "zq_theme/apply.h"
+#include "zq_theme/theme_file.h"
+
+namespace app {
+
+const char* const SAMPLE_IMPORT_TEXT =
+    "我的 BTC 收款\u3000bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4\n"
+    "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed\n"
+    "寫錯的\u3000bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t5";
+
+void apply_text_style(bool phone) {
+    ImGuiStyle& s = ImGui::GetStyle();
+    float min_height = phone ? 38.0f : 26.0f;
+    s.ItemSpacing = phone ? ImVec2(8, 7) : ImVec2(7, 5);
+    float pad_y = phone ? 9.0f : 5.0f;
+    // Widgets are as tall as their text plus the vertical padding: pad enough for the minimum.
+    pad_y = std::max(pad_y, (min_height - BODY_SIZE) / 2.0f);
+    s.FramePadding = ImVec2(phone ? 12.0f : 9.0f, pad_y);
+    if (phone) s.ScrollbarSize = 6.0f;
+}
+
+std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
+    auto app = std::make_unique<App>();
+    if (options.data_dir) store::set_data_dir(*options.data_dir);
+    app->settings = store::load_settings();
+    app->addresses = store::load_addresses();
+    app->groups = store::load_groups();
+    // A failed save leaves the added groups in memory; the next change saves them again.
+    if (store::add_missing_groups(app->groups, app->addresses)) (void)store::save_groups(app->groups);
+
+    app->import_group = store::default_group_name();
+    for (const store::Group& g : app->groups) {
+        if (!g.watch) {
+            app->import_group = g.name;
+            break;
+        }
+    }
+    app->snapshot = store::load_snapshot();
+    app->events = store::load_events();
+    app->auto_query_clock = Clock::now();
+    app->import_open = options.dialog && *options.dialog == "import";
+    app->phone_tab = std::min<std::size_t>(options.tab, 2);
+    app->history = store::load_total_history();
+    app->alarm_clock = Clock::now();
+
+    app->shot_path = options.shot;
+    if (options.shot && app->import_open) app->import_text = SAMPLE_IMPORT_TEXT;
+    if (options.dialog && *options.dialog == "qr")
+        app->share_pages = SharePages{store::address_list_qr_pages(app->addresses, app->groups), 0};
+    return app;
+}
+
+std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
+    zq_theme::set_title_bar_painter(
+        [](GLFWwindow* w, bool dark, zq_theme::Rgba, zq_theme::Rgba) { platform::set_title_bar_dark(w, dark); });
+    zq_theme::choose_startup_theme();
+    zq_theme::apply_theme(gui.imgui(), nullptr);
+    apply_text_style(phone_layout());
+    zq_theme::apply_title_bar_colors(gui.window());
+
+    auto app = load_app_state(options);
+    app->window_handle = gui.window();
+    // Screenshot mode shows no tray icon and makes no notifications, flashing or beeps.
+    app->notify_window = options.shot ? nullptr : gui.window();
+    app->gui = gui.repaint_handle();
+
+    if (!options.no_query && !app->addresses.empty() && app->settings.auto_query)
+        start_query_run(*app, app->gui, true);
+
+    note_app_texts(*app, gui.fonts());
+    return app;
+}
+
+void drop_app(std::unique_ptr<App> app) { app.reset(); }
+
+namespace {
+
+class AppHost : public Application {
+public:
+    explicit AppHost(std::unique_ptr<App> app) : app_(std::move(app)) {}
+    ~AppHost() override {
+        // A screenshot run whose window closed before the file was written has failed.
+        if (app_->shot_path && !app_->shot_done->load()) {
+            std::fprintf(stderr, "截圖存檔失敗：視窗在截圖前就關閉了\n");
+            app_->shot_failed->store(true);
+        }
+        drop_app(std::move(app_));
+    }
+    void logic(Gui& gui) override { frame_logic(*app_, gui); }
+    void ui(Gui& gui) override { frame_ui(*app_, gui); }
+    App& state() { return *app_; }
+
+private:
+    std::unique_ptr<App> app_;
+};
+
+}  // namespace
+
+std::unique_ptr<Application> make_application(Gui& gui, const LaunchOptions& options,
+                                              std::shared_ptr<std::atomic<bool>> shot_failed) {
+    auto app = new_app(gui, options);
+    if (shot_failed) app->shot_failed = std::move(shot_failed);
+    return std::make_unique<AppHost>(std::move(app));
+}
+
+}  // namespace app

@@ -1,0 +1,294 @@
+#include "app/shell/shell.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "app/shell/fonts.h"
+#include "app/shell/ui_text.h"
+
+namespace app {
+
+namespace {
+
+std::mutex error_mutex;
+std::string last_glfw_error;
+FrameObserver frame_observer;
+
+void on_glfw_error(int code, const char* text) {
+    std::lock_guard lock(error_mutex);
+    last_glfw_error = text ? text : "";
+    (void)code;
+}
+
+std::string glfw_error() {
+    std::lock_guard lock(error_mutex);
+    return last_glfw_error;
+}
+
+// Text copied out of the toolkit gets its emoji back; pasted text gets them mapped in.
+const char* (*toolkit_get_clipboard)(void*) = nullptr;
+void (*toolkit_set_clipboard)(void*, const char*) = nullptr;
+
+const char* get_clipboard(void* user) {
+    static std::string mapped;
+    const char* raw = toolkit_get_clipboard ? toolkit_get_clipboard(user) : nullptr;
+    if (!raw) return nullptr;
+    mapped = ui_text(raw);
+    need_glyphs(raw);
+    return mapped.c_str();
+}
+
+void set_clipboard(void* user, const char* text) {
+    if (!toolkit_set_clipboard) return;
+    std::string plain = from_ui_text(text ? text : "");
+    toolkit_set_clipboard(user, plain.c_str());
+}
+
+}  // namespace
+
+void set_frame_observer(FrameObserver observer) { frame_observer = std::move(observer); }
+
+void Gui::request_repaint() { repaint_at_ = std::chrono::steady_clock::now(); }
+
+void Gui::request_repaint_after(std::chrono::duration<double> delay) {
+    auto at = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay);
+    if (!repaint_at_ || at < *repaint_at_) repaint_at_ = at;
+}
+
+void Gui::focus() {
+    if (window_) glfwFocusWindow(window_);
+}
+
+// The event loop's state; GLFW callbacks reach it through the window's user pointer.
+struct ShellLoop {
+    Gui gui;
+    std::vector<std::string> drops;
+    bool close_pending = false;
+    bool had_events = false;
+
+    static ShellLoop* of(GLFWwindow* w) { return static_cast<ShellLoop*>(glfwGetWindowUserPointer(w)); }
+
+    void install_callbacks(GLFWwindow* w) {
+        glfwSetWindowUserPointer(w, this);
+        glfwSetDropCallback(w, [](GLFWwindow* win, int n, const char** paths) {
+            ShellLoop* s = of(win);
+            for (int i = 0; i < n; ++i) s->drops.emplace_back(paths[i]);
+            s->had_events = true;
+        });
+        glfwSetWindowCloseCallback(w, [](GLFWwindow* win) {
+            // The application decides in its next frame whether the close goes ahead.
+            glfwSetWindowShouldClose(win, GLFW_FALSE);
+            of(win)->close_pending = true;
+            of(win)->had_events = true;
+        });
+        glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
+            of(win)->gui.focused_ = focused != 0;
+            of(win)->had_events = true;
+        });
+        glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_events = true; });
+        glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { of(win)->had_events = true; });
+        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { of(win)->had_events = true; });
+        glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_events = true; });
+        glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { of(win)->had_events = true; });
+        glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { of(win)->had_events = true; });
+        glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { of(win)->had_events = true; });
+        glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { of(win)->had_events = true; });
+    }
+};
+
+namespace {
+
+// The application id (X11 class) is the title, as on the system the program was made for.
+void common_hints(const WindowSettings& s) {
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, s.title.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, s.title.c_str());
+}
+
+GLFWwindow* open_gl_window(const WindowSettings& s, const char*& glsl) {
+    glfwDefaultWindowHints();
+    common_hints(s);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glsl = "#version 330 core";
+    GLFWwindow* w = glfwCreateWindow(s.width, s.height, s.title.c_str(), nullptr, nullptr);
+    if (w) return w;
+    glfwDefaultWindowHints();
+    common_hints(s);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glsl = "#version 130";
+    return glfwCreateWindow(s.width, s.height, s.title.c_str(), nullptr, nullptr);
+}
+
+void read_back(GLFWwindow* w, const ScreenshotCallback& cb) {
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(w, &fw, &fh);
+    RgbaImage img;
+    img.width = std::max(fw, 0);
+    img.height = std::max(fh, 0);
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(img.width) * img.height * 4);
+    if (!raw.empty()) {
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    }
+    // OpenGL counts rows from the bottom; the picture's rows start at the top.
+    img.pixels.resize(raw.size());
+    std::size_t row = static_cast<std::size_t>(img.width) * 4;
+    for (int y = 0; y < img.height; ++y)
+        std::memcpy(&img.pixels[static_cast<std::size_t>(y) * row],
+                    &raw[static_cast<std::size_t>(img.height - 1 - y) * row], row);
+    for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
+    cb(img);
+}
+
+}  // namespace
+
+std::optional<std::string> run_window(const WindowSettings& settings, const AppCreator& create) {
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) {
+        std::string why = glfw_error();
+        return "無法開啟視窗：沒有可用的顯示器" + (why.empty() ? std::string() : "（" + why + "）");
+    }
+    const char* glsl = nullptr;
+    GLFWwindow* window = open_gl_window(settings, glsl);
+    if (!window) {
+        std::string why = glfw_error();
+        glfwTerminate();
+        return "無法開啟視窗：沒有可用的 OpenGL 3" + (why.empty() ? std::string() : "（" + why + "）");
+    }
+    glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    if (settings.icon_rgba.size() == static_cast<std::size_t>(settings.icon_size) * settings.icon_size * 4) {
+        GLFWimage icon{settings.icon_size, settings.icon_size, const_cast<unsigned char*>(settings.icon_rgba.data())};
+        glfwSetWindowIcon(window, 1, &icon);
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    auto loop = std::make_unique<ShellLoop>();
+    loop->install_callbacks(window);
+
+    IMGUI_CHECKVERSION();
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the shell keeps no state between runs
+    io.LogFilename = nullptr;
+    ImGui_ImplGlfw_InitForOpenGL(window, true);  // chains the callbacks installed above
+    if (!ImGui_ImplOpenGL3_Init(glsl)) {
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext(ctx);
+        glfwDestroyWindow(window);
+        glfwTerminate();
+        return std::string("無法開啟視窗：OpenGL 著色器無法建立");
+    }
+    toolkit_get_clipboard = io.GetClipboardTextFn;
+    toolkit_set_clipboard = io.SetClipboardTextFn;
+    io.GetClipboardTextFn = get_clipboard;
+    io.SetClipboardTextFn = set_clipboard;
+
+    Fonts fonts;
+    set_fonts(&fonts);
+    Gui& gui = loop->gui;
+    gui.window_ = window;
+    gui.imgui_ = ctx;
+    gui.fonts_ = &fonts;
+    // Workers may outlive the window: once it is gone their wake-ups are dropped, not sent to a
+    // closed display.
+    struct WakeGate {
+        std::mutex mutex;
+        bool open = true;
+    };
+    auto gate = std::make_shared<WakeGate>();
+    gui.handle_ = std::make_shared<const RepaintHandle>([gate] {
+        std::lock_guard lock(gate->mutex);
+        if (gate->open) glfwPostEmptyEvent();
+    });
+
+    std::unique_ptr<Application> application = create(gui);
+    fonts.build(io.Fonts);
+
+    std::uint64_t frame = 0;
+    bool draw_now = true;
+    for (;;) {
+        loop->had_events = false;
+        if (draw_now) {
+            glfwPollEvents();
+        } else if (gui.repaint_at_) {
+            double wait = std::chrono::duration<double>(*gui.repaint_at_ - std::chrono::steady_clock::now()).count();
+            if (wait > 0) glfwWaitEventsTimeout(wait); else glfwPollEvents();
+        } else {
+            glfwWaitEvents();
+        }
+        bool woken_by_input = loop->had_events;
+        if (gui.repaint_at_ && *gui.repaint_at_ <= std::chrono::steady_clock::now()) gui.repaint_at_.reset();
+
+        for (int i = 0; i < io.InputQueueCharacters.Size; ++i) {
+            std::string s;
+            utf8_append(s, io.InputQueueCharacters[i]);
+            fonts.note_text(s);
+        }
+        if (fonts.dirty()) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            fonts.build(io.Fonts);
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
+
+        gui.dropped_ = std::move(loop->drops);
+        loop->drops.clear();
+        gui.close_requested_ = loop->close_pending;
+        loop->close_pending = false;
+        gui.close_cancelled_ = false;
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        application->logic(gui);
+        application->ui(gui);
+        ImGui::Render();
+
+        int fw = 0, fh = 0;
+        glfwGetFramebufferSize(window, &fw, &fh);
+        glViewport(0, 0, fw, fh);
+        glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (gui.screenshot_) {
+            ScreenshotCallback cb = std::move(gui.screenshot_);
+            gui.screenshot_ = nullptr;
+            read_back(window, cb);
+        }
+        glfwSwapBuffers(window);
+        ++frame;
+        if (frame_observer) frame_observer(frame);
+
+        if (gui.close_now_ || (gui.close_requested_ && !gui.close_cancelled_)) break;
+        // One more frame after input lets hover and layout settle; a noted new character, a
+        // blinking text cursor and the application's own requests ask for theirs.
+        draw_now = woken_by_input || fonts.dirty();
+        if (io.WantTextInput) gui.request_repaint_after(std::chrono::milliseconds(530));
+    }
+
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = false;
+    }
+    application.reset();
+    set_fonts(nullptr);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(ctx);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return std::nullopt;
+}
+
+}  // namespace app

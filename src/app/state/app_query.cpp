@@ -1,0 +1,17 @@
+#include "app/state/app_query.h"
+
+namespace app {
+
+QueryRunState query_run_state(App& app) {
+    return QueryRunState{app.addresses,     app.groups,        app.settings,   app.snapshot,
+                         app.events,        app.query_receiver, app.progress_done, app.progress_total,
+                         app.new_events,    app.scan_errors,   app.auto_query_clock};
+}
+
+bool start_query_run(App& app, const GuiHandle& gui, bool force) {
+    std::function<void()> repaint;
+    if (gui) repaint = [gui] { gui->request_repaint(); };
+    return start_query_run(query_run_state(app), default_query_run_env(std::move(repaint)), force);
+}
+
+}  // namespace app

@@ -1,0 +1,19 @@
+// Starting a query run from the application state.
+#pragma once
+
+#include "app/state/app_state.h"
+#include "app/state/query_run.h"
+
+namespace app {
+
+// The application state's view for the run starter.
+QueryRunState query_run_state(App& app);
+
+// Starts a run with the real clocks, thread and services; repaint requests go to `gui`.
+// `force` is on at start-up, for QueryNow and for the tray's request. True when a run started.
+bool start_query_run(App& app, const GuiHandle& gui, bool force);
+
+// Whether a query run is in flight.
+inline bool run_in_flight(const App& app) { return app.query_receiver.has_value(); }
+
+}  // namespace app

@@ -1,0 +1,138 @@
+// The application state: one object made when the main window opens and owned by the window
+// until it closes. Only the UI thread touches it; workers reach it through channels.
+//
+// Kept free of GUI types (the palette is plain data; the window is an opaque handle) so that the
+// display-free parts of the app module and their tests can work on it without a display.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/state/repaint.h"
+#include "app/state/worker_msg.h"
+#include "engine/channel.h"
+#include "txscan/records.h"
+#include "chains/chain.h"
+#include "chains/int128.h"
+#include "chains/prices.h"
+#include "store/records.h"
+#include "zq_theme/palette.h"
+
+namespace app {
+
+using Clock = std::chrono::steady_clock;
+
+// The main window as the window layer knows it; the state only stores it and tests it for null.
+using WindowHandle = void*;
+
+// A one-line message whose colour was taken from the palette when it was made.
+struct Notice {
+    zq_theme::Rgba color;
+    std::string text;
+};
+
+// The recent-transactions fetch of the change-details window.
+struct TxLoaded {
+    std::vector<txscan::TxRecord> txs;
+};
+struct TxFailed {
+    std::string error;
+};
+struct TxLoading {};
+using TxFetchState = std::variant<TxLoaded, TxFailed, TxLoading>;
+
+// The change-details window: the selected event (a copy), its fetch, and the fetch's channel
+// while it runs.
+struct ChangeDetails {
+    store::ChangeEvent event;
+    TxFetchState fetch = TxLoading{};
+    std::optional<engine::Receiver<RecentTxReply>> receiver;
+};
+
+// Address-list pages shown as QR codes, with the page on screen.
+struct SharePages {
+    std::vector<std::string> pages;
+    std::size_t page = 0;
+};
+
+using PhoneTab = std::size_t;        // 0 addresses, 1 history, 2 settings
+using ChartRange = std::uint64_t;    // days: 0 all, 90, 30, 7
+
+// A screen snip is awaited: clipboard sequence number at the start, and the start.
+struct SnipWait {
+    std::uint32_t sequence = 0;
+    Clock::time_point started;
+};
+
+struct App {
+    // Records.
+    std::vector<store::AddressEntry> addresses;
+    std::vector<store::Group> groups;
+    store::Settings settings;
+    std::vector<store::ChangeEvent> events;  // oldest first
+    store::Snapshot snapshot;
+    std::vector<store::TotalPoint> history;
+
+    // Market data.
+    chains::PriceMap bitopro_prices;
+    std::optional<std::string> bitopro_error;
+    chains::QuoteStatsMap bitopro_stats;
+    chains::PriceMap binance_prices;
+    chains::QuoteStatsMap binance_stats;
+    std::optional<std::string> binance_error;
+
+    // Query run: present while a run is in flight.
+    std::optional<engine::Receiver<WorkerMsg>> query_receiver;
+    std::size_t progress_done = 0;
+    std::size_t progress_total = 0;
+    std::map<std::string, chains::i128> pending_amounts;
+    std::map<std::pair<std::string, chains::Chain>, std::string> task_errors;
+    std::vector<store::ChangeEvent> new_events;
+    std::vector<std::string> scan_errors;
+    std::string last_query;
+    Clock::time_point auto_query_clock;
+    Clock::time_point alarm_clock;
+
+    // Status line and import.
+    std::optional<Notice> status;
+    bool import_open = false;
+    std::string import_text;
+    std::string import_group;
+    std::vector<Notice> import_notices;
+    std::optional<SnipWait> snip_wait;
+
+    // View state shared by the desktop views and the phone layout.
+    std::optional<ChangeDetails> change_details;
+    std::optional<SharePages> share_pages;
+    PhoneTab phone_tab = 0;
+    ChartRange chart_range = 30;
+    bool show_all_coins = false;
+    std::set<std::string> collapsed_groups;
+    std::optional<std::pair<std::size_t, std::string>> label_edit;
+    std::optional<std::pair<std::string, std::string>> group_rename;
+    std::optional<std::size_t> pending_address_delete;
+    std::optional<std::string> pending_group_delete;
+
+    // Window and screenshot mode.
+    WindowHandle window_handle = nullptr;
+    WindowHandle notify_window = nullptr;  // null switches notifications, flashing and hiding off
+    GuiHandle gui;                        // repaint requests from workers
+    std::optional<std::string> shot_path;
+    std::shared_ptr<std::atomic<bool>> shot_done = std::make_shared<std::atomic<bool>>(false);
+    // Set with shot_done when the file could not be written, so the process can end with failure.
+    std::shared_ptr<std::atomic<bool>> shot_failed = std::make_shared<std::atomic<bool>>(false);
+    std::uint32_t shot_frames = 0;
+    bool shot_requested = false;
+};
+
+}  // namespace app

@@ -1,0 +1,98 @@
+#include "app/state/valuation.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "chains/address.h"
+#include "chains/texts.h"
+#include "store/snapshot.h"
+
+namespace app {
+
+namespace {
+
+std::string fixed(double x, int decimals) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+    return buf;
+}
+
+// "1234.50" → "1,234.50".
+std::string group_thousands(const std::string& text) {
+    auto dot = text.find('.');
+    std::string grouped = chains::group_digits(std::string_view(text).substr(0, dot));
+    return dot == std::string::npos ? grouped : grouped + text.substr(dot);
+}
+
+}  // namespace
+
+std::optional<double> price_twd(const chains::PriceMap& bitopro, std::string_view symbol) {
+    auto it = bitopro.find(chains::twd_price_key(symbol));
+    if (it == bitopro.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<double> price_twd(const App& app, std::string_view symbol) {
+    return price_twd(app.bitopro_prices, symbol);
+}
+
+double address_value_twd(const App& app, std::string_view addr) {
+    chains::AddressClass cls = chains::classify_address(addr);
+    if (!cls.ok()) return 0.0;
+    double sum = 0.0;
+    for (chains::Chain chain : cls.chains) {
+        for (const chains::CoinRow& row : chains::coin_rows(chain)) {
+            std::string key = store::snapshot_key(addr, chains::chain_key(chain), row.symbol);
+            auto amount = store::snapshot_amount(app.snapshot, key);
+            auto price = price_twd(app, row.symbol);
+            if (amount && price)
+                sum += *price * (static_cast<double>(*amount) / std::pow(10.0, static_cast<double>(row.decimals)));
+        }
+    }
+    return sum;
+}
+
+double total_value_twd(const App& app) {
+    double sum = 0.0;
+    for (const store::AddressEntry& e : app.addresses) {
+        bool watched = false;
+        for (const store::Group& g : app.groups)
+            if (g.name == e.group && g.watch) watched = true;
+        if (!watched) sum += address_value_twd(app, e.addr);
+    }
+    return sum;
+}
+
+std::optional<SnapshotHolding> snapshot_holdings_next(SnapshotHoldings& l) {
+    if (!l.app) return std::nullopt;
+    auto rows = chains::coin_rows(l.chain);
+    while (l.position < rows.size()) {
+        const chains::CoinRow& row = rows[l.position++];
+        std::string key = store::snapshot_key(l.addr, chains::chain_key(l.chain), row.symbol);
+        auto amount = store::snapshot_amount(l.app->snapshot, key);
+        if (amount && *amount == 0 && !l.app->settings.show_zero) {
+            if (l.hidden) ++*l.hidden;
+            continue;
+        }
+        return SnapshotHolding{std::move(key), std::string(row.symbol), row.decimals, amount};
+    }
+    return std::nullopt;
+}
+
+std::string format_price(double x) {
+    if (!(x > 0.0)) return "0";
+    if (x >= 1000.0) return group_thousands(fixed(x, 2));
+    if (x >= 1.0) return fixed(x, 4);
+    int d = std::min(12, static_cast<int>(std::floor(-std::log10(x))) + 4);
+    return fixed(x, d);
+}
+
+ChangeLabel change_24h_text(double change) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%+.2f%%", change);
+    if (change > 0.005) return {std::string("▲") + buf, zq_theme::SUCCESS};
+    if (change < -0.005) return {std::string("▼") + buf, zq_theme::ERROR};
+    return {buf, zq_theme::WEAK_TEXT};
+}
+
+}  // namespace app

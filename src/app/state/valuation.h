@@ -1,0 +1,61 @@
+// NT$ prices and values read from the application state, and the texts of the quote views.
+// Every frame calls these for every card and row: map probes only, no network, no files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/state/app_state.h"
+#include "chains/chain.h"
+#include "chains/int128.h"
+#include "chains/prices.h"
+#include "zq_theme/palette.h"
+
+namespace app {
+
+// The NT$ price of a coin in a BitoPro price map; none without a TWD pair.
+std::optional<double> price_twd(const chains::PriceMap& bitopro, std::string_view symbol);
+std::optional<double> price_twd(const App& app, std::string_view symbol);
+
+// NT$ value of one address over every chain it is valid on; 0 when it classifies on none.
+double address_value_twd(const App& app, std::string_view addr);
+
+// NT$ total of the address entries outside watch groups (an address listed twice counts twice).
+double total_value_twd(const App& app);
+
+// One holding row of an address card.
+struct SnapshotHolding {
+    std::string key;  // "{addr}|{chain key}|{symbol}"
+    std::string symbol;
+    std::uint32_t decimals = 0;
+    std::optional<chains::i128> amount;  // none when the snapshot has no usable value
+};
+
+// Walks the coin rows of one chain for one address. Zero amounts are skipped (and counted in
+// `hidden`) unless the setting "show_zero" is on; rows without an amount are always listed.
+struct SnapshotHoldings {
+    std::size_t position = 0;
+    std::string addr;
+    chains::Chain chain = chains::Chain::Btc;
+    const App* app = nullptr;
+    std::size_t* hidden = nullptr;
+};
+
+std::optional<SnapshotHolding> snapshot_holdings_next(SnapshotHoldings& listing);
+
+// The quote views' price text: grouped 2 decimals from 1000, 4 from 1, more below 1, "0" for
+// zero, negative and not-a-number.
+std::string format_price(double x);
+
+// The 24-hour change label: "▲+1.23%" in the success colour, "▼-0.50%" in the error colour,
+// "+0.00%" in the weak-text colour; `slot` is the palette slot.
+struct ChangeLabel {
+    std::string text;
+    int slot = zq_theme::WEAK_TEXT;
+};
+ChangeLabel change_24h_text(double change_percent);
+
+}  // namespace app

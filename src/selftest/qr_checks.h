@@ -1,0 +1,19 @@
+// The QR block of the offline self-test (it keeps the qr:: name the self-test calls it by): encode, read back, payment links, clipboard bitmaps and
+// address-list pages, end to end without files, network or window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "selftest/check.h"
+
+namespace qr {
+
+// The 13 QR checks in their fixed order.
+std::vector<selftest::CheckResult> run_qr_checks();
+
+// Renders `text` as a QR picture at `scale` pixels per module, reads it back and returns the
+// address of every entry found, in the reader's order.
+std::vector<std::string> roundtrip_addresses(const std::string& text, unsigned scale);
+
+}  // namespace qr

@@ -1,0 +1,116 @@
+// A private X server for clipboard tests, on a display number it picks itself. It must not
+// reset when a client leaves: each xclip call is a new client.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sys/process.h"
+#include "qr/clipboard_linux.h"
+
+extern char** environ;
+
+namespace qrtest {
+
+class Xvfb {
+public:
+    Xvfb() {
+        int p[2];
+        if (::pipe(p) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(p[0]);
+            int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+            std::string fd = std::to_string(p[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                     "320x240x24", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(p[1]);
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd pfd{p[0], POLLIN, 0};
+            if (::poll(&pfd, 1, 200) <= 0) continue;
+            char buf[32];
+            ssize_t n = ::read(p[0], buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(p[0]);
+        if (got.find('\n') != std::string::npos) display_ = ":" + got.substr(0, got.find('\n'));
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int st;
+            ::waitpid(pid_, &st, 0);
+        }
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    bool ok() const { return !display_.empty(); }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// Puts a file's bytes on the CLIPBOARD selection of the current DISPLAY under one target.
+// xclip stays behind as the owner until the server ends; wait until it answers.
+inline bool put_on_clipboard(const std::string& target, const std::string& file) {
+    std::vector<std::string> argv = {"xclip", "-selection", "clipboard", "-t", target, "-i", file};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, "xclip", &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return false;
+    int st;
+    ::waitpid(pid, &st, 0);
+    for (int i = 0; i < 100; ++i) {
+        auto run = sys::run_process(qr::clip_targets_command(qr::ClipTool::XClip), {std::chrono::seconds(2), 1 << 16});
+        if (run.exit_code == 0 && run.out.find(target) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace qrtest

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/shell/host.h"
+#include "app/shell/ui_text.h"
+#include "platform/browser.h"
+#include "platform/file_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+fs::path temp_dir() {
+    auto d = fs::temp_directory_path() / ("host_test_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+}
+}  // namespace
+
+TEST(Export, ByteOrderMarkAndReplace) {
+    auto p = temp_dir() / "地址清單.txt";
+    std::ofstream(p) << "old content that is longer";
+    ASSERT_EQ(app::write_text_with_bom(p, "a\r\nb"), std::nullopt);
+    EXPECT_EQ(slurp(p), "\xEF\xBB\xBF" "a\r\nb");
+    EXPECT_NE(app::write_text_with_bom(temp_dir() / "missing" / "x.txt", "a"), std::nullopt);
+    fs::remove_all(temp_dir());
+}
+
+TEST(Screenshot, WritesPngOrReportsFailure) {
+    app::RgbaImage img{2, 2, std::vector<std::uint8_t>(16, 200)};
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    auto failed = std::make_shared<std::atomic<bool>>(false);
+    auto p = temp_dir() / "shot.png";
+    app::write_screenshot_png({p.string(), done, failed}, img);
+    EXPECT_TRUE(done->load());
+    EXPECT_FALSE(failed->load());
+    EXPECT_EQ(slurp(p).substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    done->store(false);
+    testing::internal::CaptureStderr();
+    app::write_screenshot_png({(temp_dir() / "no" / "such" / "x.png").string(), done, failed}, img);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(done->load());  // the run still ends
+    EXPECT_TRUE(failed->load());
+    EXPECT_EQ(err.rfind("截圖存檔失敗：", 0), 0u) << err;
+    fs::remove_all(temp_dir());
+}
+
+TEST(UiText, EmojiTravelAsPrivateUse) {
+    std::string shown = app::ui_text("🔄 立即查詢\xEF\xB8\x8F 👁");
+    char32_t first;
+    app::utf8_decode(shown, first);
+    EXPECT_GE(first, app::EMOJI_PUA_BASE);
+    EXPECT_LT(first, 0xF900u);
+    EXPECT_EQ(shown.find("\xEF\xB8\x8F"), std::string::npos);  // variation selector dropped
+    EXPECT_EQ(app::from_ui_text(shown), "🔄 立即查詢 👁");
+    EXPECT_EQ(app::ui_text("🔄"), app::ui_text("🔄"));  // stable for the process
+    EXPECT_EQ(app::ui_text("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(HostRules, LinksAndDialogs) {
+    EXPECT_TRUE(platform::is_openable_url("https://example.org/address/0xabc"));
+    for (const char* bad : {"http://example.org", "ms-screenclip:", "file:///etc/passwd", "https://", "-https://x",
+                            "https://a b", "https://a\nb"})
+        EXPECT_FALSE(platform::is_openable_url(bad)) << bad;
+    EXPECT_EQ(platform::filter_patterns({"圖片", {"png", "jpg"}}),
+              (std::vector<std::string>{"*.png", "*.PNG", "*.jpg", "*.JPG"}));
+    EXPECT_EQ(platform::filter_patterns({"全部檔案", {"*"}}), (std::vector<std::string>{"*"}));
+    EXPECT_EQ(platform::path_from_file_uri("file:///home/u/%E5%9C%B0%20a.txt"), fs::path("/home/u/地 a.txt"));
+    EXPECT_EQ(platform::path_from_file_uri("file://localhost/tmp/x"), fs::path("/tmp/x"));
+    EXPECT_EQ(platform::path_from_file_uri("https://x/y"), std::nullopt);
+    EXPECT_EQ(platform::path_from_file_uri("file://otherhost/x"), std::nullopt);
+}
+
+namespace {
+
+// Records the dialog requests and answers with a scripted outcome.
+struct FakeDesktop {
+    std::vector<platform::FileDialogRequest> dialogs;
+    std::vector<std::string> opened;
+    platform::DialogResult answer;
+    app::HostFacilities previous;
+    FakeDesktop() {
+        previous = app::set_host_facilities(
+            {[this](const platform::FileDialogRequest& r) {
+                 dialogs.push_back(r);
+                 return answer;
+             },
+             [this](std::string_view url) {
+                 opened.emplace_back(url);
+                 return true;
+             }});
+    }
+    ~FakeDesktop() { app::set_host_facilities(previous); }
+};
+
+}  // namespace
+
+TEST(HostServices, SaveDialogWritesWithByteOrderMark) {
+    FakeDesktop fake;
+    auto dir = temp_dir();
+    fake.answer = {platform::DialogOutcome::Chosen, dir / "out.csv"};
+    auto msg = app::save_text_with_dialog("每月結算.csv", "月份\r\n");
+    ASSERT_EQ(fake.dialogs.size(), 1u);
+    EXPECT_TRUE(fake.dialogs[0].save);
+    EXPECT_EQ(fake.dialogs[0].title, "匯出每月結算");
+    EXPECT_EQ(fake.dialogs[0].default_name, "每月結算.csv");
+    EXPECT_EQ(fake.dialogs[0].filters[0].name, "CSV（Excel 可開）");
+    EXPECT_EQ(msg, "已匯出：" + (dir / "out.csv").string());
+    EXPECT_EQ(slurp(dir / "out.csv"), "\xEF\xBB\xBF月份\r\n");
+
+    fake.answer = {platform::DialogOutcome::Cancelled, {}};
+    EXPECT_EQ(app::save_text_with_dialog("地址清單.txt", "x"), std::nullopt);
+    EXPECT_EQ(fake.dialogs[1].title, "匯出地址清單");
+    EXPECT_EQ(fake.dialogs[1].filters[0].name, "文字檔");
+
+    fake.answer = {platform::DialogOutcome::Unavailable, {}};
+    EXPECT_EQ(app::save_text_with_dialog("地址清單.txt", "x"), app::no_file_dialog_text());
+
+    fake.answer = {platform::DialogOutcome::Chosen, dir / "missing" / "x.txt"};
+    auto failed = app::save_text_with_dialog("地址清單.TXT", "x");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->rfind("匯出失敗：", 0), 0u);
+    fs::remove_all(dir);
+}
+
+TEST(HostServices, OpenDialogsAndLinks) {
+    FakeDesktop fake;
+    fake.answer = {platform::DialogOutcome::Chosen, "/tmp/a.png"};
+    EXPECT_EQ(app::pick_open_file("img"), fs::path("/tmp/a.png"));
+    EXPECT_EQ(fake.dialogs[0].title, "選擇 QR 碼圖片");
+    EXPECT_EQ(fake.dialogs[0].filters.size(), 1u);
+    fake.answer = {platform::DialogOutcome::Unavailable, {}};
+    EXPECT_EQ(app::pick_open_file("txt"), std::nullopt);
+    EXPECT_TRUE(app::pick_open_file_result("txt").unavailable);
+    EXPECT_EQ(fake.dialogs[1].title, "選擇地址清單");
+    ASSERT_EQ(fake.dialogs[1].filters.size(), 2u);
+    EXPECT_EQ(fake.dialogs[1].filters[1].name, "全部檔案");
+
+    app::shell_open("https://example.org/tx/1");
+    app::shell_open("ms-screenclip:");
+    app::shell_open("http://example.org");
+    EXPECT_EQ(fake.opened, (std::vector<std::string>{"https://example.org/tx/1"}));
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/shell/new_app.h"
+#include "store/data_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The data folder can be set once per process: one folder, rewritten for each case.
+class NewAppTest : public ::testing::Test {
+protected:
+    static fs::path dir() {
+        static fs::path d = fs::temp_directory_path() / ("new_app_test_" + std::to_string(::getpid()));
+        return d;
+    }
+    void SetUp() override {
+        fs::remove_all(dir());
+        fs::create_directories(dir());
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir()); }
+    void put(const std::string& name, const std::string& text) { std::ofstream(dir() / name) << text; }
+    std::string get(const std::string& name) {
+        std::ifstream in(dir() / name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    app::LaunchOptions opts() {
+        app::LaunchOptions o;
+        o.data_dir = dir();
+        o.no_query = true;
+        return o;
+    }
+};
+
+}  // namespace
+
+TEST_F(NewAppTest, MissingGroupIsAddedAndSaved) {
+    put("addresses.json", R"([{"label":"a","addr":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","group":"家人"}])");
+    put("groups.json", R"([{"name":"觀察","watch":true}])");
+    auto a = app::load_app_state(opts());
+    ASSERT_EQ(a->groups.size(), 2u);
+    EXPECT_EQ(a->groups[1].name, "家人");
+    EXPECT_NE(get("groups.json").find("家人"), std::string::npos);
+    EXPECT_EQ(a->import_group, "家人");
+}
+
+TEST_F(NewAppTest, ImportTargetDefaults) {
+    EXPECT_EQ(app::load_app_state(opts())->import_group, "我的錢包");
+    put("groups.json", R"([{"name":"觀察","watch":true}])");
+    EXPECT_EQ(app::load_app_state(opts())->import_group, "我的錢包");
+}
+
+TEST_F(NewAppTest, SnapshotMustBeAnObject) {
+    put("snapshot.json", R"(["x"])");
+    EXPECT_TRUE(app::load_app_state(opts())->snapshot.empty());
+    put("snapshot.json", R"({"a|btc|BTC":"5"})");
+    EXPECT_EQ(app::load_app_state(opts())->snapshot.size(), 1u);
+}
+
+TEST_F(NewAppTest, StartDialogsAndTab) {
+    auto o = opts();
+    o.tab = 9;
+    o.dialog = "import";
+    auto a = app::load_app_state(o);
+    EXPECT_EQ(a->phone_tab, 2u);
+    EXPECT_TRUE(a->import_open);
+    EXPECT_TRUE(a->import_text.empty());
+    EXPECT_FALSE(a->share_pages);
+
+    o.shot = "x.png";
+    a = app::load_app_state(o);
+    EXPECT_EQ(a->import_text, app::SAMPLE_IMPORT_TEXT);
+    EXPECT_EQ(std::string(app::SAMPLE_IMPORT_TEXT).size(), 160u);
+
+    o.dialog = "qr";
+    a = app::load_app_state(o);
+    EXPECT_FALSE(a->import_open);
+    ASSERT_TRUE(a->share_pages);
+    EXPECT_EQ(a->share_pages->page, 0u);
+    EXPECT_FALSE(a->share_pages->pages.empty());
+
+    o.dialog = "other";
+    a = app::load_app_state(o);
+    EXPECT_FALSE(a->import_open);
+    EXPECT_FALSE(a->share_pages);
+    EXPECT_FALSE(a->query_receiver);
+}

@@ -1,0 +1,154 @@
+// Shared pieces of the query-run tests: a private data folder, sample addresses and a fake
+// clock whose sleeps only move time forward.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/state/query_run.h"
+#include "app/state/worker_msg.h"
+#include "engine/channel.h"
+#include "store/data_dir.h"
+
+namespace qr_test {
+
+namespace fs = std::filesystem;
+
+inline const std::string BTC = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
+inline const std::string LTC = "ltc1qxtm55gultqzhqzl2p3ks50hg2478y3hehuj6dz";
+inline const std::string DOGE = "DEa7damK8MsbdCJztidBasZKVsDLJifWfE";
+inline const std::string EVM = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+inline const std::string TRON = "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb";
+inline const std::string XRP = "rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh";
+
+// Every test works in a fresh, missing data folder of this process.
+class DataDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        store::set_data_dir(fs::temp_directory_path() / ("ambervane_query_run_test_" + std::to_string(::getpid())));
+        dir_ = store::data_dir();
+        ASSERT_NE(dir_.string().find("ambervane_query_run_test_"), std::string::npos);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void write_raw(const std::string& name, const std::string& bytes) const {
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::optional<std::string> read_raw(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        if (!in) return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path dir_;
+};
+
+// Monotonic time that only moves when the worker sleeps.
+struct FakeClock {
+    std::mutex m;
+    std::chrono::steady_clock::time_point t{std::chrono::hours(1000)};
+    std::vector<std::chrono::steady_clock::duration> sleeps;
+
+    void install(app::WorkerServices& s) {
+        s.sleep = [this](std::chrono::steady_clock::duration d) {
+            std::lock_guard<std::mutex> lock(m);
+            sleeps.push_back(d);
+            t += d;
+        };
+        s.now = [this] {
+            std::lock_guard<std::mutex> lock(m);
+            return t;
+        };
+    }
+};
+
+// Every message waiting on the receiver, in order, until it is empty or disconnected.
+inline std::vector<app::WorkerMsg> drain(engine::Receiver<app::WorkerMsg>& rx) {
+    std::vector<app::WorkerMsg> out;
+    for (;;) {
+        auto r = rx.try_recv();
+        if (!r.has_value()) break;
+        out.push_back(std::move(*r.value));
+    }
+    return out;
+}
+
+// Waits (up to a generous bound) until the worker's last message or its disconnection.
+inline std::vector<app::WorkerMsg> collect_until_end(engine::Receiver<app::WorkerMsg>& rx,
+                                                     std::chrono::seconds bound = std::chrono::seconds(60)) {
+    std::vector<app::WorkerMsg> out;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        auto r = rx.recv_for(std::chrono::milliseconds(200));
+        if (r.disconnected()) break;
+        if (!r.has_value()) continue;
+        const bool last = std::holds_alternative<app::CycleFinished>(*r.value);
+        out.push_back(std::move(*r.value));
+        if (last) break;
+    }
+    return out;
+}
+
+// Tag sequence of a message list ("0 2 1 3 3 4 5").
+inline std::string tags(const std::vector<app::WorkerMsg>& msgs) {
+    std::string s;
+    for (const auto& m : msgs) {
+        if (!s.empty()) s += ' ';
+        s += std::to_string(m.index());
+    }
+    return s;
+}
+
+// The fields of the application state a run start touches, with a starter that, unless told
+// otherwise, keeps the job for inspection instead of starting a thread.
+struct Harness {
+    std::vector<store::AddressEntry> addresses;
+    std::vector<store::Group> groups;
+    store::Settings settings;
+    store::Snapshot snapshot;
+    std::vector<store::ChangeEvent> events;
+    std::optional<engine::Receiver<app::WorkerMsg>> query_receiver;
+    std::size_t progress_done = 7, progress_total = 9;
+    std::vector<store::ChangeEvent> new_events{store::ChangeEvent{}};
+    std::vector<std::string> scan_errors{"old"};
+    std::chrono::steady_clock::time_point auto_query_clock{};
+
+    std::int64_t now = 1800000000;
+    std::chrono::steady_clock::time_point mono{std::chrono::hours(5)};
+    std::vector<app::RefreshJob> jobs;
+    bool spawn_fails = false;
+
+    app::QueryRunState state() {
+        return {addresses,      groups,        settings,   snapshot,    events,          query_receiver,
+                progress_done, progress_total, new_events, scan_errors, auto_query_clock};
+    }
+    app::QueryRunEnv env() {
+        app::QueryRunEnv e;
+        e.repaint = [] {};
+        e.now_unix = [this] { return now; };
+        e.now_monotonic = [this] { return mono; };
+        e.spawn = [this](app::RefreshJob job) {
+            if (spawn_fails) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            jobs.push_back(std::move(job));
+        };
+        return e;
+    }
+    bool start(bool force) { return app::start_query_run(state(), env(), force); }
+    bool start_with(const app::QueryRunEnv& e, bool force) { return app::start_query_run(state(), e, force); }
+};
+
+}  // namespace qr_test

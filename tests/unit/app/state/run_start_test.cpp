@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/state/query_run.h"
+#include "app/state/scan_tasks.h"
+#include "helpers.h"
+#include "store/events.h"
+#include "store/settings.h"
+
+using app::ScanTask;
+using chains::Chain;
+using nlohmann::json;
+using namespace qr_test;
+
+namespace {
+
+store::AddressEntry entry(std::string addr, std::string group = "我的錢包", std::string label = "") {
+    return store::AddressEntry{std::move(label), std::move(addr), std::move(group), false};
+}
+
+store::ChangeEvent event(std::string txid) {
+    store::ChangeEvent e;
+    e.time = "2026-01-01 00:00";
+    e.addr = BTC;
+    e.chain = "btc";
+    e.sym = "BTC";
+    e.dec = 8;
+    e.delta = 5;
+    e.txid = std::move(txid);
+    return e;
+}
+
+class RunStart : public DataDirTest {};
+
+}  // namespace
+
+TEST(WatchGroupsDue, Table) {
+    struct Case {
+        bool force;
+        std::int64_t last;
+        std::uint32_t minutes;
+        std::int64_t now;
+        bool due;
+        const char* why;
+    };
+    const std::int64_t T = 1800000000;
+    const std::vector<Case> cases = {
+        {true, T, 60, T, true, "a forced run is always due"},
+        {false, 0, 60, T, true, "never queried"},
+        {false, -5, 60, T, true, "negative last query"},
+        {false, T - 3599, 60, T, false, "one second short of 60 minutes"},
+        {false, T - 3600, 60, T, true, "exactly 60 minutes"},
+        {false, T - 299, 5, T, false, "5 minutes: 299 s is too early"},
+        {false, T - 300, 5, T, true, "5 minutes: 300 s"},
+        {false, T - 299, 3, T, false, "3 minutes count as 5"},
+        {false, T - 300, 0, T, true, "0 minutes count as 5"},
+        {false, T + 100, 5, T, false, "a last query in the future is not due"},
+        {false, INT64_MAX, 5, 0, false, "extreme values do not overflow"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::watch_groups_due(c.force, c.last, c.minutes, c.now), c.due) << c.why;
+}
+
+TEST(ScanTasks, ExpandsEveryChainOfEachAddressInListOrder) {
+    std::vector<store::AddressEntry> entries = {entry(EVM), entry("not an address"), entry(BTC, "鯨魚"),
+                                                entry(TRON), entry(EVM)};
+    std::unordered_map<std::string, double> watch = {{BTC, 500.0}};
+    const std::vector<ScanTask> due = {{EVM, Chain::Eth},  {EVM, Chain::Bsc}, {EVM, Chain::Pol}, {BTC, Chain::Btc},
+                                       {TRON, Chain::Tron}, {EVM, Chain::Eth}, {EVM, Chain::Bsc}, {EVM, Chain::Pol}};
+    EXPECT_EQ(app::scan_tasks(entries, watch, true), due);
+    auto not_due = app::scan_tasks(entries, watch, false);
+    EXPECT_EQ(not_due.size(), 7u);
+    for (const auto& t : not_due) EXPECT_NE(t.addr, BTC);
+    // The address is kept exactly as stored, surrounding blanks included.
+    auto padded = app::scan_tasks({entry(" " + XRP + " ")}, {}, false);
+    ASSERT_EQ(padded.size(), 1u);
+    EXPECT_EQ(padded[0], (ScanTask{" " + XRP + " ", Chain::Xrp}));
+}
+
+TEST_F(RunStart, EmptyAddressListChangesNothing) {
+    Harness h;
+    h.snapshot["x"] = "1";
+    write_raw("snapshot.json", R"({"y":"2"})");
+    EXPECT_FALSE(h.start(true));
+    EXPECT_EQ(h.snapshot.count("x"), 1u) << "not even the reloads happen";
+    EXPECT_TRUE(h.jobs.empty());
+    EXPECT_EQ(h.progress_total, 9u);
+}
+
+TEST_F(RunStart, RunInFlightChangesNothing) {
+    Harness h;
+    h.addresses = {entry(BTC)};
+    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+    h.query_receiver.emplace(std::move(rx));
+    h.snapshot["x"] = "1";
+    write_raw("snapshot.json", R"({"y":"2"})");
+    EXPECT_FALSE(h.start(true));
+    EXPECT_EQ(h.snapshot.count("x"), 1u);
+    EXPECT_TRUE(h.jobs.empty());
+    EXPECT_TRUE(tx.receiver_alive()) << "the running run's receiver stays";
+}
+
+TEST_F(RunStart, ReloadsRecordsAndMergesOnlyTheRunValuesOfTheSettings) {
+    Harness h;
+    h.addresses = {entry(BTC)};
+    h.snapshot = {{"old|btc|BTC", "1"}};
+    h.events = {event("mem")};
+    h.settings.minutes = 45;
+    h.settings.dust_alert = false;
+    h.settings.cold_alert = true;
+    h.settings.watch_last = 100;
+    write_raw("snapshot.json", R"({"a|btc|BTC":"5","b|btc|BTC":7})");
+    ASSERT_TRUE(store::save_events({event("f1"), event("f2")}).ok());
+    store::Settings file;
+    file.minutes = 10;
+    file.dust_alert = true;
+    file.cold_alert = false;
+    file.watch_last = 200;
+    file.scan = false;
+    ASSERT_TRUE(store::save_settings(file).ok());
+
+    h.now = 1000;  // watch groups would not be due; there are none anyway
+    EXPECT_TRUE(h.start(false));
+    EXPECT_EQ(h.snapshot, (store::Snapshot{{"a|btc|BTC", "5"}, {"b|btc|BTC", 7}}))
+        << "nothing of the old snapshot survives; odd values stay as read";
+    ASSERT_EQ(h.events.size(), 2u);
+    EXPECT_EQ(h.events[0].txid, "f1");
+    EXPECT_TRUE(h.settings.dust_alert);
+    EXPECT_TRUE(h.settings.cold_alert);
+    EXPECT_EQ(h.settings.watch_last, 200);
+    EXPECT_EQ(h.settings.minutes, 45u) << "other settings keep their in-memory values";
+    EXPECT_TRUE(h.settings.scan);
+    ASSERT_EQ(h.jobs.size(), 1u);
+    EXPECT_TRUE(h.jobs[0].scan);
+}
+
+// A missing or damaged file must not wipe what the run compares against: an empty snapshot
+// would record every balance silently and swallow this run's outflow alarms.
+TEST_F(RunStart, UnreadableRecordFilesLeaveNonEmptyMemoryAlone) {
+    struct Case {
+        std::optional<std::string> snapshot_file, events_file;
+        bool keeps;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, true, "files missing"},
+        {"{broken", "[broken", true, "files damaged"},
+        {R"(["not an object"])", R"({"not":"an array"})", true, "wrong top-level values"},
+        {"{}", "[]", false, "readable empty files are the truth"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Harness h;
+        h.addresses = {entry(BTC)};
+        h.snapshot = {{BTC + "|btc|BTC", "100"}};
+        h.events = {event("mem")};
+        if (c.snapshot_file) write_raw("snapshot.json", *c.snapshot_file);
+        if (c.events_file) write_raw("events.json", *c.events_file);
+        EXPECT_TRUE(h.start(true)) << c.why;
+        EXPECT_EQ(h.snapshot.size(), c.keeps ? 1u : 0u) << c.why;
+        EXPECT_EQ(h.events.size(), c.keeps ? 1u : 0u) << c.why;
+    }
+}
+
+TEST_F(RunStart, EmptyMemoryAndNoFilesStartEmpty) {
+    Harness h;
+    h.addresses = {entry(BTC)};
+    EXPECT_TRUE(h.start(true));
+    EXPECT_TRUE(h.snapshot.empty());
+    EXPECT_TRUE(h.events.empty());
+}
+
+TEST_F(RunStart, TimedRunLeavesOutWatchGroupsUntilTheyAreDue) {
+    Harness h;
+    h.groups = {{"我的錢包", 1000000, false}, {"鯨魚", 500, true}};
+    h.addresses = {entry(BTC), entry(TRON, "鯨魚")};
+    h.settings.watch_minutes = 60;
+    h.settings.watch_last = h.now - 600;
+
+    EXPECT_TRUE(h.start(false));
+    ASSERT_EQ(h.jobs.size(), 1u);
+    EXPECT_EQ(h.jobs[0].tasks, (std::vector<ScanTask>{{BTC, Chain::Btc}}));
+    EXPECT_EQ(h.settings.watch_last, h.now - 600);
+    EXPECT_FALSE(read_raw("settings.json").has_value()) << "nothing to save while not due";
+
+    // A forced run takes them and stamps the watch query.
+    h.query_receiver.reset();
+    EXPECT_TRUE(h.start(true));
+    ASSERT_EQ(h.jobs.size(), 2u);
+    EXPECT_EQ(h.jobs[1].tasks, (std::vector<ScanTask>{{BTC, Chain::Btc}, {TRON, Chain::Tron}}));
+    EXPECT_EQ(h.settings.watch_last, h.now);
+    EXPECT_EQ(store::load_settings().watch_last, h.now);
+    EXPECT_EQ(h.jobs[1].own_entries, (std::vector<store::AddressEntry>{entry(BTC)}));
+
+    // An hour later a timed run is due as well.
+    h.query_receiver.reset();
+    h.now += 3600;
+    EXPECT_TRUE(h.start(false));
+    EXPECT_EQ(h.jobs[2].tasks.size(), 2u);
+    EXPECT_EQ(store::load_settings().watch_last, h.now);
+}
+
+TEST_F(RunStart, DueWithoutWatchAddressesKeepsTheLastWatchTime) {
+    Harness h;
+    h.addresses = {entry(BTC)};
+    EXPECT_TRUE(h.start(true));
+    EXPECT_EQ(h.settings.watch_last, 0);
+    EXPECT_FALSE(read_raw("settings.json").has_value());
+}
+
+TEST_F(RunStart, NoTaskMeansNoRunButTheReloadsStay) {
+    Harness h;
+    h.groups = {{"鯨魚", 500, true}};
+    h.addresses = {entry("junk", "鯨魚")};
+    h.snapshot = {{"x", "1"}};
+    write_raw("snapshot.json", R"({"y":"2"})");
+    EXPECT_FALSE(h.start(true));
+    EXPECT_TRUE(h.jobs.empty());
+    EXPECT_FALSE(h.query_receiver.has_value());
+    EXPECT_EQ(h.snapshot.count("y"), 1u);
+    EXPECT_EQ(h.settings.watch_last, h.now) << "the watch stamp is saved before the tasks are known";
+    EXPECT_EQ(h.progress_done, 7u);
+    EXPECT_EQ(h.progress_total, 9u);
+    EXPECT_EQ(h.scan_errors.size(), 1u);
+    EXPECT_EQ(h.auto_query_clock, std::chrono::steady_clock::time_point{});
+}
+
+TEST_F(RunStart, StartResetsTheRunFieldsAndHandsOverTheJob) {
+    Harness h;
+    h.addresses = {entry(EVM, "我的錢包", "主錢包"), entry(DOGE)};
+    h.settings.scan = false;
+    EXPECT_TRUE(h.start(true));
+    EXPECT_EQ(h.progress_done, 0u);
+    EXPECT_EQ(h.progress_total, 4u);
+    EXPECT_TRUE(h.new_events.empty());
+    EXPECT_TRUE(h.scan_errors.empty());
+    EXPECT_EQ(h.auto_query_clock, h.mono);
+    ASSERT_TRUE(h.query_receiver.has_value());
+    ASSERT_EQ(h.jobs.size(), 1u);
+    auto& job = h.jobs[0];
+    EXPECT_FALSE(job.scan);
+    EXPECT_EQ(job.own_entries, h.addresses);
+    EXPECT_TRUE(job.repaint);
+    // The job's sender feeds the receiver the application state now holds.
+    EXPECT_TRUE(job.sender.send(app::CycleFinished{}));
+    auto r = h.query_receiver->try_recv();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r.value->index(), 5u);
+}
+
+TEST_F(RunStart, AThreadThatCannotStartLeavesNoRunInFlight) {
+    Harness h;
+    h.addresses = {entry(BTC)};
+    h.spawn_fails = true;
+    EXPECT_FALSE(h.start(true));
+    EXPECT_FALSE(h.query_receiver.has_value()) << "the next request can try again";
+}
