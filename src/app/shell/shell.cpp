@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <variant>
 
 #include "app/shell/fonts.h"
 #include "app/shell/ui_text.h"
@@ -75,6 +76,11 @@ struct ShellLoop {
     bool had_events = false;
 
     static ShellLoop* of(GLFWwindow* w) { return static_cast<ShellLoop*>(glfwGetWindowUserPointer(w)); }
+
+    void wait_for_frame(bool draw_now);
+    void update_fonts(Fonts& fonts);
+    void take_window_input();
+    void render_frame(GLFWwindow* window);
 
     void install_callbacks(GLFWwindow* w) {
         glfwSetWindowUserPointer(w, this);
@@ -153,18 +159,21 @@ void read_back(GLFWwindow* w, const ScreenshotCallback& cb) {
 
 }  // namespace
 
-std::optional<std::string> run_window(const WindowSettings& settings, const AppCreator& create) {
+namespace {
+
+std::string with_reason(std::string text, const std::string& why) {
+    return why.empty() ? text : text + "（" + why + "）";
+}
+
+// The window with its OpenGL context current, or the ready-to-show reason it could not open.
+std::variant<GLFWwindow*, std::string> open_main_window(const WindowSettings& settings, const char*& glsl) {
     glfwSetErrorCallback(on_glfw_error);
-    if (!glfwInit()) {
-        std::string why = glfw_error();
-        return "無法開啟視窗：沒有可用的顯示器" + (why.empty() ? std::string() : "（" + why + "）");
-    }
-    const char* glsl = nullptr;
+    if (!glfwInit()) return with_reason("無法開啟視窗：沒有可用的顯示器", glfw_error());
     GLFWwindow* window = open_gl_window(settings, glsl);
     if (!window) {
         std::string why = glfw_error();
         glfwTerminate();
-        return "無法開啟視窗：沒有可用的 OpenGL 3" + (why.empty() ? std::string() : "（" + why + "）");
+        return with_reason("無法開啟視窗：沒有可用的 OpenGL 3", why);
     }
     glfwSetWindowSizeLimits(window, settings.min_width, settings.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
     if (settings.icon_rgba.size() == static_cast<std::size_t>(settings.icon_size) * settings.icon_size * 4) {
@@ -173,27 +182,127 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
+    return window;
+}
 
-    auto loop = std::make_unique<ShellLoop>();
-    loop->install_callbacks(window);
+void close_main_window(GLFWwindow* window) {
+    glfwDestroyWindow(window);
+    glfwTerminate();
+}
 
+// The toolkit on the window; null when its renderer cannot start.
+ImGuiContext* start_toolkit(GLFWwindow* window, const char* glsl) {
     IMGUI_CHECKVERSION();
     ImGuiContext* ctx = ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the shell keeps no state between runs
     io.LogFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(window, true);  // chains the callbacks installed above
+    ImGui_ImplGlfw_InitForOpenGL(window, true);  // chains the callbacks installed before
     if (!ImGui_ImplOpenGL3_Init(glsl)) {
         ImGui_ImplGlfw_Shutdown();
         ImGui::DestroyContext(ctx);
-        glfwDestroyWindow(window);
-        glfwTerminate();
-        return std::string("無法開啟視窗：OpenGL 著色器無法建立");
+        return nullptr;
     }
     toolkit_get_clipboard = io.GetClipboardTextFn;
     toolkit_set_clipboard = io.SetClipboardTextFn;
     io.GetClipboardTextFn = get_clipboard;
     io.SetClipboardTextFn = set_clipboard;
+    return ctx;
+}
+
+void stop_toolkit(ImGuiContext* ctx) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(ctx);
+}
+
+// Workers may outlive the window: once it is gone their wake-ups are dropped, not sent to a
+// closed display.
+struct WakeGate {
+    std::mutex mutex;
+    bool open = true;
+    void close() {
+        std::lock_guard lock(mutex);
+        open = false;
+    }
+};
+
+GuiHandle gated_waker(const std::shared_ptr<WakeGate>& gate) {
+    return std::make_shared<const RepaintHandle>([gate] {
+        std::lock_guard lock(gate->mutex);
+        if (gate->open) glfwPostEmptyEvent();
+    });
+}
+
+}  // namespace
+
+// Sleeps until something calls for a frame: input, a worker's wake-up or a repaint that is due.
+void ShellLoop::wait_for_frame(bool draw_now) {
+    had_events = false;
+    if (draw_now) {
+        glfwPollEvents();
+    } else if (gui.repaint_at_) {
+        double wait = std::chrono::duration<double>(*gui.repaint_at_ - std::chrono::steady_clock::now()).count();
+        if (wait > 0) glfwWaitEventsTimeout(wait); else glfwPollEvents();
+    } else {
+        glfwWaitEvents();
+    }
+    if (gui.repaint_at_ && *gui.repaint_at_ <= std::chrono::steady_clock::now()) gui.repaint_at_.reset();
+}
+
+// Typed characters join the glyph set before the frame that shows them is built.
+void ShellLoop::update_fonts(Fonts& fonts) {
+    ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < io.InputQueueCharacters.Size; ++i) {
+        std::string s;
+        utf8_append(s, io.InputQueueCharacters[i]);
+        fonts.note_text(s);
+    }
+    if (fonts.dirty()) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        fonts.build(io.Fonts);
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+}
+
+// This frame's window input, handed over to the application.
+void ShellLoop::take_window_input() {
+    gui.dropped_ = std::move(drops);
+    drops.clear();
+    gui.close_requested_ = close_pending;
+    close_pending = false;
+    gui.close_cancelled_ = false;
+}
+
+void ShellLoop::render_frame(GLFWwindow* window) {
+    ImGui::Render();
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(window, &fw, &fh);
+    glViewport(0, 0, fw, fh);
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (gui.screenshot_) {
+        ScreenshotCallback cb = std::move(gui.screenshot_);
+        gui.screenshot_ = nullptr;
+        read_back(window, cb);
+    }
+    glfwSwapBuffers(window);
+}
+
+std::optional<std::string> run_window(const WindowSettings& settings, const AppCreator& create) {
+    const char* glsl = nullptr;
+    auto opened = open_main_window(settings, glsl);
+    if (auto* error = std::get_if<std::string>(&opened)) return *error;
+    GLFWwindow* window = std::get<GLFWwindow*>(opened);
+
+    auto loop = std::make_unique<ShellLoop>();
+    loop->install_callbacks(window);
+    ImGuiContext* ctx = start_toolkit(window, glsl);
+    if (!ctx) {
+        close_main_window(window);
+        return std::string("無法開啟視窗：OpenGL 著色器無法建立");
+    }
 
     Fonts fonts;
     set_fonts(&fonts);
@@ -201,72 +310,27 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     gui.window_ = window;
     gui.imgui_ = ctx;
     gui.fonts_ = &fonts;
-    // Workers may outlive the window: once it is gone their wake-ups are dropped, not sent to a
-    // closed display.
-    struct WakeGate {
-        std::mutex mutex;
-        bool open = true;
-    };
     auto gate = std::make_shared<WakeGate>();
-    gui.handle_ = std::make_shared<const RepaintHandle>([gate] {
-        std::lock_guard lock(gate->mutex);
-        if (gate->open) glfwPostEmptyEvent();
-    });
+    gui.handle_ = gated_waker(gate);
 
     std::unique_ptr<Application> application = create(gui);
+    ImGuiIO& io = ImGui::GetIO();
     fonts.build(io.Fonts);
 
     std::uint64_t frame = 0;
     bool draw_now = true;
     for (;;) {
-        loop->had_events = false;
-        if (draw_now) {
-            glfwPollEvents();
-        } else if (gui.repaint_at_) {
-            double wait = std::chrono::duration<double>(*gui.repaint_at_ - std::chrono::steady_clock::now()).count();
-            if (wait > 0) glfwWaitEventsTimeout(wait); else glfwPollEvents();
-        } else {
-            glfwWaitEvents();
-        }
+        loop->wait_for_frame(draw_now);
         bool woken_by_input = loop->had_events;
-        if (gui.repaint_at_ && *gui.repaint_at_ <= std::chrono::steady_clock::now()) gui.repaint_at_.reset();
-
-        for (int i = 0; i < io.InputQueueCharacters.Size; ++i) {
-            std::string s;
-            utf8_append(s, io.InputQueueCharacters[i]);
-            fonts.note_text(s);
-        }
-        if (fonts.dirty()) {
-            ImGui_ImplOpenGL3_DestroyFontsTexture();
-            fonts.build(io.Fonts);
-            ImGui_ImplOpenGL3_CreateFontsTexture();
-        }
-
-        gui.dropped_ = std::move(loop->drops);
-        loop->drops.clear();
-        gui.close_requested_ = loop->close_pending;
-        loop->close_pending = false;
-        gui.close_cancelled_ = false;
+        loop->update_fonts(fonts);
+        loop->take_window_input();
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         application->logic(gui);
         application->ui(gui);
-        ImGui::Render();
-
-        int fw = 0, fh = 0;
-        glfwGetFramebufferSize(window, &fw, &fh);
-        glViewport(0, 0, fw, fh);
-        glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        if (gui.screenshot_) {
-            ScreenshotCallback cb = std::move(gui.screenshot_);
-            gui.screenshot_ = nullptr;
-            read_back(window, cb);
-        }
-        glfwSwapBuffers(window);
+        loop->render_frame(window);
         ++frame;
         if (frame_observer) frame_observer(frame);
 
@@ -277,17 +341,11 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         if (io.WantTextInput) gui.request_repaint_after(std::chrono::milliseconds(530));
     }
 
-    {
-        std::lock_guard lock(gate->mutex);
-        gate->open = false;
-    }
+    gate->close();
     application.reset();
     set_fonts(nullptr);
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(ctx);
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    stop_toolkit(ctx);
+    close_main_window(window);
     return std::nullopt;
 }
 
