@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "net/json_depth.h"
 #include "store/data_dir.h"
 
 namespace store {
@@ -102,6 +103,7 @@ std::optional<json> read_json(const std::string& name) {
 std::optional<json> parse_json_text(std::string_view text) {
     // The parser takes a NUL byte for the end of the input; valid JSON never holds a raw one.
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!net::json_nesting_within(text)) return std::nullopt;
     try {
         json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) return std::nullopt;

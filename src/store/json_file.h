@@ -14,7 +14,8 @@
 namespace store {
 
 // Parsed content of the file in the data folder, or none when it is missing, cannot be read or
-// does not hold exactly one JSON value (leading byte-order marks and trailing blanks allowed).
+// does not hold exactly one JSON value (leading byte-order marks and trailing blanks allowed)
+// nested no deeper than net::MAX_JSON_DEPTH.
 // A file that exists but cannot be parsed is moved aside to "{name}.unreadable" (replacing an
 // older one), so the next save does not destroy it.
 std::optional<nlohmann::json> read_json(const std::string& name);
@@ -37,7 +38,8 @@ auto read_json_list(const std::string& name, ReadElement read_element) {
 // line end) through a temporary file that replaces the named file by a rename.
 WriteResult write_json(const std::string& name, const nlohmann::json& value);
 
-// Exactly one JSON value, optionally followed by spaces, TABs, CRs and LFs; none otherwise.
+// Exactly one JSON value nested no deeper than net::MAX_JSON_DEPTH, optionally followed by
+// spaces, TABs, CRs and LFs; none otherwise.
 std::optional<nlohmann::json> parse_json_text(std::string_view text);
 
 // The exact text write_json stores for a value.

@@ -120,6 +120,28 @@ TEST_F(StoreTest, UnparsableFileIsKeptAsideBeforeTheNextSaveReplacesIt) {
     EXPECT_EQ(read_raw("events.json.unreadable"), "[1, 2");
 }
 
+// `depth` arrays inside one another under one member: {"x": [[...]]}.
+std::string nested(int depth) {
+    return "{\"x\": " + std::string(static_cast<std::size_t>(depth - 1), '[') +
+           std::string(static_cast<std::size_t>(depth - 1), ']') + "}";
+}
+
+TEST_F(StoreTest, NestingDeeperThanTheRepliesMayBeIsUnreadable) {
+    write_raw("snapshot.json", nested(128));
+    EXPECT_TRUE(store::read_json("snapshot.json"));
+    // Brackets inside strings are text, not nesting.
+    write_raw("snapshot.json", "{\"x\": \"" + std::string(500, '[') + "\\\"{{{\"}");
+    EXPECT_TRUE(store::read_json("snapshot.json"));
+
+    for (int depth : {129, 100000}) {
+        SCOPED_TRACE(depth);
+        write_raw("txseen.json", nested(depth));
+        EXPECT_FALSE(store::read_json("txseen.json"));
+        EXPECT_FALSE(fs::exists(path("txseen.json")));
+        EXPECT_EQ(read_raw("txseen.json.unreadable"), nested(depth));  // kept aside as any damaged file
+    }
+}
+
 TEST_F(StoreTest, MissingFolderReadsAsNothingAndFirstWriteCreatesIt) {
     EXPECT_FALSE(fs::exists(dir_));
     EXPECT_FALSE(store::read_json("settings.json"));
