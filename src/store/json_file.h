@@ -50,7 +50,13 @@ std::string json_text(const nlohmann::json& value);
 std::optional<std::string> read_file_text(const std::string& name);
 // ... moving a file that could be read but not parsed aside to "{name}.unreadable" ...
 void keep_unreadable(const std::string& name);
-// ... and the atomic replacement of a file by the given bytes.
+// ... and the atomic replacement of a file by the given bytes. A file it replaces keeps its
+// permission bits; a new file gets the usual ones.
 WriteResult write_text(const std::string& name, std::string_view text);
+
+// Removes the temporary files that saves cut short (the program killed mid-save) left in the
+// data folder: only files named as the writer names them ("{name}.{pid}-{n}.tmp") whose
+// process is no longer running. Meant for start-up, after the data folder is fixed.
+void remove_stale_temp_files();
 
 }  // namespace store
