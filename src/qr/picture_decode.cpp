@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-// libjpeg's header needs FILE and size_t declared before it.
 #include <gif_lib.h>
+// After <cstdio>: libjpeg's headers need FILE and size_t declared before them.
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>

@@ -74,12 +74,12 @@ std::string header_line(const GroupBucket& bucket, const std::vector<Group>& gro
     return (watch ? "# 觀察：" : "# 群組：") + bucket.name;
 }
 
-// What the list parser makes of one line.
+// What the list parser makes of one line; nothing at all for a skipped line.
 struct LineReading {
     std::optional<GroupHeader> header;    // a group header line
     std::optional<AddressEntry> entry;    // an address line (label and address only)
     std::optional<std::string> rejected;  // a line that cannot be read, with its reason
-};                                        // all empty: a skipped line
+};
 
 LineReading read_line(std::string_view raw) {
     LineReading out;
