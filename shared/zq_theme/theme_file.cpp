@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "chains/utf8.h"
+#include "net/json_depth.h"
 #include "store/json_file.h"
 #include "sys/executable.h"
 #include "zq_theme/palette.h"
@@ -53,6 +54,9 @@ FileState read_file(const fs::path& path, std::string& out) {
 // Parses the file's text as a JSON object; an empty (or all-blank) text counts as an empty object.
 std::optional<ojson> parse_object(std::string_view text) {
     if (trim_ascii(text).empty()) return ojson::object();
+    // A NUL byte would end the parser's input early, silently dropping what follows, and deep
+    // nesting would overflow the stack when the ordered object copies its members.
+    if (text.find('\0') != std::string_view::npos || !net::json_nesting_within(text)) return std::nullopt;
     try {
         ojson j = ojson::parse(text.begin(), text.end());
         if (j.is_object()) return j;

@@ -1,5 +1,6 @@
 #include "chains/texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -161,6 +162,8 @@ std::string local_time_text(std::int64_t t) { return local_time_text_at(t, local
 std::string local_time_text_at(std::int64_t t, std::int64_t offset_seconds) {
     std::int64_t s = 0;
     if (__builtin_add_overflow(t, offset_seconds, &s)) s = offset_seconds > 0 ? INT64_MAX : INT64_MIN;
+    // Any 64-bit time may arrive from a service; within the range the day arithmetic cannot overflow.
+    s = std::clamp(s, EARLIEST_TEXT_TIME, LATEST_TEXT_TIME);
     std::int64_t days = floor_div(s, 86400);
     std::int64_t sod = s - days * 86400;
     Civil c = civil_from_days(days);

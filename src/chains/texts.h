@@ -33,9 +33,14 @@ struct WallClock {
 // 28800 when the wall-clock text cannot be read back.
 std::int64_t utc_offset_from(const WallClock& wall, std::int64_t now_utc);
 
+// The times the texts can show, in Unix seconds: 0000-01-01 00:00:00 to 9999-12-31 23:59:59 UTC.
+inline constexpr std::int64_t EARLIEST_TEXT_TIME = -62167219200;
+inline constexpr std::int64_t LATEST_TEXT_TIME = 253402300799;
+
 // The process's local UTC offset in seconds: worked out once, at the first call from any thread.
 std::int64_t local_utc_offset();
-// "2024-01-02 11:04" in local time.
+// "2024-01-02 11:04" in local time; a local time outside the range above is shown as the
+// nearer end of it.
 std::string local_time_text(std::int64_t t);
 // The same with a given offset.
 std::string local_time_text_at(std::int64_t t, std::int64_t offset_seconds);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "net/json_depth.h"
+
 namespace net {
 namespace {
 
@@ -84,28 +86,6 @@ curl_slist* connect_to_from_env() {
         all.remove_prefix(comma + 1);
     }
     return list;
-}
-
-// Rejects nesting deeper than the reader allows before handing the text to it, so a hostile
-// body cannot exhaust the stack of the recursive parser.
-bool nesting_within(std::string_view text, int limit) {
-    int depth = 0;
-    bool in_string = false, escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-            continue;
-        }
-        if (c == '"') in_string = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -232,7 +212,7 @@ JsonResult json_from_reply(std::uint32_t status, std::string_view body) {
         // the end of input; only white space may stand around the value, and no NUL is valid JSON.
         const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
         const bool nul = body.find('\0') != std::string_view::npos;
-        if (!bom && !nul && nesting_within(body, 128)) {
+        if (!bom && !nul && json_nesting_within(body)) {
             out.value = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
             if (!out.value.is_discarded()) return out;
         }

@@ -1,6 +1,7 @@
 #include "qr/dib.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace qr {
 namespace {
@@ -21,10 +22,10 @@ std::uint8_t luma(unsigned red, unsigned green, unsigned blue) {
     return static_cast<std::uint8_t>((299 * red + 587 * green + 114 * blue) / 1000);
 }
 
-}  // namespace
-
-PictureResult dib_to_gray(std::string_view d) {
-    if (d.size() < 40) return std::string(BAD_DIB);
+// The bitmap, or none when it is refused; the rows start at `rows_at` when given, else right
+// after the palette.
+std::optional<GrayImage> read_dib(std::string_view d, std::optional<std::uint64_t> rows_at) {
+    if (d.size() < 40) return std::nullopt;
     const std::uint32_t header_size = u32_at(d, 0);
     const std::int32_t width = static_cast<std::int32_t>(u32_at(d, 4));
     const std::int32_t height = static_cast<std::int32_t>(u32_at(d, 8));
@@ -32,11 +33,11 @@ PictureResult dib_to_gray(std::string_view d) {
     const std::uint32_t compression = u32_at(d, 16);
     const std::uint32_t colours_used = u32_at(d, 32);
 
-    if (header_size < 40) return std::string(BAD_DIB);
-    if (width < 1 || width > 20000) return std::string(BAD_DIB);
-    if (height == 0 || height < -20000 || height > 20000) return std::string(BAD_DIB);
-    if (bits != 8 && bits != 24 && bits != 32) return std::string(BAD_DIB);
-    if (compression != 0 && compression != 3) return std::string(BAD_DIB);
+    if (header_size < 40) return std::nullopt;
+    if (width < 1 || width > 20000) return std::nullopt;
+    if (height == 0 || height < -20000 || height > 20000) return std::nullopt;
+    if (bits != 8 && bits != 24 && bits != 32) return std::nullopt;
+    if (compression != 0 && compression != 3) return std::nullopt;
 
     // A short header with bit fields is followed by its three colour masks.
     std::uint64_t palette_start = header_size;
@@ -44,13 +45,14 @@ PictureResult dib_to_gray(std::string_view d) {
     std::uint64_t palette_entries = colours_used;
     if (bits == 8 && colours_used == 0) palette_entries = 256;
 
-    const std::uint64_t rows_start = palette_start + palette_entries * 4;
+    const std::uint64_t palette_end = palette_start + palette_entries * 4;
+    const std::uint64_t rows_start = rows_at.value_or(palette_end);
     const std::uint64_t row_bytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
     const std::uint64_t rows = height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(height))
                                           : static_cast<std::uint64_t>(height);
-    if (d.size() < rows_start + row_bytes * rows) return std::string(BAD_DIB);
+    // Every row and the whole palette must be present before anything is made of them.
+    if (d.size() < palette_end || d.size() < rows_start + row_bytes * rows) return std::nullopt;
 
-    // The palette lies inside the data, which the row check above ensures.
     auto palette_grey = [&](unsigned index) -> std::uint8_t {
         if (index >= palette_entries) return 0;
         std::size_t at = static_cast<std::size_t>(palette_start + index * 4);
@@ -77,6 +79,18 @@ PictureResult dib_to_gray(std::string_view d) {
         }
     }
     return img;
+}
+
+}  // namespace
+
+PictureResult dib_to_gray(std::string_view d) {
+    auto img = read_dib(d, std::nullopt);
+    if (!img) return std::string(BAD_DIB);
+    return std::move(*img);
+}
+
+std::optional<GrayImage> dib_to_gray_with_rows_at(std::string_view d, std::uint64_t rows_at) {
+    return read_dib(d, rows_at);
 }
 
 }  // namespace qr

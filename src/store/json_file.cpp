@@ -1,6 +1,7 @@
 #include "store/json_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "net/json_depth.h"
 #include "store/data_dir.h"
 
 namespace store {
@@ -66,6 +70,32 @@ std::string temp_name(const std::string& name) {
     return name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
+// Digits as std::to_string writes a positive number: no sign, no leading zero.
+std::optional<std::uint64_t> positive_decimal(std::string_view s) {
+    if (s.empty() || s.front() == '0' || s.size() > 19) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v;
+}
+
+// The process id in a file name that temp_name made, or none for any other name.
+std::optional<pid_t> temp_file_pid(std::string_view file) {
+    constexpr std::string_view tail = ".tmp";
+    if (file.size() <= tail.size() || file.substr(file.size() - tail.size()) != tail) return std::nullopt;
+    file.remove_suffix(tail.size());
+    auto dash = file.rfind('-');
+    if (dash == std::string_view::npos || !positive_decimal(file.substr(dash + 1))) return std::nullopt;
+    file = file.substr(0, dash);
+    auto dot = file.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    auto pid = positive_decimal(file.substr(dot + 1));
+    if (!pid || *pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return std::nullopt;
+    return static_cast<pid_t>(*pid);
+}
+
 void sync_folder(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -102,6 +132,7 @@ std::optional<json> read_json(const std::string& name) {
 std::optional<json> parse_json_text(std::string_view text) {
     // The parser takes a NUL byte for the end of the input; valid JSON never holds a raw one.
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!net::json_nesting_within(text)) return std::nullopt;
     try {
         json value = json::parse(text, nullptr, /*allow_exceptions=*/false);
         if (value.is_discarded()) return std::nullopt;
@@ -138,6 +169,10 @@ WriteResult write_file_atomically(const fs::path& path, std::string_view text) {
     fs::path tmp = dir / temp_name(path.filename().string());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return {"存檔失敗：" + os_error(errno)};
+    // The new file takes the place of the old one with its permissions, so a file the user made
+    // private stays private. A file system without permissions refuses this, which costs nothing.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
     bool ok = write_all(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
@@ -154,6 +189,22 @@ WriteResult write_file_atomically(const fs::path& path, std::string_view text) {
     }
     sync_folder(dir.empty() ? fs::path(".") : dir);
     return {};
+}
+
+void remove_stale_temp_files() {
+    // Collected first: the folder is not changed while it is being listed.
+    std::vector<fs::path> stale;
+    std::error_code ec;
+    for (fs::directory_iterator it(data_dir(), ec), end; !ec && it != end; it.increment(ec)) {
+        auto pid = temp_file_pid(it->path().filename().string());
+        if (!pid) continue;
+        std::error_code type_ec;
+        if (it->symlink_status(type_ec).type() != fs::file_type::regular) continue;
+        // A copy that still runs may be writing it; a process we may not signal is running too.
+        if (::kill(*pid, 0) == 0 || errno != ESRCH) continue;
+        stale.push_back(it->path());
+    }
+    for (const auto& path : stale) fs::remove(path, ec);
 }
 
 }  // namespace store

@@ -55,6 +55,15 @@ std::vector<std::string_view> tokens_of(std::string_view line) {
     return tokens;
 }
 
+std::string joined(const std::vector<std::string_view>& words) {
+    std::string out;
+    for (auto w : words) {
+        if (!out.empty()) out += ' ';
+        out += w;
+    }
+    return out;
+}
+
 std::string header_line(const GroupBucket& bucket, const std::vector<Group>& groups) {
     bool watch = false;
     for (const auto& g : groups)
@@ -65,13 +74,61 @@ std::string header_line(const GroupBucket& bucket, const std::vector<Group>& gro
     return (watch ? "# 觀察：" : "# 群組：") + bucket.name;
 }
 
+// What the list parser makes of one line; nothing at all for a skipped line.
+struct LineReading {
+    std::optional<GroupHeader> header;    // a group header line
+    std::optional<AddressEntry> entry;    // an address line (label and address only)
+    std::optional<std::string> rejected;  // a line that cannot be read, with its reason
+};
+
+LineReading read_line(std::string_view raw) {
+    LineReading out;
+    std::string_view line = skip_boms(chains::trim_unicode(raw));
+    if ((out.header = parse_group_header(line))) return out;
+    if (line.empty() || line.front() == '#') return out;
+    auto tokens = tokens_of(line);
+    if (tokens.empty()) {
+        out.rejected = std::string(line) + "\u3000→ 看不懂";
+        return out;
+    }
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < tokens.size() && !found; ++i)
+        if (chains::classify_address(tokens[i]).ok()) found = i;
+    if (!found) {
+        std::size_t longest = 0;
+        for (std::size_t i = 1; i < tokens.size(); ++i)
+            if (tokens[i].size() >= tokens[longest].size()) longest = i;
+        auto verdict = chains::classify_address(tokens[longest]);
+        out.rejected = std::string(line) + "\u3000→ " + verdict.error.value_or("看不懂");
+        return out;
+    }
+    AddressEntry& entry = out.entry.emplace();
+    entry.addr = std::string(tokens[*found]);
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(*found));
+    entry.label = joined(tokens);
+    return out;
+}
+
+// Whether the parser reads the line back as this entry: the same address, and the note as its
+// words joined by single spaces (the most any line can carry of it).
+bool reads_back_as(std::string_view line, const AddressEntry& e) {
+    auto reading = read_line(line);
+    return reading.entry && reading.entry->addr == e.addr && reading.entry->label == joined(tokens_of(e.label));
+}
+
+// "note<TAB>address", the note's TABs and line ends made spaces. A note the parser would take
+// for a comment or a header (a leading '#') or whose words hold an address of their own goes
+// after the address instead, which the parser reads the same way, so no entry is lost or
+// turned around on its way through a file or a QR page.
 std::string entry_line(const AddressEntry& e) {
-    std::string line;
-    line.reserve(e.label.size() + 1 + e.addr.size());
-    for (char c : e.label) line.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
-    line.push_back('\t');
-    line += e.addr;
-    return line;
+    std::string note;
+    note.reserve(e.label.size());
+    for (char c : e.label) note.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    std::string line = note + '\t' + e.addr;
+    if (reads_back_as(line, e)) return line;
+    std::string address_first = e.addr + '\t' + note;
+    // An address the parser refuses cannot come back in any form: keep the usual one.
+    return reads_back_as(address_first, e) ? address_first : line;
 }
 
 }  // namespace
@@ -190,37 +247,13 @@ ParsedList parse_address_list(std::string_view text) {
     ParsedList out;
     std::string group;
     for (auto raw : split_lines(text)) {
-        std::string_view line = skip_boms(chains::trim_unicode(raw));
-        if (auto h = parse_group_header(line)) {
-            group = h->name;
-            continue;
+        auto reading = read_line(raw);
+        if (reading.header) group = reading.header->name;
+        if (reading.rejected) out.rejected.push_back(std::move(*reading.rejected));
+        if (reading.entry) {
+            reading.entry->group = group;
+            out.entries.push_back(std::move(*reading.entry));
         }
-        if (line.empty() || line.front() == '#') continue;
-        auto tokens = tokens_of(line);
-        if (tokens.empty()) {
-            out.rejected.push_back(std::string(line) + "\u3000→ 看不懂");
-            continue;
-        }
-        std::optional<std::size_t> found;
-        for (std::size_t i = 0; i < tokens.size() && !found; ++i)
-            if (chains::classify_address(tokens[i]).ok()) found = i;
-        if (!found) {
-            std::size_t longest = 0;
-            for (std::size_t i = 1; i < tokens.size(); ++i)
-                if (tokens[i].size() >= tokens[longest].size()) longest = i;
-            auto verdict = chains::classify_address(tokens[longest]);
-            out.rejected.push_back(std::string(line) + "\u3000→ " + verdict.error.value_or("看不懂"));
-            continue;
-        }
-        AddressEntry entry;
-        for (std::size_t i = 0; i < tokens.size(); ++i) {
-            if (i == *found) continue;
-            if (!entry.label.empty()) entry.label += ' ';
-            entry.label += tokens[i];
-        }
-        entry.addr = std::string(tokens[*found]);
-        entry.group = group;
-        out.entries.push_back(std::move(entry));
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "txscan/json_read.h"
 
+#include "chains/texts.h"
 #include "store/lenient.h"
 
 namespace txscan::jr {
@@ -18,6 +19,10 @@ const json* path(const json& v, std::initializer_list<const char*> keys) {
 std::optional<std::string> text(const json* v) { return store::lenient::string_of(v); }
 
 std::optional<std::int64_t> int64(const json* v) { return store::lenient::int64_of(v); }
+
+std::int64_t block_time(std::optional<std::int64_t> secs) {
+    return secs && *secs > 0 && *secs <= chains::LATEST_TEXT_TIME ? *secs : 0;
+}
 
 bool is_true(const json* v) { return v != nullptr && v->is_boolean() && v->get<bool>(); }
 bool is_array(const json* v) { return v != nullptr && v->is_array(); }

@@ -29,6 +29,10 @@ inline std::string text_or(const json* v, std::string fallback) {
 // A JSON integer in the signed 64-bit range (a float or a larger integer does not count).
 std::optional<std::int64_t> int64(const json* v);
 
+// A block time in Unix seconds as a service gave it, or 0 ("no usable time") when there is none,
+// it is not after the start of 1970, or it lies beyond what the time texts can show.
+std::int64_t block_time(std::optional<std::int64_t> secs);
+
 // Whether the element is the JSON value true / a JSON array / a JSON object.
 bool is_true(const json* v);
 bool is_array(const json* v);

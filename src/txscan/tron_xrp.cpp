@@ -23,7 +23,7 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' |
 
 std::int64_t tron_time(const json& item) {
     auto ms = jr::int64(jr::path(item, {"block_timestamp"}));
-    return ms ? *ms / 1000 : 0;
+    return jr::block_time(ms ? std::optional<std::int64_t>(*ms / 1000) : std::nullopt);
 }
 
 // TRON contracts are Base58 texts: compared exactly.
@@ -190,7 +190,9 @@ TxFetchResult xrp_records(const json& reply) {
         rec.decimals = 6;
         rec.txid = jr::text_or(jr::path(*t, {"hash"}), "");
         auto date = jr::int64(jr::path(*t, {"date"}));
-        rec.time = date && *date <= std::numeric_limits<std::int64_t>::max() - XRPL_EPOCH ? *date + XRPL_EPOCH : 0;
+        rec.time = jr::block_time(date && *date <= std::numeric_limits<std::int64_t>::max() - XRPL_EPOCH
+                                      ? std::optional<std::int64_t>(*date + XRPL_EPOCH)
+                                      : std::nullopt);
         rec.from = jr::text_or(jr::path(*t, {"Account"}), "");
         rec.to = jr::text_or(jr::path(*t, {"Destination"}), "");
         rec.pending = false;

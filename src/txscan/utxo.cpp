@@ -122,7 +122,7 @@ TxFetchResult esplora_records(const json& reply, std::string_view address, chain
         auto outputs = legs(tx, "vout", &read_esplora_output);
         bool pending = !jr::is_true(jr::path(tx, {"status", "confirmed"}));
         std::string txid = jr::text_or(jr::path(tx, {"txid"}), "");
-        std::int64_t time = jr::int64(jr::path(tx, {"status", "block_time"})).value_or(0);
+        std::int64_t time = jr::block_time(jr::int64(jr::path(tx, {"status", "block_time"})));
         ok.txs.push_back(utxo_tx_record(address, chain, std::move(txid), time, pending, inputs, outputs));
     }
     return ok;

@@ -1,7 +1,5 @@
 #include "app/shell/host.h"
 
-#include <stb_image_write.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 
 #include "platform/browser.h"
 #include "platform/file_dialog.h"
+#include "qr/png_write.h"
 
 namespace app {
 
@@ -19,11 +18,6 @@ bool ends_with_csv(std::string_view name) {
     std::string tail(name.substr(name.size() - 4));
     for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return tail == ".csv";
-}
-
-void write_to_file(void* context, void* data, int size) {
-    auto* f = static_cast<std::FILE*>(context);
-    if (size > 0) std::fwrite(data, 1, static_cast<std::size_t>(size), f);
 }
 
 HostFacilities& facilities() {
@@ -103,16 +97,9 @@ void write_screenshot_png(const ScreenshotJob& job, const RgbaImage& frame) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height * 4) {
         error = "畫面是空的";
-    } else if (std::FILE* f = std::fopen(job.path.c_str(), "wb"); !f) {
-        error = std::strerror(errno);
-    } else {
-        int ok = stbi_write_png_to_func(write_to_file, f, frame.width, frame.height, 4, frame.pixels.data(),
-                                        frame.width * 4);
-        bool write_error = std::ferror(f) != 0;
-        int err = errno;
-        bool closed = std::fclose(f) == 0;
-        if (!ok) error = "PNG 編碼失敗";
-        else if (write_error || !closed) error = std::strerror(err);
+    } else if (auto failed = qr::write_png_file(job.path, frame.pixels.data(), static_cast<std::size_t>(frame.width),
+                                                static_cast<std::size_t>(frame.height))) {
+        error = *failed;
     }
     if (!error.empty()) {
         std::fprintf(stderr, "截圖存檔失敗：%s\n", error.c_str());

@@ -14,6 +14,7 @@
 #include "store/data_dir.h"
 #include "store/events.h"
 #include "store/history.h"
+#include "store/json_file.h"
 #include "store/list_text.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
@@ -41,6 +42,7 @@ void apply_text_style(bool phone) {
 std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
     auto app = std::make_unique<App>();
     if (options.data_dir) store::set_data_dir(*options.data_dir);
+    store::remove_stale_temp_files();
     app->settings = store::load_settings();
     app->addresses = store::load_addresses();
     app->groups = store::load_groups();

@@ -146,9 +146,24 @@ TEST(LocalTime, TextWithGivenOffset) {
     EXPECT_EQ(local_time_text_at(-1, 0), "1969-12-31 23:59");
     EXPECT_EQ(local_time_text_at(951782400, 0), "2000-02-29 00:00");
     EXPECT_EQ(local_time_text_at(-62135596800, 0), "1-01-01 00:00");
-    // Far ends of the range do not crash.
-    EXPECT_FALSE(local_time_text_at(std::numeric_limits<std::int64_t>::max(), 28800).empty());
-    EXPECT_FALSE(local_time_text_at(std::numeric_limits<std::int64_t>::min(), -12600).empty());
+}
+
+TEST(LocalTime, AnySixtyFourBitTimeShowsAsTheNearerEndOfTheYears0To9999) {
+    constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+    struct Case { std::int64_t t, offset; const char* want; };
+    const Case cases[] = {
+        {MAX, 28800, "9999-12-31 23:59"},
+        {MAX - 1, 0, "9999-12-31 23:59"},
+        {MIN, -12600, "0-01-01 00:00"},
+        {MIN + 3600, 0, "0-01-01 00:00"},  // within a day of the lowest time
+        {MIN, MIN, "0-01-01 00:00"},
+        {253402300799, 0, "9999-12-31 23:59"},
+        {253402300799, 3600, "9999-12-31 23:59"},
+        {-62167219200, 0, "0-01-01 00:00"},
+        {-62167219200, 86400, "0-01-02 00:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(local_time_text_at(c.t, c.offset), c.want) << c.t << " " << c.offset;
 }
 
 TEST(LocalTime, OffsetFromWallClock) {

@@ -80,7 +80,7 @@ TEST(PictureFile, GreyUsesTheDecoderWeights) {
     auto dir = temp_dir("grey");
     const unsigned char rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0};
     const std::string path = (dir / "px.png").string();
-    ASSERT_TRUE(stbi_write_png(path.c_str(), 5, 1, 4, rgba, 20));
+    ASSERT_EQ(qr::write_png_file(path, rgba, 5, 1), std::nullopt);
     auto result = qr::load_image_file(path);
     ASSERT_NE(image_of(result), nullptr) << error_of(result);
     EXPECT_EQ(image_of(result)->pixels, (std::vector<std::uint8_t>{76, 149, 28, 255, 255}));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
+#include <jpeglib.h>
 #include <webp/encode.h>
 
 #include "qr/encode.h"
 #include "qr/gray_image.h"
+#include "qr/png_write.h"
 
 namespace qrtest {
 
@@ -112,18 +114,68 @@ inline std::string read_bytes(const std::string& path) {
 
 inline bool write_png(const std::string& path, const qr::GrayImage& img, bool see_through = false) {
     auto rgba = to_rgba(img, see_through);
-    return stbi_write_png(path.c_str(), static_cast<int>(img.width), static_cast<int>(img.height), 4, rgba.data(),
-                          static_cast<int>(img.width * 4)) != 0;
+    return !qr::write_png_file(path, rgba.data(), img.width, img.height);
+}
+
+// A greyscale JPEG of quality 85, baseline or progressive.
+inline std::string jpeg_bytes(const qr::GrayImage& img, bool progressive = false) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(img.width);
+    c.image_height = static_cast<JDIMENSION>(img.height);
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<JSAMPLE*>(img.pixels.data() + c.next_scanline * img.width);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    std::free(out);
+    return bytes;
 }
 
 inline bool write_jpeg(const std::string& path, const qr::GrayImage& img) {
-    return stbi_write_jpg(path.c_str(), static_cast<int>(img.width), static_cast<int>(img.height), 1,
-                          img.pixels.data(), 85) != 0;
+    write_bytes(path, jpeg_bytes(img));
+    return true;
+}
+
+// A 24-bit BMP file, rows stored bottom first.
+inline std::string bmp_bytes(const qr::GrayImage& img) {
+    const std::size_t row_bytes = (img.width * 3 + 3) / 4 * 4;
+    std::string b = "BM";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    u32(static_cast<std::uint32_t>(54 + row_bytes * img.height));
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(static_cast<std::uint32_t>(img.width));
+    u32(static_cast<std::uint32_t>(img.height));
+    u32(1 | (24 << 16));  // one plane, 24 bits a pixel
+    for (int i = 0; i < 6; ++i) u32(0);
+    for (std::size_t y = img.height; y-- > 0;) {
+        std::string row(row_bytes, '\0');
+        for (std::size_t x = 0; x < img.width; ++x) row.replace(x * 3, 3, 3, static_cast<char>(img.pixels[y * img.width + x]));
+        b += row;
+    }
+    return b;
 }
 
 inline bool write_bmp(const std::string& path, const qr::GrayImage& img) {
-    auto rgba = to_rgba(img);
-    return stbi_write_bmp(path.c_str(), static_cast<int>(img.width), static_cast<int>(img.height), 4, rgba.data()) != 0;
+    write_bytes(path, bmp_bytes(img));
+    return true;
 }
 
 inline bool write_webp(const std::string& path, const qr::GrayImage& img, bool see_through = false) {

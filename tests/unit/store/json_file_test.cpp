@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -118,6 +120,28 @@ TEST_F(StoreTest, UnparsableFileIsKeptAsideBeforeTheNextSaveReplacesIt) {
     EXPECT_TRUE(store::write_json("events.json", json::array()).ok());
     EXPECT_EQ(read_raw("events.json"), "[]");
     EXPECT_EQ(read_raw("events.json.unreadable"), "[1, 2");
+}
+
+// `depth` arrays inside one another under one member: {"x": [[...]]}.
+std::string nested(int depth) {
+    return "{\"x\": " + std::string(static_cast<std::size_t>(depth - 1), '[') +
+           std::string(static_cast<std::size_t>(depth - 1), ']') + "}";
+}
+
+TEST_F(StoreTest, NestingDeeperThanTheRepliesMayBeIsUnreadable) {
+    write_raw("snapshot.json", nested(128));
+    EXPECT_TRUE(store::read_json("snapshot.json"));
+    // Brackets inside strings are text, not nesting.
+    write_raw("snapshot.json", "{\"x\": \"" + std::string(500, '[') + "\\\"{{{\"}");
+    EXPECT_TRUE(store::read_json("snapshot.json"));
+
+    for (int depth : {129, 100000}) {
+        SCOPED_TRACE(depth);
+        write_raw("txseen.json", nested(depth));
+        EXPECT_FALSE(store::read_json("txseen.json"));
+        EXPECT_FALSE(fs::exists(path("txseen.json")));
+        EXPECT_EQ(read_raw("txseen.json.unreadable"), nested(depth));  // kept aside as any damaged file
+    }
 }
 
 TEST_F(StoreTest, MissingFolderReadsAsNothingAndFirstWriteCreatesIt) {
@@ -239,6 +263,78 @@ TEST_F(StoreTest, ConcurrentWritersNeverShareATemporaryFile) {
     ASSERT_EQ(v->size(), 2000u);
     EXPECT_EQ(std::count(v->begin(), v->end(), v->front()), 2000);
     EXPECT_TRUE(leftovers(dir_).empty());
+}
+
+// A process id that no running process has: a child that has already ended and been reaped.
+pid_t ended_process() {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+TEST_F(StoreTest, StartUpRemovesOnlyTemporaryFilesOfCopiesThatNoLongerRun) {
+    const std::string gone = std::to_string(ended_process()), running = std::to_string(::getpid());
+    const std::vector<std::string> removed = {"history.json." + gone + "-3.tmp", "addresses.json." + gone + "-12.tmp"};
+    const std::vector<std::string> kept = {
+        "history.json." + running + "-2.tmp",  // a copy that is still running (this one) may be saving
+        "history.json.1-1.tmp",                // a running process not ours to signal
+        "history.json",
+        "notes.tmp",
+        "history.json." + gone + ".tmp",
+        "history.json." + gone + "-.tmp",
+        "history.json." + gone + "-1.tmp.bak",
+        "history.json.0" + gone + "-1.tmp",
+        "history.json." + gone + "-01.tmp",
+        "history.json." + gone + "x-1.tmp",
+        "." + gone + "-1.tmp",
+    };
+    for (const auto& name : removed) write_raw(name, "part of a save");
+    for (const auto& name : kept) write_raw(name, "keep");
+    // Named like one, but not a plain file: a folder, and a link to a file elsewhere.
+    fs::create_directories(path("groups.json." + gone + "-1.tmp") / "inside");
+    const fs::path outside = fs::path(dir_.string() + "_outside");
+    std::ofstream(outside) << "elsewhere";
+    fs::create_symlink(outside, path("events.json." + gone + "-1.tmp"));
+
+    store::remove_stale_temp_files();
+    for (const auto& name : removed) EXPECT_FALSE(fs::exists(path(name))) << name;
+    for (const auto& name : kept) EXPECT_EQ(read_raw(name), "keep") << name;
+    EXPECT_TRUE(fs::is_directory(path("groups.json." + gone + "-1.tmp") / "inside"));
+    EXPECT_TRUE(fs::is_symlink(path("events.json." + gone + "-1.tmp")));
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "elsewhere");
+    fs::remove(outside);
+
+    // The writer's own temporary files have exactly the form that is cleared.
+    fs::create_directories(path("target.json") / "inside");  // makes the rename fail, keeping the temporary
+    ASSERT_FALSE(store::write_json("target.json", json::object()).ok());
+    auto left = leftovers(dir_);
+    auto ours = std::find_if(left.begin(), left.end(), [](const std::string& n) { return n.rfind("target.json.", 0) == 0; });
+    ASSERT_NE(ours, left.end());
+    const std::string as_if_gone = "target.json." + gone + ours->substr(ours->find('-'));
+    fs::rename(path(*ours), path(as_if_gone));
+    store::remove_stale_temp_files();
+    EXPECT_FALSE(fs::exists(path(as_if_gone)));
+}
+
+TEST_F(StoreTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
+    const auto mode = [this](const std::string& name) {
+        struct stat st {};
+        ::stat(path(name).c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(store::write_json("addresses.json", json::array()).ok());
+    EXPECT_EQ(mode("addresses.json"), 0644u) << "a new file gets the usual permissions";
+    for (mode_t want : {0600, 0640, 0604, 0400}) {
+        ASSERT_EQ(::chmod(path("addresses.json").c_str(), want), 0);
+        ASSERT_TRUE(store::write_json("addresses.json", json::array({want})).ok());
+        EXPECT_EQ(mode("addresses.json"), want);
+        EXPECT_EQ(read_raw("addresses.json"), "[\n  " + std::to_string(want) + "\n]");
+    }
+    ::umask(mask);
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 using namespace store;
 
+namespace store {
+void PrintTo(const AddressEntry& e, std::ostream* os) { *os << "{" << e.label << " | " << e.addr << " | " << e.group << "}"; }
+}  // namespace store
+
 namespace {
 
 const std::string BTC1 = "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa";
@@ -217,4 +221,61 @@ TEST(ListParse, ExportRoundTrip) {
     // Cold flags do not travel: parsed entries are never cold.
     entries[0].cold = true;
     EXPECT_FALSE(parse_address_list(address_list_text(entries, groups)).entries[0].cold);
+}
+
+// Every entry must come back from the list file and from the QR pages with its address, its
+// group and its note's words, whatever the note holds.
+TEST(ListParse, AwkwardNotesReadBackFromTheFileAndThePages) {
+    struct Case {
+        std::string note, words;  // words: the note as the parser gives notes back
+    };
+    const std::vector<Case> cases = {
+        {"#1 冷錢包", "#1 冷錢包"},
+        {"#", "#"},
+        {"# 群組：假的", "# 群組：假的"},  // would otherwise switch the group of the lines after it
+        {"\n#2 換行", "#2 換行"},
+        {"\xEF\xBB\xBF#3", "\xEF\xBB\xBF#3"},
+        {BTC3, BTC3},  // a note that is itself an address
+        {"轉給 " + TRX + " 的", "轉給 " + TRX + " 的"},
+        {"a\tb\t\tc", "a b c"},
+        {"冷錢包　BTC　備用", "冷錢包 BTC 備用"},
+        {"🧊 冷錢包 👛", "🧊 冷錢包 👛"},
+        {"", ""},
+        {"  x，y;z,w ", "x y z w"},
+        {"主錢包", "主錢包"},
+    };
+    std::vector<Group> groups = {{"卡A", 1e6, false}, {"鯨魚", 5e6, true}};
+    std::vector<AddressEntry> entries, want;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string group = i % 2 ? "鯨魚" : "卡A";
+        // The note that is an address sits on an entry of the same chain as well as of another.
+        entries.push_back(entry(cases[i].note, evm_address(static_cast<int>(i)), group));
+        entries.push_back(entry(cases[i].note, i == 5 ? BTC1 : evm_address(static_cast<int>(i) + 20), group));
+    }
+    entries.push_back(entry(BTC1, BTC1, "卡A"));  // a note that is the entry's own address
+    for (const auto& b : group_buckets(entries, groups))
+        for (const auto* e : b.entries) {
+            AddressEntry w = *e;
+            for (const auto& c : cases)
+                if (c.note == e->label) w.label = c.words;
+            want.push_back(w);
+        }
+
+    const std::string file = address_list_text(entries, groups);
+    auto from_file = parse_address_list(file);
+    EXPECT_TRUE(from_file.rejected.empty());
+    EXPECT_EQ(from_file.entries, want);
+    EXPECT_EQ(list_group_headers(file), (std::vector<GroupHeader>{{"卡A", false}, {"鯨魚", true}}));
+
+    std::vector<AddressEntry> from_pages;
+    for (const auto& page : address_list_qr_pages(entries, groups)) {
+        auto parsed = parse_address_list(page);
+        EXPECT_TRUE(parsed.rejected.empty());
+        from_pages.insert(from_pages.end(), parsed.entries.begin(), parsed.entries.end());
+    }
+    EXPECT_EQ(from_pages, want);
+
+    // Ordinary notes keep the usual "note<TAB>address" form; only the awkward ones move.
+    EXPECT_NE(file.find("\r\n主錢包\t" + evm_address(12) + "\r\n"), std::string::npos);
+    EXPECT_NE(file.find("\r\n" + evm_address(0) + "\t#1 冷錢包\r\n"), std::string::npos);
 }

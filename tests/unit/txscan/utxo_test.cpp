@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "chains/int128.h"
+#include "txscan/tron_xrp.h"
 
 using chains::Chain;
 using nlohmann::json;
@@ -82,4 +85,38 @@ TEST(UtxoLegs, OnlyLegsWithAnAddressAndAnIntegerValue) {
     EXPECT_FALSE(read_blockcypher_input(json::parse(R"({"addresses":["DA"],"value":7})")));
     EXPECT_EQ(read_blockcypher_output(json::parse(R"({"addresses":["DA"],"value":7})")), (UtxoLeg{"DA", 7}));
     EXPECT_FALSE(read_blockcypher_output(json::parse(R"({"addresses":null,"value":7})")));
+}
+
+// A service may send any 64-bit time; one the texts cannot show, or one before 1970, is no time.
+TEST(ServiceTimes, OutOfRangeBlockTimesReadAsUnknown) {
+    constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t XRPL_EPOCH = 946684800;
+    struct Case { std::int64_t secs, want; };
+    const Case cases[] = {
+        {1700000000, 1700000000}, {253402300799, 253402300799}, {253402300800, 0},
+        {MAX, 0}, {MIN, 0}, {MIN + 3600, 0}, {-1, 0}, {0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secs);
+        json esplora = json::array({{{"txid", "t"}, {"status", {{"confirmed", true}, {"block_time", c.secs}}}}});
+        auto ok = std::get<txscan::Ok>(txscan::esplora_records(esplora, ME, Chain::Btc));
+        ASSERT_EQ(ok.txs.size(), 1u);
+        EXPECT_EQ(ok.txs[0].time, c.want);
+
+        const std::int64_t ms = c.secs > MAX / 1000 ? MAX : c.secs < MIN / 1000 ? MIN : c.secs * 1000;
+        json tron = {{"data", json::array({{{"txID", "t"}, {"block_timestamp", ms},
+                                            {"raw_data", {{"contract", json::array({{{"type", "TransferContract"}}})}}}}})}};
+        auto trx = txscan::tron_native_records(tron);
+        ASSERT_EQ(trx.size(), 1u);
+        EXPECT_EQ(trx[0].time, c.want);
+
+        const std::int64_t ledger = c.secs < MIN + XRPL_EPOCH ? MIN : c.secs - XRPL_EPOCH;
+        json xrp = {{"result", {{"transactions", json::array({{{"tx", {{"TransactionType", "Payment"},
+                                                                        {"Amount", "1"}, {"date", ledger}}},
+                                                                {"meta", {{"TransactionResult", "tesSUCCESS"}}}}})}}}};
+        auto drops = std::get<txscan::Ok>(txscan::xrp_records(xrp));
+        ASSERT_EQ(drops.txs.size(), 1u);
+        EXPECT_EQ(drops.txs[0].time, c.want);
+    }
 }

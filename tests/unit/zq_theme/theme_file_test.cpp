@@ -122,7 +122,15 @@ TEST_F(ThemeFileTest, KeyEscapesRoundTrip) {
 }
 
 TEST_F(ThemeFileTest, UnparsableFileIsNeverOverwritten) {
-    for (std::string bad : {std::string("{\"other\": 1,"), std::string("[1]"), std::string("{\"a\": \"\xff\"}")}) {
+    const std::string unparsable[] = {
+        "{\"other\": 1,", "[1]", "{\"a\": \"\xff\"}",
+        std::string("{\"other\": 1}\0{\"more\": 2}", 24),  // a NUL byte, then more of the file
+        "{\"x\": " + std::string(70000, '[') + std::string(70000, ']') + "}",
+        "{\"x\": " + std::string(128, '[') + std::string(128, ']') + "}",  // one level past the limit
+    };
+    for (const std::string& bad : unparsable) {
+        SCOPED_TRACE(bad.substr(0, 40));
+        EXPECT_EQ(parse_theme_text(bad), ThemeEntries{});
         spit(file, bad);
         EXPECT_NE(save_theme_choice(file, "app", 1), std::nullopt);
         EXPECT_EQ(slurp(file), bad);

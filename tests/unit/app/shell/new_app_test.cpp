@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,6 +50,19 @@ TEST_F(NewAppTest, MissingGroupIsAddedAndSaved) {
     EXPECT_EQ(a->groups[1].name, "家人");
     EXPECT_NE(get("groups.json").find("家人"), std::string::npos);
     EXPECT_EQ(a->import_group, "家人");
+}
+
+TEST_F(NewAppTest, StartUpClearsTemporaryFilesOfEndedSaves) {
+    pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string stale = "addresses.json." + std::to_string(ended) + "-1.tmp";
+    const std::string live = "addresses.json." + std::to_string(::getpid()) + "-1.tmp";
+    put(stale, "[");
+    put(live, "[");
+    app::load_app_state(opts());
+    EXPECT_FALSE(fs::exists(dir() / stale));
+    EXPECT_TRUE(fs::exists(dir() / live));
 }
 
 TEST_F(NewAppTest, ImportTargetDefaults) {

@@ -146,6 +146,8 @@ TEST_F(RunStart, UnreadableRecordFilesLeaveNonEmptyMemoryAlone) {
         {std::nullopt, std::nullopt, true, "files missing"},
         {"{broken", "[broken", true, "files damaged"},
         {R"(["not an object"])", R"({"not":"an array"})", true, "wrong top-level values"},
+        {"{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         std::string(100000, '[') + std::string(100000, ']'), true, "nested far too deep to copy"},
         {"{}", "[]", false, "readable empty files are the truth"},
     };
     for (const auto& c : cases) {
