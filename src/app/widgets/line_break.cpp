@@ -108,18 +108,21 @@ std::size_t add_line(std::string_view text, std::size_t pos, float width, const 
             i = c.next;
             continue;
         }
-        // The first character of a line stays, however wide; closing punctuation hangs past
-        // the edge rather than start the next line.
-        if (has_content && x + adv > width && !is_close(c.kind)) {
+        // The first character of a line stays, however wide. Closing punctuation that does not
+        // fit takes the character before it to the next line (the break before that one); only
+        // where there is no such break does it hang past the edge.
+        if (has_content && x + adv > width) {
             if (break_at != NONE) {
                 lines.push_back({pos, break_end, break_width});
                 return break_at;
             }
-            // Nowhere to break: cut before this character, or before the opening brackets
-            // that lead up to it when the line holds more than them.
-            std::size_t cut = open_run != NONE && open_run > pos ? open_run : i;
-            lines.push_back({pos, cut, width_of(text, pos, cut, advance)});
-            return cut;
+            if (!is_close(c.kind)) {
+                // Nowhere to break: cut before this character, or before the opening brackets
+                // that lead up to it when the line holds more than them.
+                std::size_t cut = open_run != NONE && open_run > pos ? open_run : i;
+                lines.push_back({pos, cut, width_of(text, pos, cut, advance)});
+                return cut;
+            }
         }
         open_run = is_open(c.kind) ? (open_run == NONE ? c.at : open_run) : NONE;
         x += adv;

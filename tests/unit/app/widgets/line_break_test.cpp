@@ -43,10 +43,12 @@ TEST(LineBreak, Table) {
     };
     const std::vector<Case> cases = {
         {"Chinese breaks between any two characters", "我的錢包在這裡", 6, {"我的錢", "包在這", "裡"}},
-        {"closing punctuation hangs instead of starting a line", "你好，世界。再見", 4, {"你好，", "世界。", "再見"}},
-        {"two closing marks in a row both hang", "叫「卡A」。然後", 8, {"叫「卡A」。", "然後"}},
+        {"closing punctuation takes the character before it to the next line", "你好嗎，世界。再見", 6,
+         {"你好", "嗎，世", "界。再", "見"}},
+        {"two closing marks in a row go along", "叫「卡A」。然後", 8, {"叫「卡", "A」。然", "後"}},
         {"an opening bracket goes to the next line with what it opens", "說明（備註）文字", 6,
-         {"說明", "（備註）", "文字"}},
+         {"說明", "（備", "註）文", "字"}},
+        {"closing punctuation hangs when the line has no other place to break", "好，", 2, {"好，"}},
         {"Latin words stay whole", "hello world foo", 8, {"hello", "world", "foo"}},
         {"Latin inside Chinese", "請用 BitoPro 查詢", 10, {"請用", "BitoPro 查", "詢"}},
         {"a Latin word right after Chinese breaks off it", "錢包BitoPro", 9, {"錢包", "BitoPro"}},
@@ -89,7 +91,7 @@ TEST(LineBreak, WidthsExcludeTrailingBlanks) {
     EXPECT_EQ(lines[0], (LineRange{0, 2, 2}));
     EXPECT_EQ(lines[1], (LineRange{4, 6, 2}));
     // A hanging mark counts in the width of its line.
-    lines = break_lines("你好，世界", 4, cells);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].width, 6);
+    lines = break_lines("好，世界", 2, cells);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].width, 4);
 }
