@@ -106,14 +106,14 @@ std::vector<std::string> ViewHarness::labels(app::ui::ItemKind kind) const {
     return out;
 }
 
-namespace {
-ImVec2 centre(const DrawnItem& item) { return ImVec2((item.x0 + item.x1) / 2, (item.y0 + item.y1) / 2); }
-}  // namespace
-
 void ViewHarness::click_at(ImVec2 point, bool ctrl) {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = point;
+    // Half a second passes before each click, so that two clicks in a row on one spot are two
+    // clicks and not a double-click.
+    io.DeltaTime = 0.5f;
     frame();
+    io.DeltaTime = 1.0f / 60.0f;
     io.KeyCtrl = ctrl;
     io.MouseDown[0] = true;
     frame();
@@ -123,18 +123,19 @@ void ViewHarness::click_at(ImVec2 point, bool ctrl) {
     frame();
 }
 
-bool ViewHarness::click(std::string_view text, int nth) {
+bool ViewHarness::point_at(std::string_view text, int nth, const std::function<void(ImVec2)>& act) {
     const DrawnItem* item = find(text, nth);
     if (!item || !item->visible) return false;
-    click_at(centre(*item));
+    act(ImVec2((item->x0 + item->x1) / 2, (item->y0 + item->y1) / 2));
     return true;
 }
 
+bool ViewHarness::click(std::string_view text, int nth) {
+    return point_at(text, nth, [&](ImVec2 p) { click_at(p); });
+}
+
 bool ViewHarness::ctrl_click(std::string_view text, int nth) {
-    const DrawnItem* item = find(text, nth);
-    if (!item || !item->visible) return false;
-    click_at(centre(*item), true);
-    return true;
+    return point_at(text, nth, [&](ImVec2 p) { click_at(p, true); });
 }
 
 void ViewHarness::hover(ImVec2 point) {
@@ -143,10 +144,7 @@ void ViewHarness::hover(ImVec2 point) {
 }
 
 bool ViewHarness::hover(std::string_view text, int nth) {
-    const DrawnItem* item = find(text, nth);
-    if (!item || !item->visible) return false;
-    hover(centre(*item));
-    return true;
+    return point_at(text, nth, [&](ImVec2 p) { hover(p); });
 }
 
 void ViewHarness::type(std::string_view text) {

@@ -67,6 +67,8 @@ public:
 
 private:
     void draw(bool host_window);
+    // Calls `act` with the centre of the item; false when it is not drawn or clipped away.
+    bool point_at(std::string_view text, int nth, const std::function<void(ImVec2)>& act);
     ImGuiContext* ctx_ = nullptr;
     Body body_;
     bool host_ = true;

@@ -31,6 +31,12 @@ inline bool small_button(std::string_view text, std::string_view hover = {}) {
     return button(text, {.small = true, .hover = hover});
 }
 
+// A button filled with the accent colour, its text in the text-on-accent colour: the main
+// action of a screen ("＋ 匯入／新增地址", "加入清單") and the current phone tab.
+inline bool accent_button(std::string_view text, TextStyle style = strong(), ImVec2 min_size = {0, 0}) {
+    return button(text, {.text = style, .ink = zq_theme::ON_ACCENT, .fill = zq_theme::ACCENT, .min_size = min_size});
+}
+
 // A button as wide as the available width and `height` high, its text at `text_size`.
 bool wide_button(std::string_view text, float height, float text_size = size::SECTION, bool enabled = true);
 

@@ -74,14 +74,14 @@ bool drag_number(std::string_view id, std::uint32_t& value, std::uint32_t min, s
     DragLook whole = look;
     whole.decimals = 0;
     bool changed = drag_scalar(id, ImGuiDataType_S64, &v, &lo, &hi, speed, whole, static_cast<double>(max));
-    value = static_cast<std::uint32_t>(std::clamp(v, lo, hi));
+    if (changed) value = static_cast<std::uint32_t>(std::clamp(v, lo, hi));
     return changed;
 }
 
 bool drag_number(std::string_view id, double& value, double min, double max, float speed, const DragLook& look) {
     bool changed = drag_scalar(id, ImGuiDataType_Double, &value, &min, &max, speed, look, max);
-    // A typed value keeps its decimals; a whole-number field shows and keeps whole numbers.
-    if (changed && look.decimals <= 0) value = std::clamp(std::round(value), min, max);
+    // A whole-number field shows and keeps whole numbers.
+    if (changed) value = std::clamp(look.decimals <= 0 ? std::round(value) : value, min, max);
     return changed;
 }
 

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/shell/fonts.h"
@@ -50,11 +51,9 @@ TextScope::TextScope(TextStyle style, Paint ink) {
         ImGui::PushFont(font);
         font_pushed_ = true;
     }
-    {
-        previous_scale_ = w->FontWindowScale;
-        ImGui::SetWindowFontScale(style.size / ImGui::GetFont()->FontSize);
-        scaled_ = true;
-    }
+    previous_scale_ = w->FontWindowScale;
+    ImGui::SetWindowFontScale(style.size / ImGui::GetFont()->FontSize);
+    scaled_ = true;
     if (!ink.is_default()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ink.color());
         color_pushed_ = true;
