@@ -96,6 +96,38 @@ ImVec2 checkbox_size(std::string_view text) {
     return ImVec2(square + (label.x > 0 ? s.ItemInnerSpacing.x + label.x : 0), label.y + 2 * s.FramePadding.y);
 }
 
+void menu_button(std::string_view text, const std::function<void()>& items) {
+    std::string shown = ui_text(text);
+    need_glyphs(text);
+    if (ImGui::GetCurrentWindowRead()->Flags & ImGuiWindowFlags_Popup) {
+        bool open = ImGui::BeginMenu(shown.c_str());
+        record_item(ItemKind::Button, text);
+        if (open) {
+            items();
+            ImGui::EndMenu();
+        }
+        return;
+    }
+    std::string popup = shown + "##menu";
+    if (button(text)) ImGui::OpenPopup(popup.c_str());
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    if (ImGui::BeginPopup(popup.c_str())) {
+        items();
+        ImGui::EndPopup();
+    }
+}
+
+void combo(std::string_view id, std::string_view preview, const std::function<void()>& entries) {
+    need_glyphs(preview);
+    std::string label = ui_text(id), shown = ui_text(preview);
+    bool open = ImGui::BeginCombo(label.c_str(), shown.c_str());
+    record_item(ItemKind::Button, id, false, preview);
+    if (open) {
+        entries();
+        ImGui::EndCombo();
+    }
+}
+
 bool selectable(std::string_view text, bool selected, TextStyle style) {
     std::string shown = ui_text(text);
     need_glyphs(text);

@@ -4,6 +4,7 @@
 // happens; each has a measuring twin for rows that need sizes before drawing.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -68,6 +69,14 @@ ImVec2 confirm_pair_size(std::string_view confirm_text);
 // A checkbox; true when the click changed the value.
 bool checkbox(std::string_view text, bool& value, std::string_view hover = {});
 ImVec2 checkbox_size(std::string_view text);
+
+// A button that opens a popup menu below it, drawing `items` while the menu is open; inside a
+// menu it is a submenu entry whose menu opens beside it. An item closes the menu with
+// ImGui::CloseCurrentPopup().
+void menu_button(std::string_view text, const std::function<void()>& items);
+
+// A combo box showing `preview`, drawing `entries` (selectables) while its list is open.
+void combo(std::string_view id, std::string_view preview, const std::function<void()>& entries);
 
 // A selectable label as wide as its text; true when clicked.
 bool selectable(std::string_view text, bool selected, TextStyle style = {});

@@ -199,6 +199,40 @@ TEST(Widgets, CheckboxAndSelectable) {
     EXPECT_TRUE(h.find("全部")->on);
 }
 
+TEST(Widgets, MenuButtonAndCombo) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app->groups.push_back({"家人代管", 1000000.0, false});
+    app::Actions actions;
+    h.frame([&] {
+        ui::menu_button("移到…", [&] {
+            for (const store::Group& g : app->groups) {
+                if (g.name == "我的錢包") continue;
+                if (ui::button((g.watch ? "👁 " : "📁 ") + g.name)) {
+                    actions.push_back(app::act::MoveAddressToGroup{g.name, 0});
+                    ImGui::CloseCurrentPopup();
+                }
+            }
+        });
+        ui::combo("##target", app->import_group, [&] {
+            for (const store::Group& g : app->groups)
+                if (ui::selectable(g.name, g.name == app->import_group)) app->import_group = g.name;
+        });
+    });
+    EXPECT_FALSE(h.shows("📁 家人代管"));
+    ASSERT_TRUE(h.click("移到…"));
+    ASSERT_TRUE(h.shows("👁 觀察名單"));
+    ASSERT_TRUE(h.click("📁 家人代管"));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<app::act::MoveAddressToGroup>(actions[0]).group, "家人代管");
+    EXPECT_FALSE(h.shows("📁 家人代管"));  // closed
+
+    ASSERT_TRUE(h.click("##target"));
+    ASSERT_TRUE(h.click("觀察名單"));
+    EXPECT_EQ(app->import_group, "觀察名單");
+    EXPECT_EQ(h.find("##target")->label, "觀察名單");
+}
+
 TEST(Widgets, WrappingRowFlowsOntoNextLine) {
     ViewHarness h({300, 400, false});
     const char* texts[] = {"＋ 匯入／新增地址", "＋ 新群組", "🔄 立即查詢", "自動每", "分鐘查一次"};
