@@ -105,6 +105,17 @@ if os.path.exists(out_m):
     w, h, _ = png_pixels(out_m)
     check((w, h) == (360, 740), "phone window is 360x740 (got %dx%d)" % (w, h))
 
+# The phone layout at its narrowest width, with long Chinese notes and a long group name: they
+# wrap between Chinese characters, never with "，" or "。" at a line's start (look at the PNG).
+narrow = os.path.join(work, "narrow")
+shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(__file__)), "data_narrow"), narrow)
+out_n = os.path.join(work, "narrow.png")
+r = run(["--mobile", "--size", "300x600", "--data", narrow, "--noquery", "--shot", out_n])
+check(r.returncode == 0 and os.path.exists(out_n), "narrow phone shot exits 0")
+if os.path.exists(out_n):
+    w, h, _ = png_pixels(out_n)
+    check((w, h) == (300, 600), "narrow phone window is 300x600 (got %dx%d)" % (w, h))
+
 # A PNG that cannot be written is a failure, not a success.
 r = run(["--data", data, "--noquery", "--shot", os.path.join(work, "no", "such", "dir", "x.png")])
 err = r.stderr.decode(errors="replace")

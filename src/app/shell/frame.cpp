@@ -4,8 +4,8 @@
 
 #include "app/shell/fonts.h"
 #include "app/shell/host.h"
-#include "app/shell/ui_text.h"
 #include "app/state/valuation.h"
+#include "app/widgets/widgets.h"
 #include "chains/texts.h"
 #include "engine/texts.h"
 #include "zq_theme/apply.h"
@@ -15,45 +15,33 @@ namespace app {
 
 namespace {
 
-void text(const std::string& s) {
-    std::string t = ui_text(s);
-    ImGui::TextUnformatted(t.c_str());
-}
-
-void text_colored(int slot, const std::string& s) {
-    ImGui::PushStyleColor(ImGuiCol_Text, zq_theme::to_imvec4(zq_theme::slot_color(slot)));
-    text(s);
-    ImGui::PopStyleColor();
-}
-
 // The address list as it stands: groups in order with their entries, and the total of the
 // user's own addresses.
-void draw_overview(App& app, Gui& gui) {
-    const FontSet& f = gui.fonts().set();
-    ImGui::PushFont(f.heading);
-    text_colored(zq_theme::ACCENT, "青嵐-數位資產地址巡檢器");
-    ImGui::PopFont();
-    text("總值 " + chains::format_twd(total_value_twd(app)));
-    if (app.status) {
-        ImGui::PushStyleColor(ImGuiCol_Text, zq_theme::to_imvec4(app.status->color));
-        text(app.status->text);
-        ImGui::PopStyleColor();
-    }
+void draw_overview(App& app) {
+    ui::wrapped("青嵐-數位資產地址巡檢器", ui::sized(ui::size::HEADING), zq_theme::ACCENT);
+    ui::wrapped("總值 " + chains::format_twd(total_value_twd(app)));
+    if (app.status) ui::wrapped(app.status->text, app.status->color);
     ImGui::Separator();
     if (app.addresses.empty() && app.groups.empty()) return;
     ImGui::BeginChild("##groups");
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
     for (const store::Group& g : app.groups) {
-        ImGui::PushFont(f.bold);
-        text((g.watch ? "👁 " : "") + g.name);
-        ImGui::PopFont();
+        ui::wrapped((g.watch ? "👁 " : "") + g.name, ui::strong());
         ImGui::Indent();
         for (const store::AddressEntry& e : app.addresses) {
             if (e.group != g.name) continue;
             std::string line = (e.cold ? "🧊 " : "") + (e.label.empty() ? std::string() : e.label + "　") +
                                engine::short_addr(e.addr);
-            text(line);
-            ImGui::SameLine();
-            text_colored(zq_theme::WEAK_TEXT, chains::format_twd(address_value_twd(app, e.addr)));
+            std::string value = chains::format_twd(address_value_twd(app, e.addr));
+            // The value follows the entry on its line when both fit, else on a line of its own.
+            if (ui::text_size(line).x + gap + ui::text_size(value).x <= ImGui::GetContentRegionAvail().x) {
+                ui::label(line);
+                ImGui::SameLine();
+                ui::label(value, zq_theme::WEAK_TEXT);
+            } else {
+                ui::wrapped(line);
+                ui::wrapped(value, zq_theme::WEAK_TEXT);
+            }
         }
         ImGui::Unindent();
     }
@@ -104,7 +92,7 @@ void frame_ui(App& app, Gui& gui) {
     ImGui::Begin("##main", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoBringToFrontOnFocus);
-    draw_overview(app, gui);
+    draw_overview(app);
     ImGui::End();
     screenshot_step(app, gui);
 }

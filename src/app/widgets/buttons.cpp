@@ -1,0 +1,145 @@
+#include "app/widgets/buttons.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/shell/fonts.h"
+#include "app/shell/ui_text.h"
+#include "app/widgets/item_log.h"
+
+namespace app::ui {
+
+namespace {
+
+ImVec4 toward(ImVec4 c, float target, float amount) {
+    auto mix = [&](float v) { return v + (target - v) * amount; };
+    return ImVec4(mix(c.x), mix(c.y), mix(c.z), c.w);
+}
+
+// Size of a button with this (already mapped) text, drawn in the current text style.
+ImVec2 fitted_size(const std::string& shown, const ButtonLook& look) {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    ImVec2 label = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
+    float pad_y = look.small ? 0.0f : s.FramePadding.y;
+    return ImVec2(std::max(label.x + 2 * s.FramePadding.x, look.min_size.x),
+                  std::max(label.y + 2 * pad_y, look.min_size.y));
+}
+
+}  // namespace
+
+bool button(std::string_view text, const ButtonLook& look) {
+    std::string shown = ui_text(text);
+    need_glyphs(text);
+    if (!look.enabled) ImGui::BeginDisabled();
+    int colors = 0;
+    if (!look.fill.is_default()) {
+        ImVec4 c = look.fill.color();
+        ImGui::PushStyleColor(ImGuiCol_Button, c);
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, toward(c, 1.0f, 0.12f));
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, toward(c, 0.0f, 0.12f));
+        colors = 3;
+    }
+    bool clicked = false;
+    {
+        TextScope scope(look.text, look.ink);
+        ImVec2 size = fitted_size(shown, look);
+        if (look.small) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
+        clicked = ImGui::ButtonEx(shown.c_str(), size, look.small ? ImGuiButtonFlags_AlignTextBaseLine : 0);
+        if (look.small) ImGui::PopStyleVar();
+    }
+    ImGui::PopStyleColor(colors);
+    record_item(ItemKind::Button, text);
+    if (!look.hover.empty()) hover_text(look.hover);
+    if (!look.enabled) ImGui::EndDisabled();
+    return clicked;
+}
+
+ImVec2 button_size(std::string_view text, const ButtonLook& look) {
+    std::string shown = ui_text(text);
+    TextScope scope(look.text);
+    return fitted_size(shown, look);
+}
+
+bool wide_button(std::string_view text, float height, float text_size, bool enabled) {
+    return button(text, {.text = sized(text_size),
+                         .min_size = ImVec2(ImGui::GetContentRegionAvail().x, height),
+                         .enabled = enabled});
+}
+
+bool confirm_or_cancel(std::string_view confirm_text, bool& cancelled) {
+    bool confirmed = danger_button(confirm_text);
+    ImGui::SameLine();
+    cancelled = button("取消");
+    return confirmed;
+}
+
+ImVec2 confirm_pair_size(std::string_view confirm_text) {
+    ImVec2 a = button_size(confirm_text), b = button_size("取消");
+    return ImVec2(a.x + ImGui::GetStyle().ItemSpacing.x + b.x, std::max(a.y, b.y));
+}
+
+bool checkbox(std::string_view text, bool& value, std::string_view hover) {
+    std::string shown = ui_text(text);
+    need_glyphs(text);
+    bool changed = ImGui::Checkbox(shown.c_str(), &value);
+    record_item(ItemKind::Checkbox, text, value);
+    if (!hover.empty()) hover_text(hover);
+    return changed;
+}
+
+ImVec2 checkbox_size(std::string_view text) {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    ImVec2 label = text_size(text);
+    float square = ImGui::GetFrameHeight();
+    return ImVec2(square + (label.x > 0 ? s.ItemInnerSpacing.x + label.x : 0), label.y + 2 * s.FramePadding.y);
+}
+
+void menu_button(std::string_view text, const std::function<void()>& items) {
+    std::string shown = ui_text(text);
+    need_glyphs(text);
+    if (ImGui::GetCurrentWindowRead()->Flags & ImGuiWindowFlags_Popup) {
+        bool open = ImGui::BeginMenu(shown.c_str());
+        record_item(ItemKind::Button, text);
+        if (open) {
+            items();
+            ImGui::EndMenu();
+        }
+        return;
+    }
+    std::string popup = shown + "##menu";
+    if (button(text)) ImGui::OpenPopup(popup.c_str());
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    if (ImGui::BeginPopup(popup.c_str())) {
+        items();
+        ImGui::EndPopup();
+    }
+}
+
+void combo(std::string_view id, std::string_view preview, const std::function<void()>& entries) {
+    need_glyphs(preview);
+    std::string label = ui_text(id), shown = ui_text(preview);
+    bool open = ImGui::BeginCombo(label.c_str(), shown.c_str());
+    record_item(ItemKind::Button, id, false, preview);
+    if (open) {
+        entries();
+        ImGui::EndCombo();
+    }
+}
+
+bool selectable(std::string_view text, bool selected, TextStyle style) {
+    std::string shown = ui_text(text);
+    need_glyphs(text);
+    bool clicked = false;
+    {
+        TextScope scope(style);
+        clicked = ImGui::Selectable(shown.c_str(), selected, 0, ImGui::CalcTextSize(shown.c_str(), nullptr, true));
+    }
+    record_item(ItemKind::Selectable, text, selected);
+    return clicked;
+}
+
+ImVec2 selectable_size(std::string_view text, TextStyle style) { return text_size(text, style); }
+
+}  // namespace app::ui

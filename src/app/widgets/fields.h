@@ -1,0 +1,47 @@
+// Fields the user types or drags into: number drag fields that keep their range also for typed
+// values (Ctrl+click or double-click types one), a single-line text field for inline editors and
+// a multi-line text field. Text fields are bound to a std::string of the program's own UTF-8:
+// emoji are mapped for the toolkit on the way in and back on the way out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+namespace app::ui {
+
+struct DragLook {
+    std::string_view prefix{};  // text before the number, e.g. "NT$ "
+    int decimals = 0;           // digits after the point (floating-point fields)
+    float width = 0;            // 0: as wide as the largest value needs
+};
+
+// Drag fields on [min, max]; `speed` is the change per point of mouse movement. True in each
+// frame in which the value changed.
+bool drag_number(std::string_view id, std::uint32_t& value, std::uint32_t min, std::uint32_t max, float speed,
+                 const DragLook& look = {});
+bool drag_number(std::string_view id, double& value, double min, double max, float speed, const DragLook& look = {});
+ImVec2 drag_size(double max, const DragLook& look = {});
+
+struct TextFieldLook {
+    std::string_view hint{};
+    float width = 0;             // 0: the toolkit's default
+    bool focus_on_open = false;  // take the keyboard focus in the frame after it first appears
+};
+
+struct TextFieldResult {
+    bool edited = false;     // the text changed in this frame
+    bool committed = false;  // editing ended in this frame: Enter, Escape (text restored) or focus lost
+};
+
+// A single-line text field. An inline editor asks for the focus once, when it opens; asking in
+// every frame would take the focus back from any other control the user clicks.
+TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look = {});
+
+// A multi-line text field `rows` lines high and `width` wide (0: the available width); true
+// when the text changed.
+bool text_area(std::string_view id, std::string& value, int rows, std::string_view hint = {}, float width = 0);
+
+}  // namespace app::ui

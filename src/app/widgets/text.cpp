@@ -1,0 +1,146 @@
+#include "app/widgets/text.h"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/shell/fonts.h"
+#include "app/shell/ui_text.h"
+#include "app/state/valuation.h"
+#include "app/widgets/item_log.h"
+#include "app/widgets/line_break.h"
+#include "zq_theme/apply.h"
+
+namespace app::ui {
+
+namespace {
+
+// The loaded font nearest to a style: strong and monospace exist at the body size only.
+ImFont* font_for(TextStyle style) {
+    Fonts* f = fonts();
+    if (!f) return nullptr;
+    const FontSet& set = f->set();
+    switch (style.face) {
+        case Face::Strong: return set.bold;
+        case Face::Mono: return set.mono;
+        case Face::Regular: break;
+    }
+    if (style.size < (SMALL_SIZE + BODY_SIZE) / 2) return set.small;
+    if (style.size >= (BODY_SIZE + HEADING_SIZE) / 2) return set.heading;
+    return set.body;
+}
+
+}  // namespace
+
+ImVec4 Paint::color() const {
+    switch (kind_) {
+        case Kind::Slot: return zq_theme::to_imvec4(zq_theme::slot_color(slot_));
+        case Kind::Fixed: return zq_theme::to_imvec4(fixed_);
+        case Kind::Default: break;
+    }
+    return ImGui::GetStyleColorVec4(ImGuiCol_Text);
+}
+
+TextScope::TextScope(TextStyle style, Paint ink) {
+    // Fonts and scale belong to a window: outside one (between frames) nothing is changed.
+    ImGuiWindow* w = ImGui::GetCurrentContext() ? ImGui::GetCurrentContext()->CurrentWindow : nullptr;
+    if (!w) return;
+    if (ImFont* font = font_for(style)) {
+        ImGui::PushFont(font);
+        font_pushed_ = true;
+    }
+    previous_scale_ = w->FontWindowScale;
+    ImGui::SetWindowFontScale(style.size / ImGui::GetFont()->FontSize);
+    scaled_ = true;
+    if (!ink.is_default()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ink.color());
+        color_pushed_ = true;
+    }
+}
+
+TextScope::~TextScope() {
+    if (color_pushed_) ImGui::PopStyleColor();
+    if (scaled_) ImGui::SetWindowFontScale(previous_scale_);
+    if (font_pushed_) ImGui::PopFont();
+}
+
+ImVec2 text_size(std::string_view text, TextStyle style) {
+    std::string shown = ui_text(text);
+    TextScope scope(style);
+    return ImGui::CalcTextSize(shown.c_str(), nullptr, true);
+}
+
+void label(std::string_view text, TextStyle style, Paint ink) {
+    std::string shown = ui_text(text);
+    need_glyphs(text);
+    TextScope scope(style, ink);
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+    record_item(ItemKind::Text, text);
+}
+
+void wrapped(std::string_view text, TextStyle style, Paint ink) {
+    wrapped_at(ImGui::GetContentRegionAvail().x, text, style, ink);
+}
+
+void wrapped_at(float width, std::string_view text, TextStyle style, Paint ink) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return;
+    std::string shown = ui_text(text);
+    need_glyphs(text);
+    TextScope scope(style, ink);
+    ImFont* font = ImGui::GetFont();
+    const float line_height = ImGui::GetFontSize();
+    const float scale = line_height / font->FontSize;
+    std::vector<LineRange> lines =
+        break_lines(shown, width, [&](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; });
+    float widest = 0;
+    for (const LineRange& l : lines) widest = std::max(widest, l.width);
+    const ImVec2 pos(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+    const ImVec2 size(std::ceil(widest), line_height * static_cast<float>(lines.size()));
+    const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
+    ImGui::ItemSize(size, 0.0f);
+    if (ImGui::ItemAdd(bb, 0)) {
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            // Lines outside the clip rectangle are left out: a long text in a scroll area.
+            float y = pos.y + line_height * static_cast<float>(k);
+            if (y > window->ClipRect.Max.y || y + line_height < window->ClipRect.Min.y) continue;
+            ImGui::RenderText(ImVec2(pos.x, y), shown.data() + lines[k].begin, shown.data() + lines[k].end, false);
+        }
+    }
+    record_item(ItemKind::Text, text);
+}
+
+bool clickable_label(std::string_view text, TextStyle style, Paint ink) {
+    std::string shown = ui_text(text);
+    need_glyphs(text);
+    TextScope scope(style, ink);
+    ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
+    bool clicked = ImGui::InvisibleButton(shown.c_str(), ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+    if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ImGui::RenderText(ImGui::GetItemRectMin(), shown.c_str(), nullptr, true);
+    record_item(ItemKind::Link, text);
+    return clicked;
+}
+
+void hover_text(std::string_view text) {
+    if (!ImGui::IsItemHovered()) return;
+    const ImGuiStyle& s = ImGui::GetStyle();
+    float width = std::min(600.0f, ImGui::GetIO().DisplaySize.x - 2 * s.WindowPadding.x - 2 * s.DisplaySafeAreaPadding.x);
+    ImGui::BeginTooltip();
+    wrapped_at(width, text);
+    ImGui::EndTooltip();
+}
+
+}  // namespace app::ui
+
+namespace app {
+
+bool change_24h_label(double change_percent, float text_size) {
+    ChangeLabel label = change_24h_text(change_percent);
+    ui::label(label.text, ui::sized(text_size), ui::Paint::slot(label.slot));
+    return ImGui::IsItemHovered();
+}
+
+}  // namespace app

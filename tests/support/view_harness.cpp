@@ -1,0 +1,176 @@
+#include "support/view_harness.h"
+
+#include "app/shell/fonts.h"
+#include "app/shell/new_app.h"
+#include "zq_theme/apply.h"
+#include "zq_theme/palette.h"
+
+namespace viewtest {
+
+namespace {
+
+// The window's fonts and their atlas, shared by every context of the process: building the
+// atlas takes a good part of a second.
+struct SharedFonts {
+    app::Fonts fonts;
+    ImFontAtlas atlas;
+    bool built = false;
+};
+
+SharedFonts& shared_fonts() {
+    static SharedFonts f;
+    return f;
+}
+
+// Characters noted since the last build (a user's text, typed text) join the atlas between
+// frames, as the window does it.
+void update_atlas() {
+    SharedFonts& f = shared_fonts();
+    if (!f.built || f.fonts.dirty()) {
+        f.fonts.build(&f.atlas);
+        f.built = true;
+    }
+    ImGui::GetIO().FontDefault = f.fonts.set().body;
+}
+
+}  // namespace
+
+ViewHarness::ViewHarness(Screen screen) {
+    SharedFonts& f = shared_fonts();
+    ctx_ = ImGui::CreateContext(&f.atlas);
+    ImGui::SetCurrentContext(ctx_);
+    app::set_fonts(&f.fonts);
+    update_atlas();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = ImVec2(screen.width, screen.height);
+    io.DeltaTime = 1.0f / 60.0f;
+    for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+    zq_theme::apply_theme(ctx_, nullptr);
+    app::apply_text_style(screen.phone);
+}
+
+ViewHarness::~ViewHarness() {
+    app::ui::set_item_log(nullptr);
+    app::set_fonts(nullptr);
+    ImGui::DestroyContext(ctx_);
+}
+
+void ViewHarness::draw(bool host_window) {
+    ImGui::SetCurrentContext(ctx_);
+    app::set_fonts(&shared_fonts().fonts);
+    update_atlas();
+    log_.items.clear();
+    app::ui::set_item_log(&log_);
+    ImGui::NewFrame();
+    if (host_window) {
+        const ImGuiViewport* vp = ImGui::GetMainViewport();
+        ImGui::SetNextWindowPos(vp->WorkPos);
+        ImGui::SetNextWindowSize(vp->WorkSize);
+        ImGui::Begin("##view", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus);
+    }
+    if (body_) body_();
+    if (host_window) ImGui::End();
+    ImGui::Render();
+    app::ui::set_item_log(nullptr);
+    std::swap(last_, log_);
+}
+
+void ViewHarness::frame(Body body) {
+    body_ = std::move(body);
+    host_ = true;
+    draw(true);
+}
+
+void ViewHarness::frame() { draw(host_); }
+
+void ViewHarness::bare_frame(Body body) {
+    body_ = std::move(body);
+    host_ = false;
+    draw(false);
+}
+
+const DrawnItem* ViewHarness::find(std::string_view text, int nth) const {
+    for (const DrawnItem& item : last_.items)
+        if ((item.label == text || item.id == text) && nth-- == 0) return &item;
+    return nullptr;
+}
+
+std::vector<std::string> ViewHarness::labels(app::ui::ItemKind kind) const {
+    std::vector<std::string> out;
+    for (const DrawnItem& item : last_.items)
+        if (item.kind == kind) out.push_back(item.label);
+    return out;
+}
+
+void ViewHarness::click_at(ImVec2 point, bool ctrl) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = point;
+    // Half a second passes before each click, so that two clicks in a row on one spot are two
+    // clicks and not a double-click.
+    io.DeltaTime = 0.5f;
+    frame();
+    io.DeltaTime = 1.0f / 60.0f;
+    io.KeyCtrl = ctrl;
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+    io.KeyCtrl = false;
+    frame();
+}
+
+bool ViewHarness::point_at(std::string_view text, int nth, const std::function<void(ImVec2)>& act) {
+    const DrawnItem* item = find(text, nth);
+    if (!item || !item->visible) return false;
+    act(ImVec2((item->x0 + item->x1) / 2, (item->y0 + item->y1) / 2));
+    return true;
+}
+
+bool ViewHarness::click(std::string_view text, int nth) {
+    return point_at(text, nth, [&](ImVec2 p) { click_at(p); });
+}
+
+bool ViewHarness::ctrl_click(std::string_view text, int nth) {
+    return point_at(text, nth, [&](ImVec2 p) { click_at(p, true); });
+}
+
+void ViewHarness::hover(ImVec2 point) {
+    ImGui::GetIO().MousePos = point;
+    frame();
+}
+
+bool ViewHarness::hover(std::string_view text, int nth) {
+    return point_at(text, nth, [&](ImVec2 p) { hover(p); });
+}
+
+void ViewHarness::type(std::string_view text) {
+    app::need_glyphs(text);
+    ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+    frame();
+}
+
+void ViewHarness::press(ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[key] = true;
+    frame();
+    io.KeysDown[key] = false;
+    frame();
+}
+
+std::unique_ptr<app::App> fixture_app() {
+    auto a = std::make_unique<app::App>();
+    a->groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};
+    a->addresses = {
+        {"我的 BTC 收款", "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", "我的錢包", false},
+        {"冷錢包・以太坊", "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", "我的錢包", true},
+        {"交易所熱錢包", "TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7", "觀察名單", false},
+    };
+    a->import_group = "我的錢包";
+    return a;
+}
+
+}  // namespace viewtest

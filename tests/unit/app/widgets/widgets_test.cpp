@@ -1,0 +1,335 @@
+// The widget helpers driven through the view harness: clicks, typed values and the record of
+// what was drawn.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "app/state/ui_action.h"
+#include "app/widgets/widgets.h"
+#include "support/view_harness.h"
+
+namespace ui = app::ui;
+using viewtest::ViewHarness;
+
+namespace {
+
+template <class T>
+bool is(const app::UiAction& a) {
+    return std::holds_alternative<T>(a);
+}
+
+}  // namespace
+
+TEST(Widgets, ButtonClickQueuesItsAction) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    bool running = false;
+    h.frame([&] {
+        if (ui::button("🔄 立即查詢", {.enabled = !running && !app->addresses.empty()}))
+            actions.push_back(app::act::QueryNow{});
+    });
+    const ui::DrawnItem* b = h.find("🔄 立即查詢");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->kind, ui::ItemKind::Button);
+    EXPECT_TRUE(b->enabled);
+    ASSERT_TRUE(h.click("🔄 立即查詢"));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(is<app::act::QueryNow>(actions[0]));
+
+    // Disabled: drawn, recorded as such, and a click does nothing.
+    running = true;
+    h.frame();
+    ASSERT_NE(h.find("🔄 立即查詢"), nullptr);
+    EXPECT_FALSE(h.find("🔄 立即查詢")->enabled);
+    ASSERT_TRUE(h.click("🔄 立即查詢"));
+    EXPECT_EQ(actions.size(), 1u);
+}
+
+TEST(Widgets, SmallButtonShowsItsHoverText) {
+    ViewHarness h;
+    h.frame([&] { ui::small_button("🗑", "從清單移除（不影響鏈上的錢）"); });
+    EXPECT_FALSE(h.shows("從清單移除（不影響鏈上的錢）"));
+    ASSERT_TRUE(h.hover("🗑"));
+    EXPECT_TRUE(h.shows("從清單移除（不影響鏈上的錢）"));
+}
+
+TEST(Widgets, TwoStepDelete) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] {
+        for (std::size_t i = 0; i < app->addresses.size(); ++i) {
+            ImGui::PushID(static_cast<int>(i));
+            ui::label(app->addresses[i].label);
+            ImGui::SameLine();
+            if (app->pending_address_delete == i) {
+                if (ui::confirm_pair(app->pending_address_delete, "確定移除"))
+                    actions.push_back(app::act::DeleteAddress{i});
+            } else {
+                ui::arm_button("🗑", "從清單移除", app->pending_address_delete, i);
+            }
+            ImGui::PopID();
+        }
+    });
+    EXPECT_EQ(h.labels(ui::ItemKind::Button), (std::vector<std::string>{"🗑", "🗑", "🗑"}));
+
+    ASSERT_TRUE(h.click("🗑", 1));
+    EXPECT_EQ(app->pending_address_delete, 1u);
+    EXPECT_EQ(h.labels(ui::ItemKind::Button), (std::vector<std::string>{"🗑", "確定移除", "取消", "🗑"}));
+    EXPECT_TRUE(actions.empty());
+
+    ASSERT_TRUE(h.click("取消"));
+    EXPECT_FALSE(app->pending_address_delete);
+    EXPECT_FALSE(h.shows("確定移除"));
+
+    // Arming another row moves the confirmation there; confirming pushes the delete of that row.
+    ASSERT_TRUE(h.click("🗑", 0));
+    ASSERT_TRUE(h.click("🗑", 1));
+    EXPECT_EQ(app->pending_address_delete, 2u);
+    ASSERT_TRUE(h.click("確定移除"));
+    ASSERT_EQ(actions.size(), 1u);
+    ASSERT_TRUE(is<app::act::DeleteAddress>(actions[0]));
+    EXPECT_EQ(std::get<app::act::DeleteAddress>(actions[0]).index, 2u);
+}
+
+TEST(Widgets, TypedDragValuesStayInRange) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] {
+        if (ui::drag_number("##minutes", app->settings.minutes, 5, 1440, 1)) actions.push_back(app::act::SaveSettings{});
+        if (ui::drag_number("##dust", app->settings.dust_twd, 0, 100000, 1)) actions.push_back(app::act::SaveSettings{});
+        double& big = app->groups[1].big;
+        if (ui::drag_number("##big", big, 0, 1e13, 10000, {.prefix = "NT$ "})) actions.push_back(app::act::SaveGroups{});
+    });
+    struct Case {
+        const char* field;
+        const char* typed;
+        double expected;
+    };
+    const Case cases[] = {
+        {"##minutes", "5000", 1440}, {"##minutes", "2", 5},        {"##minutes", "45", 45}, {"##minutes", "-5", 5},
+        {"##dust", "250000", 100000}, {"##dust", "-3", 0},          {"##dust", "12.6", 13},
+        {"##big", "1e20", 1e13},      {"##big", "2500000", 2500000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        actions.clear();
+        ASSERT_TRUE(h.ctrl_click(c.field));
+        h.type(c.typed);
+        h.press(ImGuiKey_Enter);
+        double got = std::string(c.field) == "##minutes" ? app->settings.minutes
+                     : std::string(c.field) == "##dust"  ? app->settings.dust_twd
+                                                          : app->groups[1].big;
+        EXPECT_EQ(got, c.expected);
+        EXPECT_FALSE(actions.empty());
+    }
+}
+
+TEST(Widgets, InlineEditorTakesFocusOnceAndCommits) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    app->label_edit = std::make_pair(std::size_t{0}, std::string("🧊 冷"));
+    h.frame([&] {
+        if (app->label_edit) {
+            auto r = ui::text_field("##note", app->label_edit->second,
+                                    {.hint = "備註，例如：冷錢包 BTC", .width = 260, .focus_on_open = true});
+            if (r.committed) actions.push_back(app::act::CommitLabel{});
+        }
+        if (ui::button("確定移除")) actions.push_back(app::act::DeleteAddress{1});
+    });
+    ASSERT_NE(h.find("備註，例如：冷錢包 BTC"), nullptr);
+    EXPECT_EQ(h.find("##note")->kind, ui::ItemKind::TextField);
+    h.frame();  // the focus asked for when the field appeared arrives
+    h.press(ImGuiKey_End);
+    h.type("錢包");
+    EXPECT_EQ(app->label_edit->second, "🧊 冷錢包");  // the emoji comes back as itself
+    EXPECT_TRUE(actions.empty());
+    h.press(ImGuiKey_Enter);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(is<app::act::CommitLabel>(actions[0]));
+    h.frame();
+    EXPECT_EQ(actions.size(), 1u);  // once
+
+    // Clicked back into, edited, then another button clicked: the commit comes first and the
+    // other button's click still counts.
+    actions.clear();
+    ASSERT_TRUE(h.click("##note"));
+    h.type("A");
+    ASSERT_TRUE(h.click("確定移除"));
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_TRUE(is<app::act::CommitLabel>(actions[0]));
+    EXPECT_TRUE(is<app::act::DeleteAddress>(actions[1]));
+}
+
+TEST(Widgets, TextAreaEditsTheBoundText) {
+    ViewHarness h;
+    std::string text = "冷錢包 BTC\n";
+    h.frame([&] { ui::text_area("##import", text, 10, "把地址貼在這裡"); });
+    ASSERT_TRUE(h.click("##import"));
+    h.press(ImGuiKey_End);  // end of the line the click put the cursor on
+    h.type("bc1q");
+    EXPECT_NE(text.find("bc1q"), std::string::npos);
+    text.clear();
+    h.frame();
+    EXPECT_NE(h.find("把地址貼在這裡"), nullptr);
+}
+
+TEST(Widgets, CheckboxAndSelectable) {
+    ViewHarness h;
+    bool show_zero = false;
+    std::uint64_t range = 30;
+    int changes = 0;
+    h.frame([&] {
+        if (ui::checkbox("顯示 0 餘額", show_zero)) ++changes;
+        for (auto [text, days] : {std::pair{"全部", 0}, {"90天", 90}, {"30天", 30}}) {
+            ImGui::SameLine();
+            if (ui::selectable(text, range == static_cast<std::uint64_t>(days))) range = days;
+        }
+    });
+    EXPECT_TRUE(h.find("30天")->on);
+    ASSERT_TRUE(h.click("顯示 0 餘額"));
+    EXPECT_TRUE(show_zero);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(h.find("顯示 0 餘額")->on);
+    ASSERT_TRUE(h.click("全部"));
+    EXPECT_EQ(range, 0u);
+    EXPECT_TRUE(h.find("全部")->on);
+}
+
+TEST(Widgets, MenuButtonAndCombo) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app->groups.push_back({"家人代管", 1000000.0, false});
+    app::Actions actions;
+    h.frame([&] {
+        ui::menu_button("移到…", [&] {
+            for (const store::Group& g : app->groups) {
+                if (g.name == "我的錢包") continue;
+                if (ui::button((g.watch ? "👁 " : "📁 ") + g.name)) {
+                    actions.push_back(app::act::MoveAddressToGroup{g.name, 0});
+                    ImGui::CloseCurrentPopup();
+                }
+            }
+        });
+        ui::combo("##target", app->import_group, [&] {
+            for (const store::Group& g : app->groups)
+                if (ui::selectable(g.name, g.name == app->import_group)) app->import_group = g.name;
+        });
+    });
+    EXPECT_FALSE(h.shows("📁 家人代管"));
+    ASSERT_TRUE(h.click("移到…"));
+    ASSERT_TRUE(h.shows("👁 觀察名單"));
+    ASSERT_TRUE(h.click("📁 家人代管"));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<app::act::MoveAddressToGroup>(actions[0]).group, "家人代管");
+    EXPECT_FALSE(h.shows("📁 家人代管"));  // closed
+
+    ASSERT_TRUE(h.click("##target"));
+    ASSERT_TRUE(h.click("觀察名單"));
+    EXPECT_EQ(app->import_group, "觀察名單");
+    EXPECT_EQ(h.find("##target")->label, "觀察名單");
+}
+
+TEST(Widgets, WrappingRowFlowsOntoNextLine) {
+    ViewHarness h({300, 400, false});
+    const char* texts[] = {"＋ 匯入／新增地址", "＋ 新群組", "🔄 立即查詢", "自動每", "分鐘查一次"};
+    float measured = 0;
+    h.frame([&] {
+        measured = ui::button_size("＋ 新群組").x;
+        ui::WrapRow row;
+        for (const char* t : texts) {
+            row.begin_item(ui::button_size(t).x);
+            ui::button(t);
+        }
+    });
+    float right = 300 - ImGui::GetStyle().WindowPadding.x;
+    float last_y = -1;
+    int lines = 0;
+    for (const char* t : texts) {
+        const ui::DrawnItem* b = h.find(t);
+        ASSERT_NE(b, nullptr);
+        EXPECT_LE(b->x1, right + 0.5f) << t;
+        if (b->y0 > last_y) ++lines;
+        last_y = b->y0;
+    }
+    EXPECT_GE(lines, 2);
+    // Measured sizes are the drawn sizes.
+    const ui::DrawnItem* b = h.find("＋ 新群組");
+    EXPECT_FLOAT_EQ(b->x1 - b->x0, measured);
+}
+
+TEST(Widgets, RightToLeftPartEndsAtTheFrameEdge) {
+    ViewHarness h;
+    const ui::FrameLook look{.fill = zq_theme::RAISED_BG, .stroke_width = 1, .stroke = zq_theme::BORDER,
+                             .margin = ui::margin_all(12), .radius = 8};
+    float frame_left = 0, frame_right = 0;
+    h.frame([&] {
+        frame_left = ImGui::GetCursorScreenPos().x;
+        frame_right = frame_left + ImGui::GetContentRegionAvail().x;
+        ui::card(look, [&] {
+            ui::label("冷錢包・以太坊", ui::strong(ui::size::EMPHASIS));
+            std::vector<ui::RowItem> items = {
+                {ui::button_size("🗑", {.small = true}), [] { ui::small_button("🗑", "從清單移除"); }},
+                {ui::button_size("移到…"), [] { ui::button("移到…"); }},
+            };
+            ui::right_to_left(items);
+            ui::wide_button("加入清單", 42);
+        });
+        ui::label("after");
+    });
+    const ui::DrawnItem* del = h.find("🗑");
+    const ui::DrawnItem* move = h.find("移到…");
+    const ui::DrawnItem* note = h.find("冷錢包・以太坊");
+    const ui::DrawnItem* wide = h.find("加入清單");
+    ASSERT_TRUE(del && move && note && wide);
+    EXPECT_FLOAT_EQ(del->x1, frame_right - 12);  // the first item is the rightmost
+    EXPECT_LT(move->x1, del->x0);
+    // Centred on the row: the taller button's middle is the small button's middle.
+    EXPECT_NEAR((del->y0 + del->y1) / 2, (move->y0 + move->y1) / 2, 1.0f);
+    EXPECT_FLOAT_EQ(note->x0, frame_left + 12);
+    EXPECT_FLOAT_EQ(wide->x0, frame_left + 12);
+    EXPECT_FLOAT_EQ(wide->x1, frame_right - 12);
+    EXPECT_GE(wide->y0, std::max(move->y1, note->y1));
+    EXPECT_GE(h.find("after")->y0, wide->y1 + 12);
+}
+
+TEST(Widgets, ClickableCardReportsClicksOutsideItsControls) {
+    ViewHarness h;
+    int row_clicks = 0, copies = 0;
+    h.frame([&] {
+        if (ui::clickable_card("row##7", {.fill = zq_theme::PAGE_BG, .margin = ui::margin_all(6), .radius = 4}, [&] {
+                ui::label("2024-05-01 12:00");
+                if (ui::small_button("複製")) ++copies;
+            }))
+            ++row_clicks;
+    });
+    ASSERT_TRUE(h.click("複製"));
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(row_clicks, 0);
+    ASSERT_TRUE(h.click("2024-05-01 12:00"));
+    EXPECT_EQ(row_clicks, 1);
+    EXPECT_EQ(h.find("row##7")->kind, ui::ItemKind::Card);
+}
+
+TEST(Widgets, WrappedChineseFillsTheColumn) {
+    ViewHarness h({300, 600, true});
+    const std::string note = "這是一段很長的中文備註，用來檢查窄視窗裡的換行：每個中文字之間都可以斷行。";
+    float avail = 0, line = 0, em = 0;
+    h.frame([&] {
+        avail = ImGui::GetContentRegionAvail().x;
+        line = ImGui::GetTextLineHeight();
+        em = ui::text_size("中").x;
+        ui::wrapped(note, zq_theme::WEAK_TEXT);
+    });
+    const ui::DrawnItem* t = h.find(note);
+    ASSERT_NE(t, nullptr);
+    float lines = (t->y1 - t->y0) / line;
+    EXPECT_GE(lines, 2.0f);
+    EXPECT_FLOAT_EQ(lines, std::round(lines));
+    // Lines end within the column, and no more than a character (or a hanging mark) short of it.
+    EXPECT_LE(t->x1 - t->x0, avail + em);
+    EXPECT_GE(t->x1 - t->x0, avail - 2 * em);
+}
