@@ -79,6 +79,18 @@ char32_t utf8_next(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+std::size_t utf8_length(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n) utf8_next(s, i);
+    return n;
+}
+
+std::string utf8_head(std::string_view s, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t count = 0; count < n && i < s.size(); ++count) utf8_next(s, i);
+    return std::string(s.substr(0, i));
+}
+
 bool is_valid_utf8(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp = 0;

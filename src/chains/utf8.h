@@ -20,6 +20,12 @@ char32_t utf8_next(std::string_view s, std::size_t& i);
 // sequence that breaks off) replaced by one U+FFFD.
 std::string utf8_lossy(std::string_view s);
 
+// The number of code points (each byte that starts no well-formed sequence counts as one).
+std::size_t utf8_length(std::string_view s);
+
+// The first `n` code points of the text (all of it when it is shorter).
+std::string utf8_head(std::string_view s, std::size_t n);
+
 // True when the whole text is well-formed UTF-8.
 bool is_valid_utf8(std::string_view s);
 

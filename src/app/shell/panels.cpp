@@ -125,10 +125,14 @@ void central(const char* id, const Area& area, const Look& look, const Body& bod
 
 void shared_window(const char* title, bool& open, const Body& body) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(vp->GetWorkCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), vp->WorkSize);
     need_glyphs(title);
     const std::string shown = ui_text(title);
+    // Wide enough for the title and the close button whatever the body holds.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float title_width = ImGui::CalcTextSize(shown.c_str()).x + ImGui::GetFontSize() +
+                              style.FramePadding.x * 4.0f + style.ItemInnerSpacing.x;
+    ImGui::SetNextWindowPos(vp->GetWorkCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(title_width, vp->WorkSize.x), 0.0f), vp->WorkSize);
     if (ImGui::Begin(shown.c_str(), &open,
                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))

@@ -23,12 +23,6 @@ bool listed(const std::vector<store::AddressEntry>& entries, std::string_view ad
                        [&](const store::AddressEntry& e) { return chains::equal_ascii_ci(e.addr, addr); });
 }
 
-std::string first_chars(std::string_view text, std::size_t count) {
-    std::size_t i = 0;
-    for (std::size_t n = 0; n < count && i < text.size(); ++n) chains::utf8_next(text, i);
-    return std::string(text.substr(0, i));
-}
-
 // A rejected line as the parser read it: the separator and reason it appended are cut off.
 std::string without_reason(const std::string& rejected) {
     std::size_t cut = rejected.rfind(REASON_SEPARATOR);
@@ -85,7 +79,7 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
     }
     for (const std::string& text : scan.texts)
         app.import_notices.push_back(
-            make_notice(zq_theme::WARNING, "讀到一個 QR，但內容不是支援的地址：" + first_chars(text, SHOWN_TEXT_CHARS)));
+            make_notice(zq_theme::WARNING, "讀到一個 QR，但內容不是支援的地址：" + chains::utf8_head(text, SHOWN_TEXT_CHARS)));
 }
 
 void import_from_text(App& app) {

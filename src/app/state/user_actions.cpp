@@ -24,15 +24,6 @@ namespace {
 
 constexpr std::size_t MAX_GROUP_NAME_CHARS = 40;
 
-std::size_t code_points(std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        chains::utf8_next(s, i);
-        ++n;
-    }
-    return n;
-}
-
 std::vector<store::Group>::iterator find_group(App& app, const std::string& name) {
     return std::find_if(app.groups.begin(), app.groups.end(), [&](const store::Group& g) { return g.name == name; });
 }
@@ -112,7 +103,7 @@ void commit_group_rename(App& app) {
     app.group_rename.reset();
     const std::string name(chains::trim_unicode(buffer));
     if (name.empty() || name == old_name) return;
-    if (code_points(name) > MAX_GROUP_NAME_CHARS) {
+    if (chains::utf8_length(name) > MAX_GROUP_NAME_CHARS) {
         app.status = make_notice(zq_theme::WARNING, "群組名稱最多 40 個字");
         return;
     }
