@@ -158,7 +158,6 @@ void frame_ui(App& app, Gui& gui) {
     change_details_pass(app, gui);
 
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
-    actions.clear();
     screenshot_step(app, gui);
 }
 
