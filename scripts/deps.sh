@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(
   cmake g++ ninja-build pkg-config python3 openssl
-  libimgui-dev libstb-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libxrandr-dev libx11-dev
+  libimgui-dev libstb-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libxrandr-dev libx11-dev libxfixes-dev libx11-xcb-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcrypto++-dev
   libzxing-dev libqrcodegencpp-dev libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
   libfontconfig-dev libfreetype-dev fonts-noto-cjk fonts-noto-color-emoji

@@ -16,6 +16,16 @@ std::size_t utf8_decode_at(std::string_view s, std::size_t i, char32_t& cp);
 // gives U+FFFD and is passed over alone.
 char32_t utf8_next(std::string_view s, std::size_t& i);
 
+// The text with every invalid sequence (a byte that starts none, or the longest start of a
+// sequence that breaks off) replaced by one U+FFFD.
+std::string utf8_lossy(std::string_view s);
+
+// The number of code points (each byte that starts no well-formed sequence counts as one).
+std::size_t utf8_length(std::string_view s);
+
+// The first `n` code points of the text (all of it when it is shorter).
+std::string utf8_head(std::string_view s, std::size_t n);
+
 // True when the whole text is well-formed UTF-8.
 bool is_valid_utf8(std::string_view s);
 

@@ -1,14 +1,8 @@
 #include "platform/file_dialog.h"
 
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
-#include <map>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "platform/portal_request.h"
 #include "sys/process.h"
 
 namespace platform {
@@ -27,52 +21,21 @@ std::string chomp(std::string s) {
     return s;
 }
 
-using Options = std::map<std::string, sdbus::Variant>;
 using PortalFilter = sdbus::Struct<std::string, std::vector<sdbus::Struct<uint32_t, std::string>>>;
-
-std::uint64_t monotonic_usec() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
-}
 
 // The portal's FileChooser. Unavailable when there is no session bus or no portal service.
 DialogResult portal_dialog(const FileDialogRequest& req) {
     DialogResult result;
     try {
-        auto conn = sdbus::createSessionBusConnection();
-        std::string sender = conn->getUniqueName();
-        if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-        std::replace(sender.begin(), sender.end(), '.', '_');
-        static std::atomic<unsigned> counter{0};
-        std::string token = "ambervane" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
-        std::string handle = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
-
-        bool answered = false;
-        uint32_t response = 2;
-        Options results;
-        auto listen = [&](const std::string& path) {
-            auto proxy = sdbus::createProxy(*conn, "org.freedesktop.portal.Desktop", path);
-            proxy->uponSignal("Response")
-                .onInterface("org.freedesktop.portal.Request")
-                .call([&](uint32_t r, const Options& res) {
-                    response = r;
-                    results = res;
-                    answered = true;
-                });
-            proxy->finishRegistration();
-            return proxy;
-        };
-        auto request = listen(handle);
-
+        PortalRequest request;
         std::vector<PortalFilter> filters;
         for (const auto& f : req.filters) {
             std::vector<sdbus::Struct<uint32_t, std::string>> pats;
             for (const auto& p : filter_patterns(f)) pats.emplace_back(0u, p);
             filters.emplace_back(f.name, pats);
         }
-        Options opts;
-        opts["handle_token"] = sdbus::Variant(token);
+        PortalOptions opts;
+        opts["handle_token"] = sdbus::Variant(request.token());
         opts["modal"] = sdbus::Variant(true);
         if (!filters.empty()) {
             opts["filters"] = sdbus::Variant(filters);
@@ -80,45 +43,27 @@ DialogResult portal_dialog(const FileDialogRequest& req) {
         }
         if (req.save) opts["current_name"] = sdbus::Variant(req.default_name);
 
-        auto portal = sdbus::createProxy(*conn, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop");
-        sdbus::ObjectPath reply_path;
-        portal->callMethod(req.save ? "SaveFile" : "OpenFile")
-            .onInterface("org.freedesktop.portal.FileChooser")
-            .withArguments(std::string(), req.title, opts)
-            .storeResultsTo(reply_path);
-        if (reply_path != handle) {
-            // Older portals choose their own path; listen there instead.
-            request = listen(reply_path);
-        }
-        while (!answered) {
-            while (!answered && conn->processPendingRequest()) {
-            }
-            if (answered) break;
-            auto pd = conn->getEventLoopPollData();
-            pollfd pfd{pd.fd, pd.events, 0};
-            int timeout_ms = -1;
-            if (pd.timeout_usec != UINT64_MAX) {
-                std::uint64_t now = monotonic_usec();
-                timeout_ms = pd.timeout_usec > now ? static_cast<int>((pd.timeout_usec - now) / 1000) : 0;
-            }
-            if (::poll(&pfd, 1, timeout_ms) < 0 && errno != EINTR) return result;
-        }
-        if (response != 0) {
-            result.outcome = DialogOutcome::Cancelled;
-            return result;
-        }
-        auto it = results.find("uris");
-        if (it != results.end()) {
+        request.start([&](sdbus::IProxy& portal) {
+            sdbus::ObjectPath reply_path;
+            portal.callMethod(req.save ? "SaveFile" : "OpenFile")
+                .onInterface("org.freedesktop.portal.FileChooser")
+                .withArguments(std::string(), req.title, opts)
+                .storeResultsTo(reply_path);
+            return reply_path;
+        });
+        if (!request.wait(std::nullopt)) return result;
+        result.outcome = DialogOutcome::Cancelled;
+        if (request.response() != 0) return result;
+        auto it = request.results().find("uris");
+        if (it != request.results().end()) {
             auto uris = it->second.get<std::vector<std::string>>();
             if (!uris.empty()) {
                 if (auto p = path_from_file_uri(uris.front())) {
                     result.outcome = DialogOutcome::Chosen;
                     result.path = *p;
-                    return result;
                 }
             }
         }
-        result.outcome = DialogOutcome::Cancelled;
         return result;
     } catch (const std::exception&) {
         return DialogResult{};  // no bus or no portal: try the next way

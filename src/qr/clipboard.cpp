@@ -84,9 +84,19 @@ bool display_unreachable(const sys::ProcessRun& run) {
            run.err.find("Failed to connect to a Wayland server") != std::string::npos;
 }
 
-}  // namespace
+// The targets the clipboard offers (lower case) and the tool that listed them, or the
+// ready-to-show reason they could not be listed.
+struct Offers {
+    ClipTool tool = ClipTool::XClip;
+    std::vector<std::string> targets;
+    bool has(std::string_view target) const {
+        for (const auto& t : targets)
+            if (t == target) return true;
+        return false;
+    }
+};
 
-PictureResult read_clipboard_image(const ClipboardOwner* owner) {
+std::variant<Offers, std::string> clipboard_offers(const ClipboardOwner* owner) {
     if (owner && owner->owns_clipboard && owner->owns_clipboard()) return std::string(NO_PICTURE);
 
     auto tool = clip_tool_for_session();
@@ -110,21 +120,36 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
         // An empty clipboard has no owner to list its targets.
         return std::string(NO_PICTURE);
     }
+    Offers offers{*tool, {}};
+    for (auto& t : split_lines(targets.out)) offers.targets.push_back(chains::ascii_lower(t));
+    return offers;
+}
 
-    std::vector<std::string> offered;
-    for (auto& t : split_lines(targets.out)) offered.push_back(chains::ascii_lower(t));
-    auto offers = [&](std::string_view target) {
-        for (const auto& t : offered)
-            if (t == target) return true;
-        return false;
-    };
+}  // namespace
+
+bool clipboard_offers_picture(const ClipboardOwner* owner) {
+    auto listed = clipboard_offers(owner);
+    const auto* offers = std::get_if<Offers>(&listed);
+    if (!offers) return false;
+    for (std::string_view target : PICTURE_TARGETS)
+        if (offers->has(target)) return true;
+    for (std::string_view target : FILE_TARGETS)
+        if (offers->has(target)) return true;
+    return false;
+}
+
+PictureResult read_clipboard_image(const ClipboardOwner* owner) {
+    auto listed = clipboard_offers(owner);
+    if (auto* error = std::get_if<std::string>(&listed)) return std::move(*error);
+    const Offers& offers = std::get<Offers>(listed);
+    const ClipTool tool = offers.tool;
 
     for (std::string_view target : PICTURE_TARGETS) {
-        if (!offers(target)) continue;
-        sys::ProcessRun data = sys::run_process(clip_read_command(*tool, std::string(target)), {CLIP_TIMEOUT, MAX_PICTURE_BYTES});
+        if (!offers.has(target)) continue;
+        sys::ProcessRun data = sys::run_process(clip_read_command(tool, std::string(target)), {CLIP_TIMEOUT, MAX_PICTURE_BYTES});
         if (data.status == sys::ProcessRun::Status::TimedOut) return std::string(BUSY);
         if (data.status == sys::ProcessRun::Status::TooMuch) return std::string("剪貼簿裡的圖片太大");
-        if (data.status != sys::ProcessRun::Status::Exited) return tool_trouble(*tool, data);
+        if (data.status != sys::ProcessRun::Status::Exited) return tool_trouble(tool, data);
         if (data.exit_code != 0 || data.out.empty()) return std::string(BAD_PICTURE);
         auto kind = sniff_picture_kind(data.out);
         if (!kind) return std::string(BAD_PICTURE);
@@ -134,8 +159,8 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
     }
 
     for (std::string_view target : FILE_TARGETS) {
-        if (!offers(target)) continue;
-        sys::ProcessRun data = sys::run_process(clip_read_command(*tool, std::string(target)), {CLIP_TIMEOUT, MAX_FILE_LIST_BYTES});
+        if (!offers.has(target)) continue;
+        sys::ProcessRun data = sys::run_process(clip_read_command(tool, std::string(target)), {CLIP_TIMEOUT, MAX_FILE_LIST_BYTES});
         if (data.status == sys::ProcessRun::Status::TimedOut) return std::string(BUSY);
         if (data.status != sys::ProcessRun::Status::Exited || data.exit_code != 0) continue;
         auto path = first_copied_file(data.out);

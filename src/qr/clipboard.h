@@ -20,4 +20,8 @@ struct ClipboardOwner {
 // "讀不到剪貼簿：…" text when there is no display or no clipboard tool.
 PictureResult read_clipboard_image(const ClipboardOwner* owner = nullptr);
 
+// Whether the clipboard offers a picture or a copied file list (asks for its targets only);
+// false when it cannot be asked.
+bool clipboard_offers_picture(const ClipboardOwner* owner = nullptr);
+
 }  // namespace qr

@@ -44,13 +44,6 @@ const Sample SAMPLES[] = {
     {"rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", Chain::Xrp},
 };
 
-// The first `n` characters (code points) of UTF-8 text.
-std::string head_chars(std::string_view s, std::size_t n) {
-    std::size_t i = 0, count = 0;
-    for (; i < s.size() && count < n; ++count) chains::utf8_next(s, i);
-    return std::string(s.substr(0, i));
-}
-
 std::string signed2(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%+.2f", v);
@@ -176,7 +169,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
 
     // 9. Balances of the sample addresses.
     for (const auto& s : SAMPLES) {
-        const std::string who = std::string(chains::chain_name(s.chain)) + " " + head_chars(s.address, 10) + "…：";
+        const std::string who = std::string(chains::chain_name(s.chain)) + " " + chains::utf8_head(s.address, 10) + "…：";
         auto r = chains::fetch_balances(s.chain, s.address);
         if (r.ok()) {
             std::string text;
@@ -193,7 +186,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
     engine::TxSeenState seen = engine::new_tx_seen_state();
     for (const auto& s : SAMPLES) {
         if (s.chain == Chain::Ltc && s.address[0] == '3') continue;
-        const std::string who = std::string(chains::chain_name(s.chain)) + " " + head_chars(s.address, 10) + "…：";
+        const std::string who = std::string(chains::chain_name(s.chain)) + " " + chains::utf8_head(s.address, 10) + "…：";
         auto r = txscan::fetch_recent_txs(s.chain, s.address, txscan::TxScanMode::FirstScan, 0, io.sleep);
         if (const auto* txs = tx_list(r)) {
             const store::AddressEntry entry{"", s.address, "", false};
@@ -203,11 +196,11 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
                 const auto& t = txs->front();
                 newest = "最新：" + chains::local_time_text(t.time) + " " +
                          chains::format_amount(chains::saturate_to_i128(t.amount), t.decimals) + " " + t.symbol + " " +
-                         head_chars(t.from, 8) + "…→" + head_chars(t.to, 8) + "…";
+                         chains::utf8_head(t.from, 8) + "…→" + chains::utf8_head(t.to, 8) + "…";
             }
             line("[OK] 交易明細 " + who + std::to_string(txs->size()) + " 筆，可疑 " + std::to_string(events.size()) +
                  " 筆\u3000" + newest);
-            if (!events.empty()) line("      例：" + head_chars(events.front().note, 120));
+            if (!events.empty()) line("      例：" + chains::utf8_head(events.front().note, 120));
         } else {
             line("[X ] 交易明細 " + who + std::get<txscan::Err>(r).text);
             ++failed;

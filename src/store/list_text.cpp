@@ -16,12 +16,6 @@ std::string_view skip_boms(std::string_view s) {
     return s;
 }
 
-std::size_t char_count(std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size(); ++n) chains::utf8_next(s, i);
-    return n;
-}
-
 // Lines split at LF; a CR right before the LF goes with it; no line after a final LF.
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -227,7 +221,7 @@ std::optional<GroupHeader> parse_group_header(std::string_view line) {
         else break;
     }
     s = chains::trim_unicode(s);
-    if (s.empty() || char_count(s) > 40) return std::nullopt;
+    if (s.empty() || chains::utf8_length(s) > 40) return std::nullopt;
     return GroupHeader{std::string(s), watch};
 }
 

@@ -4,51 +4,103 @@
 
 #include "app/shell/fonts.h"
 #include "app/shell/host.h"
-#include "app/state/valuation.h"
-#include "app/widgets/widgets.h"
-#include "chains/texts.h"
-#include "engine/texts.h"
-#include "zq_theme/apply.h"
+#include "app/shell/panels.h"
+#include "app/state/back_key.h"
+#include "app/state/change_details_poll.h"
+#include "app/state/import_clicks.h"
+#include "app/state/import_files.h"
+#include "app/state/launch_options.h"
+#include "app/state/snip_wait.h"
+#include "app/state/user_actions.h"
+#include "app/views/bottom_bar.h"
+#include "app/views/central_panel.h"
+#include "app/views/change_details_window.h"
+#include "app/views/import_window.h"
+#include "app/views/qr_share_window.h"
+#include "app/views/right_panel.h"
+#include "app/views/top_bar.h"
+#include "mobile/bottom_bar.h"
+#include "mobile/central_panel.h"
+#include "mobile/empty_panel.h"
+#include "mobile/top_bar.h"
 #include "zq_theme/palette.h"
 
 namespace app {
 
 namespace {
 
-// The address list as it stands: groups in order with their entries, and the total of the
-// user's own addresses.
-void draw_overview(App& app) {
-    ui::wrapped("青嵐-數位資產地址巡檢器", ui::sized(ui::size::HEADING), zq_theme::ACCENT);
-    ui::wrapped("總值 " + chains::format_twd(total_value_twd(app)));
-    if (app.status) ui::wrapped(app.status->text, app.status->color);
-    ImGui::Separator();
-    if (app.addresses.empty() && app.groups.empty()) return;
-    ImGui::BeginChild("##groups");
-    const float gap = ImGui::GetStyle().ItemSpacing.x;
-    for (const store::Group& g : app.groups) {
-        ui::wrapped((g.watch ? "👁 " : "") + g.name, ui::strong());
-        ImGui::Indent();
-        for (const store::AddressEntry& e : app.addresses) {
-            if (e.group != g.name) continue;
-            std::string line = (e.cold ? "🧊 " : "") + (e.label.empty() ? std::string() : e.label + "　") +
-                               engine::short_addr(e.addr);
-            std::string value = chains::format_twd(address_value_twd(app, e.addr));
-            // The value follows the entry on its line when both fit, else on a line of its own.
-            if (ui::text_size(line).x + gap + ui::text_size(value).x <= ImGui::GetContentRegionAvail().x) {
-                ui::label(line);
-                ImGui::SameLine();
-                ui::label(value, zq_theme::WEAK_TEXT);
-            } else {
-                ui::wrapped(line);
-                ui::wrapped(value, zq_theme::WEAK_TEXT);
-            }
-        }
-        ImGui::Unindent();
-    }
-    ImGui::EndChild();
+void note(Fonts& fonts, const std::string& s) { fonts.note_text(s); }
+
+constexpr float RIGHT_PANEL_MIN = 240.0f;
+constexpr float RIGHT_PANEL_MAX = 560.0f;
+
+// The desktop has no safe-area insets; the phone layout keeps its inset panels for a platform
+// that reports some.
+constexpr float SAFE_AREA_INSET = 0.0f;
+
+// The phone's Back: a mouse's back button (the browser-back key of a pointer) or Escape.
+bool back_key_pressed() {
+    return ImGui::IsMouseClicked(3) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
 }
 
-void note(Fonts& fonts, const std::string& s) { fonts.note_text(s); }
+void desktop_panels(App& app, Actions& actions) {
+    using namespace zq_theme;
+    panel::Area area = panel::window_area();
+    panel::top("##top_panel", area, {PAGE_BG, 14, 0, true}, [&] { top_bar(app, actions); });
+    panel::bottom("##bottom_panel", area, {RAISED_BG, 10, 3, true},
+                  [&] { bottom_bar(actions, app.window_handle); });
+    panel::right("##right_panel", area, app.right_panel_width, RIGHT_PANEL_MIN, RIGHT_PANEL_MAX,
+                 {RAISED_BG, 10, 0, true}, [&] { right_panel(app, actions); });
+    panel::central("##central_panel", area, {PAGE_BG, 14, 0, false}, [&] { central_panel(app, actions); });
+}
+
+void phone_panels(App& app, Actions& actions) {
+    using namespace zq_theme;
+    panel::Area area = panel::window_area();
+    if (SAFE_AREA_INSET > 0.5f) {
+        const panel::Look inset{RAISED_BG, 0, 0, false};
+        panel::fixed("##inset_top", area, panel::Edge::Top, SAFE_AREA_INSET, inset, empty_panel);
+        panel::fixed("##inset_bottom", area, panel::Edge::Bottom, SAFE_AREA_INSET, inset, empty_panel);
+        panel::fixed("##inset_left", area, panel::Edge::Left, SAFE_AREA_INSET, inset, empty_panel);
+        panel::fixed("##inset_right", area, panel::Edge::Right, SAFE_AREA_INSET, inset, empty_panel);
+    }
+    panel::top("##phone_top", area, {RAISED_BG, 10, 6, true}, [&] { mobile::top_bar(app, actions); });
+    if (!app.import_open)
+        panel::bottom("##phone_bottom", area, {RAISED_BG, 6, 4, true}, [&] { mobile::bottom_bar(app); });
+    panel::central("##phone_central", area, {PAGE_BG, 10, 8, false}, [&] { mobile::central_panel(app, actions); });
+}
+
+void import_window_pass(App& app, const ImportHost& host) {
+    ImportClicks clicks;
+    bool open = true;
+    panel::shared_window("匯入／新增地址", open, [&] { import_window(app, clicks); });
+    handle_import_clicks(app, clicks, open, host);
+}
+
+void qr_share_pass(App& app) {
+    if (!app.share_pages) return;
+    const std::vector<std::string> pages = app.share_pages->pages;
+    std::size_t page = app.share_pages->page;
+    bool open = true;
+    panel::shared_window("地址清單 QR 碼", open,
+                         [&] { qr_share_window(phone_layout(), panel::screen_rect(), pages, page); });
+    if (open) app.share_pages->page = page;
+    else app.share_pages.reset();
+}
+
+void change_details_pass(App& app, Gui& gui) {
+    const std::vector<std::string> own = own_address_texts(app);
+    if (!app.change_details) return;
+    poll_change_details(app);
+    const store::ChangeEvent event = app.change_details->event;
+    const chains::Chain chain = chains::chain_from_key(event.chain);
+    bool open = true;
+    panel::shared_window("變動明細", open, [&] {
+        change_details_window(phone_layout(), panel::screen_rect(), event, chain, app.change_details->fetch, own);
+    });
+    if (!open) app.change_details.reset();
+    else if (app.change_details->receiver) gui.request_repaint_after(DETAILS_POLL_INTERVAL);
+}
 
 }  // namespace
 
@@ -86,14 +138,26 @@ void note_app_texts(const App& app, Fonts& fonts) {
 void frame_logic(App& app, Gui& gui) { note_app_texts(app, gui.fonts()); }
 
 void frame_ui(App& app, Gui& gui) {
-    const ImGuiViewport* vp = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(vp->WorkPos);
-    ImGui::SetNextWindowSize(vp->WorkSize);
-    ImGui::Begin("##main", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
-    draw_overview(app);
-    ImGui::End();
+    static const ImportHost import_host = real_import_host();
+    static const ActionHost action_host = real_action_host();
+
+    import_dropped_files(app, gui.dropped_files(), import_host);
+    SnipPoll snip = poll_screen_snip(app, import_host);
+    if (snip.bring_to_front) gui.focus();
+    if (snip.poll_again) gui.request_repaint_after(SNIP_POLL_INTERVAL);
+
+    Actions actions;
+    if (phone_layout()) {
+        if (back_key_pressed()) close_one_for_back_key(app);
+        phone_panels(app, actions);
+    } else {
+        desktop_panels(app, actions);
+        if (app.import_open) import_window_pass(app, import_host);
+    }
+    qr_share_pass(app);
+    change_details_pass(app, gui);
+
+    for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
     screenshot_step(app, gui);
 }
 

@@ -6,7 +6,11 @@
 #include <fstream>
 
 #include "platform/browser.h"
+#include "platform/clipboard_watch.h"
 #include "platform/file_dialog.h"
+#include "platform/snipping_tool.h"
+#include "qr/clipboard.h"
+#include "qr/picture_file.h"
 #include "qr/png_write.h"
 
 namespace app {
@@ -42,10 +46,6 @@ void shell_open(std::string_view target) {
     if (platform::is_openable_url(target)) facilities().open_url(target);
 }
 
-std::string no_file_dialog_text() {
-    return "沒有可用的檔案對話框（需要 xdg-desktop-portal、zenity 或 kdialog）";
-}
-
 PickResult pick_open_file_result(std::string_view kind) {
     platform::FileDialogRequest req;
     if (kind == "img") {
@@ -78,7 +78,7 @@ std::optional<std::string> write_text_with_bom(const std::filesystem::path& path
     return std::nullopt;
 }
 
-std::optional<std::string> save_text_with_dialog(std::string_view default_name, std::string_view text) {
+std::optional<ExportMessage> save_text_with_dialog_result(std::string_view default_name, std::string_view text) {
     bool csv = ends_with_csv(default_name);
     platform::FileDialogRequest req;
     req.save = true;
@@ -86,10 +86,35 @@ std::optional<std::string> save_text_with_dialog(std::string_view default_name, 
     req.default_name = std::string(default_name);
     req.filters = {csv ? platform::FileFilter{"CSV（Excel 可開）", {"csv"}} : platform::FileFilter{"文字檔", {"txt"}}};
     platform::DialogResult r = facilities().file_dialog(req);
-    if (r.outcome == platform::DialogOutcome::Unavailable) return no_file_dialog_text();
+    if (r.outcome == platform::DialogOutcome::Unavailable) return ExportMessage{no_file_dialog_text(), false};
     if (r.outcome != platform::DialogOutcome::Chosen) return std::nullopt;
-    if (auto err = write_text_with_bom(r.path, text)) return "匯出失敗：" + *err;
-    return "已匯出：" + r.path.string();
+    if (auto err = write_text_with_bom(r.path, text)) return ExportMessage{"匯出失敗：" + *err, false};
+    return ExportMessage{"已匯出：" + r.path.string(), true};
+}
+
+std::optional<std::string> save_text_with_dialog(std::string_view default_name, std::string_view text) {
+    auto result = save_text_with_dialog_result(default_name, text);
+    if (!result) return std::nullopt;
+    return std::move(result->text);
+}
+
+ActionHost real_action_host() {
+    ActionHost host = core_action_host();
+    host.save_text = save_text_with_dialog_result;
+    return host;
+}
+
+ImportHost real_import_host() {
+    static const qr::ClipboardOwner owner{platform::own_window_owns_clipboard};
+    ImportHost host;
+    host.pick_open_file = pick_open_file_result;
+    host.load_image_file = qr::load_image_file;
+    host.read_clipboard_image = [] { return qr::read_clipboard_image(&owner); };
+    host.clipboard_sequence = platform::clipboard_sequence;
+    host.clipboard_offers_picture = [] { return qr::clipboard_offers_picture(&owner); };
+    host.start_snipping_tool = platform::start_screen_snip;
+    host.now = [] { return Clock::now(); };
+    return host;
 }
 
 void write_screenshot_png(const ScreenshotJob& job, const RgbaImage& frame) {

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "app/shell/shell.h"
+#include "app/state/import_host.h"
+#include "app/state/user_actions.h"
 #include "platform/file_dialog.h"
 
 namespace app {
@@ -32,18 +34,18 @@ void shell_open(std::string_view target);
 std::optional<std::filesystem::path> pick_open_file(std::string_view kind);
 
 // The same, telling "no dialog available" apart, for callers that show a notice about it.
-struct PickResult {
-    std::optional<std::filesystem::path> path;
-    bool unavailable = false;
-};
 PickResult pick_open_file_result(std::string_view kind);
-
-// The text shown when no file dialog can be opened.
-std::string no_file_dialog_text();
 
 // Save dialog, then the text written with a UTF-8 byte-order mark. None when cancelled;
 // otherwise "已匯出：{path}", "匯出失敗：{error}" or the no-dialog text.
 std::optional<std::string> save_text_with_dialog(std::string_view default_name, std::string_view text);
+// The same with whether the file was written, which decides the message's colour (a path may
+// hold any word).
+std::optional<ExportMessage> save_text_with_dialog_result(std::string_view default_name, std::string_view text);
+
+// The desktop behind the user actions and the import: dialogs, clipboard, snipping tool.
+ActionHost real_action_host();
+ImportHost real_import_host();
 
 // Writes the byte-order mark and the text to `path`; none on success, else the error text.
 std::optional<std::string> write_text_with_bom(const std::filesystem::path& path, std::string_view text);

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/query_run.h"
 #include "app/state/repaint.h"
 #include "app/state/worker_msg.h"
 #include "engine/channel.h"
@@ -40,6 +41,9 @@ struct Notice {
     zq_theme::Rgba color;
     std::string text;
 };
+
+// A notice in a palette slot of the current theme.
+inline Notice make_notice(int slot, std::string text) { return Notice{zq_theme::slot_color(slot), std::move(text)}; }
 
 // The recent-transactions fetch of the change-details window.
 struct TxLoaded {
@@ -72,6 +76,9 @@ using ChartRange = std::uint64_t;    // days: 0 all, 90, 30, 7
 struct SnipWait {
     std::uint32_t sequence = 0;
     Clock::time_point started;
+    // The last changed sequence number whose clipboard offered no picture: asking the clipboard
+    // again before it changes once more would only start the same helper program again.
+    std::optional<std::uint32_t> checked;
 };
 
 struct App {
@@ -102,6 +109,9 @@ struct App {
     std::string last_query;
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
+    UnsavedAcks unsaved_acks;
+    // Addresses removed while a run was in flight: their late balance replies are not applied.
+    std::set<std::string> removed_during_run;
 
     // Status line and import.
     std::optional<Notice> status;
@@ -122,6 +132,7 @@ struct App {
     std::optional<std::pair<std::string, std::string>> group_rename;
     std::optional<std::size_t> pending_address_delete;
     std::optional<std::string> pending_group_delete;
+    float right_panel_width = 330.0f;  // the desktop's right panel, as the user dragged it
 
     // Window and screenshot mode.
     WindowHandle window_handle = nullptr;

@@ -62,9 +62,10 @@ bool start_query_run(QueryRunState state, const QueryRunEnv& env, bool force) {
     reload_snapshot(state.snapshot);
     reload_events(state.events);
 
+    // An acknowledgement whose save failed still stands: the file's older flag does not undo it.
     const store::Settings file = store::load_settings();
-    state.settings.dust_alert = state.settings.dust_alert || file.dust_alert;
-    state.settings.cold_alert = state.settings.cold_alert || file.cold_alert;
+    state.settings.dust_alert = state.settings.dust_alert || (file.dust_alert && !state.unsaved_acks.dust);
+    state.settings.cold_alert = state.settings.cold_alert || (file.cold_alert && !state.unsaved_acks.cold);
     state.settings.watch_last = std::max(state.settings.watch_last, file.watch_last);
 
     const std::int64_t now = env.now_unix ? std::max<std::int64_t>(env.now_unix(), 0) : 0;
@@ -72,7 +73,8 @@ bool start_query_run(QueryRunState state, const QueryRunEnv& env, bool force) {
     const bool due = watch_groups_due(force, state.settings.watch_last, state.settings.watch_minutes, now);
     if (due && !watch_map.empty()) {
         state.settings.watch_last = now;
-        (void)store::save_settings(state.settings);  // a failed save only costs an early re-query
+        // A failed save only costs an early re-query; a successful one stores the acknowledgements.
+        if (store::save_settings(state.settings).ok()) state.unsaved_acks = {};
     }
 
     const bool scan = state.settings.scan;

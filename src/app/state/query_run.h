@@ -16,6 +16,13 @@
 
 namespace app {
 
+// Alarms the user acknowledged while their settings save failed: until a save succeeds, a run
+// start's merge of the alert flags from "settings.json" must not bring them back.
+struct UnsavedAcks {
+    bool cold = false;
+    bool dust = false;
+};
+
 // The parts of the application state a run start reads and changes. The application state
 // builds one from its own fields for each call.
 struct QueryRunState {
@@ -31,6 +38,7 @@ struct QueryRunState {
     std::vector<store::ChangeEvent>& new_events;
     std::vector<std::string>& scan_errors;
     std::chrono::steady_clock::time_point& auto_query_clock;
+    UnsavedAcks& unsaved_acks;  // cleared when the run start's settings save succeeds
 };
 
 // Clocks, the repaint request and the thread start, replaceable in tests.

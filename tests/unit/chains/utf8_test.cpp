@@ -60,3 +60,25 @@ TEST(Utf8, TrimRemovesUnicodeWhiteSpaceOnly) {
     EXPECT_EQ(trim_unicode(" \x80x\xE3\x80 "), "\x80x\xE3\x80");
     EXPECT_TRUE(is_unicode_space(0x0B) && is_unicode_space(0x0C) && !is_unicode_space(0x180E));
 }
+
+// Each invalid sequence becomes one U+FFFD: a stray byte alone, a sequence that breaks off as
+// a whole (its valid start included).
+TEST(Utf8, LossyReplacesEachInvalidSequenceOnce) {
+    const std::string R = "\uFFFD";
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"abc 字", "abc 字"},
+        {"a\xFF" "b", "a" + R + "b"},
+        {"a\xE2\x82" "b", "a" + R + "b"},             // three-byte sequence cut after two
+        {"\xF0\x9F\x98", R},                          // four-byte sequence cut at the end
+        {"\xC0\xAF", R + R},                          // overlong: neither byte starts anything
+        {"\xED\xA0\x80", R + R + R},                  // a surrogate: the second byte is out of range
+        {"\xE2\x82\xE2\x82\xAC", R + "\u20AC"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(chains::utf8_lossy(c.in), c.out) << c.in;
+    EXPECT_EQ(chains::utf8_length("a字\xFF"), 3u);
+    EXPECT_EQ(chains::utf8_head("字字字", 2), "字字");
+    EXPECT_EQ(chains::utf8_head("ab", 5), "ab");
+}

@@ -96,6 +96,27 @@ TEST_F(Clipboard, CopiedFiles) {
     EXPECT_EQ(error_of(qr::read_clipboard_image()), NO_PICTURE);
 }
 
+// What the snip wait asks each time the clipboard changed: only its targets are listed.
+TEST_F(Clipboard, OffersPictureOrCopiedFiles) {
+    EXPECT_FALSE(qr::clipboard_offers_picture()) << "empty";
+    const std::string text = (dir_ / "t.txt").string();
+    qrtest::write_bytes(text, "just words");
+    ASSERT_TRUE(qrtest::put_on_clipboard("UTF8_STRING", text));
+    EXPECT_FALSE(qr::clipboard_offers_picture());
+
+    const std::string png = (dir_ / "c.png").string();
+    ASSERT_TRUE(qrtest::write_png(png, qrtest::blank(20, 20), true));
+    ASSERT_TRUE(qrtest::put_on_clipboard("image/png", png));
+    EXPECT_TRUE(qr::clipboard_offers_picture());
+    qr::ClipboardOwner owner{[] { return true; }};
+    EXPECT_FALSE(qr::clipboard_offers_picture(&owner)) << "our own window only ever copies text";
+
+    const std::string list = (dir_ / "uris").string();
+    qrtest::write_bytes(list, "file:///tmp/x.txt\n");
+    ASSERT_TRUE(qrtest::put_on_clipboard("text/uri-list", list));
+    EXPECT_TRUE(qr::clipboard_offers_picture()) << "a copied file counts; reading it says what it is";
+}
+
 TEST(ClipboardTools, MissingDisplayOrToolIsSaidPlainly) {
     {
         qrtest::ScopedEnv d("DISPLAY", nullptr), w("WAYLAND_DISPLAY", nullptr);
@@ -104,6 +125,7 @@ TEST(ClipboardTools, MissingDisplayOrToolIsSaidPlainly) {
     {
         qrtest::ScopedEnv d("DISPLAY", ":99"), w("WAYLAND_DISPLAY", nullptr), p("PATH", "/nonexistent");
         EXPECT_EQ(error_of(qr::read_clipboard_image()), "讀不到剪貼簿：找不到 xclip 程式，請先安裝 xclip");
+        EXPECT_FALSE(qr::clipboard_offers_picture());
     }
     {
         qrtest::ScopedEnv d("DISPLAY", nullptr), w("WAYLAND_DISPLAY", "wayland-9"), p("PATH", "/nonexistent");

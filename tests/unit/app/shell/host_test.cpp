@@ -130,6 +130,17 @@ TEST(HostServices, SaveDialogWritesWithByteOrderMark) {
     auto failed = app::save_text_with_dialog("地址清單.TXT", "x");
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->rfind("匯出失敗：", 0), 0u);
+
+    // Whether the file was written travels with the message: a folder may be called anything.
+    fs::create_directories(dir / "匯出失敗");
+    fake.answer = {platform::DialogOutcome::Chosen, dir / "匯出失敗" / "x.txt"};
+    auto written = app::save_text_with_dialog_result("地址清單.txt", "x");
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->ok);
+    fake.answer = {platform::DialogOutcome::Chosen, dir / "missing" / "x.txt"};
+    EXPECT_FALSE(app::save_text_with_dialog_result("地址清單.txt", "x")->ok);
+    fake.answer = {platform::DialogOutcome::Unavailable, {}};
+    EXPECT_FALSE(app::save_text_with_dialog_result("地址清單.txt", "x")->ok);
     fs::remove_all(dir);
 }
 

@@ -126,6 +126,7 @@ struct Harness {
     std::vector<store::ChangeEvent> new_events{store::ChangeEvent{}};
     std::vector<std::string> scan_errors{"old"};
     std::chrono::steady_clock::time_point auto_query_clock{};
+    app::UnsavedAcks unsaved_acks;
 
     std::int64_t now = 1800000000;
     std::chrono::steady_clock::time_point mono{std::chrono::hours(5)};
@@ -134,7 +135,7 @@ struct Harness {
 
     app::QueryRunState state() {
         return {addresses,      groups,        settings,   snapshot,    events,          query_receiver,
-                progress_done, progress_total, new_events, scan_errors, auto_query_clock};
+                progress_done, progress_total, new_events, scan_errors, auto_query_clock, unsaved_acks};
     }
     app::QueryRunEnv env() {
         app::QueryRunEnv e;

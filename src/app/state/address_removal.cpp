@@ -1,0 +1,25 @@
+#include "app/state/address_removal.h"
+
+#include <iterator>
+#include <string>
+
+#include "app/state/list_positions.h"
+#include "app/state/removed_addresses.h"
+#include "store/snapshot.h"
+
+namespace app {
+
+void remove_address_at(App& app, std::size_t index) {
+    const std::string addr = app.addresses[index].addr;
+    app.addresses.erase(app.addresses.begin() + static_cast<std::ptrdiff_t>(index));
+    positions_after_removal(app, index);
+
+    const std::string prefix = addr + "|";
+    for (auto it = app.snapshot.lower_bound(prefix); it != app.snapshot.end() && it->first.starts_with(prefix);)
+        it = app.snapshot.erase(it);
+    std::erase_if(app.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
+    (void)store::save_snapshot(app.snapshot);
+    note_address_removed(app, addr);
+}
+
+}  // namespace app

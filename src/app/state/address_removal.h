@@ -1,0 +1,15 @@
+// Taking one entry out of the address list together with what the program knows of its balances.
+#pragma once
+
+#include <cstddef>
+
+#include "app/state/app_state.h"
+
+namespace app {
+
+// Removes entry `index` (the caller checks it is in range), every snapshot key of its address
+// and its failed balance queries, and writes "snapshot.json" (a failure there is not reported).
+// The entries are not saved: every caller saves them afterwards.
+void remove_address_at(App& app, std::size_t index);
+
+}  // namespace app

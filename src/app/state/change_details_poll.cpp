@@ -1,0 +1,30 @@
+#include "app/state/change_details_poll.h"
+
+#include "app/state/user_actions.h"
+#include "store/addresses.h"
+
+namespace app {
+
+bool poll_change_details(App& app) {
+    if (!app.change_details || !app.change_details->receiver) return false;
+    ChangeDetails& details = *app.change_details;
+    auto r = details.receiver->try_recv();
+    if (r.empty()) return true;
+    if (r.has_value()) {
+        RecentTxReply& reply = *r.value;
+        if (reply.error) details.fetch = TxFailed{std::move(*reply.error)};
+        else details.fetch = TxLoaded{std::move(reply.txs)};
+    } else {
+        details.fetch = TxFailed{DETAILS_NO_REPLY};
+    }
+    details.receiver.reset();
+    return false;
+}
+
+std::vector<std::string> own_address_texts(const App& app) {
+    std::vector<std::string> out;
+    for (const store::AddressEntry& e : store::own_addresses(app.addresses, app.groups)) out.push_back(e.addr);
+    return out;
+}
+
+}  // namespace app

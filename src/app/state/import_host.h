@@ -1,0 +1,42 @@
+// What the UI pass's import work needs from outside the state: the open dialog, picture files,
+// the clipboard, the snipping tool and a monotonic clock. The window layer supplies the real
+// ones; tests supply fakes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/state/app_state.h"
+#include "qr/gray_image.h"
+
+namespace app {
+
+// The open dialog's answer, telling "no dialog available" apart from a cancel.
+struct PickResult {
+    std::optional<std::filesystem::path> path;
+    bool unavailable = false;
+};
+
+// The text shown when no file dialog can be opened.
+std::string no_file_dialog_text();
+
+struct ImportHost {
+    // The open dialog for one file: kind "img" for pictures, "txt" for address lists.
+    std::function<PickResult(std::string_view kind)> pick_open_file;
+    std::function<qr::PictureResult(const std::string& path)> load_image_file;
+    std::function<qr::PictureResult()> read_clipboard_image;
+    // A number that changes whenever the clipboard gets new content; none when it cannot be watched.
+    std::function<std::optional<std::uint32_t>()> clipboard_sequence;
+    // Whether the clipboard offers a picture or a copied file list.
+    std::function<bool()> clipboard_offers_picture;
+    // Starts an interactive screen snip whose picture ends on the clipboard; none when it
+    // started, else the ready-to-show reason it could not.
+    std::function<std::optional<std::string>()> start_snipping_tool;
+    std::function<Clock::time_point()> now;
+};
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#include "app/state/list_positions.h"
+
+#include <optional>
+
+namespace app {
+
+namespace {
+
+void swap_position(std::optional<std::size_t>& pos, std::size_t a, std::size_t b) {
+    if (pos == a) pos = b;
+    else if (pos == b) pos = a;
+}
+
+void remove_position(std::optional<std::size_t>& pos, std::size_t i) {
+    if (!pos) return;
+    if (*pos == i) pos.reset();
+    else if (*pos > i) --*pos;
+}
+
+}  // namespace
+
+void positions_after_swap(App& app, std::size_t a, std::size_t b) {
+    swap_position(app.pending_address_delete, a, b);
+    if (app.label_edit) {
+        std::optional<std::size_t> pos = app.label_edit->first;
+        swap_position(pos, a, b);
+        app.label_edit->first = *pos;
+    }
+}
+
+void positions_after_removal(App& app, std::size_t i) {
+    remove_position(app.pending_address_delete, i);
+    if (app.label_edit) {
+        std::optional<std::size_t> pos = app.label_edit->first;
+        remove_position(pos, i);
+        if (pos) app.label_edit->first = *pos;
+        else app.label_edit.reset();
+    }
+}
+
+}  // namespace app

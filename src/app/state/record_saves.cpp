@@ -1,0 +1,25 @@
+#include "app/state/record_saves.h"
+
+#include "store/addresses.h"
+#include "store/settings.h"
+
+namespace app {
+
+namespace {
+
+bool report(App& app, const store::WriteResult& result) {
+    if (!result.ok()) app.status = make_notice(zq_theme::ERROR, *result.error);
+    return result.ok();
+}
+
+}  // namespace
+
+void save_addresses_or_report(App& app) { report(app, store::save_addresses(app.addresses)); }
+
+void save_groups_or_report(App& app) { report(app, store::save_groups(app.groups)); }
+
+void save_settings_or_report(App& app) {
+    if (report(app, store::save_settings(app.settings))) app.unsaved_acks = {};
+}
+
+}  // namespace app

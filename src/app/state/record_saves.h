@@ -1,0 +1,15 @@
+// Saving a record file right after the change that needs it. A failure shows the save's error
+// text in the status line in the error colour and leaves the change in memory, so the next
+// successful save of the same file stores it.
+#pragma once
+
+#include "app/state/app_state.h"
+
+namespace app {
+
+void save_addresses_or_report(App& app);
+void save_groups_or_report(App& app);
+// A successful settings save also stores the alarm acknowledgements still waiting for one.
+void save_settings_or_report(App& app);
+
+}  // namespace app

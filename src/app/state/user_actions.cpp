@@ -1,0 +1,258 @@
+#include "app/state/user_actions.h"
+
+#include <algorithm>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "app/state/address_removal.h"
+#include "app/state/app_query.h"
+#include "app/state/import_host.h"
+#include "app/state/launch_options.h"
+#include "app/state/list_positions.h"
+#include "app/state/record_saves.h"
+#include "app/state/refresh_worker.h"
+#include "chains/chain.h"
+#include "chains/utf8.h"
+#include "store/addresses.h"
+#include "store/list_text.h"
+#include "store/monthly_csv.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::size_t MAX_GROUP_NAME_CHARS = 40;
+
+std::vector<store::Group>::iterator find_group(App& app, const std::string& name) {
+    return std::find_if(app.groups.begin(), app.groups.end(), [&](const store::Group& g) { return g.name == name; });
+}
+
+bool is_watch_group(const App& app, const std::string& name) {
+    return std::any_of(app.groups.begin(), app.groups.end(),
+                       [&](const store::Group& g) { return g.name == name && g.watch; });
+}
+
+void export_text(App& app, const ActionHost& host, std::string_view default_name, const std::string& text) {
+    if (!host.save_text) {
+        app.status = make_notice(zq_theme::ERROR, no_file_dialog_text());
+        return;
+    }
+    if (auto message = host.save_text(default_name, text))
+        app.status = make_notice(message->ok ? zq_theme::SUCCESS : zq_theme::ERROR, std::move(message->text));
+}
+
+void open_change_details(App& app, std::size_t index, const ActionHost& host) {
+    if (index >= app.events.size()) return;
+    ChangeDetails details{app.events[index], TxLoading{}, std::nullopt};
+    const chains::Chain chain = chains::chain_from_key(details.event.chain);
+    // The earlier window's channel goes first, so a thread still working for it ends unheard.
+    app.change_details.reset();
+    if (chain == chains::NO_CHAIN) {
+        details.fetch = TxFailed{DETAILS_UNKNOWN_CHAIN + details.event.chain};
+        app.change_details = std::move(details);
+        return;
+    }
+    auto [sender, receiver] = engine::make_channel<RecentTxReply>();
+    RecentTxJob job;
+    job.sender = std::move(sender);
+    job.address = details.event.addr;
+    job.chain = chain;
+    if (GuiHandle gui = app.gui) job.repaint = [gui] { gui->request_repaint(); };
+    details.receiver.emplace(std::move(receiver));
+    bool started = false;
+    try {
+        if (host.start_recent_tx) {
+            host.start_recent_tx(std::move(job));
+            started = true;
+        }
+    } catch (...) {
+    }
+    if (!started) {
+        details.receiver.reset();
+        details.fetch = TxFailed{DETAILS_NO_THREAD};
+    }
+    app.change_details = std::move(details);
+}
+
+void acknowledge_alarm(App& app, bool& alert, bool& unsaved) {
+    alert = false;
+    unsaved = true;
+    save_settings_or_report(app);
+}
+
+void begin_group_rename(App& app, const std::string& name) {
+    if (phone_layout()) return;
+    app.group_rename = std::make_pair(name, name);
+}
+
+void new_group(App& app) {
+    std::string name;
+    for (std::size_t n = 1;; ++n) {
+        name = "新群組 " + std::to_string(n);
+        if (find_group(app, name) == app.groups.end()) break;
+    }
+    app.groups.push_back(store::Group{name, store::DEFAULT_GROUP_BIG, false});
+    save_groups_or_report(app);
+    begin_group_rename(app, name);
+}
+
+void commit_group_rename(App& app) {
+    if (!app.group_rename) return;
+    auto [old_name, buffer] = std::move(*app.group_rename);
+    app.group_rename.reset();
+    const std::string name(chains::trim_unicode(buffer));
+    if (name.empty() || name == old_name) return;
+    if (chains::utf8_length(name) > MAX_GROUP_NAME_CHARS) {
+        app.status = make_notice(zq_theme::WARNING, "群組名稱最多 40 個字");
+        return;
+    }
+    if (find_group(app, name) != app.groups.end()) {
+        app.status = make_notice(zq_theme::WARNING, "已經有叫「" + name + "」的群組");
+        return;
+    }
+    if (auto g = find_group(app, old_name); g != app.groups.end()) g->name = name;
+    for (store::AddressEntry& e : app.addresses)
+        if (e.group == old_name) e.group = name;
+    if (app.collapsed_groups.erase(old_name) > 0) app.collapsed_groups.insert(name);
+    if (app.import_group == old_name) app.import_group = name;
+    save_addresses_or_report(app);
+    save_groups_or_report(app);
+}
+
+void delete_group(App& app, const std::string& name) {
+    for (std::size_t i = app.addresses.size(); i-- > 0;)
+        if (app.addresses[i].group == name) remove_address_at(app, i);
+    std::erase_if(app.groups, [&](const store::Group& g) { return g.name == name; });
+    app.collapsed_groups.erase(name);
+    if (app.import_group == name) {
+        auto own = std::find_if(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return !g.watch; });
+        app.import_group = own != app.groups.end() ? own->name : store::default_group_name();
+    }
+    app.pending_group_delete.reset();
+    save_addresses_or_report(app);
+    save_groups_or_report(app);
+}
+
+void toggle_watch_group(App& app, const std::string& name) {
+    if (auto g = find_group(app, name); g != app.groups.end()) g->watch = !g->watch;
+    if (is_watch_group(app, name)) {
+        for (store::AddressEntry& e : app.addresses)
+            if (e.group == name) e.cold = false;
+        save_addresses_or_report(app);
+    }
+    save_groups_or_report(app);
+}
+
+void move_group_up(App& app, const std::string& name) {
+    auto g = find_group(app, name);
+    if (g == app.groups.end() || g == app.groups.begin()) return;
+    std::iter_swap(g, g - 1);
+    save_groups_or_report(app);
+}
+
+void move_address_up(App& app, std::size_t i) {
+    if (i == 0 || i >= app.addresses.size()) return;
+    for (std::size_t j = i; j-- > 0;) {
+        if (app.addresses[j].group != app.addresses[i].group) continue;
+        std::swap(app.addresses[i], app.addresses[j]);
+        positions_after_swap(app, i, j);
+        save_addresses_or_report(app);
+        return;
+    }
+}
+
+void delete_address(App& app, std::size_t i) {
+    // The confirmation belongs to the armed entry: a position that no longer matches it (the
+    // list changed earlier in this pass) deletes nothing.
+    const bool armed_elsewhere = app.pending_address_delete && *app.pending_address_delete != i;
+    if (i < app.addresses.size() && !armed_elsewhere) {
+        remove_address_at(app, i);
+        save_addresses_or_report(app);
+    }
+    app.pending_address_delete.reset();
+}
+
+void commit_label(App& app) {
+    if (!app.label_edit) return;
+    auto [index, buffer] = std::move(*app.label_edit);
+    app.label_edit.reset();
+    if (index >= app.addresses.size()) return;
+    app.addresses[index].label = std::string(chains::trim_unicode(buffer));
+    save_addresses_or_report(app);
+}
+
+}  // namespace
+
+ActionHost core_action_host() {
+    ActionHost host;
+    host.query_now = [](App& app) { start_query_run(app, app.gui, true); };
+    host.start_recent_tx = [](RecentTxJob job) { std::thread(recent_tx_worker, std::move(job)).detach(); };
+    return host;
+}
+
+void apply_action(App& app, UiAction action, const ActionHost& host) {
+    std::visit(
+        [&](auto& a) {
+            using A = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<A, act::QueryNow>) {
+                if (host.query_now) host.query_now(app);
+            } else if constexpr (std::is_same_v<A, act::OpenImport>) {
+                app.import_open = true;
+                app.import_notices.clear();
+            } else if constexpr (std::is_same_v<A, act::ExportAddressList>) {
+                export_text(app, host, "地址清單.txt", store::address_list_text(app.addresses, app.groups));
+            } else if constexpr (std::is_same_v<A, act::ShareToPhone>) {
+                if (!app.addresses.empty())
+                    app.share_pages = SharePages{store::address_list_qr_pages(app.addresses, app.groups), 0};
+            } else if constexpr (std::is_same_v<A, act::DeleteAddress>) {
+                delete_address(app, a.index);
+            } else if constexpr (std::is_same_v<A, act::BeginLabelEdit>) {
+                if (!phone_layout() && a.index < app.addresses.size())
+                    app.label_edit = std::make_pair(a.index, app.addresses[a.index].label);
+            } else if constexpr (std::is_same_v<A, act::CommitLabel>) {
+                commit_label(app);
+            } else if constexpr (std::is_same_v<A, act::MoveAddressUp>) {
+                move_address_up(app, a.index);
+            } else if constexpr (std::is_same_v<A, act::DismissPoisonAlert>) {
+                acknowledge_alarm(app, app.settings.dust_alert, app.unsaved_acks.dust);
+            } else if constexpr (std::is_same_v<A, act::AckColdAlarm>) {
+                acknowledge_alarm(app, app.settings.cold_alert, app.unsaved_acks.cold);
+            } else if constexpr (std::is_same_v<A, act::ToggleCold>) {
+                if (a.index < app.addresses.size()) {
+                    app.addresses[a.index].cold = !app.addresses[a.index].cold;
+                    save_addresses_or_report(app);
+                }
+            } else if constexpr (std::is_same_v<A, act::MonthlyCsv>) {
+                export_text(app, host, "每月結算.csv",
+                            store::monthly_csv(store::own_addresses(app.addresses, app.groups), app.events));
+            } else if constexpr (std::is_same_v<A, act::OpenChangeDetails>) {
+                open_change_details(app, a.event_index, host);
+            } else if constexpr (std::is_same_v<A, act::SaveSettings>) {
+                save_settings_or_report(app);
+            } else if constexpr (std::is_same_v<A, act::NewGroup>) {
+                new_group(app);
+            } else if constexpr (std::is_same_v<A, act::BeginGroupRename>) {
+                begin_group_rename(app, a.name);
+            } else if constexpr (std::is_same_v<A, act::CommitGroupRename>) {
+                commit_group_rename(app);
+            } else if constexpr (std::is_same_v<A, act::DeleteGroup>) {
+                delete_group(app, a.name);
+            } else if constexpr (std::is_same_v<A, act::ToggleWatchGroup>) {
+                toggle_watch_group(app, a.name);
+            } else if constexpr (std::is_same_v<A, act::MoveGroupUp>) {
+                move_group_up(app, a.name);
+            } else if constexpr (std::is_same_v<A, act::MoveAddressToGroup>) {
+                if (a.index < app.addresses.size()) {
+                    app.addresses[a.index].group = a.group;
+                    if (is_watch_group(app, a.group)) app.addresses[a.index].cold = false;
+                    save_addresses_or_report(app);
+                }
+            } else if constexpr (std::is_same_v<A, act::SaveGroups>) {
+                save_groups_or_report(app);
+            }
+        },
+        action);
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+// Carrying out the actions the views queued during a UI pass, in queue order, after drawing.
+// What reaches outside the state (the save dialog, the query run, the recent-transactions
+// thread) goes through an ActionHost, which tests replace.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/state/app_state.h"
+#include "app/state/ui_action.h"
+#include "app/state/worker_msg.h"
+
+namespace app {
+
+// What an export left for the status line: the text, and whether the file was written.
+struct ExportMessage {
+    std::string text;
+    bool ok = false;
+};
+
+struct ActionHost {
+    // Save dialog, then the text written to the chosen file; none when the user cancelled.
+    std::function<std::optional<ExportMessage>(std::string_view default_name, std::string_view text)> save_text;
+    // A forced query run (nothing starts while one is in flight or without addresses).
+    std::function<void(App& app)> query_now;
+    // Starts the recent-transactions thread for the job; throws when no thread can start.
+    std::function<void(RecentTxJob job)> start_recent_tx;
+};
+
+// The run starter and a detached thread; no save dialog (the window layer adds it).
+ActionHost core_action_host();
+
+// Failure texts of the change-details fetch (shown after "讀不到：").
+inline constexpr const char* DETAILS_NO_THREAD = "無法開始讀取交易紀錄";
+inline constexpr const char* DETAILS_NO_REPLY = "讀取中斷，沒有收到結果";
+inline constexpr const char* DETAILS_UNKNOWN_CHAIN = "不支援的鏈：";
+
+void apply_action(App& app, UiAction action, const ActionHost& host);
+
+}  // namespace app

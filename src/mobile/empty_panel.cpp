@@ -1,0 +1,7 @@
+#include "mobile/empty_panel.h"
+
+namespace app {
+
+void empty_panel() {}
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "mobile/import_screen.h"
+
+namespace mobile {
+
+void import_screen(app::App& app) {}
+
+}  // namespace mobile

@@ -1,0 +1,473 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "action_fixture.h"
+#include "app/state/import_host.h"
+#include "app/state/launch_options.h"
+#include "app/state/query_run.h"
+#include "store/addresses.h"
+#include "store/settings.h"
+#include "store/snapshot.h"
+
+using namespace action_test;
+using chains::Chain;
+namespace act = app::act;
+
+namespace {
+
+const std::string OWN = "我的錢包";
+const std::string WATCH = "鯨魚";
+const std::string FAMILY = "家人";
+
+// Four entries in three groups (one a watch group), balances of two addresses, and a snapshot
+// key of another address that only begins with the first one's text.
+class Actions : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        app = app::App{};
+        jobs.clear();
+        app.addresses = {entry(BTC, OWN, "a"), entry(EVM, WATCH, "w"), entry(TRON, OWN, "c", true),
+                         entry(XRP, FAMILY)};
+        app.groups = {{OWN, 1000000, false}, {WATCH, 500, true}, {FAMILY, 1000000, false}};
+        app.snapshot = {{BTC + "|btc|BTC", "100"},
+                        {BTC + "x|btc|BTC", "7"},
+                        {EVM + "|eth|ETH", "5"},
+                        {TRON + "|tron|TRX", "9"}};
+        app.task_errors = {{{BTC, Chain::Btc}, "e1"}, {{EVM, Chain::Eth}, "e2"}};
+        store::ChangeEvent ev;
+        ev.addr = BTC;
+        ev.chain = "btc";
+        ev.sym = "BTC";
+        app.events = {ev};
+    }
+    void TearDown() override {
+        app::set_phone_layout(false);
+        AppTest::TearDown();
+    }
+
+    std::vector<std::string> addrs() const {
+        std::vector<std::string> out;
+        for (const auto& e : app.addresses) out.push_back(e.addr);
+        return out;
+    }
+};
+
+struct SaveCase {
+    const char* name;
+    std::function<void(app::App&)> setup;
+    app::UiAction action;
+    std::set<std::string> written;
+};
+
+std::vector<SaveCase> save_cases() {
+    auto none = [](app::App&) {};
+    return {
+        {"QueryNow", none, act::QueryNow{}, {}},
+        {"OpenImport", none, act::OpenImport{}, {}},
+        {"ShareToPhone", none, act::ShareToPhone{}, {}},
+        {"DeleteAddress", none, act::DeleteAddress{0}, {"addresses.json", "snapshot.json"}},
+        {"BeginLabelEdit", none, act::BeginLabelEdit{0}, {}},
+        {"CommitLabel", [](app::App& a) { a.label_edit = std::make_pair(std::size_t{0}, std::string(" 新備註 ")); },
+         act::CommitLabel{}, {"addresses.json"}},
+        {"MoveAddressUp", none, act::MoveAddressUp{2}, {"addresses.json"}},
+        {"DismissPoisonAlert", none, act::DismissPoisonAlert{}, {"settings.json"}},
+        {"AckColdAlarm", none, act::AckColdAlarm{}, {"settings.json"}},
+        {"ToggleCold", none, act::ToggleCold{0}, {"addresses.json"}},
+        {"OpenChangeDetails", none, act::OpenChangeDetails{0}, {}},
+        {"SaveSettings", none, act::SaveSettings{}, {"settings.json"}},
+        {"NewGroup", none, act::NewGroup{}, {"groups.json"}},
+        {"BeginGroupRename", none, act::BeginGroupRename{OWN}, {}},
+        {"CommitGroupRename", [](app::App& a) { a.group_rename = std::make_pair(OWN, std::string("主錢包")); },
+         act::CommitGroupRename{}, {"addresses.json", "groups.json"}},
+        {"DeleteGroup", none, act::DeleteGroup{OWN}, {"addresses.json", "groups.json", "snapshot.json"}},
+        {"ToggleWatchGroup on", none, act::ToggleWatchGroup{FAMILY}, {"addresses.json", "groups.json"}},
+        {"ToggleWatchGroup off", none, act::ToggleWatchGroup{WATCH}, {"groups.json"}},
+        {"ToggleWatchGroup of no group", none, act::ToggleWatchGroup{"沒有這組"}, {"groups.json"}},
+        {"MoveGroupUp", none, act::MoveGroupUp{WATCH}, {"groups.json"}},
+        {"MoveGroupUp of the first", none, act::MoveGroupUp{OWN}, {}},
+        {"MoveAddressToGroup", none, act::MoveAddressToGroup{FAMILY, 0}, {"addresses.json"}},
+        {"SaveGroups", none, act::SaveGroups{}, {"groups.json"}},
+    };
+}
+
+}  // namespace
+
+// Each action writes exactly its files; when the saves fail, every failure of a record file
+// (not of the snapshot) shows its error text in the status line in the error colour.
+TEST_F(Actions, SavesAndFailureNotices) {
+    const std::set<std::string> records = {"addresses.json", "groups.json", "settings.json"};
+    for (bool broken : {false, true}) {
+        for (const SaveCase& c : save_cases()) {
+            SetUp();
+            if (broken) break_saves();
+            c.setup(app);
+            apply(c.action);
+            if (!broken) {
+                EXPECT_EQ(files(), c.written) << c.name;
+                EXPECT_FALSE(app.status) << c.name << ": " << status_text();
+                continue;
+            }
+            bool reports = std::any_of(c.written.begin(), c.written.end(), [&](auto& f) { return records.count(f); });
+            EXPECT_EQ(app.status.has_value(), reports) << c.name << ": " << status_text();
+            if (reports) {
+                EXPECT_EQ(status_text().rfind("建資料夾失敗：", 0), 0u) << c.name << ": " << status_text();
+                EXPECT_EQ(app.status->color, slot(zq_theme::ERROR)) << c.name;
+            }
+            TearDown();
+        }
+    }
+}
+
+// A list that changed between drawing and applying: indexes past the end change nothing.
+TEST_F(Actions, IndexesOutOfRangeDoNothing) {
+    const std::size_t n = app.addresses.size();
+    const auto before = app.addresses;
+    const std::vector<app::UiAction> cases = {act::DeleteAddress{n},   act::BeginLabelEdit{n},
+                                              act::MoveAddressUp{n},   act::ToggleCold{n},
+                                              act::MoveAddressToGroup{FAMILY, n}, act::OpenChangeDetails{1},
+                                              act::CommitLabel{}};
+    for (const app::UiAction& a : cases) {
+        app.pending_address_delete = n;
+        app.label_edit = std::make_pair(n, std::string("x"));
+        apply(a);
+        EXPECT_EQ(app.addresses, before) << a.index();
+        EXPECT_EQ(files(), std::set<std::string>{}) << a.index();
+        EXPECT_FALSE(app.change_details) << a.index();
+        EXPECT_TRUE(jobs.empty());
+    }
+    // The confirmations and the editor are closed even so.
+    apply(act::DeleteAddress{n});
+    EXPECT_FALSE(app.pending_address_delete);
+    apply(act::CommitLabel{});
+    EXPECT_FALSE(app.label_edit);
+}
+
+TEST_F(Actions, DeletingRemovesTheBalancesOfExactlyThoseAddresses) {
+    apply(act::DeleteAddress{0});
+    EXPECT_EQ(addrs(), (std::vector<std::string>{EVM, TRON, XRP}));
+    EXPECT_EQ(app.snapshot.count(BTC + "|btc|BTC"), 0u);
+    EXPECT_EQ(app.snapshot.count(BTC + "x|btc|BTC"), 1u) << "another address that only begins the same";
+    EXPECT_EQ(app.task_errors.count({BTC, Chain::Btc}), 0u);
+    EXPECT_EQ(app.task_errors.count({EVM, Chain::Eth}), 1u);
+    EXPECT_EQ(store::load_snapshot(), app.snapshot);
+    EXPECT_EQ(store::load_addresses(), app.addresses);
+
+    // A whole group: both of its entries and their balances, its name everywhere.
+    SetUp();
+    app.collapsed_groups = {OWN};
+    app.import_group = OWN;
+    app.pending_group_delete = OWN;
+    apply(act::DeleteGroup{OWN});
+    EXPECT_EQ(addrs(), (std::vector<std::string>{EVM, XRP}));
+    EXPECT_EQ(app.snapshot.count(TRON + "|tron|TRX"), 0u);
+    EXPECT_EQ(app.snapshot.count(EVM + "|eth|ETH"), 1u);
+    EXPECT_EQ(app.groups.size(), 2u);
+    EXPECT_TRUE(app.collapsed_groups.empty());
+    EXPECT_EQ(app.import_group, FAMILY) << "the first group that is not a watch group";
+    EXPECT_FALSE(app.pending_group_delete);
+    EXPECT_EQ(store::load_groups(), app.groups);
+
+    // With only watch groups left the import goes to the default group.
+    apply(act::ToggleWatchGroup{FAMILY});
+    app.import_group = FAMILY;
+    apply(act::DeleteGroup{FAMILY});
+    EXPECT_EQ(app.import_group, "我的錢包");
+}
+
+TEST_F(Actions, AddressRemovedDuringARunIsNoted) {
+    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+    app.query_receiver.emplace(std::move(rx));
+    apply(act::DeleteAddress{1});
+    EXPECT_EQ(app.removed_during_run, std::set<std::string>{EVM});
+}
+
+TEST_F(Actions, WatchGroupRules) {
+    // Making a group a watch group clears its cold flags; undoing it does not restore them.
+    app.addresses[3].cold = true;
+    apply(act::ToggleWatchGroup{FAMILY});
+    EXPECT_TRUE(app.groups[2].watch);
+    EXPECT_FALSE(app.addresses[3].cold);
+    apply(act::ToggleWatchGroup{FAMILY});
+    EXPECT_FALSE(app.groups[2].watch);
+    EXPECT_FALSE(app.addresses[3].cold);
+
+    // Moving into a watch group clears the flag; into another group, or one that does not
+    // exist (no group is made), keeps it.
+    struct Case {
+        std::string group;
+        bool cold_after;
+    };
+    for (const Case& c : {Case{WATCH, false}, Case{FAMILY, true}, Case{"新的", true}}) {
+        app.addresses[2].cold = true;
+        apply(act::MoveAddressToGroup{c.group, 2});
+        EXPECT_EQ(app.addresses[2].group, c.group);
+        EXPECT_EQ(app.addresses[2].cold, c.cold_after) << c.group;
+    }
+    EXPECT_EQ(app.groups.size(), 3u);
+
+    // ToggleCold does not look at the group.
+    apply(act::ToggleCold{1});
+    EXPECT_TRUE(app.addresses[1].cold);
+}
+
+TEST_F(Actions, MoveAddressUpPassesOtherGroups) {
+    app.addresses.push_back(entry(LTC, FAMILY));
+    apply(act::MoveAddressUp{2});  // TRON passes the watch group's entry to reach BTC
+    EXPECT_EQ(addrs(), (std::vector<std::string>{TRON, EVM, BTC, XRP, LTC}));
+    apply(act::MoveAddressUp{4});
+    EXPECT_EQ(addrs(), (std::vector<std::string>{TRON, EVM, BTC, LTC, XRP}));
+    for (std::size_t first_of_group : {0u, 1u, 3u}) apply(act::MoveAddressUp{first_of_group});
+    EXPECT_EQ(addrs(), (std::vector<std::string>{TRON, EVM, BTC, LTC, XRP}));
+    EXPECT_EQ(store::load_addresses(), app.addresses);
+}
+
+// The armed delete and the note editor follow their entry when the list moves, so a
+// confirmation never reaches another address.
+TEST_F(Actions, PositionsFollowTheirEntries) {
+    app.pending_address_delete = 2;  // TRON
+    app.label_edit = std::make_pair(std::size_t{2}, std::string("新備註"));
+    apply(act::MoveAddressUp{2});  // TRON and BTC exchange places
+    EXPECT_EQ(app.pending_address_delete, 0u);
+    EXPECT_EQ(app.label_edit->first, 0u);
+
+    apply(act::DeleteAddress{2});  // a position that is no longer the armed one
+    EXPECT_EQ(addrs(), (std::vector<std::string>{TRON, EVM, BTC, XRP}));
+    EXPECT_FALSE(app.pending_address_delete);
+
+    app.pending_address_delete = 3;  // XRP
+    apply(act::DeleteAddress{3});
+    EXPECT_EQ(addrs(), (std::vector<std::string>{TRON, EVM, BTC}));
+
+    // Removing an entry before the edited one moves the editor up; removing the edited one ends it.
+    apply(act::DeleteAddress{1});
+    EXPECT_EQ(app.label_edit->first, 0u);
+    apply(act::CommitLabel{});
+    EXPECT_EQ(app.addresses[0].addr, TRON);
+    EXPECT_EQ(app.addresses[0].label, "新備註");
+    app.label_edit = std::make_pair(std::size_t{1}, std::string("x"));
+    apply(act::DeleteGroup{OWN});
+    EXPECT_FALSE(app.label_edit);
+}
+
+TEST_F(Actions, LabelEditing) {
+    apply(act::BeginLabelEdit{2});
+    EXPECT_EQ(app.label_edit, std::make_pair(std::size_t{2}, std::string("c")));
+    app.label_edit->second = "\u3000 冷錢包 \t";
+    apply(act::CommitLabel{});
+    EXPECT_EQ(app.addresses[2].label, "冷錢包");
+    apply(act::BeginLabelEdit{0});
+    app.label_edit->second = "  ";
+    apply(act::CommitLabel{});
+    EXPECT_EQ(app.addresses[0].label, "") << "an empty note is allowed";
+    EXPECT_EQ(store::load_addresses(), app.addresses);
+
+    app::set_phone_layout(true);
+    apply(act::BeginLabelEdit{0});
+    apply(act::BeginGroupRename{OWN});
+    EXPECT_FALSE(app.label_edit);
+    EXPECT_FALSE(app.group_rename);
+}
+
+TEST_F(Actions, NewGroupTakesTheSmallestFreeNumber) {
+    struct Case {
+        std::vector<std::string> existing;
+        std::string made;
+    };
+    for (const Case& c : {Case{{}, "新群組 1"}, Case{{"新群組 1", "新群組 3"}, "新群組 2"}, Case{{"新群組 2"}, "新群組 1"}}) {
+        app.groups.clear();
+        for (const auto& n : c.existing) app.groups.push_back({n, 1000000, false});
+        apply(act::NewGroup{});
+        EXPECT_EQ(app.groups.back(), (store::Group{c.made, 1000000, false}));
+        EXPECT_EQ(app.group_rename, std::make_pair(c.made, c.made)) << "the new group opens in rename mode";
+    }
+    app::set_phone_layout(true);
+    app.group_rename.reset();
+    apply(act::NewGroup{});
+    EXPECT_FALSE(app.group_rename);
+}
+
+TEST_F(Actions, GroupRename) {
+    struct Case {
+        std::string old_name;
+        std::string buffer;
+        std::string status;  // empty: none
+        int slot;
+        bool renamed;
+    };
+    std::string forty_han, forty_one_han;
+    for (int i = 0; i < 40; ++i) forty_han += "字";
+    forty_one_han = forty_han + "字";
+    const std::vector<Case> cases = {
+        {OWN, "  " + forty_han + " ", "", 0, true},
+        {OWN, forty_one_han, "群組名稱最多 40 個字", zq_theme::WARNING, false},
+        {OWN, "  ", "", 0, false},
+        {OWN, OWN + " ", "", 0, false},
+        {OWN, FAMILY, "已經有叫「家人」的群組", zq_theme::WARNING, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        app.collapsed_groups = {OWN};
+        app.import_group = OWN;
+        apply(act::BeginGroupRename{c.old_name});
+        app.group_rename->second = c.buffer;
+        apply(act::CommitGroupRename{});
+        EXPECT_FALSE(app.group_rename) << "the editor closes in every case";
+        EXPECT_EQ(status_text(), c.status) << c.buffer;
+        if (!c.status.empty()) {
+            EXPECT_EQ(app.status->color, slot(c.slot));
+        }
+        const std::string now = c.renamed ? forty_han : OWN;
+        EXPECT_EQ(app.groups[0].name, now) << c.buffer;
+        EXPECT_EQ(app.addresses[0].group, now);
+        EXPECT_EQ(app.addresses[2].group, now);
+        EXPECT_EQ(app.import_group, now);
+        EXPECT_EQ(app.collapsed_groups, std::set<std::string>{now});
+        TearDown();
+    }
+    apply(act::CommitGroupRename{});  // without an editor: nothing
+    EXPECT_EQ(files(), std::set<std::string>{});
+}
+
+TEST_F(Actions, MoveGroupUp) {
+    apply(act::MoveGroupUp{FAMILY});
+    EXPECT_EQ(app.groups[1].name, FAMILY);
+    apply(act::MoveGroupUp{"沒有這組"});
+    EXPECT_EQ(app.groups[0].name, OWN);
+    EXPECT_EQ(app.groups[2].name, WATCH);
+}
+
+// The status colour follows whether the file was written, whatever words the path holds.
+TEST_F(Actions, ExportMessages) {
+    struct Case {
+        app::UiAction action;
+        std::optional<app::ExportMessage> reply;
+        std::string offered;
+        std::string status;
+        int slot;
+    };
+    const std::vector<Case> cases = {
+        {act::ExportAddressList{}, app::ExportMessage{"已匯出：/home/u/匯出失敗/清單.txt", true}, "地址清單.txt",
+         "已匯出：/home/u/匯出失敗/清單.txt", zq_theme::SUCCESS},
+        {act::MonthlyCsv{}, app::ExportMessage{"匯出失敗：Permission denied", false}, "每月結算.csv",
+         "匯出失敗：Permission denied", zq_theme::ERROR},
+        {act::ExportAddressList{}, std::nullopt, "地址清單.txt", "之前的", zq_theme::SUCCESS},
+    };
+    for (const Case& c : cases) {
+        app.status = app::make_notice(zq_theme::SUCCESS, "之前的");
+        offered_names.clear();
+        export_reply = c.reply;
+        apply(c.action);
+        EXPECT_EQ(offered_names, std::vector<std::string>{c.offered});
+        EXPECT_EQ(status_text(), c.status);
+        EXPECT_EQ(app.status->color, slot(c.slot)) << c.status;
+    }
+    // No dialog at all: said so, not nothing.
+    app::ActionHost without = host();
+    without.save_text = nullptr;
+    app::apply_action(app, act::ExportAddressList{}, without);
+    EXPECT_EQ(app.status->text, app::no_file_dialog_text());
+}
+
+TEST_F(Actions, ShareImportAndQuery) {
+    apply(act::ShareToPhone{});
+    ASSERT_TRUE(app.share_pages);
+    EXPECT_FALSE(app.share_pages->pages.empty());
+    app.share_pages->page = 3;
+    apply(act::ShareToPhone{});
+    EXPECT_EQ(app.share_pages->page, 0u);
+    app.share_pages.reset();
+    app.addresses.clear();
+    apply(act::ShareToPhone{});
+    EXPECT_FALSE(app.share_pages) << "no pages without addresses";
+
+    app.import_text = "留著";
+    app.import_notices = {app::make_notice(zq_theme::ERROR, "舊的")};
+    apply(act::OpenImport{});
+    EXPECT_TRUE(app.import_open);
+    EXPECT_TRUE(app.import_notices.empty());
+    EXPECT_EQ(app.import_text, "留著");
+
+    apply(act::QueryNow{});
+    EXPECT_EQ(queries, 1);
+}
+
+TEST_F(Actions, ChangeDetails) {
+    store::ChangeEvent odd = app.events[0];
+    odd.chain = "sol";
+    app.events.push_back(odd);
+
+    apply(act::OpenChangeDetails{0});
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].address, BTC);
+    EXPECT_EQ(jobs[0].chain, Chain::Btc);
+    ASSERT_TRUE(app.change_details);
+    EXPECT_TRUE(std::holds_alternative<app::TxLoading>(app.change_details->fetch));
+    EXPECT_TRUE(app.change_details->receiver);
+
+    // Opening another replaces it: the earlier fetch finds its channel closed.
+    apply(act::OpenChangeDetails{1});
+    EXPECT_FALSE(jobs[0].sender.receiver_alive());
+    ASSERT_EQ(jobs.size(), 1u) << "no fetch for a chain key that names no chain";
+    EXPECT_EQ(app.change_details->event.chain, "sol");
+    EXPECT_FALSE(app.change_details->receiver);
+    ASSERT_TRUE(std::holds_alternative<app::TxFailed>(app.change_details->fetch));
+    EXPECT_EQ(std::get<app::TxFailed>(app.change_details->fetch).error, "不支援的鏈：sol");
+
+    thread_fails = true;
+    apply(act::OpenChangeDetails{0});
+    EXPECT_FALSE(app.change_details->receiver);
+    ASSERT_TRUE(std::holds_alternative<app::TxFailed>(app.change_details->fetch));
+    EXPECT_EQ(std::get<app::TxFailed>(app.change_details->fetch).error, app::DETAILS_NO_THREAD);
+}
+
+// Acknowledging an alarm whose save fails says so, and the acknowledgement holds over the next
+// run's merge of the file's flags until a save succeeds.
+TEST_F(Actions, AlarmAcknowledgementHoldsUntilSaved) {
+    struct Case {
+        app::UiAction action;
+        bool app::UnsavedAcks::*unsaved;
+        bool store::Settings::*alert;
+    };
+    for (const Case& c : {Case{act::AckColdAlarm{}, &app::UnsavedAcks::cold, &store::Settings::cold_alert},
+                          Case{act::DismissPoisonAlert{}, &app::UnsavedAcks::dust, &store::Settings::dust_alert}}) {
+        SetUp();
+        break_saves();
+        app.settings.*c.alert = true;
+        apply(c.action);
+        EXPECT_FALSE(app.settings.*c.alert);
+        EXPECT_EQ(status_text().rfind("建資料夾失敗：", 0), 0u) << status_text();
+        EXPECT_TRUE(app.unsaved_acks.*c.unsaved);
+
+        // The file still holds the alarm: a run start (which saves nothing here) keeps it off.
+        fs::remove_all(dir_);
+        store::Settings file;
+        file.*c.alert = true;
+        ASSERT_TRUE(store::save_settings(file).ok());
+        qr_test::Harness run;
+        run.addresses = {entry(BTC, OWN)};
+        run.settings = app.settings;
+        run.unsaved_acks = app.unsaved_acks;
+        ASSERT_TRUE(run.start(false));
+        EXPECT_FALSE(run.settings.*c.alert);
+        EXPECT_TRUE(run.unsaved_acks.*c.unsaved);
+
+        // A run start whose save succeeds stores it (a forced run with a watch address saves).
+        qr_test::Harness forced;
+        forced.addresses = {entry(BTC, WATCH)};
+        forced.groups = {{WATCH, 500, true}};
+        forced.settings = app.settings;
+        forced.unsaved_acks = app.unsaved_acks;
+        ASSERT_TRUE(forced.start(true));
+        EXPECT_FALSE(forced.unsaved_acks.*c.unsaved);
+        EXPECT_FALSE(store::load_settings().*c.alert);
+
+        // Any successful settings save of the actions does the same.
+        app.status.reset();
+        apply(act::SaveSettings{});
+        EXPECT_FALSE(app.status);
+        EXPECT_FALSE(app.unsaved_acks.*c.unsaved);
+        TearDown();
+    }
+}
