@@ -95,8 +95,6 @@ void note_app_texts(const App& app, Fonts& fonts) {
         for (const auto& p : app.share_pages->pages) note(fonts, p);
 }
 
-void frame_logic(App& app, Gui& gui) { note_app_texts(app, gui.fonts()); }
-
 void frame_ui(App& app, Gui& gui) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(vp->WorkPos);

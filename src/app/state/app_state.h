@@ -102,6 +102,9 @@ struct App {
     std::string last_query;
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
+    // Addresses deleted while the run in flight was under way: their late balance replies must
+    // not put the snapshot keys the delete removed back. Emptied when the run ends.
+    std::set<std::string> removed_during_run;
 
     // Status line and import.
     std::optional<Notice> status;
