@@ -8,3 +8,18 @@ set_tests_properties(window_shot PROPERTIES TIMEOUT 300 ENVIRONMENT "no_proxy=*;
 add_test(NAME window_shell_loop
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1024x768x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=Shell.*)
 set_tests_properties(window_shell_loop PROPERTIES TIMEOUT 120)
+
+# Hiding to the tray and showing again.
+add_test(NAME window_shell_tray
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1024x768x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=ShellTray.*)
+set_tests_properties(window_shell_tray PROPERTIES TIMEOUT 120)
+
+# Screenshot mode with the start-up query: a whole run on the offline test network, its records,
+# then the capture and the window closing by itself.
+add_test(NAME window_shot_after_query
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/netsim/run_with_netsim.py
+          --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/query_run --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/live
+          --expect-exit 0 --
+          python3 ${CMAKE_SOURCE_DIR}/tests/window/query_shot_test.py $<TARGET_FILE:ambervane>
+          ${CMAKE_SOURCE_DIR}/tests/window/query_data ${CMAKE_BINARY_DIR}/window_shot_after_query)
+set_tests_properties(window_shot_after_query PROPERTIES TIMEOUT 300)

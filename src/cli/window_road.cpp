@@ -9,6 +9,7 @@
 #include "cli/icon.h"
 #include "cli/launch.h"
 #include "cli/run.h"
+#include "notify/notify.h"
 
 namespace cli {
 
@@ -38,6 +39,7 @@ int open_window(const Args& args) {
     ws.min_height = static_cast<int>(layout.min_height);
     ws.icon_rgba = draw_icon();
     ws.icon_size = ICON_SIZE;
+    notify::set_tray_look(PRODUCT_TITLE, ws.icon_rgba, ICON_SIZE);
 
     auto shot_failed = std::make_shared<std::atomic<bool>>(false);
     auto error = app::run_window(ws, [&](app::Gui& gui) {

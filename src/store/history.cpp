@@ -83,17 +83,17 @@ json history_json(const History& history) {
     return json{{"daily", std::move(daily)}, {"total", std::move(total)}};
 }
 
-void record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
-                    const chains::PriceMap& bitopro_prices) {
+WriteResult record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                           const chains::PriceMap& bitopro_prices) {
     using namespace std::chrono;
     auto secs = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-    record_history_at(own, snapshot, bitopro_prices, secs < 0 ? 0 : static_cast<std::int64_t>(secs));
+    return record_history_at(own, snapshot, bitopro_prices, secs < 0 ? 0 : static_cast<std::int64_t>(secs));
 }
 
-void record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
-                       const chains::PriceMap& bitopro_prices, std::int64_t now) {
+WriteResult record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                              const chains::PriceMap& bitopro_prices, std::int64_t now) {
     // Without the exchange's prices a point would only record a false drop to zero.
-    if (bitopro_prices.empty()) return;
+    if (bitopro_prices.empty()) return {};
 
     double total = 0.0;
     std::vector<DailyRow> rows;
@@ -134,11 +134,8 @@ void record_history_at(const std::vector<AddressEntry>& own, const Snapshot& sna
     history.daily[chains::local_time_text(now).substr(0, 10)] = std::move(rows);
     while (history.daily.size() > HISTORY_MAX_DATES) history.daily.erase(history.daily.begin());
 
-    if (auto text = history_file::serialize(history)) {
-        (void)write_text("history.json", *text);
-    } else {
-        (void)write_json("history.json", history_json(history));
-    }
+    if (auto text = history_file::serialize(history)) return write_text("history.json", *text);
+    return write_json("history.json", history_json(history));
 }
 
 }  // namespace store

@@ -20,12 +20,12 @@ std::optional<DailyRow> read_daily_row(const nlohmann::json& element);
 nlohmann::json history_json(const History& history);
 
 // Records one point and today's rows after a finished query run; does nothing when the
-// BitoPro price map is empty. Write failures are ignored.
-void record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
-                    const chains::PriceMap& bitopro_prices);
+// BitoPro price map is empty. The result is the file write's.
+WriteResult record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                           const chains::PriceMap& bitopro_prices);
 
 // The same at a given clock reading (Unix seconds), so recordings can be placed in time.
-void record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
-                       const chains::PriceMap& bitopro_prices, std::int64_t now);
+WriteResult record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                              const chains::PriceMap& bitopro_prices, std::int64_t now);
 
 }  // namespace store

@@ -135,8 +135,6 @@ void note_app_texts(const App& app, Fonts& fonts) {
         for (const auto& p : app.share_pages->pages) note(fonts, p);
 }
 
-void frame_logic(App& app, Gui& gui) { note_app_texts(app, gui.fonts()); }
-
 void frame_ui(App& app, Gui& gui) {
     static const ImportHost import_host = real_import_host();
     static const ActionHost action_host = real_action_host();

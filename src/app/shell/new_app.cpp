@@ -9,6 +9,7 @@
 #include "app/shell/fonts.h"
 #include "app/shell/frame.h"
 #include "app/state/app_query.h"
+#include "notify/notify.h"
 #include "platform/title_bar.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
@@ -84,6 +85,7 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     // Screenshot mode shows no tray icon and makes no notifications, flashing or beeps.
     app->notify_window = options.shot ? nullptr : gui.window();
     app->gui = gui.repaint_handle();
+    if (!options.shot) notify::register_main_window(gui.window(), app->gui);
 
     if (!options.no_query && !app->addresses.empty() && app->settings.auto_query)
         start_query_run(*app, app->gui, true);
@@ -92,7 +94,10 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     return app;
 }
 
-void drop_app(std::unique_ptr<App> app) { app.reset(); }
+void drop_app(std::unique_ptr<App> app) {
+    notify::remove_tray_icon();
+    app.reset();
+}
 
 namespace {
 

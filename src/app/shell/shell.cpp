@@ -68,6 +68,23 @@ void Gui::focus() {
     if (window_) glfwFocusWindow(window_);
 }
 
+void Gui::hide_window() {
+    if (window_) glfwHideWindow(window_);
+}
+
+void Gui::show_window() {
+    if (!window_) return;
+    glfwShowWindow(window_);
+    if (glfwGetWindowAttrib(window_, GLFW_ICONIFIED)) glfwRestoreWindow(window_);
+    glfwFocusWindow(window_);
+}
+
+bool Gui::window_visible() const { return window_ && glfwGetWindowAttrib(window_, GLFW_VISIBLE); }
+
+void Gui::request_attention() {
+    if (window_) glfwRequestWindowAttention(window_);
+}
+
 // The event loop's state; GLFW callbacks reach it through the window's user pointer.
 struct ShellLoop {
     Gui gui;

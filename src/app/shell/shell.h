@@ -58,6 +58,13 @@ public:
     void close() { close_now_ = true; }
     void focus();
     bool focused() const { return focused_; }
+    // The tray's side of the window: hidden and shown again (restored when minimised, brought
+    // to the front), whether it is shown, and a request for the user's attention (the taskbar
+    // button flashes until the window is in front).
+    void hide_window();
+    void show_window();
+    bool window_visible() const;
+    void request_attention();
     // The next rendered frame is read back and handed to the callback once.
     void request_screenshot(ScreenshotCallback callback) { screenshot_ = std::move(callback); }
 

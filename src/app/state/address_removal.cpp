@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/state/list_positions.h"
-#include "app/state/removed_addresses.h"
+#include "app/state/frame_logic.h"
 #include "store/snapshot.h"
 
 namespace app {

@@ -110,7 +110,8 @@ struct App {
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
     UnsavedAcks unsaved_acks;
-    // Addresses removed while a run was in flight: their late balance replies are not applied.
+    // Addresses deleted while the run in flight was under way: their late balance replies must
+    // not put the snapshot keys the delete removed back. Emptied when the run ends.
     std::set<std::string> removed_during_run;
 
     // Status line and import.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "app/shell/shell.h"
 
@@ -134,4 +135,27 @@ TEST_F(Shell, DelayedRepaintComesOnTime) {
     ASSERT_NE(drawn, Clock::time_point{});
     // Generous: the point is that the frame comes without input, not how punctual it is.
     EXPECT_LT(drawn - asked, 2s);
+}
+
+// The window's side of the tray: hidden, shown again, and asking for attention.
+TEST(ShellTray, HiddenWindowKeepsItsFramesAndComesBack) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    std::vector<bool> visible;
+    auto result = app::run_window(small_window(), [&](app::Gui&) {
+        auto a = std::make_unique<Scripted>();
+        a->on_frame = [&](app::Gui& g, int n) {
+            visible.push_back(g.window_visible());
+            g.request_repaint();
+            if (n == 1) g.hide_window();
+            if (n == 2) {
+                g.request_attention();  // nothing to flash while hidden; must not fail
+                g.show_window();
+            }
+            if (n == 3) g.request_attention();
+            if (n == 4) g.close();
+        };
+        return a;
+    });
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(visible, (std::vector<bool>{true, false, true, true})) << "a hidden window still runs its frames";
 }

@@ -1,0 +1,39 @@
+#include "app/shell/logic_host.h"
+
+#include <chrono>
+
+#include "app/shell/frame.h"
+#include "app/state/app_query.h"
+#include "chains/texts.h"
+#include "notify/notify.h"
+
+namespace app {
+
+LogicHost window_logic_host(App& app, Gui& gui) {
+    LogicHost h;
+    h.now = [] { return Clock::now(); };
+    h.local_time = [] {
+        const auto secs = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+        return chains::local_time_text(secs);
+    };
+    h.repaint_after = [&gui](std::chrono::seconds delay) { gui.request_repaint_after(delay); };
+    h.start_run = [&app](bool force) { return start_query_run(app, app.gui, force); };
+    h.close_requested = [&gui] { return gui.close_requested(); };
+    h.cancel_close = [&gui] { gui.cancel_close(); };
+    h.hide_window = [&gui] { gui.hide_window(); };
+    h.show_window = [&gui] { gui.show_window(); };
+    h.window_visible = [&gui] { return gui.window_visible(); };
+    h.window_foreground = [&gui] { return gui.focused(); };
+    h.flash_window = [&gui] { gui.request_attention(); };
+    notify::fill_logic_host(h);
+    return h;
+}
+
+void frame_logic(App& app, Gui& gui) {
+    run_frame_logic(app, window_logic_host(app, gui));
+    note_app_texts(app, gui.fonts());
+}
+
+}  // namespace app

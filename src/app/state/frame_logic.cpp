@@ -1,0 +1,269 @@
+#include "app/state/frame_logic.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/state/app_query.h"
+#include "app/state/launch_options.h"
+#include "app/state/valuation.h"
+#include "chains/chain.h"
+#include "store/addresses.h"
+#include "store/events.h"
+#include "store/history.h"
+#include "store/settings.h"
+#include "store/snapshot.h"
+#include "zq_theme/palette.h"
+
+namespace app {
+
+namespace {
+
+// What the address list says about an address: the first entry's label and group decide the
+// label and the watch threshold; any entry marked cold makes it cold.
+struct AddressFacts {
+    std::string label;
+    bool cold = false;
+    bool watch = false;
+    double watch_big = 0.0;
+};
+
+AddressFacts address_facts(const App& app, const std::string& addr) {
+    AddressFacts facts;
+    const store::AddressEntry* first = nullptr;
+    for (const store::AddressEntry& e : app.addresses) {
+        if (e.addr != addr) continue;
+        if (!first) first = &e;
+        facts.cold = facts.cold || e.cold;
+    }
+    if (!first) return facts;
+    facts.label = first->label;
+    for (const store::Group& g : app.groups) {
+        if (g.name == first->group && g.watch) {
+            facts.watch = true;
+            facts.watch_big = g.big;
+            break;
+        }
+    }
+    return facts;
+}
+
+void apply_balance(App& app, BalanceReply& reply) {
+    ++app.progress_done;
+    // Deleted during this run: the delete took its snapshot keys and card errors away for good.
+    if (app.removed_during_run.count(reply.addr)) return;
+    const std::pair<std::string, chains::Chain> task{reply.addr, reply.chain};
+    if (reply.error) {
+        app.task_errors[task] = *reply.error;
+        return;
+    }
+    app.task_errors.erase(task);
+    const AddressFacts facts = address_facts(app, reply.addr);
+    const std::string_view chain_key = chains::chain_key(reply.chain);
+    for (const chains::Holding& h : reply.holdings) {
+        const std::string pending_key = store::snapshot_key(reply.addr, chain_key, h.symbol);
+        if (h.pending != 0) {
+            app.pending_amounts[pending_key] = h.pending;
+        } else {
+            app.pending_amounts.erase(pending_key);
+        }
+        auto event = engine::detect_balance_change(app.snapshot, reply.addr, facts.label, facts.cold, reply.chain, h,
+                                                   price_twd(app.bitopro_prices, h.symbol), app.settings.dust_twd,
+                                                   facts.watch, facts.watch_big);
+        if (event) {
+            app.events.push_back(*event);
+            app.new_events.push_back(std::move(*event));
+        }
+    }
+}
+
+void apply_message(App& app, WorkerMsg& msg) {
+    std::visit(
+        [&](auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, BitoProPrices>) {
+                if (m.error) {
+                    app.bitopro_error = std::move(m.error);
+                } else {
+                    chains::PriceMap prices;
+                    for (auto& [key, price] : m.prices) prices[key] = price;
+                    app.bitopro_prices = std::move(prices);
+                    app.bitopro_error.reset();
+                }
+            } else if constexpr (std::is_same_v<T, BinanceQuotes>) {
+                if (m.error) {
+                    app.binance_error = std::move(m.error);
+                } else {
+                    app.binance_prices = std::move(m.prices);
+                    app.binance_stats = std::move(m.stats);
+                    app.binance_error.reset();
+                }
+            } else if constexpr (std::is_same_v<T, BitoProStats>) {
+                app.bitopro_stats = std::move(m.stats);
+            } else if constexpr (std::is_same_v<T, BalanceReply>) {
+                apply_balance(app, m);
+            } else if constexpr (std::is_same_v<T, ScanDone>) {
+                for (auto& ev : m.events) {
+                    app.events.push_back(ev);
+                    app.new_events.push_back(std::move(ev));
+                }
+                app.scan_errors = std::move(m.errors);
+            }
+            // CycleFinished is handled by the caller: it ends the run.
+        },
+        msg);
+}
+
+bool any_event(const std::vector<store::ChangeEvent>& events, bool (*test)(const store::ChangeEvent&)) {
+    return std::any_of(events.begin(), events.end(), test);
+}
+
+// The desktop notification of a finished run, then the flash and the sound that go with it.
+void announce(const App& app, const LogicHost& host, const engine::NotificationSummary& summary) {
+    if (!app.settings.notify || !app.notify_window || app.shot_path) return;
+    // The icon is made on first need, so that its menu is there from now on; the notification
+    // itself goes to the desktop's notification service, which shows it with or without an icon.
+    (void)host.ensure_tray_icon();
+    if (!host.show_notification(summary)) return;
+    if (!host.hidden_to_tray() && host.window_visible() && !host.window_foreground()) host.flash_window();
+    host.beep(summary.urgent ? Beep::Warning : Beep::Information);
+}
+
+Notice notice(int slot, std::string text) { return Notice{zq_theme::slot_color(slot), std::move(text)}; }
+
+std::string join(const std::vector<std::string>& parts, const char* sep) {
+    std::string out;
+    for (const auto& p : parts) {
+        if (!out.empty()) out += sep;
+        out += p;
+    }
+    return out;
+}
+
+// `interrupted`: the worker went away without its last message.
+void complete_run(App& app, const LogicHost& host, bool interrupted) {
+    app.query_receiver.reset();
+    app.removed_during_run.clear();
+    app.last_query = host.local_time();
+
+    // Every record the finish step writes: a failure is shown, never read as "查詢完成".
+    std::vector<std::string> errors;
+    auto keep = [&errors](const store::WriteResult& r) {
+        if (r.error) errors.push_back(*r.error);
+    };
+    keep(store::save_snapshot(app.snapshot));
+    keep(store::record_history(store::own_addresses(app.addresses, app.groups), app.snapshot, app.bitopro_prices));
+    app.history = store::load_total_history();
+
+    if (!app.new_events.empty()) {
+        if (app.events.size() > store::EVENTS_KEPT)
+            app.events.erase(app.events.begin(),
+                             app.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT));
+        keep(store::save_events(app.events));
+        const engine::NotificationSummary summary = engine::notification_summary(app.new_events);
+        if (summary.urgent) {
+            if (any_event(app.new_events, [](const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }))
+                app.settings.dust_alert = true;
+            if (any_event(app.new_events, [](const store::ChangeEvent& e) { return e.kind == "out"; })) {
+                app.settings.cold_alert = true;
+                app.alarm_clock = host.now();
+            }
+            const store::WriteResult saved = store::save_settings(app.settings);
+            // A stored acknowledgement no longer needs guarding against the next run's merge.
+            if (saved.ok()) app.unsaved_acks = {};
+            keep(saved);
+        }
+        announce(app, host, summary);
+    }
+
+    if (interrupted) errors.insert(errors.begin(), RUN_INTERRUPTED_TEXT);
+    if (!errors.empty()) {
+        app.status = notice(zq_theme::ERROR, join(errors, "；"));
+    } else if (!app.task_errors.empty()) {
+        app.status = notice(zq_theme::WARNING, "查詢完成，" + std::to_string(app.task_errors.size()) +
+                                                   " 項失敗（卡片上有原因，下次會再試）");
+    } else if (!app.scan_errors.empty()) {
+        app.status = notice(zq_theme::WARNING, "查詢完成；交易明細有 " + std::to_string(app.scan_errors.size()) +
+                                                   " 項這次讀不到，下次會再試（" + app.scan_errors.front() + "）");
+    } else {
+        app.status = notice(zq_theme::SUCCESS, "查詢完成");
+    }
+}
+
+// Applies what the run sent since the last frame, in order; the run ends at its last message,
+// or when its worker is gone without sending it.
+void take_run_messages(App& app, const LogicHost& host) {
+    if (!app.query_receiver) return;
+    std::vector<WorkerMsg> arrived;
+    bool sender_gone = false;
+    for (;;) {
+        auto r = app.query_receiver->try_recv();
+        if (!r.has_value()) {
+            sender_gone = r.disconnected();
+            break;
+        }
+        arrived.push_back(std::move(*r.value));
+    }
+    for (WorkerMsg& msg : arrived) {
+        if (std::holds_alternative<CycleFinished>(msg)) {
+            complete_run(app, host, false);  // whatever followed in this frame is dropped
+            return;
+        }
+        apply_message(app, msg);
+    }
+    if (sender_gone) complete_run(app, host, true);
+}
+
+bool whole_seconds_since(const LogicHost& host, Clock::time_point since, std::int64_t seconds) {
+    return std::chrono::duration_cast<std::chrono::seconds>(host.now() - since).count() >= seconds;
+}
+
+}  // namespace
+
+void run_frame_logic(App& app, const LogicHost& host) {
+    // The tray asked for the window back (its own thread only leaves the request).
+    if (host.take_show_request()) host.show_window();
+
+    take_run_messages(app, host);
+
+    if (app.settings.auto_query && !run_in_flight(app) && !app.shot_path) {
+        const std::int64_t minutes = std::max<std::uint32_t>(app.settings.minutes, 5);
+        if (whole_seconds_since(host, app.auto_query_clock, minutes * 60)) {
+            app.auto_query_clock = host.now();
+            (void)host.start_run(false);
+        }
+        host.repaint_after(AUTO_QUERY_REPAINT);
+    }
+
+    // A request that meets a run in flight is dropped, not kept for later.
+    if (host.take_query_request() && !run_in_flight(app)) (void)host.start_run(true);
+
+    if (app.settings.cold_alert && !app.shot_path) {
+        if (whole_seconds_since(host, app.alarm_clock, ALARM_INTERVAL.count())) {
+            app.alarm_clock = host.now();
+            if (app.notify_window) host.beep(Beep::Error);
+        }
+        host.repaint_after(ALARM_REPAINT);
+    }
+
+    host.repaint_after(IDLE_REPAINT);
+
+    if (host.close_requested() && app.settings.tray && !phone_layout() && app.notify_window && !app.shot_path &&
+        host.ensure_tray_icon()) {
+        host.set_hidden_to_tray(true);
+        host.hide_window();
+        host.cancel_close();
+    }
+}
+
+void note_address_removed(App& app, const std::string& addr) {
+    if (run_in_flight(app)) app.removed_during_run.insert(addr);
+}
+
+}  // namespace app

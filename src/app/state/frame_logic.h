@@ -1,0 +1,79 @@
+// The per-frame logic pass: everything that must happen whether or not the user touches the
+// window. It applies the running query's messages, completes a run (saves, value-history point,
+// event cap, alert flags, desktop notification, status line), runs the timers (auto query, the
+// tray's query request, the cold-wallet alarm), keeps frames coming while timers are pending and
+// turns the close button into hide-to-tray.
+//
+// It never blocks and reaches nothing outside the application state but through `LogicHost`,
+// so that it runs without a window (tests give it fakes).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "app/state/app_state.h"
+#include "engine/change_detect.h"
+
+namespace app {
+
+// The three event sounds of the program.
+enum class Beep {
+    Information,  // a finished run's ordinary notification
+    Warning,      // a finished run's urgent notification
+    Error,        // the cold-wallet alarm, every 30 s
+};
+
+// What the pass reaches outside the application state. Every member must be set; the window
+// glue fills them from the window, the tray and the notification code.
+struct LogicHost {
+    // Clocks.
+    std::function<Clock::time_point()> now;      // monotonic
+    std::function<std::string()> local_time;     // "YYYY-MM-DD HH:MM" of the wall clock
+    // Asks for a frame within the delay.
+    std::function<void(std::chrono::seconds)> repaint_after;
+    // Starts a query run (it does nothing while one is in flight); true when one started.
+    std::function<bool(bool force)> start_run;
+
+    // The main window: the close request of this frame and what may answer it.
+    std::function<bool()> close_requested;
+    std::function<void()> cancel_close;
+    std::function<void()> hide_window;
+    // Shows the window again: shown, restored when minimised, brought to the front.
+    std::function<void()> show_window;
+    std::function<bool()> window_visible;
+    std::function<bool()> window_foreground;
+    // Flashes the taskbar button until the window comes to the front.
+    std::function<void()> flash_window;
+
+    // The tray and the desktop: the icon on first need (true when it is there), a notification
+    // (true when the desktop's notification service took it) and the event sounds.
+    std::function<bool()> ensure_tray_icon;
+    std::function<bool(const engine::NotificationSummary&)> show_notification;
+    std::function<void(Beep)> beep;
+
+    // The tray's requests, each read and cleared in one step, and the hidden-to-tray flag.
+    std::function<bool()> take_query_request;
+    std::function<bool()> take_show_request;
+    std::function<bool()> hidden_to_tray;
+    std::function<void(bool)> set_hidden_to_tray;
+};
+
+// One logic pass over the application state.
+void run_frame_logic(App& app, const LogicHost& host);
+
+// The delete of an address tells the pass about it: while a run is in flight, that run's late
+// balance replies for the address are then dropped instead of restoring its snapshot keys.
+void note_address_removed(App& app, const std::string& addr);
+
+// How often the pass asks for frames: at least every minute, every 30 s while the auto query
+// is on, every 5 s during a cold-wallet alarm; the alarm beeps every 30 s.
+inline constexpr std::chrono::seconds IDLE_REPAINT{60};
+inline constexpr std::chrono::seconds AUTO_QUERY_REPAINT{30};
+inline constexpr std::chrono::seconds ALARM_REPAINT{5};
+inline constexpr std::chrono::seconds ALARM_INTERVAL{30};
+
+// The status text of a run whose worker ended without its last message.
+inline constexpr const char* RUN_INTERRUPTED_TEXT = "查詢沒有正常結束（背景查詢中斷），下次會再試";
+
+}  // namespace app

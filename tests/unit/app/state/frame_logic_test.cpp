@@ -1,0 +1,599 @@
+// The per-frame logic pass without a window: a real channel fed by hand, a clock that moves only
+// when told, and a host that records what the pass asked of the window, the tray and the desktop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/state/frame_logic.h"
+#include "app/state/launch_options.h"
+#include "helpers.h"
+#include "store/events.h"
+#include "store/history.h"
+#include "store/settings.h"
+#include "store/snapshot.h"
+#include "zq_theme/palette.h"
+
+using chains::Chain;
+using namespace qr_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string BTC_KEY = BTC + "|btc|BTC";
+
+struct FakeHost {
+    app::Clock::time_point t{std::chrono::hours(100)};
+    std::vector<std::chrono::seconds> repaints;
+    std::vector<bool> runs;  // force flag of each start
+    bool start_opens_run = true;
+    std::optional<engine::Sender<app::WorkerMsg>> run_sender;
+    app::App* app = nullptr;
+
+    bool close = false, cancelled = false, hidden = false, shown = false, flashed = false;
+    bool visible = true, foreground = false;
+    bool tray_available = true, notification_service = true;
+    int tray_calls = 0;
+    std::vector<engine::NotificationSummary> notifications;
+    std::vector<app::Beep> beeps;
+    bool query_request = false, show_request = false, hidden_to_tray = false;
+
+    app::LogicHost host() {
+        app::LogicHost h;
+        h.now = [this] { return t; };
+        h.local_time = [] { return std::string("2026-01-02 03:04"); };
+        h.repaint_after = [this](std::chrono::seconds d) { repaints.push_back(d); };
+        h.start_run = [this](bool force) {
+            if (app->query_receiver) return false;
+            runs.push_back(force);
+            if (!start_opens_run) return false;
+            auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+            app->query_receiver.emplace(std::move(rx));
+            run_sender.emplace(std::move(tx));
+            return true;
+        };
+        h.close_requested = [this] { return close; };
+        h.cancel_close = [this] { cancelled = true; };
+        h.hide_window = [this] { hidden = true; };
+        h.show_window = [this] { shown = true; };
+        h.window_visible = [this] { return visible; };
+        h.window_foreground = [this] { return foreground; };
+        h.flash_window = [this] { flashed = true; };
+        h.ensure_tray_icon = [this] {
+            ++tray_calls;
+            return tray_available;
+        };
+        h.show_notification = [this](const engine::NotificationSummary& s) {
+            notifications.push_back(s);
+            return notification_service;
+        };
+        h.beep = [this](app::Beep b) { beeps.push_back(b); };
+        h.take_query_request = [this] { return std::exchange(query_request, false); };
+        h.take_show_request = [this] { return std::exchange(show_request, false); };
+        h.hidden_to_tray = [this] { return hidden_to_tray; };
+        h.set_hidden_to_tray = [this](bool on) { hidden_to_tray = on; };
+        return h;
+    }
+    // Anything of the tray, the desktop or the window beyond frames and clocks.
+    bool touched_outside() const {
+        return tray_calls || !notifications.empty() || !beeps.empty() || flashed || hidden || cancelled;
+    }
+};
+
+chains::Holding btc(chains::i128 amount, chains::i128 pending = 0) { return {"BTC", amount, pending, 8}; }
+
+app::BalanceReply reply(const std::string& addr, std::vector<chains::Holding> holdings, Chain chain = Chain::Btc) {
+    return app::BalanceReply{chain, addr, std::nullopt, std::move(holdings)};
+}
+app::BalanceReply failed(const std::string& addr, const std::string& error, Chain chain = Chain::Btc) {
+    return app::BalanceReply{chain, addr, error, {}};
+}
+
+store::ChangeEvent event(std::string kind, bool dust = false) {
+    store::ChangeEvent e;
+    e.time = "2026-01-01 00:00";
+    e.addr = EVM;
+    e.chain = "eth";
+    e.sym = "USDT";
+    e.dec = 6;
+    e.delta = 1;
+    e.kind = std::move(kind);
+    e.dust = dust;
+    return e;
+}
+
+class FrameLogic : public DataDirTest {
+protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        fs::create_directories(dir_);
+        app.groups = {{"我的錢包", 1000000, false}, {"鯨魚", 500, true}};
+        app.addresses = {{"冷錢包", BTC, "我的錢包", true}, {"主錢包", EVM, "我的錢包", false}, {"大戶", XRP, "鯨魚", false}};
+        app.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
+        app.auto_query_clock = fake.t;
+        app.alarm_clock = fake.t;
+        app.settings.auto_query = false;  // timers are off unless a test turns them on
+        fake.app = &app;
+        zq_theme::current_theme = 3;
+    }
+    void TearDown() override {
+        app::set_phone_layout(false);
+        DataDirTest::TearDown();
+    }
+
+    // A run in flight whose worker the test plays; started as the run starter does.
+    engine::Sender<app::WorkerMsg>& begin_run() {
+        app.new_events.clear();
+        app.scan_errors.clear();
+        auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+        app.query_receiver.emplace(std::move(rx));
+        sender.emplace(std::move(tx));
+        return *sender;
+    }
+    // A folder where the record file should be: its save fails.
+    void block(const std::string& name) {
+        fs::remove_all(dir_ / name);
+        fs::create_directories(dir_ / name / "in_the_way");
+    }
+    void send(app::WorkerMsg m) { ASSERT_TRUE(sender->send(std::move(m))); }
+    void frame() { app::run_frame_logic(app, fake.host()); }
+    // A run that brings these events (as a scan) and ends.
+    void run_with_events(std::vector<store::ChangeEvent> events) {
+        begin_run();
+        send(app::ScanDone{std::move(events), {}});
+        send(app::CycleFinished{});
+        frame();
+    }
+
+    app::App app;
+    FakeHost fake;
+    std::optional<engine::Sender<app::WorkerMsg>> sender;
+};
+
+}  // namespace
+
+TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
+    app.bitopro_prices = {{"old_twd", 1.0}};
+    app.snapshot[BTC_KEY] = "100";
+    app.progress_total = 3;
+    begin_run();
+    send(app::BitoProPrices{std::nullopt, {{"btc_twd", 1.0}, {"btc_twd", 3000000.0}}});
+    send(app::BitoProStats{{{"btc_twd", chains::QuoteStats{}}}});
+    send(app::BinanceQuotes{"幣安連不上", {}, {}});
+    send(reply(BTC, {btc(150, 5)}));
+    send(reply(EVM, {{"ETH", 7, 0, 18}}, Chain::Eth));
+    frame();
+    EXPECT_TRUE(app.query_receiver.has_value()) << "no last message yet: still in flight";
+    EXPECT_EQ(app.bitopro_prices, (chains::PriceMap{{"btc_twd", 3000000.0}})) << "a later pair replaces an earlier one";
+    EXPECT_EQ(app.binance_error, "幣安連不上");
+    EXPECT_EQ(app.progress_done, 2u);
+    EXPECT_EQ(app.snapshot[BTC_KEY], "155");
+    EXPECT_EQ(app.pending_amounts[BTC_KEY], 5);
+    ASSERT_EQ(app.new_events.size(), 1u) << "the first ETH balance is recorded silently";
+    EXPECT_EQ(app.new_events[0].kind, "") << "an inflow, even on a cold wallet";
+    EXPECT_FALSE(app.status.has_value());
+
+    // Two replies and the last message in one frame; what follows it in that frame is dropped.
+    send(app::BitoProPrices{"幣託連不上", {}});
+    send(reply(BTC, {btc(160)}));
+    send(app::CycleFinished{});
+    send(reply(XRP, {{"XRP", 1, 0, 6}}, Chain::Xrp));
+    frame();
+    EXPECT_FALSE(app.query_receiver.has_value());
+    EXPECT_EQ(app.bitopro_error, "幣託連不上");
+    EXPECT_EQ(app.bitopro_prices.count("btc_twd"), 1u) << "a failed feed keeps the old prices";
+    EXPECT_EQ(app.progress_done, 3u);
+    EXPECT_EQ(app.pending_amounts.count(BTC_KEY), 0u) << "a pending amount back to zero leaves the map";
+    EXPECT_EQ(app.snapshot.count(XRP + "|xrp|XRP"), 0u) << "dropped after the last message";
+    EXPECT_EQ(app.last_query, "2026-01-02 03:04");
+    EXPECT_EQ(store::load_snapshot()[BTC_KEY], "160");
+    ASSERT_TRUE(app.status.has_value());
+    EXPECT_EQ(app.status->text, "查詢完成");
+    EXPECT_EQ(store::load_events().size(), 2u);
+    ASSERT_EQ(app.history.size(), 1u) << "one value-history point, read back";
+}
+
+TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {
+    app.bitopro_prices = {{"btc_twd", 3000000.0}, {"xrp_twd", 20.0}};
+    app.snapshot[BTC_KEY] = "500";
+    app.snapshot[XRP + "|xrp|XRP"] = "100000000";
+    app.snapshot[EVM + "|eth|ETH"] = "10";
+    app.task_errors[{EVM, Chain::Bsc}] = "old";
+    begin_run();
+    send(reply(BTC, {btc(400)}));                                        // cold outflow
+    send(reply(XRP, {{"XRP", 100000010, 0, 6}}, Chain::Xrp));           // watch: NT$ 0.0002, below 500
+    send(reply(XRP, {{"XRP", 200000000, 0, 6}}, Chain::Xrp));           // watch: NT$ 1,999.9998
+    send(failed(EVM, "逾時", Chain::Bsc));
+    send(failed(EVM, "再次逾時", Chain::Bsc));
+    send(reply(EVM, {{"ETH", 4, 0, 18}}, Chain::Eth));
+    frame();
+    ASSERT_EQ(app.new_events.size(), 3u);
+    EXPECT_EQ(app.new_events[0].kind, "out");
+    EXPECT_EQ(app.new_events[0].label, "冷錢包");
+    EXPECT_EQ(app.new_events[1].kind, "whale");
+    EXPECT_EQ(app.new_events[1].note, "觀察地址「大戶」大額轉入");
+    EXPECT_EQ(app.new_events[2].kind, "");
+    EXPECT_EQ(app.snapshot[XRP + "|xrp|XRP"], "200000000") << "a change below the threshold still moves the snapshot";
+    EXPECT_EQ(app.task_errors.size(), 1u);
+    EXPECT_EQ((app.task_errors[{EVM, Chain::Bsc}]), "再次逾時");
+    EXPECT_EQ(app.events, app.new_events);
+
+    send(reply(EVM, {}, Chain::Bsc));
+    frame();
+    EXPECT_TRUE(app.task_errors.empty()) << "a good reply clears the pair's error";
+}
+
+TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {
+    for (int i = 0; i < 498; ++i) {
+        auto e = event("");
+        e.txid = std::to_string(i);
+        app.events.push_back(e);
+    }
+    begin_run();
+    send(app::CycleFinished{});
+    frame();
+    EXPECT_FALSE(read_raw("events.json").has_value()) << "no new events: nothing saved";
+
+    std::vector<store::ChangeEvent> fresh(5, event(""));
+    for (int i = 0; i < 5; ++i) fresh[i].txid = "new" + std::to_string(i);
+    run_with_events(fresh);
+    ASSERT_EQ(app.events.size(), 500u);
+    EXPECT_EQ(app.events.front().txid, "3") << "the three oldest went";
+    EXPECT_EQ(app.events.back().txid, "new4");
+    EXPECT_EQ(store::load_events().size(), 500u);
+}
+
+TEST_F(FrameLogic, AlertTable) {
+    struct Case {
+        const char* name;
+        std::vector<store::ChangeEvent> events;
+        bool dust_alert, cold_alert, urgent;
+    };
+    const std::vector<Case> cases = {
+        {"cold outflow", {event("out")}, false, true, true},
+        {"poison", {event("poison")}, true, false, true},
+        {"dust", {event("", true)}, true, false, true},
+        {"ordinary", {event("")}, false, false, false},
+        {"whale only", {event("whale"), event("whale")}, false, false, false},
+        {"all of them", {event("whale"), event("out"), event("poison")}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir_ / "settings.json");
+        app.settings = store::Settings{};
+        app.settings.auto_query = false;
+        fake = FakeHost{};
+        fake.app = &app;
+        app.alarm_clock = app::Clock::time_point{};
+        run_with_events(c.events);
+        EXPECT_EQ(app.settings.dust_alert, c.dust_alert);
+        EXPECT_EQ(app.settings.cold_alert, c.cold_alert);
+        EXPECT_EQ(app.alarm_clock == fake.t, c.cold_alert) << "the alarm clock starts at the outflow";
+        if (c.urgent) {
+            EXPECT_EQ(store::load_settings().cold_alert, c.cold_alert) << "the flags are saved";
+            EXPECT_EQ(store::load_settings().dust_alert, c.dust_alert);
+        } else {
+            EXPECT_FALSE(read_raw("settings.json").has_value()) << "nothing to save";
+        }
+        ASSERT_EQ(fake.notifications.size(), 1u);
+        EXPECT_EQ(fake.notifications[0].urgent, c.urgent);
+        EXPECT_EQ(fake.beeps, std::vector<app::Beep>{c.urgent ? app::Beep::Warning : app::Beep::Information});
+        EXPECT_TRUE(fake.flashed) << "visible and not in front";
+    }
+}
+
+TEST_F(FrameLogic, NotificationFlashAndBeepGoTogether) {
+    struct Case {
+        const char* name;
+        bool notify, service, visible, foreground, hidden, has_window;
+        bool sent, flashed, beeped;
+    };
+    const std::vector<Case> cases = {
+        {"in the background", true, true, true, false, false, true, true, true, true},
+        {"in front", true, true, true, true, false, true, true, false, true},
+        {"minimised away", true, true, false, false, false, true, true, false, true},
+        {"hidden to the tray", true, true, true, false, true, true, true, false, true},
+        {"no notification service", true, false, true, false, false, true, true, false, false},
+        {"notifications off", false, true, true, false, false, true, false, false, false},
+        {"no main window", true, true, true, false, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeHost{};
+        fake.app = &app;
+        app.settings.notify = c.notify;
+        app.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
+        fake.notification_service = c.service;
+        fake.tray_available = false;  // notifications need no icon
+        fake.visible = c.visible;
+        fake.foreground = c.foreground;
+        fake.hidden_to_tray = c.hidden;
+        run_with_events({event("")});
+        EXPECT_EQ(!fake.notifications.empty(), c.sent);
+        EXPECT_EQ(fake.tray_calls, c.sent ? 1 : 0) << "the icon is made on first need";
+        EXPECT_EQ(fake.flashed, c.flashed);
+        EXPECT_EQ(!fake.beeps.empty(), c.beeped);
+        EXPECT_EQ(app.status->text, "查詢完成") << "the status line is set all the same";
+    }
+}
+
+TEST_F(FrameLogic, StatusPrecedenceAndColours) {
+    for (std::uint64_t theme : {0u, 3u}) {
+        zq_theme::current_theme = theme;
+        SCOPED_TRACE(theme);
+
+        app.task_errors.clear();
+        app.scan_errors.clear();
+        begin_run();
+        send(app::ScanDone{{}, {"萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500", "second"}});
+        send(app::CycleFinished{});
+        frame();
+        EXPECT_EQ(app.status->text, "查詢完成；交易明細有 2 項這次讀不到，下次會再試（萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500）");
+        EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::WARNING));
+
+        // A pair this run did not query still counts; the same pair twice counts once.
+        app.task_errors[{XRP, Chain::Xrp}] = "earlier";
+        begin_run();
+        send(failed(BTC, "a"));
+        send(failed(BTC, "b"));
+        send(app::ScanDone{{}, {"x"}});
+        send(app::CycleFinished{});
+        frame();
+        EXPECT_EQ(app.status->text, "查詢完成，2 項失敗（卡片上有原因，下次會再試）");
+        EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::WARNING));
+
+        // A save that fails wins over everything.
+        block("snapshot.json");
+        run_with_events({event("")});
+        fs::remove_all(dir_ / "snapshot.json");
+        EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+        EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+
+        app.task_errors.clear();
+        begin_run();
+        send(app::CycleFinished{});
+        frame();
+        EXPECT_EQ(app.status->text, "查詢完成");
+        EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::SUCCESS));
+    }
+    EXPECT_NE(zq_theme::THEMES[0].colors[zq_theme::SUCCESS], zq_theme::THEMES[3].colors[zq_theme::SUCCESS]);
+}
+
+// The settings and the value history of the finish step are records like the others: a write
+// that fails is shown, never a "查詢完成" over a cold-wallet flag that was not stored.
+TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
+    app.bitopro_prices = {{"btc_twd", 3000000.0}};
+    block("settings.json");
+    run_with_events({event("out")});
+    EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_TRUE(app.settings.cold_alert) << "memory keeps the flag";
+    fs::remove_all(dir_ / "settings.json");
+
+    block("history.json");
+    begin_run();
+    send(app::CycleFinished{});
+    frame();
+    EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+    fs::remove_all(dir_ / "history.json");
+
+    // Two failures are joined.
+    block("history.json");
+    block("events.json");
+    run_with_events({event("")});
+    const std::string& s = app.status->text;
+    EXPECT_NE(s.find("；存檔失敗："), std::string::npos) << s;
+}
+
+TEST_F(FrameLogic, AWorkerGoneWithoutItsLastMessageEndsTheRun) {
+    app.snapshot[BTC_KEY] = "500";
+    begin_run();
+    send(reply(BTC, {btc(400)}));
+    sender.reset();  // the worker ended without CycleFinished
+    frame();
+    EXPECT_FALSE(app.query_receiver.has_value()) << "the run is no longer in flight";
+    EXPECT_EQ(app.status->text, app::RUN_INTERRUPTED_TEXT);
+    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_EQ(store::load_snapshot()[BTC_KEY], "400") << "what arrived is kept";
+    EXPECT_TRUE(app.settings.cold_alert) << "and its alarm raised";
+    ASSERT_EQ(fake.notifications.size(), 1u);
+
+    // Nothing stays blocked: the tray's request starts the next run.
+    fake.query_request = true;
+    frame();
+    EXPECT_EQ(fake.runs, std::vector<bool>{true});
+}
+
+TEST_F(FrameLogic, AnAddressDeletedDuringTheRunGetsNothingBack) {
+    app.snapshot[BTC_KEY] = "500";
+    app::note_address_removed(app, BTC);
+    EXPECT_TRUE(app.removed_during_run.empty()) << "no run in flight: nothing to guard";
+
+    begin_run();
+    // The delete action: the entry, its snapshot keys and its card errors go.
+    app.addresses.erase(app.addresses.begin());
+    app.snapshot.erase(BTC_KEY);
+    app::note_address_removed(app, BTC);
+    send(reply(BTC, {btc(400, 3)}));
+    send(failed(BTC, "逾時", Chain::Btc));
+    send(app::CycleFinished{});
+    frame();
+    EXPECT_EQ(app.snapshot.count(BTC_KEY), 0u);
+    EXPECT_EQ(store::load_snapshot().count(BTC_KEY), 0u) << "a re-import starts without a previous balance";
+    EXPECT_TRUE(app.task_errors.empty());
+    EXPECT_TRUE(app.pending_amounts.empty());
+    EXPECT_EQ(app.progress_done, 2u) << "the replies still count as progress";
+    EXPECT_TRUE(app.removed_during_run.empty()) << "forgotten when the run ends";
+
+    // Gone from the list without a delete during the run: applied as specified.
+    begin_run();
+    send(reply(BTC, {btc(400)}));
+    send(app::CycleFinished{});
+    frame();
+    EXPECT_EQ(app.snapshot[BTC_KEY], "400");
+}
+
+TEST_F(FrameLogic, AutoQueryTimer) {
+    app.settings.auto_query = true;
+    app.settings.minutes = 3;  // raised to 5
+    fake.t += 299s;
+    frame();
+    EXPECT_TRUE(fake.runs.empty());
+    EXPECT_EQ(fake.repaints, (std::vector<std::chrono::seconds>{30s, 60s}));
+
+    fake.t += 1s;
+    frame();
+    EXPECT_EQ(fake.runs, std::vector<bool>{false}) << "a timed run is not forced";
+    EXPECT_EQ(app.auto_query_clock, fake.t);
+
+    // In flight: no second start, and the timer waits for the run's end.
+    fake.t += 600s;
+    frame();
+    EXPECT_EQ(fake.runs.size(), 1u);
+    ASSERT_TRUE(fake.run_sender->send(app::CycleFinished{}));
+    frame();
+    EXPECT_EQ(fake.runs.size(), 2u) << "a run that ended in this frame counts as ended";
+
+    // Off: no start and no 30 s frames.
+    fake.run_sender.reset();
+    app.query_receiver.reset();
+    app.settings.auto_query = false;
+    fake.t += 3600s;
+    fake.repaints.clear();
+    frame();
+    EXPECT_EQ(fake.runs.size(), 2u);
+    EXPECT_EQ(fake.repaints, std::vector<std::chrono::seconds>{60s});
+}
+
+TEST_F(FrameLogic, TrayQueryRequest) {
+    fake.query_request = true;
+    frame();
+    EXPECT_EQ(fake.runs, std::vector<bool>{true});
+    EXPECT_FALSE(fake.query_request) << "taken";
+
+    // Meets a run in flight: dropped, now and later.
+    fake.query_request = true;
+    frame();
+    EXPECT_FALSE(fake.query_request);
+    ASSERT_TRUE(fake.run_sender->send(app::CycleFinished{}));
+    frame();
+    EXPECT_EQ(fake.runs.size(), 1u);
+
+    // A run the timer starts in the same frame wins over it.
+    app.settings.auto_query = true;
+    fake.t += 31min;
+    fake.query_request = true;
+    frame();
+    EXPECT_EQ(fake.runs, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FrameLogic, ColdWalletAlarm) {
+    app.settings.cold_alert = true;
+    fake.t += 29s;
+    frame();
+    EXPECT_TRUE(fake.beeps.empty());
+    EXPECT_EQ(fake.repaints, (std::vector<std::chrono::seconds>{5s, 60s}));
+    fake.t += 1s;
+    frame();
+    EXPECT_EQ(fake.beeps, std::vector<app::Beep>{app::Beep::Error});
+    EXPECT_EQ(app.alarm_clock, fake.t);
+    fake.t += 30s;
+    frame();
+    EXPECT_EQ(fake.beeps.size(), 2u);
+
+    // Without the main window the clock still moves but nothing sounds.
+    app.notify_window = nullptr;
+    fake.t += 30s;
+    frame();
+    EXPECT_EQ(fake.beeps.size(), 2u);
+    EXPECT_EQ(app.alarm_clock, fake.t);
+
+    // Acknowledged: quiet, and no 5 s frames.
+    app.settings.cold_alert = false;
+    app.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
+    fake.t += 60s;
+    fake.repaints.clear();
+    frame();
+    EXPECT_EQ(fake.beeps.size(), 2u);
+    EXPECT_EQ(fake.repaints, std::vector<std::chrono::seconds>{60s});
+}
+
+TEST_F(FrameLogic, CloseToTray) {
+    struct Case {
+        const char* name;
+        bool tray_setting, phone, has_window, icon;
+        bool hides;
+    };
+    const std::vector<Case> cases = {
+        {"tray on, icon there", true, false, true, true, true},
+        {"tray setting off", false, false, true, true, false},
+        {"phone layout", true, true, true, true, false},
+        {"no main window", true, false, false, true, false},
+        {"icon cannot be shown", true, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeHost{};
+        fake.app = &app;
+        fake.close = true;
+        fake.tray_available = c.icon;
+        app.settings.tray = c.tray_setting;
+        app::set_phone_layout(c.phone);
+        app.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
+        frame();
+        EXPECT_EQ(fake.hidden, c.hides);
+        EXPECT_EQ(fake.cancelled, c.hides) << "otherwise the close goes ahead";
+        EXPECT_EQ(fake.hidden_to_tray, c.hides);
+    }
+    // No close request: nothing.
+    app::set_phone_layout(false);
+    fake = FakeHost{};
+    fake.app = &app;
+    frame();
+    EXPECT_EQ(fake.tray_calls, 0);
+    EXPECT_FALSE(fake.hidden);
+}
+
+TEST_F(FrameLogic, TheTraysShowRequestShowsTheWindow) {
+    frame();
+    EXPECT_FALSE(fake.shown);
+    fake.show_request = true;
+    frame();
+    EXPECT_TRUE(fake.shown);
+    EXPECT_FALSE(fake.show_request);
+}
+
+// Screenshot mode: records and status as usual, but no tray, notification, sound, flash, hiding
+// or timed run.
+TEST_F(FrameLogic, ScreenshotModeStaysOffTheDesktop) {
+    app.shot_path = "/tmp/x.png";
+    app.notify_window = nullptr;
+    app.settings.auto_query = true;
+    app.settings.cold_alert = true;
+    app.snapshot[BTC_KEY] = "500";
+    fake.close = true;
+    fake.t += 24h;
+    begin_run();
+    send(reply(BTC, {btc(400)}));
+    send(app::ScanDone{{event("poison")}, {}});
+    send(app::CycleFinished{});
+    frame();
+    fake.t += 24h;
+    frame();
+    EXPECT_FALSE(fake.touched_outside());
+    EXPECT_TRUE(fake.runs.empty());
+    EXPECT_EQ(app.status->text, "查詢完成");
+    EXPECT_TRUE(store::load_settings().cold_alert);
+    EXPECT_TRUE(store::load_settings().dust_alert);
+    EXPECT_EQ(store::load_events().size(), 2u);
+
+    // The handle alone is not trusted: the path decides too.
+    app.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
+    run_with_events({event("out")});
+    fake.t += 24h;
+    frame();
+    EXPECT_FALSE(fake.touched_outside());
+}

@@ -1,0 +1,30 @@
+// Without a session bus there is no icon and no notification, quickly and without harm: the close
+// button then closes the window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "desktop_host.h"
+
+TEST(NoSessionBus, NoIconNoNotificationAndTheCloseGoesAhead) {
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ambervane-test-bus", 1);
+    int window = 0;
+    notify::register_main_window(&window, nullptr);
+
+    EXPECT_FALSE(notify::ensure_tray_icon());
+    EXPECT_FALSE(notify::tray_icon_added);
+    EXPECT_FALSE(notify::show_notification({"t", "b", true}));
+    notify::beep(app::Beep::Error);  // silent where nothing can sound
+    notify::remove_tray_icon();
+    notify::show_main_window();
+    EXPECT_TRUE(notify::show_requested.exchange(false)) << "the window side needs no bus";
+
+    app::App a;
+    a.notify_window = &window;
+    notify_test::FakeWindow w;
+    w.close = true;
+    app::run_frame_logic(a, notify_test::desktop_host(w));
+    EXPECT_FALSE(w.hidden);
+    EXPECT_FALSE(w.cancelled) << "no icon to hide to: the window closes";
+    EXPECT_FALSE(notify::hidden_to_tray);
+}
