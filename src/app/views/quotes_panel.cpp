@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "app/state/launch_options.h"
 #include "app/state/valuation.h"
