@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/widgets/buttons.h"
+#include "app/widgets/centred_row.h"
 #include "app/widgets/fields.h"
 #include "app/widgets/frames.h"
 #include "app/widgets/item_log.h"
