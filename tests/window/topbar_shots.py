@@ -5,9 +5,7 @@ prices: own and watch groups, a cold wallet, and both alarms set with their even
 
 Usage: topbar_shots.py AMBERVANE FIXTURE_DIR WORK_DIR
 Look at WORK_DIR/desktop.png yourself: Chinese wrapping, emoji, nothing cut off at the right."""
-import json
 import os
-import shutil
 import sys
 
 from shotlib import check, count_color, finish, png_pixels
@@ -36,13 +34,10 @@ def rows_with(rows, rgb, x0, x1, minimum=200):
 
 
 def load(name):
-    with open(os.path.join(data, name), encoding="utf-8") as f:
-        return json.load(f)
+    return shotlib.load_json(data, name)
 
 
-shutil.rmtree(work, ignore_errors=True)
-data = os.path.join(work, "data")
-shutil.copytree(fixture, data)
+data = shotlib.fresh_data(fixture, work)
 events_before = load("events.json")
 out = os.path.join(work, "desktop.png")
 

@@ -1,9 +1,7 @@
 // The alarm cards: which events they list, and their buttons through the view harness up to
 // the shell switching the alarm off.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -14,12 +12,13 @@
 #include "app/views/top_bar.h"
 #include "app/widgets/widgets.h"
 #include "engine/texts.h"
-#include "store/data_dir.h"
 #include "store/settings.h"
 #include "support/view_harness.h"
+#include "unit/app/state/helpers.h"
 
 namespace ui = app::ui;
 using viewtest::ViewHarness;
+using viewtest::is;
 
 namespace {
 
@@ -51,22 +50,9 @@ std::vector<std::string> times(const std::vector<const store::ChangeEvent*>& eve
     return out;
 }
 
-template <class T>
-bool is(const app::UiAction& a) {
-    return std::holds_alternative<T>(a);
-}
-
-// The shell's saves go to a folder of this test program (the data folder is set once a process).
-class AlarmCardsWithShell : public ::testing::Test {
+// The shell's saves go to a private data folder.
+class AlarmCardsWithShell : public qr_test::DataDirTest {
 protected:
-    static void SetUpTestSuite() {
-        store::set_data_dir(std::filesystem::temp_directory_path() /
-                            ("ambervane_alarm_cards_test_" + std::to_string(::getpid())));
-    }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        std::filesystem::remove_all(store::data_dir(), ec);
-    }
     void apply(app::App& app, app::Actions& actions) {
         for (app::UiAction& a : actions) app::apply_action(app, std::move(a), app::ActionHost{});
         actions.clear();

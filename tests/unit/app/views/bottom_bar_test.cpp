@@ -15,15 +15,11 @@
 
 namespace ui = app::ui;
 using viewtest::ViewHarness;
+using viewtest::is;
 
 namespace {
 
 const char* const PRIVACY = "🔒 只拿「地址」去查公開的區塊鏈資料，用不到私鑰／助記詞";
-
-template <class T>
-bool is(const app::UiAction& a) {
-    return std::holds_alternative<T>(a);
-}
 
 }  // namespace
 

@@ -14,15 +14,11 @@
 
 namespace ui = app::ui;
 using viewtest::ViewHarness;
+using viewtest::is;
 
 namespace {
 
 const std::string BTC_KEY = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|btc|BTC";
-
-template <class T>
-bool is(const app::UiAction& a) {
-    return std::holds_alternative<T>(a);
-}
 
 // A query run in flight: the state holds the run's receiving end.
 void start_fake_run(app::App& app, std::size_t done, std::size_t total) {
@@ -172,9 +168,7 @@ TEST(TopBar, TypedIntervalsAndThresholdStayInRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         actions.clear();
-        ASSERT_TRUE(h.ctrl_click(c.field));
-        h.type(c.typed);
-        h.press(ImGuiKey_Enter);
+        ASSERT_TRUE(h.type_into(c.field, c.typed));
         const std::string f = c.field;
         double got = f == "##minutes" ? app->settings.minutes
                      : f == "##dust"  ? app->settings.dust_twd
