@@ -2,10 +2,13 @@
 // emoji, note characters for the glyph atlas and record what they drew for the view tests.
 #pragma once
 
+#include "app/widgets/areas.h"
 #include "app/widgets/buttons.h"
+#include "app/widgets/canvas.h"
 #include "app/widgets/centred_row.h"
 #include "app/widgets/fields.h"
 #include "app/widgets/frames.h"
 #include "app/widgets/item_log.h"
+#include "app/widgets/links.h"
 #include "app/widgets/rows.h"
 #include "app/widgets/text.h"
