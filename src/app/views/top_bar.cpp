@@ -8,13 +8,16 @@
 #include "app/views/alarm_cards.h"
 #include "app/widgets/widgets.h"
 #include "chains/texts.h"
+#include "store/settings.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::uint32_t MINUTES_MIN = 5, MINUTES_MAX = 1440;
-constexpr double DUST_MIN = 0, DUST_MAX = 100000;
+using store::DUST_TWD_MAX;
+using store::DUST_TWD_MIN;
+using store::MINUTES_MAX;
+using store::MINUTES_MIN;
 constexpr float DRAG_SPEED = 1.0f;
 
 // Builds a row item by item: each measured, then drawn by the row.
@@ -101,8 +104,8 @@ void toolbar_controls(Actions& actions, App& app) {
     row.label("分鐘查一次");
     row.separator();
     row.label("粉塵門檻 NT$", {}, {}, "收到的錢換算台幣比這個少，就當成可疑粉塵（地址投毒）跳紅色警示");
-    row.add(ui::drag_size(DUST_MAX), [&] {
-        if (ui::drag_number("##dust", s.dust_twd, DUST_MIN, DUST_MAX, DRAG_SPEED)) actions.push_back(act::SaveSettings{});
+    row.add(ui::drag_size(DUST_TWD_MAX), [&] {
+        if (ui::drag_number("##dust", s.dust_twd, DUST_TWD_MIN, DUST_TWD_MAX, DRAG_SPEED)) actions.push_back(act::SaveSettings{});
     });
     row.separator();
     row.setting("顯示 0 餘額", s.show_zero, actions);
