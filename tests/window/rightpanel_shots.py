@@ -27,8 +27,9 @@ exe, details_exe, fixture, work = sys.argv[1:5]
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 
-# The light grey palette (ZQ_THEME=3): the suspicious-row fill.
+# The light grey palette (ZQ_THEME=3): the suspicious-row fill and the panel's raised fill.
 SUSPICIOUS_BG = (0xd4, 0xd4, 0xd4)
+RAISED_BG = (0xf3, 0xf3, 0xf3)
 
 DAY = 86400
 # The right panel at its default width along the window's right edge.
@@ -56,6 +57,13 @@ def tints(rows, box):
             elif g - r > 30 and g - b > 20:
                 out["success"] += 1
     return out
+
+
+def panel_top(rows):
+    """The right panel's first pixel row: it starts below the top bar, whose height follows the
+    top bar's content."""
+    x = PANEL_X[1] - 4
+    return next((y for y, row in enumerate(rows) if tuple(row[x * 4:x * 4 + 3]) == RAISED_BG), 0)
 
 
 def data_folder(name):
@@ -98,15 +106,16 @@ def shot(name, command, args, env_extra=None):
 panel = data_folder("panel")
 rows = shot("panel", exe, ["--data", panel, "--shot"])
 if rows:
-    quotes = tints(rows, (PANEL_X[0], 0, PANEL_X[1], 330))
-    chart = tints(rows, (PANEL_X[0], 330, PANEL_X[1], 500))
-    log = tints(rows, (PANEL_X[0], 500, PANEL_X[1], 860))
+    top = panel_top(rows)
+    quotes = tints(rows, (PANEL_X[0], top, PANEL_X[1], top + 310))
+    chart = tints(rows, (PANEL_X[0], top + 310, PANEL_X[1], top + 478))
+    log = tints(rows, (PANEL_X[0], top + 478, PANEL_X[1], 860))
     check(quotes["success"] > 300, "quotes: rising changes in green (%r)" % quotes)
     check(chart["accent"] > 300, "the chart's line in the accent colour (%r)" % chart)
-    check(count_color(rows, SUSPICIOUS_BG, (PANEL_X[0], 500, PANEL_X[1], 860), 4) > 20000,
+    check(count_color(rows, SUSPICIOUS_BG, (PANEL_X[0], top + 478, PANEL_X[1], 860), 4) > 20000,
           "flagged log rows on the suspicious background")
-    check(log["error"] > 1000 and log["warning"] > 300 and log["success"] > 200,
-          "log rows in red (flagged), orange (a watch address's outflow) and green (an inflow) (%r)" % log)
+    # Below the quotes the log shows its newest rows only; all of them show in the next shot.
+    check(log["error"] > 1000, "flagged log rows in red (%r)" % log)
     history = json.load(open(os.path.join(panel, "history.json"), encoding="utf-8"))
     check(len(history["total"]) == 182, "the run added its point to the 181 of the fixture")
 
@@ -115,9 +124,14 @@ failed = data_folder("failed")
 rows = shot("exchanges_failed", exe, ["--data", failed, "--shot"],
             env_extra={"AMBERVANE_CONNECT_TO": "::127.0.0.1:%d" % closed_port()})
 if rows:
-    quotes = tints(rows, (PANEL_X[0], 30, PANEL_X[1], 100))
+    top = panel_top(rows)
+    quotes = tints(rows, (PANEL_X[0], top + 9, PANEL_X[1], top + 79))
     check(quotes["warning"] > 300 and quotes["success"] == 0,
           "each exchange's failure in orange where the quotes would be, no table (%r)" % quotes)
+    # Without the quotes table the whole change log shows.
+    log = tints(rows, (PANEL_X[0], top + 240, PANEL_X[1], 860))
+    check(log["error"] > 1000 and log["warning"] > 300 and log["success"] > 200,
+          "log rows in red (flagged), orange (a watch address's outflow) and green (an inflow) (%r)" % log)
 
 # ---- The change details of the suspicious-transaction event (the newest, index 4).
 details = data_folder("details")

@@ -5,6 +5,7 @@
 #include "app/widgets/areas.h"
 #include "app/widgets/buttons.h"
 #include "app/widgets/canvas.h"
+#include "app/widgets/centred_row.h"
 #include "app/widgets/fields.h"
 #include "app/widgets/frames.h"
 #include "app/widgets/item_log.h"
