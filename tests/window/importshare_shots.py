@@ -12,10 +12,8 @@ import json
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
-import zlib
 
 from shotlib import check, finish, png_pixels, count_color
 import shotlib
@@ -63,24 +61,6 @@ def qrfile_entries(path):
         note, _, addr = s.rpartition("=")
         pairs.append((note, addr))
     return pairs
-
-
-def png_pixels_rgb(path):
-    """Width, height and RGB rows of an 8-bit RGB PNG without interlacing, filter 0 (as the
-    window reader writes it)."""
-    data = open(path, "rb").read()
-    pos, idat = 8, b""
-    w = h = 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
-    return w, h, [raw[y * (w * 3 + 1) + 1:(y + 1) * (w * 3 + 1)] for y in range(h)]
 
 
 def read_list_text(text, entries, groups, titles):
@@ -155,7 +135,7 @@ for dialog, data_dir, name in (("qr", share, "share_900x560.png"), ("import", da
     check(r.returncode == 0 and os.path.exists(small), "%s drawn in a 900x560 window (%s)" % (name, stderr_of(r)))
     if not os.path.exists(small):
         continue
-    w, h, rows = png_pixels_rgb(small)
+    w, h, rows = png_pixels(small)
     if dialog == "qr":
         # Its title bar and close button at the top, the whole code on the screen.
         check(zbar_texts(small) == first_pages[:1], "the share window's code is whole at 900x560")
@@ -165,11 +145,11 @@ for dialog, data_dir, name in (("qr", share, "share_900x560.png"), ("import", da
         # with the accent colour 9a6512).
         def near(p, rgb, tol):
             return all(abs(p[i] - rgb[i]) < tol for i in range(3))
-        button_rows = [y for y in range(h) if any(near(rows[y][x * 3:x * 3 + 3], (0x9a, 0x65, 0x12), 6)
+        button_rows = [y for y in range(h) if any(near(rows[y][x * 4:x * 4 + 3], (0x9a, 0x65, 0x12), 6)
                                                   for x in range(100, 800, 3))]
         below = button_rows[-1] + 1 if button_rows else h
         warn = sum(1 for y in range(below, h) for x in range(100, 800)
-                   if rows[y][x * 3] - rows[y][x * 3 + 2] > 50)
+                   if rows[y][x * 4] - rows[y][x * 4 + 2] > 50)
         check(bool(button_rows) and warn > 40,
               "the import window's last line is on the screen at 900x560 (%d pixels)" % warn)
 

@@ -47,7 +47,7 @@ class XLib:
         self.x.XSync(self.display, 0)
 
     def rows(self, window, w, h):
-        """RGB rows of the window, as its pixels are on the screen."""
+        """RGBA rows of the window, as its pixels are on the screen."""
         ptr = self.x.XGetImage(self.display, window, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
         if not ptr:
             return None
@@ -56,22 +56,22 @@ class XLib:
         rows = []
         for y in range(img.height):
             line = raw[y * img.bytes_per_line:y * img.bytes_per_line + img.width * 4]
-            rgb = bytearray(img.width * 3)
-            rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
-            rows.append(bytes(rgb))
+            rgba = bytearray(b"\xff" * (img.width * 4))
+            rgba[0::4], rgba[1::4], rgba[2::4] = line[2::4], line[1::4], line[0::4]
+            rows.append(bytes(rgba))
         return rows
 
     def close(self):
         self.x.XCloseDisplay(self.display)
 
 
-def write_rgb_png(path, rows):
+def write_rgba_png(path, rows):
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-    w, h = len(rows[0]) // 3, len(rows)
+    w, h = len(rows[0]) // 4, len(rows)
     data = zlib.compress(b"".join(b"\0" + r for r in rows))
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
                 + chunk(b"IDAT", data) + chunk(b"IEND", b""))
 
 
@@ -109,7 +109,7 @@ def smallest_window_shot(exe, work, data_dir, dialog, out):
             got = xlib.rows(window, 900, 560)
             # The bottom bar's fill (the light grey palette's raised background) at the left
             # end of the last rows: drawn only by a frame of the new size.
-            if got and all(abs(got[559 - k][10 * 3 + i] - bottom_bar[i]) < 8 for k in (1, 3) for i in range(3)):
+            if got and all(abs(got[559 - k][10 * 4 + i] - bottom_bar[i]) < 8 for k in (1, 3) for i in range(3)):
                 rows = got
                 break
             time.sleep(0.05)
@@ -118,7 +118,7 @@ def smallest_window_shot(exe, work, data_dir, dialog, out):
         proc.wait(timeout=30)
         xlib.close()
     if rows:
-        write_rgb_png(out, rows)
+        write_rgba_png(out, rows)
     return rows
 
 

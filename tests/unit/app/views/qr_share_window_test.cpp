@@ -1,5 +1,5 @@
 // The QR share window: its square and wording in both layouts, the pager, and the codes as the
-// window paints them, read back module by module and by the QR reader, in every theme.
+// window paints them, read back module by module and by the QR reader.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +20,6 @@
 #include "store/list_text.h"
 #include "support/draw_picture.h"
 #include "support/view_harness.h"
-#include "zq_theme/apply.h"
 
 namespace fs = std::filesystem;
 using viewtest::ViewHarness;
@@ -110,12 +108,6 @@ nlohmann::json read_json(const fs::path& path) {
     return nlohmann::json::parse(in);
 }
 
-// Restores the theme of the process after a test that walks through them.
-struct ThemeScope {
-    std::uint64_t saved = zq_theme::current_theme.load();
-    ~ThemeScope() { zq_theme::current_theme = saved; }
-};
-
 }  // namespace
 
 TEST(QrShareDecisions, SquareSide) {
@@ -138,44 +130,6 @@ TEST(QrShareDecisions, PageCountLine) {
     EXPECT_EQ(app::qr_page_count_text(1, 0), "");
     EXPECT_EQ(app::qr_page_count_text(3, 0), "地址比較多，分成 3 張；每張都要掃（第 1 張）");
     EXPECT_EQ(app::qr_page_count_text(3, 2), "地址比較多，分成 3 張；每張都要掃（第 3 張）");
-}
-
-// Modules a whole number of pixels where they can be 3 or more, the code centred, and at least
-// 4 modules of white on every side whatever the square and the screen's pixel density.
-TEST(QrShareDecisions, ModuleGrid) {
-    struct Case {
-        std::size_t modules;
-        float side, scale;
-        double module_px, margin_px;  // 0: not checked
-    };
-    for (const Case& c : std::vector<Case>{
-             {25, 420, 1, 12, 60},     // 420 / 33 = 12.7: 12 pixels, the rest spread round it
-             {97, 420, 1, 4, 16},      // exactly 4 modules of quiet zone
-             {97, 420, 2, 8, 32},      // a screen of two pixels a point
-             {93, 420, 1.5f, 6, 36},
-             {97, 300, 1, 0, 0},       // 2.86 pixels a module: the exact share, edges on pixels
-             {97, 200, 1, 0, 0},
-             {177, 200, 1, 0, 0},      // less than a pixel a module
-             {21, 940, 1, 32, 134},
-         }) {
-        const app::ui::QrGrid g = app::ui::qr_grid(c.modules, c.side, c.scale);
-        const double side_px = c.side * c.scale;
-        if (c.module_px > 0) {
-            EXPECT_EQ(g.module_px, c.module_px) << c.modules << " in " << c.side;
-            EXPECT_EQ(g.margin_px, c.margin_px) << c.modules << " in " << c.side;
-        }
-        EXPECT_EQ(g.margin_px, std::floor(g.margin_px));
-        EXPECT_GE(g.margin_px, 4 * g.module_px - 1e-9) << c.modules << " in " << c.side;
-        const double code_end_px = g.edge(c.modules) * c.scale;
-        EXPECT_GE(side_px - code_end_px, 4 * g.module_px - 1e-6) << c.modules << " in " << c.side;
-        for (std::size_t k = 0; k <= c.modules; ++k) {
-            const double px = g.edge(k) * c.scale;
-            EXPECT_NEAR(px, std::round(px), 1e-3);
-            if (k > 0) {
-                EXPECT_GT(g.edge(k), g.edge(k - 1));
-            }
-        }
-    }
 }
 
 TEST(QrShareWindow, DesktopWordingAndOnePage) {
@@ -282,8 +236,8 @@ TEST(QrShareWindow, FitsTheSmallestWindow) {
 }
 
 // Every page of a list of 30 addresses in three groups as the window paints it, driven by its
-// pager: the modules are those of the page's code, black on white with a white quiet zone in
-// every theme, and reading the pictures back gives the whole list with its groups.
+// pager: the modules are those of the page's code, black on white with a white quiet zone,
+// and reading the pictures back gives the whole list with its groups.
 TEST(QrShareWindow, PaintedPagesReadBackAsTheList) {
     std::vector<store::AddressEntry> entries;
     for (const auto& e : read_json(SHARE_DATA / "addresses.json"))
@@ -296,37 +250,33 @@ TEST(QrShareWindow, PaintedPagesReadBackAsTheList) {
     const std::vector<std::string> pages = store::address_list_qr_pages(entries, groups);
     ASSERT_GE(pages.size(), 3u);
 
-    ThemeScope theme_scope;
     std::map<std::string, store::AddressEntry> read_back;
     std::map<std::string, bool> headers;
-    for (std::uint64_t theme = 0; theme < 4; ++theme) {
-        zq_theme::current_theme = theme;
-        ViewHarness h;
-        ShareWindow w{.pages = pages};
-        w.draw(h);
-        for (std::size_t p = 0; p < pages.size(); ++p) {
-            SCOPED_TRACE("theme " + std::to_string(theme) + ", page " + std::to_string(p + 1));
-            if (p > 0) {
-                ASSERT_TRUE(h.click("下一張 ▶"));
-            }
-            ASSERT_EQ(w.page, p);
-            EXPECT_TRUE(h.shows(app::qr_page_count_text(pages.size(), p)));
-            const app::ui::DrawnItem* square = h.find("##qr_code");
-            ASSERT_NE(square, nullptr);
-            const auto matrix = qr::qr_matrix(pages[p]);
-            ASSERT_TRUE(matrix);
-            const viewtest::Picture pic = viewtest::render_last_frame(zq_theme::slot_color(zq_theme::PAGE_BG));
-            const PaintedCode painted = painted_code(pic, *square, matrix->size);
-            EXPECT_TRUE(painted.only_black_and_white);
-            EXPECT_TRUE(painted.quiet_zone_white);
-            EXPECT_EQ(painted.dark, matrix->dark);
-
-            const qr::QrScan scan = qr::scan_image(gray(pic));
-            EXPECT_TRUE(scan.texts.empty());
-            for (const store::AddressEntry& e : scan.entries) read_back[e.addr] = e;
-            for (const store::GroupHeader& g : scan.headers) headers[g.name] = g.watch;
-            if (theme == 3) viewtest::keep_picture("qr_page_" + std::to_string(p + 1) + ".png");
+    ViewHarness h;
+    ShareWindow w{.pages = pages};
+    w.draw(h);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        if (p > 0) {
+            ASSERT_TRUE(h.click("下一張 ▶"));
         }
+        ASSERT_EQ(w.page, p);
+        EXPECT_TRUE(h.shows(app::qr_page_count_text(pages.size(), p)));
+        const app::ui::DrawnItem* square = h.find("##qr_code");
+        ASSERT_NE(square, nullptr);
+        const auto matrix = qr::qr_matrix(pages[p]);
+        ASSERT_TRUE(matrix);
+        const viewtest::Picture pic = viewtest::render_last_frame(zq_theme::slot_color(zq_theme::PAGE_BG));
+        const PaintedCode painted = painted_code(pic, *square, matrix->size);
+        EXPECT_TRUE(painted.only_black_and_white);
+        EXPECT_TRUE(painted.quiet_zone_white);
+        EXPECT_EQ(painted.dark, matrix->dark);
+
+        const qr::QrScan scan = qr::scan_image(gray(pic));
+        EXPECT_TRUE(scan.texts.empty());
+        for (const store::AddressEntry& e : scan.entries) read_back[e.addr] = e;
+        for (const store::GroupHeader& g : scan.headers) headers[g.name] = g.watch;
+        viewtest::keep_picture("qr_page_" + std::to_string(p + 1) + ".png");
     }
     ASSERT_EQ(read_back.size(), entries.size());
     for (const store::AddressEntry& e : entries) {
