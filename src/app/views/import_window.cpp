@@ -53,30 +53,29 @@ std::string group_choice_text(const GroupChoice& choice) { return (choice.watch 
 std::string_view snip_button_text(bool waiting) { return waiting ? "✂ 等你截圖中…（按這裡取消）" : "✂ 截圖辨識"; }
 
 void import_window(App& app, ImportClicks& clicks) {
-    ui::fixed_width(CONTENT_WIDTH, [&] {
-        bool sample = false;
-        ui::wrapped("每行一個地址，前面可以加備註（空白、逗號或 Tab 隔開）。例如：");
-        ui::label("冷錢包 BTC\u3000bc1q……\n冷錢包 ETH\u30000x……", ui::mono(), WEAK_TEXT);
-        ui::wrapped("0x 地址會一起查以太坊、BSC、Polygon；3 開頭的地址會一起查 BTC 與萊特幣。手機版分享出來的地址清單檔也可以直接讀入。",
-                    ui::sized(size::HINT), WEAK_TEXT);
-        ui::space(4);
-        import_target_row(app, sample);
-        // At once, so that the box below already shows it.
-        if (sample) append_import_text(app, SAMPLE_WATCH_LIST);
-        ui::wrapped("一段文字裡也可以自己分組：在地址前面加一行「# 群組：卡A」或「# 觀察：鯨魚」", ui::sized(size::NOTE),
-                    WEAK_TEXT);
-        import_text_box(app.import_text);
-        import_qr_row(clicks.image_file, clicks.clipboard_image, app.snip_wait, clicks.screen_snip);
-        ui::wrapped("也可以直接把 QR 圖片檔或地址清單檔拖進這個視窗。手機版「顯示 QR 碼」的畫面截圖也讀得到（備註一起帶過來）。",
-                    ui::sized(size::NOTE), WEAK_TEXT);
-        ui::space(4);
-        for (const Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint(notice.color));
-        ui::space(4);
-        import_button_row(clicks.add, clicks.text_file, clicks.close);
-        ui::space(2);
-        ui::wrapped("只需要「地址」（公開的收款地址）。千萬不要貼助記詞或私鑰——這支程式用不到，也不該出現在網路上。",
-                    ui::sized(size::HINT), WARNING);
-    });
+    ui::content_width(CONTENT_WIDTH);
+    bool sample = false;
+    ui::wrapped("每行一個地址，前面可以加備註（空白、逗號或 Tab 隔開）。例如：");
+    ui::label("冷錢包 BTC\u3000bc1q……\n冷錢包 ETH\u30000x……", ui::mono(), WEAK_TEXT);
+    ui::wrapped("0x 地址會一起查以太坊、BSC、Polygon；3 開頭的地址會一起查 BTC 與萊特幣。手機版分享出來的地址清單檔也可以直接讀入。",
+                ui::sized(size::HINT), WEAK_TEXT);
+    ui::space(4);
+    import_target_row(app, sample);
+    // At once, so that the box below already shows it.
+    if (sample) append_import_text(app, SAMPLE_WATCH_LIST);
+    ui::wrapped("一段文字裡也可以自己分組：在地址前面加一行「# 群組：卡A」或「# 觀察：鯨魚」", ui::sized(size::NOTE),
+                WEAK_TEXT);
+    import_text_box(app.import_text);
+    import_qr_row(clicks.image_file, clicks.clipboard_image, app.snip_wait, clicks.screen_snip);
+    ui::wrapped("也可以直接把 QR 圖片檔或地址清單檔拖進這個視窗。手機版「顯示 QR 碼」的畫面截圖也讀得到（備註一起帶過來）。",
+                ui::sized(size::NOTE), WEAK_TEXT);
+    ui::space(4);
+    for (const Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint(notice.color));
+    ui::space(4);
+    import_button_row(clicks.add, clicks.text_file, clicks.close);
+    ui::space(2);
+    ui::wrapped("只需要「地址」（公開的收款地址）。千萬不要貼助記詞或私鑰——這支程式用不到，也不該出現在網路上。",
+                ui::sized(size::HINT), WARNING);
 }
 
 void import_target_row(App& app, bool& sample) {
@@ -87,8 +86,8 @@ void import_target_row(App& app, bool& sample) {
 }
 
 void import_text_box(std::string& import_text) {
-    ui::scroll_area("##import_box_area", BOX_MAX_HEIGHT,
-                    [&] { ui::text_area("##import_box", import_text, BOX_ROWS, "把地址貼在這裡"); });
+    ui::fitted_scroll_area("##import_box_area", BOX_MAX_HEIGHT,
+                           [&] { ui::text_area("##import_box", import_text, BOX_ROWS, "把地址貼在這裡"); });
 }
 
 void import_qr_row(bool& image_file, bool& clipboard_image, const std::optional<SnipWait>& snip_wait,

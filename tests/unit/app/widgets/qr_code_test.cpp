@@ -1,10 +1,7 @@
-// The layout blocks and the QR code the windows draw with: a block of fixed width, a scroll
-// area as tall as its content up to a bound, and a QR square's module grid and colours.
+// A QR square: where its modules go, and black modules on white whatever the palette.
 #include <gtest/gtest.h>
-#include <imgui_internal.h>
 
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "app/widgets/widgets.h"
@@ -14,54 +11,6 @@
 
 namespace ui = app::ui;
 using viewtest::ViewHarness;
-
-TEST(Blocks, FixedWidthHoldsItsWidthWhateverTheContent) {
-    ViewHarness h;
-    const std::string long_text(60, 'x');
-    h.frame([&] {
-        ui::fixed_width(200, [&] {
-            ui::wrapped("一段很長的中文說明會在區塊的右緣換行，而不是在視窗的右緣換行，這樣對話框才會剛好是固定的寬度。");
-            ui::button("左");
-            ui::right_to_left(std::vector<ui::RowItem>{{ui::button_size("右"), [] { ui::button("右"); }}});
-        });
-        ui::button("之後");
-        ImGui::SameLine();
-        ui::label("同一行");
-    });
-    const ui::DrawnItem* text = h.find("一段很長的中文說明會在區塊的右緣換行，而不是在視窗的右緣換行，這樣對話框才會剛好是固定的寬度。");
-    ASSERT_NE(text, nullptr);
-    const float left = text->x0;
-    EXPECT_LE(text->x1, left + 200);
-    EXPECT_GT(text->y1 - text->y0, 40);  // wrapped onto several lines
-    EXPECT_NEAR(h.find("右")->x1, left + 200, 0.5f);
-    // The block is one item exactly 200 wide: what follows it on its line starts after it.
-    h.frame([&] {
-        ui::fixed_width(200, [&] { ui::label("短"); });
-        ImGui::SameLine(0, 0);
-        ui::label("旁邊");
-    });
-    EXPECT_NEAR(h.find("旁邊")->x0, h.find("短")->x0 + 200, 0.5f);
-}
-
-TEST(Blocks, ScrollAreaIsAsTallAsItsContentUpToItsBound) {
-    ViewHarness h;
-    int lines = 2;
-    h.frame([&] {
-        ui::scroll_area("##area", 120, [&] {
-            for (int i = 0; i < lines; ++i) ui::label("第 " + std::to_string(i + 1) + " 行");
-        });
-        ui::label("下面");
-    });
-    h.frame();
-    const float short_gap = h.find("下面")->y0 - h.find("第 1 行")->y0;
-    EXPECT_LT(short_gap, 60);
-    lines = 30;
-    h.frame();
-    h.frame();
-    const float tall_gap = h.find("下面")->y0 - h.find("第 1 行")->y0;
-    EXPECT_NEAR(tall_gap, 120 + ImGui::GetStyle().ItemSpacing.y, 0.5f);
-    EXPECT_FALSE(h.find("第 30 行")->visible);
-}
 
 // Modules a whole number of pixels where they can be 3 or more, the code centred, and at least
 // 4 modules of white on every side whatever the square and the screen's pixel density.
