@@ -13,7 +13,6 @@ namespace app {
 namespace {
 
 namespace size = ui::size;
-using zq_theme::ACCENT;
 using zq_theme::WARNING;
 using zq_theme::WEAK_TEXT;
 

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/fonts.h"
-#include "app/shell/ui_text.h"
+#include "app/widgets/canvas.h"
 #include "app/widgets/item_log.h"
 #include "app/widgets/text.h"
 
@@ -64,13 +63,8 @@ void qr_code(const qr::QrMatrix* matrix, float side, std::string_view fallback) 
     dl->AddRectFilled(corner, ImVec2(corner.x + side, corner.y + side), WHITE_FILL, CORNER_RADIUS);
 
     if (!matrix || matrix->size == 0 || matrix->dark.size() != matrix->size * matrix->size) {
-        const std::string shown = ui_text(fallback);
-        need_glyphs(fallback);
-        TextScope scope(sized(FALLBACK_SIZE));
-        const ImVec2 size = ImGui::CalcTextSize(shown.c_str());
-        const ImVec2 pos(snap(corner.x + (side - size.x) / 2, scale), snap(corner.y + (side - size.y) / 2, scale));
-        dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), pos, BLACK, shown.c_str());
-        record_item(ItemKind::Text, fallback);  // at the square's place
+        text_at(ImVec2(corner.x + side / 2, corner.y + side / 2), ImVec2(0.5f, 0.5f), fallback, sized(FALLBACK_SIZE),
+                Paint(zq_theme::Rgba{0, 0, 0, 255}));
         return;
     }
 

@@ -198,7 +198,9 @@ TEST(QrShareWindow, PageTooLongForACode) {
     const app::ui::DrawnItem* text = h.find("內容太長，做不成 QR 碼");
     const app::ui::DrawnItem* square = h.find("##qr_code");
     ASSERT_NE(square, nullptr);
-    EXPECT_EQ(text->x0, square->x0);  // drawn in the square
+    // Centred in the square both ways.
+    EXPECT_NEAR((text->x0 + text->x1) / 2, (square->x0 + square->x1) / 2, 1.0f);
+    EXPECT_NEAR((text->y0 + text->y1) / 2, (square->y0 + square->y1) / 2, 1.0f);
     const viewtest::Picture pic = viewtest::render_last_frame({0, 0, 0, 255});
     int black = 0;
     for (int y = static_cast<int>(square->y0); y < static_cast<int>(square->y1); ++y)
