@@ -10,5 +10,6 @@
 #include "app/widgets/frames.h"
 #include "app/widgets/item_log.h"
 #include "app/widgets/links.h"
+#include "app/widgets/qr_code.h"
 #include "app/widgets/rows.h"
 #include "app/widgets/text.h"
