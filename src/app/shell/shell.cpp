@@ -22,6 +22,7 @@ namespace {
 std::mutex error_mutex;
 std::string last_glfw_error;
 FrameObserver frame_observer;
+IdleObserver idle_observer;
 
 void on_glfw_error(int code, const char* text) {
     std::lock_guard lock(error_mutex);
@@ -56,6 +57,7 @@ void set_clipboard(void* user, const char* text) {
 }  // namespace
 
 void set_frame_observer(FrameObserver observer) { frame_observer = std::move(observer); }
+void set_idle_observer(IdleObserver observer) { idle_observer = std::move(observer); }
 
 void Gui::request_repaint() { repaint_at_ = std::chrono::steady_clock::now(); }
 
@@ -73,7 +75,8 @@ struct ShellLoop {
     Gui gui;
     std::vector<std::string> drops;
     bool close_pending = false;
-    bool had_events = false;
+    bool had_input = false;
+    std::uint64_t frames = 0;
 
     static ShellLoop* of(GLFWwindow* w) { return static_cast<ShellLoop*>(glfwGetWindowUserPointer(w)); }
 
@@ -84,29 +87,26 @@ struct ShellLoop {
 
     void install_callbacks(GLFWwindow* w) {
         glfwSetWindowUserPointer(w, this);
+        // Window events (drops, close requests, focus, exposure) each wake the loop for one frame;
+        // input that the toolkit reads also asks for the frame after, where hover and layout
+        // settle.
         glfwSetDropCallback(w, [](GLFWwindow* win, int n, const char** paths) {
             ShellLoop* s = of(win);
             for (int i = 0; i < n; ++i) s->drops.emplace_back(paths[i]);
-            s->had_events = true;
         });
         glfwSetWindowCloseCallback(w, [](GLFWwindow* win) {
             // The application decides in its next frame whether the close goes ahead.
             glfwSetWindowShouldClose(win, GLFW_FALSE);
             of(win)->close_pending = true;
-            of(win)->had_events = true;
         });
-        glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
-            of(win)->gui.focused_ = focused != 0;
-            of(win)->had_events = true;
-        });
-        glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_events = true; });
-        glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { of(win)->had_events = true; });
-        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { of(win)->had_events = true; });
-        glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_events = true; });
-        glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { of(win)->had_events = true; });
-        glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { of(win)->had_events = true; });
-        glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { of(win)->had_events = true; });
-        glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { of(win)->had_events = true; });
+        glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) { of(win)->gui.focused_ = focused != 0; });
+        glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_input = true; });
+        glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { of(win)->had_input = true; });
+        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { of(win)->had_input = true; });
+        glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_input = true; });
+        glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { of(win)->had_input = true; });
+        glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { of(win)->had_input = true; });
+        glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { of(win)->had_input = true; });
     }
 };
 
@@ -238,13 +238,14 @@ GuiHandle gated_waker(const std::shared_ptr<WakeGate>& gate) {
 
 // Sleeps until something calls for a frame: input, a worker's wake-up or a repaint that is due.
 void ShellLoop::wait_for_frame(bool draw_now) {
-    had_events = false;
+    had_input = false;
     if (draw_now) {
         glfwPollEvents();
     } else if (gui.repaint_at_) {
         double wait = std::chrono::duration<double>(*gui.repaint_at_ - std::chrono::steady_clock::now()).count();
         if (wait > 0) glfwWaitEventsTimeout(wait); else glfwPollEvents();
     } else {
+        if (idle_observer) idle_observer(frames);
         glfwWaitEvents();
     }
     if (gui.repaint_at_ && *gui.repaint_at_ <= std::chrono::steady_clock::now()) gui.repaint_at_.reset();
@@ -317,11 +318,10 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     ImGuiIO& io = ImGui::GetIO();
     fonts.build(io.Fonts);
 
-    std::uint64_t frame = 0;
     bool draw_now = true;
     for (;;) {
         loop->wait_for_frame(draw_now);
-        bool woken_by_input = loop->had_events;
+        bool after_input = loop->had_input;
         loop->update_fonts(fonts);
         loop->take_window_input();
 
@@ -331,13 +331,14 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         application->logic(gui);
         application->ui(gui);
         loop->render_frame(window);
-        ++frame;
-        if (frame_observer) frame_observer(frame);
+        ++loop->frames;
+        if (frame_observer) frame_observer(loop->frames);
 
         if (gui.close_now_ || (gui.close_requested_ && !gui.close_cancelled_)) break;
-        // One more frame after input lets hover and layout settle; a noted new character, a
-        // blinking text cursor and the application's own requests ask for theirs.
-        draw_now = woken_by_input || fonts.dirty();
+        // The first frame and each one after input are followed by one more, where the toolkit's
+        // new windows and hover settle; a noted new character, a blinking text cursor and the
+        // application's own requests ask for theirs.
+        draw_now = loop->frames == 1 || after_input || fonts.dirty();
         if (io.WantTextInput) gui.request_repaint_after(std::chrono::milliseconds(530));
     }
 
