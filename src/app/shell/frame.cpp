@@ -16,6 +16,7 @@ namespace app {
 namespace {
 
 void text(const std::string& s) {
+    need_glyphs(s);
     std::string t = ui_text(s);
     ImGui::TextUnformatted(t.c_str());
 }
@@ -60,42 +61,9 @@ void draw_overview(App& app, Gui& gui) {
     ImGui::EndChild();
 }
 
-void note(Fonts& fonts, const std::string& s) { fonts.note_text(s); }
-
 }  // namespace
 
-void note_app_texts(const App& app, Fonts& fonts) {
-    for (const auto& e : app.addresses) {
-        note(fonts, e.label);
-        note(fonts, e.addr);
-        note(fonts, e.group);
-    }
-    for (const auto& g : app.groups) note(fonts, g.name);
-    for (const auto& e : app.events) {
-        note(fonts, e.label);
-        note(fonts, e.note);
-        note(fonts, e.sym);
-        note(fonts, e.addr);
-    }
-    for (const auto& e : app.new_events) {
-        note(fonts, e.label);
-        note(fonts, e.note);
-    }
-    for (const auto& s : app.scan_errors) note(fonts, s);
-    for (const auto& [k, s] : app.task_errors) note(fonts, s);
-    if (app.bitopro_error) note(fonts, *app.bitopro_error);
-    if (app.binance_error) note(fonts, *app.binance_error);
-    if (app.status) note(fonts, app.status->text);
-    for (const auto& n : app.import_notices) note(fonts, n.text);
-    note(fonts, app.import_text);
-    note(fonts, app.import_group);
-    if (app.label_edit) note(fonts, app.label_edit->second);
-    if (app.group_rename) note(fonts, app.group_rename->second);
-    if (app.share_pages)
-        for (const auto& p : app.share_pages->pages) note(fonts, p);
-}
-
-void frame_logic(App& app, Gui& gui) { note_app_texts(app, gui.fonts()); }
+void frame_logic(App& app, Gui& gui) {}
 
 void frame_ui(App& app, Gui& gui) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
