@@ -6,7 +6,7 @@ PKGS=(
   cmake g++ ninja-build pkg-config python3 openssl
   libimgui-dev libstb-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libxrandr-dev libx11-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcrypto++-dev
-  libzxing-dev libqrcodegencpp-dev libwebp-dev
+  libzxing-dev libqrcodegencpp-dev libwebp-dev zlib1g-dev
   libfontconfig-dev libfreetype-dev fonts-noto-cjk fonts-noto-color-emoji
   libsdbus-c++-dev libsystemd-dev libcanberra-dev sound-theme-freedesktop
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xclip x11-utils

@@ -140,24 +140,29 @@ GLFWwindow* open_gl_window(const WindowSettings& s, const char*& glsl) {
     return glfwCreateWindow(s.width, s.height, s.title.c_str(), nullptr, nullptr);
 }
 
+// Reads the frame into one buffer and turns it the right way up in place.
 void read_back(GLFWwindow* w, const ScreenshotCallback& cb) {
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(w, &fw, &fh);
     RgbaImage img;
     img.width = std::max(fw, 0);
     img.height = std::max(fh, 0);
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(img.width) * img.height * 4);
-    if (!raw.empty()) {
+    img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+    if (!img.pixels.empty()) {
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
     }
     // OpenGL counts rows from the bottom; the picture's rows start at the top.
-    img.pixels.resize(raw.size());
-    std::size_t row = static_cast<std::size_t>(img.width) * 4;
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(&img.pixels[static_cast<std::size_t>(y) * row],
-                    &raw[static_cast<std::size_t>(img.height - 1 - y) * row], row);
+    const std::size_t row = static_cast<std::size_t>(img.width) * 4;
+    std::vector<std::uint8_t> spare(row);
+    for (int y = 0; y < img.height / 2; ++y) {
+        std::uint8_t* top = &img.pixels[static_cast<std::size_t>(y) * row];
+        std::uint8_t* bottom = &img.pixels[static_cast<std::size_t>(img.height - 1 - y) * row];
+        std::memcpy(spare.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, spare.data(), row);
+    }
     for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
     cb(img);
 }

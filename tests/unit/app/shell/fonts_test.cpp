@@ -89,6 +89,7 @@ TEST(Fonts, DrawnTextsAreNotedForTheirFont) {
         app::Fonts fonts;
         app::set_fonts(&fonts);
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
         fonts.build(io.Fonts);
         fonts.release_build_memory(io.Fonts);
         EXPECT_FALSE(fonts.dirty());
