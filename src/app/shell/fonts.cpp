@@ -76,8 +76,6 @@ std::optional<MappedFile> map_file(const std::string& path) {
     void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
     if (p == MAP_FAILED) return std::nullopt;
-    // A build touches a few glyphs scattered over the file: read no more than it asks for.
-    ::madvise(p, static_cast<std::size_t>(st.st_size), MADV_RANDOM);
     MappedFile f{static_cast<const unsigned char*>(p), static_cast<std::size_t>(st.st_size)};
     files.emplace(path, f);
     return f;
@@ -137,6 +135,9 @@ struct Glyphs {
 constexpr const char* GLYPH_FILE = "glyphs.txt";
 constexpr const char* GLYPH_FILE_HEADER = "glyphs 1";
 constexpr std::size_t GLYPH_FILE_LIMIT = 256 * 1024;
+// A first screen draws a few hundred characters; past this many per font the rest are left to
+// be built when drawn, so an odd file cannot make a start slow.
+constexpr std::size_t GLYPH_FILE_CHARS = 4096;
 
 std::optional<std::filesystem::path> glyph_file() {
     auto dir = store::cache_dir();
@@ -161,7 +162,6 @@ struct Fonts::Impl {
     std::string loaded;                         // the glyph file's text as read at start
 
     ~Impl() {
-        if (worker.joinable()) worker.join();
         if (emoji) FT_Done_Face(emoji);
         if (ft) FT_Done_FreeType(ft);
     }
@@ -339,8 +339,15 @@ struct Fonts::Impl {
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
             auto space = line.find(' ');
             if (space == std::string_view::npos) continue;
-            for (int s = 0; s < SLOTS; ++s)
-                if (line.substr(0, space) == SLOT_NAMES[s]) note_all(s, line.substr(space + 1));
+            for (int s = 0; s < SLOTS; ++s) {
+                if (line.substr(0, space) != SLOT_NAMES[s]) continue;
+                std::string_view chars = line.substr(space + 1);
+                for (std::size_t n = 0; n < GLYPH_FILE_CHARS && !chars.empty(); ++n) {
+                    char32_t cp;
+                    chars.remove_prefix(utf8_decode(chars, cp));
+                    note(s, cp);
+                }
+            }
         }
     }
 };
@@ -354,7 +361,7 @@ Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
     impl_->note_all(-1, "\uFFFD");
 }
 
-Fonts::~Fonts() = default;
+Fonts::~Fonts() { wait(); }
 
 void Fonts::note_text(std::string_view text) { impl_->note_all(-1, text); }
 
