@@ -18,7 +18,8 @@
 //     test instead of stalling CTest); it is never the thing a test checks.
 // The script runs on a thread of its own while the window runs on the test's thread; when the
 // script returns, the window is closed. State the script reads from the window's frames must be
-// atomic (or otherwise synchronised).
+// atomic (or otherwise synchronised), and what the test checks at the end must live outside the
+// application object, which goes with the window.
 #pragma once
 
 #define GLFW_EXPOSE_NATIVE_X11
@@ -222,7 +223,7 @@ private:
         }
     };
 
-    // A moment the loop went to sleep: after how many frames, and the how-manieth such moment.
+    // A moment the loop went to sleep: after how many frames, and its number among such moments.
     struct Rest {
         std::uint64_t frames = 0, count = 0;
     };
