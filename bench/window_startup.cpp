@@ -46,9 +46,10 @@ std::int64_t now_ns() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-double cpu_seconds() {
+// CPU time used by the whole process, or by the calling thread alone.
+double cpu_seconds(int who = RUSAGE_SELF) {
     rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
+    getrusage(who, &ru);
     return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
@@ -75,12 +76,14 @@ int program_child(int argc, char** argv, double idle_seconds) {
         seen = true;
         if (idle_for <= 0) std::_Exit(0);
         std::thread([n] {
-            double c0 = cpu_seconds();
+            // The window's CPU use: the process's less this measuring thread's own.
+            double c0 = cpu_seconds() - cpu_seconds(RUSAGE_THREAD);
             auto t0 = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::chrono::duration<double>(idle_for));
             double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            say("idle %.1f s: CPU %.3f s = %.2f%% of one core, %llu frames drawn\n", wall, cpu_seconds() - c0,
-                100.0 * (cpu_seconds() - c0) / wall, static_cast<unsigned long long>(frames - n));
+            double cpu = cpu_seconds() - cpu_seconds(RUSAGE_THREAD) - c0;
+            say("idle %.1f s: CPU %.4f s = %.2f%% of one core, %llu frames drawn\n", wall, cpu, 100.0 * cpu / wall,
+                static_cast<unsigned long long>(frames - n));
             std::_Exit(0);
         }).detach();
     });

@@ -36,7 +36,7 @@ struct Curl {
 };
 
 // The library, loaded and initialised once; null when it cannot be loaded.
-const Curl* curl() {
+const Curl* curl_library() {
     static const Curl* loaded = []() -> const Curl* {
         void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
         if (!lib) return nullptr;
@@ -169,7 +169,7 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
         reply.error = std::string(kTextHttpsOnly);
         return reply;
     }
-    const Curl* api = net::curl();
+    const Curl* api = curl_library();
     CURL* curl = api ? api->easy_init() : nullptr;
     if (!curl) {
         reply.error = transfer_error_text("WinHttpOpen", CURLE_FAILED_INIT);
