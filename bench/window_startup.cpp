@@ -81,7 +81,7 @@ int program_child(int argc, char** argv, double idle_seconds) {
             auto t0 = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(std::chrono::duration<double>(idle_for));
             double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            double cpu = cpu_seconds() - cpu_seconds(RUSAGE_THREAD) - c0;
+            double cpu = std::max(0.0, cpu_seconds() - cpu_seconds(RUSAGE_THREAD) - c0);
             say("idle %.1f s: CPU %.4f s = %.2f%% of one core, %llu frames drawn\n", wall, cpu, 100.0 * cpu / wall,
                 static_cast<unsigned long long>(frames - n));
             std::_Exit(0);
