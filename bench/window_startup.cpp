@@ -1,78 +1,207 @@
-// Start-up to the first frame and CPU use of the idle window.
+// Start-up of the window against a bare GLFW + ImGui window, side by side in one run.
 //
-// Run under a display, for example: xvfb-run -a ./build/bench_window_startup [seconds]
-// It opens the real window on a temporary data folder with a few records, reports the time from
-// entering main to the first frame shown, then measures the process's CPU time (all threads)
-// while the window sits idle, and ends.
+// Run under a display, for example:
+//   python3 tests/with_xvfb.py -- build/bench_window_startup [runs] [idle seconds]
+// Each run starts two fresh processes in turn: this program's window (the same entry point as
+// the program, on a temporary data folder with a few records, no query) and bench_bare_window
+// (GLFW, an OpenGL 3 context and Dear ImGui with its built-in font, drawing one frame; built
+// with the benchmark, see bench/bare_window/). For each it takes the time from starting the
+// process to its first frame shown, and its peak resident memory; it prints the medians and the
+// program's ratios to the bare window. The program's runs share one cache folder, so after the
+// first (not counted, reported apart) they start from the glyph set the run before saved, as a
+// user's second start does. Last, one program run sits idle and reports its CPU use.
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/shell/shell.h"
 #include "cli/run.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
+#include "sys/executable.h"
+
+extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
-double cpu_seconds() {
+std::int64_t now_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// CPU time used by the whole process, or by the calling thread alone.
+double cpu_seconds(int who = RUSAGE_SELF) {
     rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
+    getrusage(who, &ru);
     return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-}  // namespace
+void say(const char* format, auto... values) {
+    std::printf(format, values...);
+    std::fflush(stdout);
+}
 
-int main(int argc, char** argv) {
-    const auto started = Clock::now();
-    const double idle_seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+// ---- the program's side, in a child process ----
 
-    auto dir = std::filesystem::temp_directory_path() / ("bench_window_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+// Runs the program's window; reports the first frame's time and ends at the first idle moment
+// (or, with `idle_seconds`, after sitting idle that long, reporting the CPU used meanwhile).
+int program_child(int argc, char** argv, double idle_seconds) {
+    static std::atomic<std::uint64_t> frames{0};
+    app::set_frame_observer([](std::uint64_t n) {
+        frames = n;
+        if (n == 1) say("first_frame_ns %lld\n", static_cast<long long>(now_ns()));
+    });
+    static double idle_for = idle_seconds;
+    app::set_idle_observer([](std::uint64_t n, bool timed) {
+        static bool seen = false;
+        if (seen || timed) return;
+        seen = true;
+        if (idle_for <= 0) std::_Exit(0);
+        std::thread([n] {
+            // The window's CPU use: the process's less this measuring thread's own.
+            double c0 = cpu_seconds() - cpu_seconds(RUSAGE_THREAD);
+            auto t0 = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(idle_for));
+            double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            double cpu = std::max(0.0, cpu_seconds() - cpu_seconds(RUSAGE_THREAD) - c0);
+            say("idle %.1f s: CPU %.4f s = %.2f%% of one core, %llu frames drawn\n", wall, cpu, 100.0 * cpu / wall,
+                static_cast<unsigned long long>(frames - n));
+            std::_Exit(0);
+        }).detach();
+    });
+    return cli::run(argc, argv);
+}
+
+// ---- the parent ----
+
+struct Sample {
+    double ms = 0;      // start of the process to its first frame
+    double rss_mb = 0;  // peak resident memory
+};
+
+// Starts `argv`, reads its report and waits for it. None when it did not report a frame.
+std::optional<Sample> measure(const std::vector<std::string>& argv, std::string* output = nullptr) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return std::nullopt;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipe_fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipe_fds[0]);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const std::int64_t started = now_ns();
+    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(pipe_fds[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; rc == 0 && (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    if (rc != 0) return std::nullopt;
+    int status = 0;
+    rusage ru{};
+    ::wait4(pid, &status, 0, &ru);
+    if (output) *output = text;
+    auto at = text.find("first_frame_ns ");
+    if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    long long frame_ns = std::atoll(text.c_str() + at + 15);
+    return Sample{static_cast<double>(frame_ns - started) / 1e6, static_cast<double>(ru.ru_maxrss) / 1024.0};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return 0;
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void make_records(const fs::path& dir) {
     store::set_data_dir(dir);
     store::save_groups({{"我的錢包", 1000000, false}, {"觀察名單", 500000, true}});
     store::save_addresses({{"我的 BTC 收款", "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", "我的錢包", false},
                            {"冷錢包", "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", "我的錢包", true},
                            {"交易所熱錢包", "TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7", "觀察名單", false}});
+}
 
-    std::atomic<std::uint64_t> frames{0};
-    std::atomic<bool> first_seen{false};
-    app::set_frame_observer([&](std::uint64_t n) {
-        frames = n;
-        if (n == 1 && !first_seen.exchange(true)) {
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-            std::printf("start-up to first frame: %.1f ms\n", ms);
-            std::fflush(stdout);
+int parent(int runs, double idle_seconds) {
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "needs a display: python3 tests/with_xvfb.py -- %s\n", "build/bench_window_startup");
+        return 2;
+    }
+    auto self = sys::executable_path();
+    if (!self) return 2;
+    const std::string bare = (self->parent_path() / "bench_bare_window").string();
+    const fs::path dir = fs::temp_directory_path() / ("bench_window_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "data");
+    make_records(dir / "data");
+    // The program's caches go to a folder of the benchmark's own, never the user's.
+    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+    const std::vector<std::string> program = {self->string(), "--program-child", "0", "--",
+                                              "--data", (dir / "data").string(), "--noquery"};
+
+    auto cold = measure(program);
+    auto bare_warm = measure({bare});
+    if (!cold || !bare_warm) {
+        std::fprintf(stderr, "a window did not start\n");
+        fs::remove_all(dir);
+        return 1;
+    }
+    say("first start (no glyph set saved yet): %.1f ms, %.1f MB\n", cold->ms, cold->rss_mb);
+    std::vector<double> p_ms, p_mb, b_ms, b_mb;
+    for (int i = 0; i < runs; ++i) {
+        // Alternate which goes first, so neither always follows the other.
+        for (int k = 0; k < 2; ++k) {
+            bool prog = (i + k) % 2 == 0;
+            auto s = prog ? measure(program) : measure({bare});
+            if (!s) continue;
+            (prog ? p_ms : b_ms).push_back(s->ms);
+            (prog ? p_mb : b_mb).push_back(s->rss_mb);
         }
-    });
+    }
+    double pm = median(p_ms), bm = median(b_ms), pr = median(p_mb), br = median(b_mb);
+    say("medians of %zu runs: program %.1f ms, %.1f MB; bare window %.1f ms, %.1f MB\n", p_ms.size(), pm, pr, bm, br);
+    say("ratio to the bare window: time to first frame %.2f x, peak RSS %.2f x\n", bm > 0 ? pm / bm : 0.0,
+        br > 0 ? pr / br : 0.0);
 
-    std::thread watcher([&] {
-        while (!first_seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::seconds(1));  // let the follow-up frames settle
-        std::uint64_t f0 = frames;
-        double c0 = cpu_seconds();
-        auto t0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
-        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        double cpu = cpu_seconds() - c0;
-        std::printf("idle %.1f s: CPU %.3f s = %.2f%% of one core, %llu frames drawn\n", wall, cpu,
-                    100.0 * cpu / wall, static_cast<unsigned long long>(frames - f0));
-        std::fflush(stdout);
-        std::filesystem::remove_all(dir);
-        std::_Exit(0);
-    });
-    watcher.detach();
+    std::string out;
+    std::vector<std::string> idle = program;
+    idle[2] = std::to_string(idle_seconds);
+    measure(idle, &out);
+    if (auto at = out.find("idle "); at != std::string::npos) say("%s", out.substr(at).c_str());
+    fs::remove_all(dir);
+    return 0;
+}
 
-    std::string data_arg = dir.string();
-    const char* args[] = {argv[0], "--data", data_arg.c_str(), "--noquery"};
-    return cli::open_window(cli::Args(args, args + 4));
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 3 && std::strcmp(argv[1], "--program-child") == 0 && std::strcmp(argv[3], "--") == 0) {
+        // The program sees its own name and the arguments after "--".
+        std::vector<char*> args = {argv[0]};
+        for (int i = 4; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        return program_child(static_cast<int>(args.size()) - 1, args.data(), std::atof(argv[2]));
+    }
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    double idle_seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
+    return parent(runs, idle_seconds);
 }

@@ -3,9 +3,24 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <atomic>
+
 #include "zq_theme/theme_file.h"
 
 namespace zq_theme {
+
+namespace {
+
+std::atomic<TextNoter> text_noter{nullptr};
+
+const char* noted(const char* text) {
+    if (TextNoter note = text_noter.load(std::memory_order_relaxed)) note(text);
+    return text;
+}
+
+}  // namespace
+
+void set_text_noter(TextNoter noter) { text_noter.store(noter, std::memory_order_relaxed); }
 
 std::string theme_menu_label(std::uint64_t index, const Theme& theme) {
     return (index == current_index() ? std::string("● ") : std::string("　 ")) + theme.name;
@@ -14,12 +29,12 @@ std::string theme_menu_label(std::uint64_t index, const Theme& theme) {
 bool theme_menu_button(bool& changed) {
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     if (w && (w->Flags & ImGuiWindowFlags_Popup)) {
-        if (!ImGui::BeginMenu("顏色")) return false;
+        if (!ImGui::BeginMenu(noted("顏色"))) return false;
         theme_menu_items(changed);
         ImGui::EndMenu();
         return true;
     }
-    if (ImGui::Button("顏色")) ImGui::OpenPopup("##zq_theme_menu");
+    if (ImGui::Button(noted("顏色"))) ImGui::OpenPopup("##zq_theme_menu");
     ImVec2 below(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
     ImVec2 above(ImGui::GetItemRectMin().x, ImGui::GetItemRectMin().y);
     // Below the button unless that would leave the screen (the desktop row sits at the bottom).
@@ -38,7 +53,7 @@ bool theme_menu_button(bool& changed) {
 void theme_menu_items(bool& changed) {
     for (const auto& [index, theme] : theme_choices()) {
         std::string label = theme_menu_label(index, *theme);
-        if (ImGui::Button(label.c_str(), ImVec2(-FLT_MIN, 0))) {
+        if (ImGui::Button(noted(label.c_str()), ImVec2(-FLT_MIN, 0))) {
             if (index != current_index()) {
                 set_theme(index);
                 changed = true;
@@ -50,11 +65,11 @@ void theme_menu_items(bool& changed) {
 
 void theme_picker(bool& changed) {
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted("版面顏色");
+    ImGui::TextUnformatted(noted("版面顏色"));
     for (const auto& [index, theme] : theme_choices()) {
         ImGui::SameLine();
         bool selected = index == current_index();
-        ImVec2 size(ImGui::CalcTextSize(theme->name).x, ImGui::GetFrameHeight());
+        ImVec2 size(ImGui::CalcTextSize(noted(theme->name)).x, ImGui::GetFrameHeight());
         ImGui::PushID(static_cast<int>(index));
         if (ImGui::Selectable(theme->name, selected, 0, size) && !selected) {
             set_theme(index);

@@ -4,10 +4,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "zq_theme/palette.h"
 
 namespace zq_theme {
+
+// Called with each text the controls hand to the toolkit, before they draw it. A program whose
+// fonts hold only the characters drawn installs its glyph noter here at start.
+using TextNoter = void (*)(std::string_view text);
+void set_text_noter(TextNoter noter);
 
 // "● name" for the current row, "　 name" for the others.
 std::string theme_menu_label(std::uint64_t index, const Theme& theme);

@@ -1,10 +1,11 @@
 #include "net/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
+#include <type_traits>
 
 #include "net/json_depth.h"
 
@@ -22,10 +23,40 @@ constexpr std::string_view kTextBadFormat = "回應格式看不懂";
 std::atomic<long long> g_connect_ms{-1};
 std::atomic<long long> g_receive_ms{-1};
 
-void global_init_once() {
-    // Never paired with curl_global_cleanup: workers may still be inside a transfer at exit.
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl and the two dozen libraries it brings (TLS, IDN, Kerberos, LDAP, ...) serve only the
+// workers' requests: they are loaded with the first request instead of with the program, which
+// spares the window's start-up their loading and relocation.
+struct Curl {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+};
+
+// The library, loaded and initialised once; null when it cannot be loaded.
+const Curl* curl_library() {
+    static const Curl* loaded = []() -> const Curl* {
+        void* lib = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        static Curl c;
+        auto get = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            return fn != nullptr;
+        };
+        if (!get(c.global_init, "curl_global_init") || !get(c.easy_init, "curl_easy_init") ||
+            !get(c.easy_setopt, "curl_easy_setopt") || !get(c.easy_perform, "curl_easy_perform") ||
+            !get(c.easy_getinfo, "curl_easy_getinfo") || !get(c.easy_cleanup, "curl_easy_cleanup") ||
+            !get(c.slist_append, "curl_slist_append") || !get(c.slist_free_all, "curl_slist_free_all"))
+            return nullptr;
+        // Never paired with curl_global_cleanup: workers may still be inside a transfer at exit.
+        if (c.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &c;
+    }();
+    return loaded;
 }
 
 struct Sink {
@@ -73,7 +104,7 @@ std::string_view stage_of(CURLcode code) {
 std::string mapped_error(CURLcode code) { return transfer_error_text(stage_of(code), static_cast<int>(code)); }
 
 // Parses environment lists like "a,b" into a curl_slist (caller frees).
-curl_slist* connect_to_from_env() {
+curl_slist* connect_to_from_env(const Curl& api) {
     const char* env = std::getenv("AMBERVANE_CONNECT_TO");
     if (!env || !*env) return nullptr;
     curl_slist* list = nullptr;
@@ -81,7 +112,7 @@ curl_slist* connect_to_from_env() {
     while (!all.empty()) {
         size_t comma = all.find(',');
         std::string item(all.substr(0, comma));
-        if (!item.empty()) list = curl_slist_append(list, item.c_str());
+        if (!item.empty()) list = api.slist_append(list, item.c_str());
         if (comma == std::string_view::npos) break;
         all.remove_prefix(comma + 1);
     }
@@ -118,9 +149,8 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
         reply.error = std::string(kTextHttpsOnly);
         return reply;
     }
-    global_init_once();
-
-    CURL* curl = curl_easy_init();
+    const Curl* api = curl_library();
+    CURL* curl = api ? api->easy_init() : nullptr;
     if (!curl) {
         reply.error = transfer_error_text("WinHttpOpen", CURLE_FAILED_INIT);
         return reply;
@@ -137,15 +167,15 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
     Sink sink;
 
     curl_slist* headers = nullptr;
-    if (body) headers = curl_slist_append(headers, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Accept: application/json");
-    headers = curl_slist_append(headers, "Expect:");  // no 100-continue round trip
-    curl_slist* connect_to = connect_to_from_env();
+    if (body) headers = api->slist_append(headers, "Content-Type: application/json");
+    headers = api->slist_append(headers, "Accept: application/json");
+    headers = api->slist_append(headers, "Expect:");  // no 100-continue round trip
+    curl_slist* connect_to = connect_to_from_env(*api);
     const char* ca_file = std::getenv("AMBERVANE_CA_FILE");
 
     CURLcode set = CURLE_OK;
     auto opt = [&](CURLoption o, auto v) {
-        if (set == CURLE_OK) set = curl_easy_setopt(curl, o, v);
+        if (set == CURLE_OK) set = api->easy_setopt(curl, o, v);
     };
     opt(CURLOPT_URL, url_s.c_str());
     opt(CURLOPT_PATH_AS_IS, 1L);  // the path and query go out exactly as built
@@ -182,9 +212,9 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
     if (set != CURLE_OK) {
         reply.error = transfer_error_text("WinHttpOpenRequest", set);
     } else {
-        const CURLcode rc = curl_easy_perform(curl);
+        const CURLcode rc = api->easy_perform(curl);
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        api->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (sink.too_big) {
             reply.error = std::string(kTextTooBig);
         } else if (rc == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status < 400) {
@@ -199,9 +229,9 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
         }
     }
 
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
-    curl_slist_free_all(connect_to);
+    api->easy_cleanup(curl);
+    api->slist_free_all(headers);
+    api->slist_free_all(connect_to);
     return reply;
 }
 

@@ -52,6 +52,14 @@ fs::path default_data_dir() {
     return tmp / DATA_FOLDER_NAME;
 }
 
+std::optional<fs::path> cache_dir() {
+    if (const char* xdg = env_nonempty("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return fs::path(xdg) / DATA_FOLDER_NAME;
+    }
+    if (auto home = home_dir()) return *home / ".cache" / DATA_FOLDER_NAME;
+    return std::nullopt;
+}
+
 fs::path data_dir() {
     {
         std::lock_guard lock(g_override_mutex);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace store {
 
@@ -15,6 +16,11 @@ std::filesystem::path data_dir();
 
 // The default folder alone, ignoring any override.
 std::filesystem::path default_data_dir();
+
+// The per-user cache folder: $XDG_CACHE_HOME/<name> (an absolute XDG_CACHE_HOME only), else
+// ~/.cache/<name>; none when no home folder is known. Never the data folder: what is kept here
+// may be deleted at any time.
+std::optional<std::filesystem::path> cache_dir();
 
 // Sets the process-wide override once; later calls change nothing. Thread-safe.
 void set_data_dir(const std::filesystem::path& dir);

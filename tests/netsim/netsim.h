@@ -211,9 +211,11 @@ private:
             error_ = "cannot start python3";
             return;
         }
-        // Wait for "READY <port> <ca-file>\n" (making the test authority takes a moment).
+        // Wait for "READY <port> <ca-file>\n" (making the test authority takes a moment). The
+        // deadline only guards against a server that hangs: on a machine busy with parallel
+        // tests, starting Python and four openssl runs has taken over 20 s.
         std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (line.find('\n') == std::string::npos) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {

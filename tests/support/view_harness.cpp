@@ -58,6 +58,13 @@ ViewHarness::~ViewHarness() {
 }
 
 void ViewHarness::draw(bool host_window) {
+    // As in the window: a frame that drew a character its font lacked is drawn again at once
+    // with the character built, so the items a test reads are laid out with their real glyphs.
+    draw_once(host_window);
+    for (int again = 0; again < 4 && shared_fonts().fonts.dirty(); ++again) draw_once(host_window);
+}
+
+void ViewHarness::draw_once(bool host_window) {
     ImGui::SetCurrentContext(ctx_);
     app::set_fonts(&shared_fonts().fonts);
     update_atlas();

@@ -72,6 +72,7 @@ public:
 
 private:
     void draw(bool host_window);
+    void draw_once(bool host_window);
     // Calls `act` with the centre of the item; false when it is not drawn or clipped away.
     bool point_at(std::string_view text, int nth, const std::function<void(ImVec2)>& act);
     ImGuiContext* ctx_ = nullptr;

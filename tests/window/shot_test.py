@@ -30,6 +30,23 @@ if os.path.exists(out):
                  if abs(rows[y][x * 4] - 0x9a) < 30 and abs(rows[y][x * 4 + 1] - 0x65) < 30
                  and abs(rows[y][x * 4 + 2] - 0x12) < 30)
     check(accent > 500, "import button filled with the accent colour (%d pixels)" % accent)
+    # The cold wallet's 🧊 is drawn in colour: light blue, which the grey palette has nowhere.
+    ice = sum(1 for y in range(0, 250) for x in range(0, 400)
+              if rows[y][x * 4 + 2] > 150 and rows[y][x * 4 + 2] - rows[y][x * 4] > 60)
+    check(ice > 10, "colour emoji drawn (%d light blue pixels)" % ice)
+
+# A second start builds the glyph set the first one saved ahead, and draws the same picture as
+# the first, which found its glyphs as it drew.
+check(os.path.exists(os.path.join(work, "cache", "青嵐-數位資產地址巡檢器", "glyphs.txt")),
+      "first screen's glyph set saved in the cache folder")
+out2 = os.path.join(work, "again.png")
+r = shotlib.run(exe, work, ["--data", data, "--noquery", "--shot", out2])
+check(r.returncode == 0 and os.path.exists(out2), "second desktop shot exits 0")
+if os.path.exists(out) and os.path.exists(out2):
+    _, _, rows2 = png_pixels(out2)
+    differ = sum(1 for a, b in zip(rows, rows2) for i in range(0, len(a), 4) if a[i:i + 3] != b[i:i + 3])
+    check(differ == 0, "second start draws the same picture (%d pixels differ)" % differ)
+
 # The group that only an address named was added and saved before the window showed.
 groups = open(os.path.join(data, "groups.json"), encoding="utf-8").read()
 check("家人代管" in groups, "missing group added to groups.json")

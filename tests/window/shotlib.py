@@ -36,10 +36,11 @@ def load_json(folder, name):
 
 
 def run(exe, work, args, display=True, env_extra=None, timeout=120):
-    """Runs the program with a config folder of its own under `work` and the light grey theme."""
+    """Runs the program with config and cache folders of its own under `work` and the light grey theme."""
     env = dict(os.environ)
     env.pop("APPDATA", None)
     env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+    env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
     env["ZQ_THEME"] = "3"
     env.update(env_extra or {})
     cmd = [exe] + args

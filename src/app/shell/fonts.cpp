@@ -3,56 +3,116 @@
 #include <fcntl.h>
 #include <ft2build.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+#include <stb_truetype.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
-#include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
-#include "app/shell/program_glyphs.h"
 #include "app/shell/ui_text.h"
 #include "platform/fonts.h"
+#include "store/data_dir.h"
+#include "store/json_file.h"
 
 namespace app {
 
 namespace {
 
-// A font file mapped read-only; the atlas reads it in place. The mapping stays for the life of
-// the process: the toolkit's atlas may still point into it after the fonts object is gone.
+// A font file mapped read-only, once per process: the atlas reads it in place, and the
+// toolkit's atlas may still point into it after a fonts object is gone.
 struct MappedFile {
-    void* data = nullptr;
+    const unsigned char* data = nullptr;
     std::size_t size = 0;
-    bool open(const char* path) {
-        int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
-            ::close(fd);
-            return false;
-        }
-        void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        ::close(fd);
-        if (p == MAP_FAILED) return false;
-        data = p;
-        size = static_cast<std::size_t>(st.st_size);
-        return true;
-    }
 };
 
+// The toolkit copies font data it does not own: five fonts of a 20 MB collection would cost
+// 100 MB of copying on every build. It is told it owns the mapped files instead, and its
+// allocator leaves those mappings alone when it frees.
+// Both live until the process ends, never destroyed: an atlas that outlives the fonts (a
+// static one, freed by the exit handlers in any order) still asks them which memory is mapped.
+std::mutex& mapped_mutex_ref() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+std::map<std::string, MappedFile>& mapped_files() {
+    static auto* files = new std::map<std::string, MappedFile>;
+    return *files;
+}
+
+bool in_mapped_file(void* p) {
+    std::lock_guard lock(mapped_mutex_ref());
+    for (const auto& [path, f] : mapped_files())
+        if (static_cast<const unsigned char*>(p) >= f.data && static_cast<const unsigned char*>(p) < f.data + f.size)
+            return true;
+    return false;
+}
+
+void* toolkit_alloc(std::size_t size, void*) { return std::malloc(size); }
+void toolkit_free(void* p, void*) {
+    if (p && !in_mapped_file(p)) std::free(p);
+}
+
+std::optional<MappedFile> map_file(const std::string& path) {
+    std::lock_guard lock(mapped_mutex_ref());
+    auto& files = mapped_files();
+    if (auto it = files.find(path); it != files.end()) return it->second;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return std::nullopt;
+    MappedFile f{static_cast<const unsigned char*>(p), static_cast<std::size_t>(st.st_size)};
+    files.emplace(path, f);
+    return f;
+}
+
+// Gives back the pages of every mapped font file; they are read again when next touched.
+void release_mapped_pages() {
+    std::lock_guard lock(mapped_mutex_ref());
+    for (const auto& [path, f] : mapped_files())
+        ::madvise(const_cast<unsigned char*>(f.data), f.size, MADV_DONTNEED);
+}
+
+// A face inside a mapped file, read with the same TrueType reader the atlas uses: checking
+// coverage and metrics this way costs no allocation and opens nothing.
 struct Face {
     MappedFile file;
     int index = 0;
-    FT_Face ft = nullptr;  // for coverage and metrics
-    bool ok() const { return ft != nullptr; }
+    stbtt_fontinfo info{};
+    bool ok = false;
+
+    bool open(const std::optional<platform::FontFile>& found) {
+        if (!found) return false;
+        auto f = map_file(found->path.string());
+        if (!f || f->size > static_cast<std::size_t>(INT32_MAX)) return false;
+        int offset = stbtt_GetFontOffsetForIndex(f->data, found->index);
+        if (offset < 0 || !stbtt_InitFont(&info, f->data, offset)) return false;
+        file = *f;
+        index = found->index;
+        ok = true;
+        return true;
+    }
+    bool covers(char32_t c) const { return ok && stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0; }
 };
 
 struct EmojiBitmap {
@@ -62,80 +122,127 @@ struct EmojiBitmap {
 
 Fonts* g_fonts = nullptr;
 
-// The toolkit copies font data it does not own: five fonts of a 20 MB collection would cost
-// 100 MB of copying on every build. It is told it owns the mapped files instead, and its
-// allocator leaves those mappings alone when it frees.
-std::mutex mapped_mutex;
-std::vector<std::pair<const char*, std::size_t>> mapped_ranges;
+enum Slot { BODY, SMALL, HEADING, BOLD, MONO, SLOTS };
+constexpr std::array<const char*, SLOTS> SLOT_NAMES = {"body", "small", "heading", "bold", "mono"};
 
-bool in_mapped_file(void* p) {
-    std::lock_guard lock(mapped_mutex);
-    for (const auto& [base, size] : mapped_ranges)
-        if (static_cast<const char*>(p) >= base && static_cast<const char*>(p) < base + size) return true;
-    return false;
-}
+// What one font of the set holds or is about to.
+struct Glyphs {
+    std::vector<std::uint64_t> known = std::vector<std::uint64_t>(0x10000 / 64);  // built or pending
+    std::set<char32_t> chars;    // drawn from the text face
+    std::set<char32_t> colour;   // drawn as colour pictures (private-use or BMP code points)
+    std::set<char32_t> pending;  // noted, not built yet
+    ImVector<ImWchar> ranges;
 
-void* toolkit_alloc(std::size_t size, void*) { return std::malloc(size); }
-void toolkit_free(void* p, void*) {
-    if (p && !in_mapped_file(p)) std::free(p);
-}
+    bool has(char32_t c) const { return (known[c >> 6] >> (c & 63)) & 1; }
+    void mark(char32_t c) { known[c >> 6] |= std::uint64_t{1} << (c & 63); }
+};
 
-void register_mapping(const MappedFile& f) {
-    std::lock_guard lock(mapped_mutex);
-    mapped_ranges.emplace_back(static_cast<const char*>(f.data), f.size);
+constexpr const char* GLYPH_FILE = "glyphs.txt";
+constexpr const char* GLYPH_FILE_HEADER = "glyphs 1";
+constexpr std::size_t GLYPH_FILE_LIMIT = 256 * 1024;
+// A first screen draws a few hundred characters; past this many per font the rest are left to
+// be built when drawn, so an odd file cannot make a start slow.
+constexpr std::size_t GLYPH_FILE_CHARS = 4096;
+
+std::optional<std::filesystem::path> glyph_file() {
+    auto dir = store::cache_dir();
+    if (!dir) return std::nullopt;
+    return *dir / GLYPH_FILE;
 }
 
 }  // namespace
 
 struct Fonts::Impl {
-    FT_Library ft = nullptr;
+    bool faces_found = false;
     Face regular, bold, mono;
+    FT_Library ft = nullptr;
     FT_Face emoji = nullptr;
-    MappedFile emoji_file;
-    std::set<char32_t> chars;        // BMP characters drawn from the text faces
-    std::set<char32_t> colour;       // code points drawn as colour glyphs (private-use or BMP)
-    std::set<char32_t> pending;      // noted but not built yet
-    std::map<char32_t, EmojiBitmap> strikes;
-    ImVector<ImWchar> ranges;
+    bool emoji_tried = false;
+    std::array<Glyphs, SLOTS> glyphs;
+    std::map<std::pair<char32_t, int>, std::vector<std::uint8_t>> scaled;
     FontSet set;
     std::size_t built_count = 0;
+    std::thread worker;
+    std::optional<std::string> first_screen;  // the glyph file's text for the first screen
+    std::string loaded;                         // the glyph file's text as read at start
 
-    bool open_face(Face& f, const std::optional<platform::FontFile>& file) {
-        if (!file || !ft || !f.file.open(file->path.c_str())) return false;
-        register_mapping(f.file);
-        f.index = file->index;
-        if (FT_New_Memory_Face(ft, static_cast<const FT_Byte*>(f.file.data), static_cast<FT_Long>(f.file.size),
-                               file->index, &f.ft) != 0) {
-            f.ft = nullptr;
-            return false;
-        }
-        return true;
+    ~Impl() {
+        if (emoji) FT_Done_Face(emoji);
+        if (ft) FT_Done_FreeType(ft);
     }
 
-    bool text_covers(char32_t c) const { return regular.ft && FT_Get_Char_Index(regular.ft, c) != 0; }
-    bool emoji_covers(char32_t c) const { return emoji && FT_Get_Char_Index(emoji, c) != 0; }
-
-    void note(char32_t cp) {
-        if (cp < 0x20 || cp == 0x7F || cp == 0xFE0E || cp == 0xFE0F) return;
-        if (cp < 0x7F) return;  // ASCII is always built
-        char32_t key = cp;
-        if (cp > 0xFFFF) {
-            std::string s;
-            utf8_append(s, cp);
-            char32_t pua;
-            utf8_decode(ui_text(s), pua);
-            key = pua;
-            if (colour.count(key) || pending.count(key)) return;
-            pending.insert(key);
-            return;
-        }
-        if (chars.count(key) || colour.count(key) || pending.count(key)) return;
-        pending.insert(key);
+    void find_faces() {
+        if (faces_found) return;
+        faces_found = true;
+        regular.open(platform::find_cjk_font(platform::FontStyle::Regular));
+        if (!regular.ok) return;
+        bold.open(platform::find_cjk_font(platform::FontStyle::Bold));
+        mono.open(platform::find_cjk_font(platform::FontStyle::Monospace));
     }
 
-    const EmojiBitmap* strike(char32_t cp) {
-        auto it = strikes.find(cp);
-        if (it != strikes.end()) return &it->second;
+    const Face& face_of(int slot) const {
+        if (slot == BOLD && bold.ok) return bold;
+        if (slot == MONO && mono.ok) return mono;
+        return regular;
+    }
+
+    // The colour face is opened the first time a character needs it.
+    bool emoji_covers(char32_t c) {
+        if (!emoji_tried) {
+            emoji_tried = true;
+            auto found = platform::find_emoji_font();
+            std::optional<MappedFile> f;
+            if (found) f = map_file(found->path.string());
+            if (f && FT_Init_FreeType(&ft) == 0 &&
+                FT_New_Memory_Face(ft, f->data, static_cast<FT_Long>(f->size), found->index, &emoji) != 0)
+                emoji = nullptr;
+        }
+        return emoji && FT_Get_Char_Index(emoji, c) != 0;
+    }
+
+    void note(int slot, char32_t cp) {
+        if (cp < 0xA0 || cp == 0xFE0E || cp == 0xFE0F) return;  // ASCII is always built; controls never
+        if (cp > 0xFFFF) cp = ui_char(cp);
+        Glyphs& g = glyphs[slot];
+        if (cp > 0xFFFF || g.has(cp)) return;
+        g.mark(cp);
+        g.pending.insert(cp);
+    }
+
+    void note_all(int slot, std::string_view text) {
+        while (!text.empty()) {
+            if (static_cast<unsigned char>(text.front()) < 0x80) {
+                text.remove_prefix(1);
+                continue;
+            }
+            char32_t cp;
+            text.remove_prefix(utf8_decode(text, cp));
+            if (slot < 0) {
+                for (int s = 0; s < SLOTS; ++s) note(s, cp);
+            } else {
+                note(slot, cp);
+            }
+        }
+    }
+
+    // Sorts what was noted into text and colour glyphs, by what the font's face can draw.
+    void sort_pending(int slot, const std::vector<char32_t>& mapped) {
+        Glyphs& g = glyphs[slot];
+        const Face& face = face_of(slot);
+        for (char32_t cp : g.pending) {
+            if (cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < mapped.size()) {
+                if (emoji_covers(mapped[cp - EMOJI_PUA_BASE])) g.colour.insert(cp);
+            } else if (!face.covers(cp) && emoji_covers(cp)) {
+                g.colour.insert(cp);  // ✏, ⚙ and the like: no text glyph, but a colour one
+            } else {
+                g.chars.insert(cp);
+            }
+        }
+        g.pending.clear();
+    }
+
+    // The colour face's picture of a code point: RGBA, premultiplied as FreeType gives it.
+    EmojiBitmap strike(char32_t cp) {
         EmojiBitmap bm;
         if (emoji && FT_Select_Size(emoji, 0) == 0 && FT_Load_Char(emoji, cp, FT_LOAD_COLOR) == 0 &&
             FT_Render_Glyph(emoji->glyph, FT_RENDER_MODE_NORMAL) == 0) {
@@ -156,132 +263,146 @@ struct Fonts::Impl {
                 }
             }
         }
-        return &strikes.emplace(cp, std::move(bm)).first->second;
+        return bm;
     }
 
-    // Box-filters the strike into a size × size square (aspect kept, centred), un-premultiplied.
-    void draw_emoji(char32_t cp, int size, std::uint8_t* dst, int dst_stride) {
-        const EmojiBitmap* bm = strike(cp);
-        if (!bm || bm->w == 0) return;
-        float scale = static_cast<float>(size) / static_cast<float>(std::max(bm->w, bm->h));
-        int ow = std::max(1, static_cast<int>(std::lround(bm->w * scale)));
-        int oh = std::max(1, static_cast<int>(std::lround(bm->h * scale)));
+    // The strike box-filtered into a size × size square (aspect kept, centred), un-premultiplied;
+    // kept, so a rebuild for a newly typed character decodes no picture again.
+    const std::vector<std::uint8_t>& emoji_pixels(char32_t cp, int size) {
+        auto key = std::make_pair(cp, size);
+        if (auto it = scaled.find(key); it != scaled.end()) return it->second;
+        std::vector<std::uint8_t>& out = scaled[key];
+        out.assign(static_cast<std::size_t>(size) * size * 4, 0);
+        EmojiBitmap bm = strike(cp);
+        if (bm.w == 0) return out;
+        float scale = static_cast<float>(size) / static_cast<float>(std::max(bm.w, bm.h));
+        int ow = std::max(1, static_cast<int>(std::lround(bm.w * scale)));
+        int oh = std::max(1, static_cast<int>(std::lround(bm.h * scale)));
         int ox = (size - ow) / 2, oy = (size - oh) / 2;
         for (int y = 0; y < oh; ++y) {
-            int sy0 = y * bm->h / oh, sy1 = std::max(sy0 + 1, (y + 1) * bm->h / oh);
+            int sy0 = y * bm.h / oh, sy1 = std::max(sy0 + 1, (y + 1) * bm.h / oh);
             for (int x = 0; x < ow; ++x) {
-                int sx0 = x * bm->w / ow, sx1 = std::max(sx0 + 1, (x + 1) * bm->w / ow);
+                int sx0 = x * bm.w / ow, sx1 = std::max(sx0 + 1, (x + 1) * bm.w / ow);
                 double acc[4] = {0, 0, 0, 0};
                 int n = 0;
                 for (int sy = sy0; sy < sy1; ++sy)
                     for (int sx = sx0; sx < sx1; ++sx, ++n)
-                        for (int k = 0; k < 4; ++k) acc[k] += bm->rgba[(static_cast<std::size_t>(sy) * bm->w + sx) * 4 + k];
-                std::uint8_t* d = dst + static_cast<std::ptrdiff_t>(oy + y) * dst_stride + (ox + x) * 4;
+                        for (int k = 0; k < 4; ++k) acc[k] += bm.rgba[(static_cast<std::size_t>(sy) * bm.w + sx) * 4 + k];
+                std::uint8_t* d = &out[(static_cast<std::size_t>(oy + y) * size + ox + x) * 4];
                 double a = acc[3] / n;
-                if (a <= 0.0) {
-                    d[0] = d[1] = d[2] = d[3] = 0;
-                    continue;
-                }
+                if (a <= 0.0) continue;
                 for (int k = 0; k < 3; ++k)
                     d[k] = static_cast<std::uint8_t>(std::clamp(acc[k] / n * 255.0 / a, 0.0, 255.0));
                 d[3] = static_cast<std::uint8_t>(std::clamp(a, 0.0, 255.0));
             }
         }
+        return out;
     }
 
     // Pixel size of the em square for a toolkit font size: the toolkit sizes a font by its line
     // height (ascender − descender), which for the CJK faces is about 1.45 em.
     float em_for(float size_px) const {
-        if (!regular.ft) return size_px;
-        int asc = regular.ft->ascender, desc = regular.ft->descender;
-        if (TT_HoriHeader* hh = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(regular.ft, FT_SFNT_HHEA))) {
-            asc = hh->Ascender;
-            desc = hh->Descender;
+        if (!regular.ok) return size_px;
+        int asc = 0, desc = 0, gap = 0;
+        stbtt_GetFontVMetrics(&regular.info, &asc, &desc, &gap);
+        float per_unit = stbtt_ScaleForMappingEmToPixels(&regular.info, 1.0f);
+        if (asc - desc <= 0 || per_unit <= 0) return size_px;
+        return size_px / per_unit / static_cast<float>(asc - desc);
+    }
+
+    // The glyph file's text: each font's characters beyond ASCII, emoji as themselves.
+    std::string glyph_text() const {
+        std::vector<char32_t> mapped = mapped_emoji();
+        std::string out = std::string(GLYPH_FILE_HEADER) + "\n";
+        for (int s = 0; s < SLOTS; ++s) {
+            out += SLOT_NAMES[s];
+            out += ' ';
+            std::set<char32_t> all;  // in code point order, emoji as themselves
+            for (const auto* part : {&glyphs[s].chars, &glyphs[s].colour, &glyphs[s].pending})
+                for (char32_t c : *part)
+                    all.insert(c >= EMOJI_PUA_BASE && c - EMOJI_PUA_BASE < mapped.size() ? mapped[c - EMOJI_PUA_BASE] : c);
+            for (char32_t c : all) utf8_append(out, c);
+            out += '\n';
         }
-        if (asc - desc <= 0) return size_px;
-        return size_px * static_cast<float>(regular.ft->units_per_EM) / static_cast<float>(asc - desc);
+        return out;
+    }
+
+    // Notes the glyph file's characters; a file that is not one of ours is ignored.
+    void read_glyph_file() {
+        auto path = glyph_file();
+        if (!path) return;
+        std::ifstream in(*path, std::ios::binary);
+        std::string text(GLYPH_FILE_LIMIT + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        if (text.size() > GLYPH_FILE_LIMIT || text.rfind(std::string(GLYPH_FILE_HEADER) + "\n", 0) != 0) return;
+        loaded = text;
+        std::string_view rest(text);
+        while (!rest.empty()) {
+            auto end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+            auto space = line.find(' ');
+            if (space == std::string_view::npos) continue;
+            for (int s = 0; s < SLOTS; ++s) {
+                if (line.substr(0, space) != SLOT_NAMES[s]) continue;
+                std::string_view chars = line.substr(space + 1);
+                for (std::size_t n = 0; n < GLYPH_FILE_CHARS && !chars.empty(); ++n) {
+                    char32_t cp;
+                    chars.remove_prefix(utf8_decode(chars, cp));
+                    note(s, cp);
+                }
+            }
+        }
     }
 };
 
 Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
     ImGui::SetAllocatorFunctions(toolkit_alloc, toolkit_free);
-    Impl& m = *impl_;
-    if (FT_Init_FreeType(&m.ft) != 0) m.ft = nullptr;
-    m.open_face(m.regular, platform::find_cjk_font(platform::FontStyle::Regular));
-    if (m.regular.ok()) {
-        if (!m.open_face(m.bold, platform::find_cjk_font(platform::FontStyle::Bold))) m.bold.ft = nullptr;
-        if (!m.open_face(m.mono, platform::find_cjk_font(platform::FontStyle::Monospace))) m.mono.ft = nullptr;
-    }
-    if (auto e = platform::find_emoji_font(); e && m.ft && m.emoji_file.open(e->path.c_str())) {
-        if (FT_New_Memory_Face(m.ft, static_cast<const FT_Byte*>(m.emoji_file.data),
-                               static_cast<FT_Long>(m.emoji_file.size), e->index, &m.emoji) != 0)
-            m.emoji = nullptr;
-    }
-    for (char32_t c : program_glyphs()) m.note(c);
-    m.note(0xFFFD);
+    for (int s = 0; s < SLOTS; ++s)
+        for (char32_t c = 0; c < 0x7F; ++c) impl_->glyphs[s].mark(c);
+    // The toolkit draws this for a character its font lacks (and for bytes that are not UTF-8):
+    // a mark of its own, not "?", which is text.
+    impl_->note_all(-1, "\uFFFD");
 }
 
-Fonts::~Fonts() {
-    Impl& m = *impl_;
-    for (Face* f : {&m.regular, &m.bold, &m.mono})
-        if (f->ft) FT_Done_Face(f->ft);
-    if (m.emoji) FT_Done_Face(m.emoji);
-    if (m.ft) FT_Done_FreeType(m.ft);
+Fonts::~Fonts() { wait(); }
+
+void Fonts::note_text(std::string_view text) { impl_->note_all(-1, text); }
+
+void Fonts::note_text(std::string_view text, const ImFont* font) {
+    const FontSet& f = impl_->set;
+    const std::array<const ImFont*, SLOTS> slots = {f.body, f.small, f.heading, f.bold, f.mono};
+    int slot = -1;
+    for (int s = 0; s < SLOTS && font; ++s)
+        if (slots[s] == font) slot = s;
+    impl_->note_all(slot, text);
 }
 
-void Fonts::note_text(std::string_view text) {
-    while (!text.empty()) {
-        unsigned char c = static_cast<unsigned char>(text.front());
-        if (c < 0x80) {
-            text.remove_prefix(1);
-            continue;
-        }
-        char32_t cp;
-        std::size_t n = utf8_decode(text, cp);
-        text.remove_prefix(n);
-        impl_->note(cp);
-    }
+bool Fonts::dirty() const {
+    for (const Glyphs& g : impl_->glyphs)
+        if (!g.pending.empty()) return true;
+    return false;
 }
 
-bool Fonts::dirty() const { return !impl_->pending.empty(); }
 const FontSet& Fonts::set() const { return impl_->set; }
-bool Fonts::has_cjk() const { return impl_->regular.ok(); }
+
+bool Fonts::has_cjk() const {
+    impl_->find_faces();
+    return impl_->regular.ok;
+}
+
 std::size_t Fonts::glyph_count() const { return impl_->built_count; }
 
 void Fonts::build(ImFontAtlas* atlas) {
     Impl& m = *impl_;
+    m.find_faces();
     std::vector<char32_t> mapped = mapped_emoji();
-    for (char32_t cp : m.pending) {
-        if (cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < mapped.size()) {
-            if (m.emoji_covers(mapped[cp - EMOJI_PUA_BASE])) m.colour.insert(cp);
-        } else if (!m.text_covers(cp) && m.emoji_covers(cp)) {
-            m.colour.insert(cp);  // ✏, ⚙ and the like: no text glyph, but a colour one
-        } else {
-            m.chars.insert(cp);
-        }
-    }
-    m.pending.clear();
+    for (int s = 0; s < SLOTS; ++s) m.sort_pending(s, mapped);
 
     atlas->Clear();
-    m.ranges.clear();
-    ImFontGlyphRangesBuilder rb;
-    rb.AddRanges(atlas->GetGlyphRangesDefault());  // Basic Latin and Latin-1
-    for (char32_t c : m.chars)
-        if (c <= 0xFFFF) rb.AddChar(static_cast<ImWchar>(c));
-    rb.BuildRanges(&m.ranges);
-
-    struct Want {
-        ImFont** slot;
-        Face* face;
-        float size;
-    };
-    Face* bold = m.bold.ok() ? &m.bold : &m.regular;
-    Face* mono = m.mono.ok() ? &m.mono : &m.regular;
-    const Want wants[] = {{&m.set.body, &m.regular, BODY_SIZE},
-                          {&m.set.small, &m.regular, SMALL_SIZE},
-                          {&m.set.heading, &m.regular, HEADING_SIZE},
-                          {&m.set.bold, bold, BODY_SIZE},
-                          {&m.set.mono, mono, BODY_SIZE}};
+    std::array<ImFont**, SLOTS> slots = {&m.set.body, &m.set.small, &m.set.heading, &m.set.bold, &m.set.mono};
+    const std::array<float, SLOTS> sizes = {BODY_SIZE, SMALL_SIZE, HEADING_SIZE, BODY_SIZE, BODY_SIZE};
     struct Pending {
         ImFont* font;
         char32_t cp;
@@ -289,23 +410,33 @@ void Fonts::build(ImFontAtlas* atlas) {
         int em;
     };
     std::vector<Pending> rects;
-    for (const Want& w : wants) {
+    m.built_count = 0;
+    for (int s = 0; s < SLOTS; ++s) {
+        Glyphs& g = m.glyphs[s];
+        g.ranges.clear();
+        ImFontGlyphRangesBuilder rb;
+        rb.AddRanges(std::array<ImWchar, 3>{0x20, 0x7E, 0}.data());
+        for (char32_t c : g.chars) rb.AddChar(static_cast<ImWchar>(c));
+        rb.BuildRanges(&g.ranges);
+        m.built_count += g.chars.size() + g.colour.size();
+
         ImFontConfig cfg;
         cfg.OversampleH = 2;
         cfg.OversampleV = 1;
-        cfg.SizePixels = w.size;
+        cfg.SizePixels = sizes[s];
         ImFont* font = nullptr;
-        if (w.face->ok()) {
+        const Face& face = m.face_of(s);
+        if (face.ok) {
             cfg.FontDataOwnedByAtlas = true;  // see toolkit_free: the mapping is never freed by it
-            cfg.FontNo = w.face->index;
-            std::snprintf(cfg.Name, sizeof cfg.Name, "cjk %.1f", w.size);
-            font = atlas->AddFontFromMemoryTTF(w.face->file.data, static_cast<int>(w.face->file.size), w.size, &cfg,
-                                               m.ranges.Data);
+            cfg.FontNo = face.index;
+            std::snprintf(cfg.Name, sizeof cfg.Name, "cjk %s %.1f", SLOT_NAMES[s], sizes[s]);
+            font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(face.file.data),
+                                               static_cast<int>(face.file.size), sizes[s], &cfg, g.ranges.Data);
         }
         if (!font) font = atlas->AddFontDefault(&cfg);
-        *w.slot = font;
-        int em = std::max(1, static_cast<int>(std::lround(m.em_for(w.size))));
-        for (char32_t cp : m.colour) {
+        *slots[s] = font;
+        int em = std::max(1, static_cast<int>(std::lround(m.em_for(sizes[s]))));
+        for (char32_t cp : g.colour) {
             int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), em + 2, em + 2,
                                                    static_cast<float>(em + 1));
             rects.push_back({font, cp, id, em});
@@ -321,7 +452,10 @@ void Fonts::build(ImFontAtlas* atlas) {
         char32_t source = p.cp;
         if (p.cp >= EMOJI_PUA_BASE && p.cp - EMOJI_PUA_BASE < mapped.size()) source = mapped[p.cp - EMOJI_PUA_BASE];
         // One transparent pixel around each picture keeps neighbours from bleeding in.
-        m.draw_emoji(source, p.em, pixels + (static_cast<std::ptrdiff_t>(r->Y + 1) * tw + r->X + 1) * 4, tw * 4);
+        const std::vector<std::uint8_t>& pic = m.emoji_pixels(source, p.em);
+        for (int y = 0; y < p.em; ++y)
+            std::memcpy(pixels + (static_cast<std::ptrdiff_t>(r->Y + 1 + y) * tw + r->X + 1) * 4,
+                        &pic[static_cast<std::size_t>(y) * p.em * 4], static_cast<std::size_t>(p.em) * 4);
         auto* g = const_cast<ImFontGlyph*>(p.font->FindGlyphNoFallback(static_cast<ImWchar>(p.cp)));
         if (!g) continue;
         g->Colored = 1;
@@ -330,14 +464,51 @@ void Fonts::build(ImFontAtlas* atlas) {
         g->Y0 = std::round(top);
         g->Y1 = g->Y0 + static_cast<float>(p.em + 2);
     }
-    m.built_count = m.chars.size() + m.colour.size();
-    ImGui::GetIO().FontDefault = m.set.body;
+    if (ImGui::GetCurrentContext() && ImGui::GetIO().Fonts == atlas) ImGui::GetIO().FontDefault = m.set.body;
+}
+
+void Fonts::release_build_memory(ImFontAtlas* atlas) {
+    atlas->ClearTexData();
+    release_mapped_pages();
+}
+
+void Fonts::start_building(ImFontAtlas* atlas) {
+    Impl& m = *impl_;
+    if (m.worker.joinable()) m.worker.join();
+    m.worker = std::thread([this, atlas] {
+        impl_->read_glyph_file();
+        build(atlas);
+    });
+}
+
+void Fonts::wait() {
+    if (impl_->worker.joinable()) impl_->worker.join();
+}
+
+void Fonts::remember_first_screen() {
+    if (!impl_->first_screen) impl_->first_screen = impl_->glyph_text();
+}
+
+void Fonts::save_glyph_set() {
+    remember_first_screen();
+    const std::string& text = *impl_->first_screen;
+    if (text == impl_->loaded) return;
+    auto path = glyph_file();
+    if (!path) return;
+    std::error_code ec;
+    std::filesystem::create_directories(path->parent_path(), ec);
+    // A cache: when it cannot be written the next start only builds its glyphs a frame later.
+    (void)store::write_file_atomically(*path, text);
 }
 
 Fonts* fonts() { return g_fonts; }
 void set_fonts(Fonts* f) { g_fonts = f; }
+
 void need_glyphs(std::string_view text) {
-    if (g_fonts) g_fonts->note_text(text);
+    if (!g_fonts) return;
+    const ImFont* font = nullptr;
+    if (ImGuiContext* ctx = ImGui::GetCurrentContext(); ctx && ctx->WithinFrameScope) font = ImGui::GetFont();
+    g_fonts->note_text(text, font);
 }
 
 }  // namespace app

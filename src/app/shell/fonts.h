@@ -1,7 +1,10 @@
-// The window's fonts: a Traditional Chinese face in the five styles the views use, with a glyph
-// set made of the characters the program can show (its own texts, the user's records, typed
-// text) and colour emoji as custom glyphs. Building every CJK ideograph ahead would cost over
-// half a second per size, so the set grows between frames when new characters turn up.
+// The window's fonts: a Traditional Chinese face in the five styles the views use, and colour
+// emoji as custom glyphs. Building every CJK ideograph ahead would cost over half a second per
+// size, so each font's atlas holds printable ASCII and only the characters drawn in that font:
+// texts are noted where they are drawn (need_glyphs, called by the text widgets), and a frame
+// that drew a character its font lacked is thrown away and drawn again once the atlas holds it
+// (the window shell does that). The set the first screen needed is kept in the cache folder, so
+// the next start builds it ahead, on a thread of its own while the window opens.
 #pragma once
 
 #include <cstdint>
@@ -32,16 +35,32 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
-    // Adds the characters of a text (raw UTF-8, emoji included) to the glyph set.
+    // Adds the characters of a text (raw UTF-8, emoji included) to every font's glyph set.
     void note_text(std::string_view text);
+    // The same for the one font the text is drawn in (every font when it is none of this set's).
+    void note_text(std::string_view text, const ImFont* font);
     // True when characters were noted that the current atlas lacks.
     bool dirty() const;
     // (Re)builds the atlas; the font pointers change, so read them through set() every frame.
     void build(ImFontAtlas* atlas);
+    // Once the atlas's texture is uploaded: frees its pixels and lets the font files' pages go
+    // (the next build reads them again).
+    void release_build_memory(ImFontAtlas* atlas);
     const FontSet& set() const;
     // Whether a Traditional Chinese face was found (else the toolkit's own font is used).
     bool has_cjk() const;
+    // Characters in the atlas beyond printable ASCII, counted once per font.
     std::size_t glyph_count() const;
+
+    // The window's start: finds the faces, reads the glyph set the last run saved and builds
+    // `atlas` on a thread of its own. Until wait() returns nothing else may use this object,
+    // and no toolkit context may be made (the toolkit counts allocations in the current one).
+    void start_building(ImFontAtlas* atlas);
+    void wait();
+    // The glyph set drawn so far is the first screen's (called once the window first idles);
+    // save_glyph_set() writes it (or, when never called, the whole set) to the cache folder.
+    void remember_first_screen();
+    void save_glyph_set();
 
 private:
     struct Impl;
@@ -52,7 +71,8 @@ private:
 Fonts* fonts();
 void set_fonts(Fonts* f);
 
-// Notes a text's characters for the glyph set of the running window, if any.
+// Notes a text's characters for the glyph set of the running window, if any: for the font
+// current in the toolkit while a frame is being drawn, else for every font.
 void need_glyphs(std::string_view text);
 
 }  // namespace app

@@ -29,8 +29,6 @@ namespace app {
 
 namespace {
 
-void note(Fonts& fonts, const std::string& s) { fonts.note_text(s); }
-
 constexpr float RIGHT_PANEL_MIN = 240.0f;
 constexpr float RIGHT_PANEL_MAX = 560.0f;
 
@@ -103,37 +101,6 @@ void change_details_pass(App& app, Gui& gui) {
 }
 
 }  // namespace
-
-void note_app_texts(const App& app, Fonts& fonts) {
-    for (const auto& e : app.addresses) {
-        note(fonts, e.label);
-        note(fonts, e.addr);
-        note(fonts, e.group);
-    }
-    for (const auto& g : app.groups) note(fonts, g.name);
-    for (const auto& e : app.events) {
-        note(fonts, e.label);
-        note(fonts, e.note);
-        note(fonts, e.sym);
-        note(fonts, e.addr);
-    }
-    for (const auto& e : app.new_events) {
-        note(fonts, e.label);
-        note(fonts, e.note);
-    }
-    for (const auto& s : app.scan_errors) note(fonts, s);
-    for (const auto& [k, s] : app.task_errors) note(fonts, s);
-    if (app.bitopro_error) note(fonts, *app.bitopro_error);
-    if (app.binance_error) note(fonts, *app.binance_error);
-    if (app.status) note(fonts, app.status->text);
-    for (const auto& n : app.import_notices) note(fonts, n.text);
-    note(fonts, app.import_text);
-    note(fonts, app.import_group);
-    if (app.label_edit) note(fonts, app.label_edit->second);
-    if (app.group_rename) note(fonts, app.group_rename->second);
-    if (app.share_pages)
-        for (const auto& p : app.share_pages->pages) note(fonts, p);
-}
 
 void frame_ui(App& app, Gui& gui) {
     static const ImportHost import_host = real_import_host();

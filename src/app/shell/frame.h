@@ -21,7 +21,4 @@ void screenshot_step(App& app, Gui& gui);
 // Frames counted before the capture.
 inline constexpr std::uint32_t SHOT_FRAMES = 20;
 
-// Adds every character of the state's texts to the window's glyph set.
-void note_app_texts(const App& app, Fonts& fonts);
-
 }  // namespace app

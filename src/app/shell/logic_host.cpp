@@ -33,7 +33,6 @@ LogicHost window_logic_host(App& app, Gui& gui) {
 
 void frame_logic(App& app, Gui& gui) {
     run_frame_logic(app, window_logic_host(app, gui));
-    note_app_texts(app, gui.fonts());
 }
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #include "store/settings.h"
 #include "store/snapshot.h"
 #include "zq_theme/apply.h"
+#include "zq_theme/menus.h"
 #include "zq_theme/theme_file.h"
 
 namespace app {
@@ -75,6 +76,7 @@ std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
 std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     zq_theme::set_title_bar_painter(
         [](GLFWwindow* w, bool dark, zq_theme::Rgba, zq_theme::Rgba) { platform::set_title_bar_dark(w, dark); });
+    zq_theme::set_text_noter([](std::string_view text) { need_glyphs(text); });
     zq_theme::choose_startup_theme();
     zq_theme::apply_theme(gui.imgui(), nullptr);
     apply_text_style(phone_layout());
@@ -90,7 +92,6 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     if (!options.no_query && !app->addresses.empty() && app->settings.auto_query)
         start_query_run(*app, app->gui, true);
 
-    note_app_texts(*app, gui.fonts());
     return app;
 }
 

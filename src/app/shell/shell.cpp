@@ -6,8 +6,10 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <variant>
@@ -22,6 +24,7 @@ namespace {
 std::mutex error_mutex;
 std::string last_glfw_error;
 FrameObserver frame_observer;
+IdleObserver idle_observer;
 
 void on_glfw_error(int code, const char* text) {
     std::lock_guard lock(error_mutex);
@@ -56,6 +59,7 @@ void set_clipboard(void* user, const char* text) {
 }  // namespace
 
 void set_frame_observer(FrameObserver observer) { frame_observer = std::move(observer); }
+void set_idle_observer(IdleObserver observer) { idle_observer = std::move(observer); }
 
 void Gui::request_repaint() { repaint_at_ = std::chrono::steady_clock::now(); }
 
@@ -90,40 +94,41 @@ struct ShellLoop {
     Gui gui;
     std::vector<std::string> drops;
     bool close_pending = false;
-    bool had_events = false;
+    bool had_input = false;
+    std::uint64_t frames = 0;
 
     static ShellLoop* of(GLFWwindow* w) { return static_cast<ShellLoop*>(glfwGetWindowUserPointer(w)); }
 
     void wait_for_frame(bool draw_now);
     void update_fonts(Fonts& fonts);
+    void rebuild_fonts(Fonts& fonts);
     void take_window_input();
+    bool draw_frame(Application& application, Fonts& fonts);
     void render_frame(GLFWwindow* window);
+    bool closing() const { return gui.close_now_ || (gui.close_requested_ && !gui.close_cancelled_); }
 
     void install_callbacks(GLFWwindow* w) {
         glfwSetWindowUserPointer(w, this);
+        // Window events (drops, close requests, focus, exposure) each wake the loop for one frame;
+        // input that the toolkit reads also asks for the frame after, where hover and layout
+        // settle.
         glfwSetDropCallback(w, [](GLFWwindow* win, int n, const char** paths) {
             ShellLoop* s = of(win);
             for (int i = 0; i < n; ++i) s->drops.emplace_back(paths[i]);
-            s->had_events = true;
         });
         glfwSetWindowCloseCallback(w, [](GLFWwindow* win) {
             // The application decides in its next frame whether the close goes ahead.
             glfwSetWindowShouldClose(win, GLFW_FALSE);
             of(win)->close_pending = true;
-            of(win)->had_events = true;
         });
-        glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
-            of(win)->gui.focused_ = focused != 0;
-            of(win)->had_events = true;
-        });
-        glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_events = true; });
-        glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { of(win)->had_events = true; });
-        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { of(win)->had_events = true; });
-        glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_events = true; });
-        glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { of(win)->had_events = true; });
-        glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { of(win)->had_events = true; });
-        glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { of(win)->had_events = true; });
-        glfwSetWindowRefreshCallback(w, [](GLFWwindow* win) { of(win)->had_events = true; });
+        glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) { of(win)->gui.focused_ = focused != 0; });
+        glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_input = true; });
+        glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { of(win)->had_input = true; });
+        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { of(win)->had_input = true; });
+        glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_input = true; });
+        glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { of(win)->had_input = true; });
+        glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { of(win)->had_input = true; });
+        glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { of(win)->had_input = true; });
     }
 };
 
@@ -152,24 +157,29 @@ GLFWwindow* open_gl_window(const WindowSettings& s, const char*& glsl) {
     return glfwCreateWindow(s.width, s.height, s.title.c_str(), nullptr, nullptr);
 }
 
+// Reads the frame into one buffer and turns it the right way up in place.
 void read_back(GLFWwindow* w, const ScreenshotCallback& cb) {
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(w, &fw, &fh);
     RgbaImage img;
     img.width = std::max(fw, 0);
     img.height = std::max(fh, 0);
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(img.width) * img.height * 4);
-    if (!raw.empty()) {
+    img.pixels.resize(static_cast<std::size_t>(img.width) * img.height * 4);
+    if (!img.pixels.empty()) {
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
     }
     // OpenGL counts rows from the bottom; the picture's rows start at the top.
-    img.pixels.resize(raw.size());
-    std::size_t row = static_cast<std::size_t>(img.width) * 4;
-    for (int y = 0; y < img.height; ++y)
-        std::memcpy(&img.pixels[static_cast<std::size_t>(y) * row],
-                    &raw[static_cast<std::size_t>(img.height - 1 - y) * row], row);
+    const std::size_t row = static_cast<std::size_t>(img.width) * 4;
+    std::vector<std::uint8_t> spare(row);
+    for (int y = 0; y < img.height / 2; ++y) {
+        std::uint8_t* top = &img.pixels[static_cast<std::size_t>(y) * row];
+        std::uint8_t* bottom = &img.pixels[static_cast<std::size_t>(img.height - 1 - y) * row];
+        std::memcpy(spare.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, spare.data(), row);
+    }
     for (std::size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
     cb(img);
 }
@@ -207,10 +217,11 @@ void close_main_window(GLFWwindow* window) {
     glfwTerminate();
 }
 
-// The toolkit on the window; null when its renderer cannot start.
-ImGuiContext* start_toolkit(GLFWwindow* window, const char* glsl) {
+// The toolkit on the window, with the fonts' atlas (already built); null when its renderer
+// cannot start.
+ImGuiContext* start_toolkit(GLFWwindow* window, const char* glsl, ImFontAtlas* atlas) {
     IMGUI_CHECKVERSION();
-    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiContext* ctx = ImGui::CreateContext(atlas);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the shell keeps no state between runs
     io.LogFilename = nullptr;
@@ -225,6 +236,22 @@ ImGuiContext* start_toolkit(GLFWwindow* window, const char* glsl) {
     io.GetClipboardTextFn = get_clipboard;
     io.SetClipboardTextFn = set_clipboard;
     return ctx;
+}
+
+// How long until the active text field's cursor next shows or hides: the toolkit shows it for
+// 0.8 s of every 1.2 s, and steadily for a moment after each edit. None when no field is active.
+std::optional<std::chrono::duration<double>> next_cursor_blink() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (!g.IO.ConfigInputTextCursorBlink || g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return std::nullopt;
+    const double anim = g.InputTextState.CursorAnim;
+    double in = 0;
+    if (anim < 0) {
+        in = 0.8 - anim;
+    } else {
+        double phase = std::fmod(anim, 1.2);
+        in = phase <= 0.8 ? 0.8 - phase : 1.2 - phase;
+    }
+    return std::chrono::duration<double>(in + 0.005);  // just past the change
 }
 
 void stop_toolkit(ImGuiContext* ctx) {
@@ -255,13 +282,21 @@ GuiHandle gated_waker(const std::shared_ptr<WakeGate>& gate) {
 
 // Sleeps until something calls for a frame: input, a worker's wake-up or a repaint that is due.
 void ShellLoop::wait_for_frame(bool draw_now) {
-    had_events = false;
+    had_input = false;
     if (draw_now) {
         glfwPollEvents();
     } else if (gui.repaint_at_) {
         double wait = std::chrono::duration<double>(*gui.repaint_at_ - std::chrono::steady_clock::now()).count();
-        if (wait > 0) glfwWaitEventsTimeout(wait); else glfwPollEvents();
+        if (wait > 0) {
+            if (idle_observer) idle_observer(frames, true);
+            glfwWaitEventsTimeout(wait);
+        } else {
+            glfwPollEvents();
+        }
     } else {
+        // What start-up drew is the first screen: the next start builds its glyphs ahead.
+        if (gui.fonts_) gui.fonts_->remember_first_screen();
+        if (idle_observer) idle_observer(frames, false);
         glfwWaitEvents();
     }
     if (gui.repaint_at_ && *gui.repaint_at_ <= std::chrono::steady_clock::now()) gui.repaint_at_.reset();
@@ -275,10 +310,37 @@ void ShellLoop::update_fonts(Fonts& fonts) {
         utf8_append(s, io.InputQueueCharacters[i]);
         fonts.note_text(s);
     }
-    if (fonts.dirty()) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        fonts.build(io.Fonts);
-        ImGui_ImplOpenGL3_CreateFontsTexture();
+    if (fonts.dirty()) rebuild_fonts(fonts);
+}
+
+void ShellLoop::rebuild_fonts(Fonts& fonts) {
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    fonts.build(io.Fonts);
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    fonts.release_build_memory(io.Fonts);
+}
+
+// Runs the two passes. A frame that drew a character its font lacked is thrown away and drawn
+// again at once with the glyph built, so no replacement mark is ever shown. What the thrown-away
+// frame did stands and is not done twice: the logic pass is not run again, the window input
+// (drops, close requests) is not handed over again, and the toolkit has used up its input
+// (clicks, releases, typed characters, wheel), so the second drawing shows their outcome
+// without repeating them. True when the frame was drawn again.
+bool ShellLoop::draw_frame(Application& application, Fonts& fonts) {
+    constexpr int MAX_DRAWINGS = 4;  // each one can only add characters; a bound all the same
+    for (int drawing = 1;; ++drawing) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        if (drawing == 1) application.logic(gui);
+        application.ui(gui);
+        if (!fonts.dirty() || closing() || drawing == MAX_DRAWINGS) return drawing > 1;
+        ImGui::EndFrame();
+        rebuild_fonts(fonts);
+        gui.dropped_.clear();
+        gui.close_requested_ = false;
+        gui.close_cancelled_ = false;
     }
 }
 
@@ -308,20 +370,27 @@ void ShellLoop::render_frame(GLFWwindow* window) {
 }
 
 std::optional<std::string> run_window(const WindowSettings& settings, const AppCreator& create) {
+    // The fonts are found and their atlas built on a thread of their own while the window and
+    // its OpenGL context open.
+    Fonts fonts;
+    ImFontAtlas atlas;
+    fonts.start_building(&atlas);
     const char* glsl = nullptr;
     auto opened = open_main_window(settings, glsl);
+    fonts.wait();
     if (auto* error = std::get_if<std::string>(&opened)) return *error;
     GLFWwindow* window = std::get<GLFWwindow*>(opened);
 
     auto loop = std::make_unique<ShellLoop>();
     loop->install_callbacks(window);
-    ImGuiContext* ctx = start_toolkit(window, glsl);
-    if (!ctx) {
+    ImGuiContext* ctx = start_toolkit(window, glsl, &atlas);
+    if (!ctx || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+        if (ctx) stop_toolkit(ctx);
         close_main_window(window);
         return std::string("無法開啟視窗：OpenGL 著色器無法建立");
     }
+    fonts.release_build_memory(&atlas);
 
-    Fonts fonts;
     set_fonts(&fonts);
     Gui& gui = loop->gui;
     gui.window_ = window;
@@ -331,33 +400,28 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     gui.handle_ = gated_waker(gate);
 
     std::unique_ptr<Application> application = create(gui);
-    ImGuiIO& io = ImGui::GetIO();
-    fonts.build(io.Fonts);
 
-    std::uint64_t frame = 0;
     bool draw_now = true;
     for (;;) {
         loop->wait_for_frame(draw_now);
-        bool woken_by_input = loop->had_events;
+        bool after_input = loop->had_input;
         loop->update_fonts(fonts);
         loop->take_window_input();
-
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        application->logic(gui);
-        application->ui(gui);
+        bool drawn_again = loop->draw_frame(*application, fonts);
         loop->render_frame(window);
-        ++frame;
-        if (frame_observer) frame_observer(frame);
+        ++loop->frames;
+        if (frame_observer) frame_observer(loop->frames);
 
-        if (gui.close_now_ || (gui.close_requested_ && !gui.close_cancelled_)) break;
-        // One more frame after input lets hover and layout settle; a noted new character, a
-        // blinking text cursor and the application's own requests ask for theirs.
-        draw_now = woken_by_input || fonts.dirty();
-        if (io.WantTextInput) gui.request_repaint_after(std::chrono::milliseconds(530));
+        if (loop->closing()) break;
+        // The first frame, each one after input and each one drawn again for new glyphs are
+        // followed by one more, where the toolkit's new windows, hover and sizes measured with
+        // the new glyphs settle; a blinking text cursor (when it changes) and the application's
+        // own requests ask for theirs.
+        draw_now = loop->frames == 1 || after_input || drawn_again || fonts.dirty();
+        if (auto blink = next_cursor_blink()) gui.request_repaint_after(*blink);
     }
 
+    fonts.save_glyph_set();
     gate->close();
     application.reset();
     set_fonts(nullptr);

@@ -94,6 +94,12 @@ public:
 using FrameObserver = std::function<void(std::uint64_t frame)>;
 void set_frame_observer(FrameObserver observer);
 
+// Observes the loop going to sleep until something happens, with the number of frames drawn so
+// far; `timed` when a repaint asked for will wake it (a blinking text cursor), false when only
+// input or a wake-up can. Tests wait for this instead of for time to pass.
+using IdleObserver = std::function<void(std::uint64_t frames, bool timed)>;
+void set_idle_observer(IdleObserver observer);
+
 // Opens the window and runs its event loop until it closes. The result is an error text when
 // the window could not be opened (no display, no OpenGL 3).
 std::optional<std::string> run_window(const WindowSettings& settings, const AppCreator& create);

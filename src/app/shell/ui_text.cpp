@@ -43,6 +43,8 @@ std::size_t utf8_decode(std::string_view s, char32_t& cp) {
     return n;
 }
 
+char32_t ui_char(char32_t cp) { return cp > 0xFFFF ? map_up(cp) : cp; }
+
 std::string ui_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -51,7 +53,7 @@ std::string ui_text(std::string_view text) {
         std::size_t n = utf8_decode(text, cp);
         text.remove_prefix(n);
         if (cp == 0xFE0E || cp == 0xFE0F) continue;
-        utf8_append(out, cp > 0xFFFF ? map_up(cp) : cp);
+        utf8_append(out, ui_char(cp));
     }
     return out;
 }

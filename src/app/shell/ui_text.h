@@ -15,6 +15,9 @@ namespace app {
 // UTF-8 text with supplementary code points mapped for display; invalid bytes become U+FFFD.
 std::string ui_text(std::string_view text);
 
+// One code point as ui_text hands it over (supplementary ones mapped; the rest unchanged).
+char32_t ui_char(char32_t cp);
+
 // Text copied out of the toolkit with the private-use code points mapped back.
 std::string from_ui_text(std::string_view text);
 

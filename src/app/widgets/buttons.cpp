@@ -31,7 +31,6 @@ ImVec2 fitted_size(const std::string& shown, const ButtonLook& look) {
 
 bool button(std::string_view text, const ButtonLook& look) {
     std::string shown = ui_text(text);
-    need_glyphs(text);
     if (!look.enabled) ImGui::BeginDisabled();
     int colors = 0;
     if (!look.fill.is_default()) {
@@ -44,6 +43,7 @@ bool button(std::string_view text, const ButtonLook& look) {
     bool clicked = false;
     {
         TextScope scope(look.text, look.ink);
+        need_glyphs(text);
         ImVec2 size = fitted_size(shown, look);
         if (look.small) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
         clicked = ImGui::ButtonEx(shown.c_str(), size, look.small ? ImGuiButtonFlags_AlignTextBaseLine : 0);
@@ -130,10 +130,10 @@ void combo(std::string_view id, std::string_view preview, const std::function<vo
 
 bool selectable(std::string_view text, bool selected, TextStyle style) {
     std::string shown = ui_text(text);
-    need_glyphs(text);
     bool clicked = false;
     {
         TextScope scope(style);
+        need_glyphs(text);
         clicked = ImGui::Selectable(shown.c_str(), selected, 0, ImGui::CalcTextSize(shown.c_str(), nullptr, true));
     }
     record_item(ItemKind::Selectable, text, selected);

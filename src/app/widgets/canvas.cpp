@@ -16,8 +16,8 @@ void text_at(ImVec2 anchor, ImVec2 pivot, std::string_view text, TextStyle style
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     std::string shown = ui_text(text);
-    need_glyphs(text);
     TextScope scope(style, ink);
+    need_glyphs(text);
     const ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
     const ImVec2 at(std::floor(anchor.x - size.x * pivot.x), std::floor(anchor.y - size.y * pivot.y));
     window->DrawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), at, ImGui::GetColorU32(ImGuiCol_Text),

@@ -69,13 +69,15 @@ TextScope::~TextScope() {
 ImVec2 text_size(std::string_view text, TextStyle style) {
     std::string shown = ui_text(text);
     TextScope scope(style);
+    need_glyphs(text);
     return ImGui::CalcTextSize(shown.c_str(), nullptr, true);
 }
 
 void label(std::string_view text, TextStyle style, Paint ink) {
     std::string shown = ui_text(text);
-    need_glyphs(text);
     TextScope scope(style, ink);
+    // Glyphs are noted for the font the text is drawn in, which the scope has just made current.
+    need_glyphs(text);
     ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
     record_item(ItemKind::Text, text);
 }
@@ -88,8 +90,9 @@ void wrapped_at(float width, std::string_view text, TextStyle style, Paint ink) 
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     std::string shown = ui_text(text);
-    need_glyphs(text);
     TextScope scope(style, ink);
+    // Glyphs are noted for the font the text is drawn in, which the scope has just made current.
+    need_glyphs(text);
     ImFont* font = ImGui::GetFont();
     const float line_height = ImGui::GetFontSize();
     const float scale = line_height / font->FontSize;
@@ -114,8 +117,9 @@ void wrapped_at(float width, std::string_view text, TextStyle style, Paint ink) 
 
 bool clickable_label(std::string_view text, TextStyle style, Paint ink) {
     std::string shown = ui_text(text);
-    need_glyphs(text);
     TextScope scope(style, ink);
+    // Glyphs are noted for the font the text is drawn in, which the scope has just made current.
+    need_glyphs(text);
     ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
     bool clicked = ImGui::InvisibleButton(shown.c_str(), ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

@@ -9,11 +9,17 @@
 #include <fstream>
 
 #include "app/shell/fonts.h"
-#include "app/shell/program_glyphs.h"
 #include "app/shell/ui_text.h"
 #include "platform/fonts.h"
+#include "store/data_dir.h"
+
+namespace fs = std::filesystem;
 
 namespace {
+
+const ImFontGlyph* glyph(ImFont* font, char32_t cp) {
+    return font->FindGlyphNoFallback(static_cast<ImWchar>(app::ui_char(cp)));
+}
 
 // Every character of `text` (as handed to the toolkit) has a real glyph in `font`.
 void expect_covered(ImFont* font, const std::string& text) {
@@ -27,53 +33,141 @@ void expect_covered(ImFont* font, const std::string& text) {
     }
 }
 
+// A folder of the test's own, removed at the end; set as XDG_CACHE_HOME while it lives.
+struct TempCache {
+    fs::path dir = fs::temp_directory_path() / ("fonts_cache_test_" + std::to_string(::getpid()));
+    TempCache() {
+        fs::create_directories(dir);
+        ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+    }
+    ~TempCache() {
+        ::unsetenv("XDG_CACHE_HOME");
+        fs::remove_all(dir);
+    }
+    fs::path glyph_file() const { return dir / store::DATA_FOLDER_NAME / "glyphs.txt"; }
+};
+
 }  // namespace
 
-TEST(Fonts, GlyphSetCoversProgramAndNotedTexts) {
+// Noted texts are built into every font, ASCII always; nothing else is built ahead.
+TEST(Fonts, AtlasHoldsAsciiAndNotedTexts) {
     ImGuiContext* ctx = ImGui::CreateContext();
     {
         app::Fonts fonts;
         ASSERT_TRUE(fonts.has_cjk()) << "no Traditional Chinese face found through fontconfig";
         const std::string buttons = "🔄 立即查詢 👁 🗑 📁 🧊 🚨 📋 📱 📊 ⚠ ⬆ ✏ ⚙";
         fonts.note_text(buttons);
+        EXPECT_TRUE(fonts.dirty());
         auto t0 = std::chrono::steady_clock::now();
         fonts.build(ImGui::GetIO().Fonts);
         auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("atlas of %zu glyphs built in %.1f ms\n", fonts.glyph_count(), ms);
+        std::printf("atlas of %zu glyphs beyond ASCII built in %.1f ms\n", fonts.glyph_count(), ms);
+        EXPECT_FALSE(fonts.dirty());
         const app::FontSet& set = fonts.set();
         for (ImFont* f : {set.body, set.small, set.heading, set.bold, set.mono}) {
             ASSERT_NE(f, nullptr);
-            expect_covered(f, "青嵐-數位資產地址巡檢器 截圖存檔失敗");  // the program's own texts
             expect_covered(f, buttons);
+            expect_covered(f, "Total 0x5aAeb6053F ~!@#$%^&*()_+{}|:\"<>?");
+            EXPECT_EQ(glyph(f, U'青'), nullptr);  // the program's own texts are not built ahead
         }
-        // A user's note with characters the program never uses grows the set between frames.
-        std::string note = "龘靐齉 媽媽的錢";
-        EXPECT_EQ(set.body->FindGlyphNoFallback(static_cast<ImWchar>(U'龘')), nullptr);
-        fonts.note_text(note);
-        EXPECT_TRUE(fonts.dirty());
-        fonts.build(ImGui::GetIO().Fonts);
-        EXPECT_FALSE(fonts.dirty());
-        expect_covered(fonts.set().body, note);
-        expect_covered(fonts.set().body, "青嵐");
         // Colour glyphs are marked so the toolkit does not tint them with the text colour.
-        std::string sync = app::ui_text("🔄");
-        char32_t pua;
-        app::utf8_decode(sync, pua);
-        const ImFontGlyph* g = fonts.set().heading->FindGlyphNoFallback(static_cast<ImWchar>(pua));
+        const ImFontGlyph* g = glyph(set.heading, U'🔄');
         ASSERT_NE(g, nullptr);
         EXPECT_TRUE(g->Colored);
         EXPECT_GT(g->X1 - g->X0, 10.0f);
+        EXPECT_TRUE(glyph(set.body, U'✏')->Colored);  // no text glyph, so the colour one
+        EXPECT_FALSE(glyph(set.body, U'⚠')->Colored);
     }
     ImGui::DestroyContext(ctx);
 }
 
-TEST(Fonts, ProgramGlyphListHoldsOwnTexts) {
-    std::u32string_view all = app::program_glyphs();
-    for (char32_t c : std::u32string_view(U"青嵐巡檢器更新截圖存檔失敗")) EXPECT_NE(all.find(c), std::u32string_view::npos);
+// While a frame is drawn, a text is noted for the font it is drawn in; the atlas's pixels and
+// the font files' pages can go once uploaded, and the next build reads them again.
+TEST(Fonts, DrawnTextsAreNotedForTheirFont) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    {
+        app::Fonts fonts;
+        app::set_fonts(&fonts);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        fonts.build(io.Fonts);
+        fonts.release_build_memory(io.Fonts);
+        EXPECT_FALSE(fonts.dirty());
+        const std::size_t at_start = fonts.glyph_count();  // the replacement mark in each font
+        io.DisplaySize = ImVec2(400, 300);
+        io.DeltaTime = 1.0f / 60;
+        ImGui::NewFrame();
+        ImGui::PushFont(fonts.set().heading);
+        app::need_glyphs("青嵐");
+        ImGui::PopFont();
+        app::need_glyphs("龘");  // in the body font, the default
+        EXPECT_TRUE(fonts.dirty());
+        ImGui::EndFrame();
+
+        fonts.build(io.Fonts);
+        const app::FontSet& set = fonts.set();
+        EXPECT_NE(glyph(set.heading, U'青'), nullptr);
+        EXPECT_EQ(glyph(set.body, U'青'), nullptr);
+        EXPECT_NE(glyph(set.body, U'龘'), nullptr);
+        EXPECT_EQ(glyph(set.mono, U'龘'), nullptr);
+        EXPECT_EQ(fonts.glyph_count(), at_start + 3);
+        // Noting what is built changes nothing; outside a frame a text goes to every font.
+        ImGui::NewFrame();
+        app::need_glyphs("龘");
+        ImGui::EndFrame();
+        EXPECT_FALSE(fonts.dirty());
+        app::need_glyphs("嵐");
+        EXPECT_TRUE(fonts.dirty());
+        fonts.build(io.Fonts);
+        for (ImFont* f : {set.body, set.small, set.heading, set.bold, set.mono}) EXPECT_NE(glyph(f, U'嵐'), nullptr);
+        app::set_fonts(nullptr);
+    }
+    ImGui::DestroyContext(ctx);
+}
+
+// The first screen's glyph set goes to the cache folder; the next start builds it ahead on a
+// thread, so its first frame lacks nothing. A file that is not ours is ignored.
+TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {
+    TempCache cache;
+    {
+        ImGuiContext* ctx = ImGui::CreateContext();
+        app::Fonts fonts;
+        fonts.note_text("青嵐 🧊");
+        fonts.note_text("數位", nullptr);
+        fonts.build(ImGui::GetIO().Fonts);
+        fonts.remember_first_screen();
+        fonts.note_text("後來才打的字");  // after the first screen: not kept
+        fonts.save_glyph_set();
+        ImGui::DestroyContext(ctx);
+    }
+    ASSERT_TRUE(fs::exists(cache.glyph_file()));
+    {
+        app::Fonts fonts;
+        ImFontAtlas atlas;
+        fonts.start_building(&atlas);
+        fonts.wait();
+        EXPECT_FALSE(fonts.dirty());
+        const app::FontSet& set = fonts.set();
+        ASSERT_NE(set.body, nullptr);
+        for (char32_t c : std::u32string_view(U"青嵐數位🧊")) EXPECT_NE(glyph(set.mono, c), nullptr);
+        EXPECT_TRUE(glyph(set.body, U'🧊')->Colored);
+        EXPECT_EQ(glyph(set.body, U'後'), nullptr);
+        // Nothing new: the file is left as it is.
+        auto written = fs::last_write_time(cache.glyph_file());
+        fonts.save_glyph_set();
+        EXPECT_EQ(fs::last_write_time(cache.glyph_file()), written);
+    }
+    for (const std::string& bad : {std::string("body 龘\n"), "glyphs 1\nbody " + std::string(300 * 1024, 'x') + "\n"}) {
+        std::ofstream(cache.glyph_file(), std::ios::binary | std::ios::trunc) << bad;
+        app::Fonts fonts;
+        ImFontAtlas atlas;
+        fonts.start_building(&atlas);
+        fonts.wait();
+        EXPECT_EQ(glyph(fonts.set().body, U'龘'), nullptr);
+    }
 }
 
 TEST(Fonts, WindowsFontsFolderComesFirst) {
-    namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("windir_test_" + std::to_string(::getpid()));
     fs::create_directories(dir / "Fonts");
     auto put = [&](const char* name) { std::ofstream(dir / "Fonts" / name, std::ios::binary) << "ttcf"; };

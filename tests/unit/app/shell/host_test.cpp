@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -35,8 +36,22 @@ TEST(Export, ByteOrderMarkAndReplace) {
     fs::remove_all(temp_dir());
 }
 
+// The PNG reads back as the same pixels: flat areas, gradients and noise, so rows take each of
+// the filters.
 TEST(Screenshot, WritesPngOrReportsFailure) {
-    app::RgbaImage img{2, 2, std::vector<std::uint8_t>(16, 200)};
+    app::RgbaImage img{61, 37, {}};
+    unsigned noise = 12345;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            std::uint8_t n = static_cast<std::uint8_t>(noise >> 16);
+            std::uint8_t curve = static_cast<std::uint8_t>(x * x / 7 + y * y * 3 + x * y);
+            bool flat = y < 8, ramp = y < 16, curved = y < 28;
+            img.pixels.insert(img.pixels.end(),
+                              {static_cast<std::uint8_t>(flat ? 200 : ramp ? x * 4 : curved ? curve : n),
+                               static_cast<std::uint8_t>(flat ? 200 : ramp ? y * 9 : curved ? curve / 2 : n ^ 0x5A),
+                               static_cast<std::uint8_t>(flat ? 30 : ramp ? x + y : curved ? 255 - curve : n / 2), 255});
+        }
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto failed = std::make_shared<std::atomic<bool>>(false);
     auto p = temp_dir() / "shot.png";
@@ -44,6 +59,14 @@ TEST(Screenshot, WritesPngOrReportsFailure) {
     EXPECT_TRUE(done->load());
     EXPECT_FALSE(failed->load());
     EXPECT_EQ(slurp(p).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    int w = 0, h = 0, n = 0;
+    stbi_uc* back = stbi_load(p.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(back, nullptr) << stbi_failure_reason();
+    EXPECT_EQ(w, img.width);
+    EXPECT_EQ(h, img.height);
+    EXPECT_EQ(n, 4);
+    EXPECT_TRUE(std::equal(img.pixels.begin(), img.pixels.end(), back));
+    stbi_image_free(back);
 
     done->store(false);
     testing::internal::CaptureStderr();

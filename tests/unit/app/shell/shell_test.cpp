@@ -1,20 +1,25 @@
 // The window shell's frame pacing and close handling. Needs a display: CTest runs these under
-// tests/with_xvfb.py (tests/window_shot.cmake); without one they are skipped.
+// tests/with_xvfb.py (tests/window_shot.cmake); without one they are skipped. They wait for the
+// window's own idle moments, never for time to pass (tests/support/window_driver.h).
 #include <gtest/gtest.h>
-
-#define GLFW_EXPOSE_NATIVE_X11
-#include <GLFW/glfw3.h>
-#include <GLFW/glfw3native.h>
-#include <X11/Xlib.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "app/shell/fonts.h"
+#include "app/shell/new_app.h"
 #include "app/shell/shell.h"
+#include "app/shell/ui_text.h"
+#include "support/window_driver.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -28,24 +33,6 @@ struct Scripted : app::Application {
     void ui(app::Gui& gui) override { on_frame(gui, ++frame); }
 };
 
-// Asks the window to close as the window manager's close button does. It uses a connection of
-// its own, as a window manager would: a round trip on the window's connection from this thread
-// could read the window's events off the socket while the UI thread waits on it, and hang it.
-void send_close(GLFWwindow* w) {
-    const Window target = glfwGetX11Window(w);
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) return;
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = target;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, target, False, NoEventMask, &ev);
-    XCloseDisplay(dpy);
-}
-
 app::WindowSettings small_window() {
     app::WindowSettings s;
     s.title = "shell test";
@@ -58,83 +45,308 @@ app::WindowSettings small_window() {
 
 }  // namespace
 
+namespace fs = std::filesystem;
+
+// Each test starts with an empty cache folder of its own, so no glyph set saved by another run
+// is built ahead.
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        fs::create_directories(cache_);
+        ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
     }
+    void TearDown() override {
+        ::unsetenv("XDG_CACHE_HOME");
+        fs::remove_all(cache_);
+    }
+    const fs::path cache_ = fs::temp_directory_path() / ("shell_test_cache_" + std::to_string(::getpid()));
 };
 
-// Idle windows draw nothing; a worker's wake-up and a delayed repaint each bring a frame; the
-// first close request is cancelled and the second one closes.
+// After start-up the window goes to sleep with nothing due, so an idle window draws nothing; a
+// worker's wake-up brings a frame and the window sleeps again; the first close request is
+// cancelled and the second one closes.
 TEST_F(Shell, EventDrivenFramesAndCloseCancel) {
-    std::atomic<int> frames{0};
-    std::atomic<bool> done{false};
-    app::GuiHandle handle;
-    GLFWwindow* window = nullptr;
     std::atomic<int> closes_seen{0};
-    std::atomic<int> idle_frames{-1}, after_wake{-1};
-
-    auto result = app::run_window(small_window(), [&](app::Gui& gui) {
-        auto a = std::make_unique<Scripted>();
-        handle = gui.repaint_handle();
-        window = gui.window();
-        a->on_frame = [&](app::Gui& g, int n) {
-            frames = n;
-            if (g.close_requested()) {
-                if (++closes_seen == 1) g.cancel_close();
-            }
-        };
-        std::thread([&] {
-            // Let start-up frames settle: on a loaded machine they can straggle for a while.
-            int before = -1;
-            for (int i = 0; i < 20 && frames != before; ++i) {
-                before = frames;
-                std::this_thread::sleep_for(300ms);
-            }
-            before = frames;
-            std::this_thread::sleep_for(400ms);
-            idle_frames = frames - before;
-            before = frames;
-            handle->request_repaint();
-            for (int i = 0; i < 50 && frames == before; ++i) std::this_thread::sleep_for(20ms);
-            after_wake = frames - before;
-            send_close(window);
-            // Two requests that arrive within one frame are one request: wait until the first
-            // was seen (and cancelled) before asking again.
-            for (int i = 0; i < 250 && closes_seen == 0; ++i) std::this_thread::sleep_for(20ms);
-            send_close(window);
-            std::this_thread::sleep_for(10s);
-            if (!done) std::_Exit(3);  // the window did not close: fail loudly
-        }).detach();
-        return a;
-    });
-    done = true;
+    std::optional<std::uint64_t> started, woken, cancelled;
+    bool closed_by_request = false;
+    wintest::WindowDriver driver;
+    auto result = driver.run(
+        small_window(),
+        [&](app::Gui&) {
+            auto a = std::make_unique<Scripted>();
+            a->on_frame = [&](app::Gui& g, int) {
+                if (g.close_requested() && ++closes_seen == 1) g.cancel_close();
+            };
+            return a;
+        },
+        [&](wintest::WindowDriver& d) {
+            started = d.settle();
+            if (!started) return;
+            d.wake();
+            woken = d.settle(*started);
+            if (!woken) return;
+            d.send_close();
+            cancelled = d.settle(*woken, [&] { return closes_seen >= 1; });
+            if (!cancelled) return;
+            d.send_close();
+            closed_by_request = !d.settle(*cancelled);  // the window closes instead of idling
+        });
     EXPECT_EQ(result, std::nullopt);
-    EXPECT_EQ(idle_frames, 0);
-    EXPECT_GE(after_wake, 1);
+    ASSERT_TRUE(started) << "the window never went idle after start-up";
+    EXPECT_GE(*started, 1u);
+    ASSERT_TRUE(woken) << "a wake-up did not bring a frame, or the window did not go idle after it";
+    EXPECT_GT(*woken, *started);
+    ASSERT_TRUE(cancelled) << "the close request was not seen";
+    EXPECT_TRUE(closed_by_request);
     EXPECT_EQ(closes_seen, 2);
 }
 
-TEST_F(Shell, DelayedRepaintComesOnTime) {
-    Clock::time_point asked{}, drawn{};
-    auto result = app::run_window(small_window(), [&](app::Gui&) {
-        auto a = std::make_unique<Scripted>();
-        a->on_frame = [&](app::Gui& g, int n) {
-            if (n == 1) {
-                asked = Clock::now();
-                g.request_repaint_after(250ms);
-            } else if (Clock::now() - asked >= 240ms && drawn == Clock::time_point{}) {
-                drawn = Clock::now();
-                g.close();
-            }
-        };
-        return a;
-    });
+// A repaint asked for later comes without any input, and the window does not go to sleep while
+// it is due.
+TEST_F(Shell, DelayedRepaintComesWithoutInput) {
+    Clock::time_point asked{};
+    std::atomic<bool> slept_while_due{false}, repainted{false};
+    wintest::WindowDriver driver;
+    auto result = driver.run(
+        small_window(),
+        [&](app::Gui&) {
+            auto a = std::make_unique<Scripted>();
+            a->on_frame = [&](app::Gui& g, int n) {
+                if (n == 1) {
+                    asked = Clock::now();
+                    g.request_repaint_after(250ms);
+                } else if (Clock::now() - asked >= 250ms) {
+                    repainted = true;
+                }
+            };
+            return a;
+        },
+        [&](wintest::WindowDriver& d) {
+            // The first idle moment comes only once the repaint was drawn.
+            if (d.settle() && !repainted) slept_while_due = true;
+        });
     EXPECT_EQ(result, std::nullopt);
-    ASSERT_NE(drawn, Clock::time_point{});
-    // Generous: the point is that the frame comes without input, not how punctual it is.
-    EXPECT_LT(drawn - asked, 2s);
+    EXPECT_FALSE(slept_while_due);
+    EXPECT_TRUE(repainted);
+}
+
+namespace {
+
+// The toolkit window the test applications draw in, filling the shell's window.
+void begin_main_window() {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("##test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+}
+
+// A text drawn as the shared text widgets draw it: noted for the glyph atlas, emoji mapped.
+void text(const std::string& s) {
+    app::need_glyphs(s);
+    ImGui::TextUnformatted(app::ui_text(s).c_str());
+}
+
+struct Box {
+    std::atomic<int> x0{0}, y0{0}, x1{0}, y1{0};
+    void set_from_item() {
+        x0 = static_cast<int>(ImGui::GetItemRectMin().x);
+        y0 = static_cast<int>(ImGui::GetItemRectMin().y);
+        x1 = static_cast<int>(ImGui::GetItemRectMax().x);
+        y1 = static_cast<int>(ImGui::GetItemRectMax().y);
+    }
+};
+
+// Pixels of `box` in `shot` that differ clearly from the box's top-left pixel (its background).
+int ink(const app::RgbaImage& shot, int x0, int y0, int x1, int y1) {
+    auto px = [&](int x, int y) { return &shot.pixels[(static_cast<std::size_t>(y) * shot.width + x) * 4]; };
+    const std::uint8_t* bg = px(x0, y0);
+    int n = 0;
+    for (int y = y0; y < y1 && y < shot.height; ++y)
+        for (int x = x0; x < x1 && x < shot.width; ++x) {
+            const std::uint8_t* p = px(x, y);
+            int d = std::max({std::abs(p[0] - bg[0]), std::abs(p[1] - bg[1]), std::abs(p[2] - bg[2])});
+            if (d > 64) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+// A character typed into a text field after start-up, one the program's texts never use, is in
+// the atlas before the frame that shows it: no frame ever shows the replacement mark, and the
+// screenshot shows the character's strokes.
+TEST_F(Shell, TypedCharacterIsDrawnFromTheFirstFrameShowingIt) {
+    const int key = wintest::WindowDriver::key_for(U'龘');
+    ASSERT_NE(key, 0) << "no free key on the test server's keyboard";
+    // What the test reads lives outside the application, which goes with the window.
+    struct Seen {
+        std::atomic<bool> has_char{false}, want_shot{false}, shot_taken{false};
+        bool drawn_with_glyph = false, drawn_without = false;  // by the last drawing
+        app::RgbaImage shot;
+        Box field, mark;
+        std::atomic<int> text_x{0}, advance{0};
+    } seen;
+    struct Field : app::Application {
+        Seen& seen;
+        char buf[64] = "";
+        int frame = 0;
+        explicit Field(Seen& s) : seen(s) {}
+        void logic(app::Gui&) override {}
+        void ui(app::Gui& gui) override {
+            begin_main_window();
+            app::need_glyphs(buf);
+            if (++frame <= 2) ImGui::SetKeyboardFocusHere();
+            if (seen.want_shot) ImGui::ClearActiveID();  // no text cursor in the picture
+            ImGui::InputText("##field", buf, sizeof buf);
+            seen.field.set_from_item();
+            seen.text_x = seen.field.x0 + static_cast<int>(ImGui::GetStyle().FramePadding.x);
+            seen.advance = static_cast<int>(ImGui::GetFont()->GetCharAdvance(static_cast<ImWchar>(U'龘')));
+            text("?");
+            seen.mark.set_from_item();
+            ImGui::End();
+            bool typed = std::strstr(buf, "龘") != nullptr;
+            bool built = app::fonts()->set().body->FindGlyphNoFallback(static_cast<ImWchar>(U'龘')) != nullptr;
+            seen.drawn_with_glyph = typed && built;
+            seen.drawn_without = typed && !built;
+            seen.has_char = typed;
+            if (seen.want_shot && !seen.shot_taken && typed)
+                gui.request_screenshot([this](const app::RgbaImage& img) {
+                    seen.shot = img;
+                    seen.shot_taken = true;
+                });
+        }
+    };
+    int frames_with_glyph = 0, frames_without = 0;
+    wintest::WindowDriver driver;
+    driver.on_frame_shown = [&](std::uint64_t) {
+        frames_with_glyph += seen.drawn_with_glyph;
+        frames_without += seen.drawn_without;
+    };
+    std::optional<std::uint64_t> typed, shot;
+    auto result = driver.run(
+        small_window(), [&](app::Gui&) { return std::make_unique<Field>(seen); },
+        [&](wintest::WindowDriver& d) {
+            auto started = d.quiet();
+            if (!started) return;
+            d.press_key(key);
+            typed = d.quiet(*started, [&] { return seen.has_char.load(); });
+            if (!typed) return;
+            seen.want_shot = true;
+            d.wake();
+            shot = d.quiet(*typed, [&] { return seen.shot_taken.load(); });
+        });
+    EXPECT_EQ(result, std::nullopt);
+    ASSERT_TRUE(typed) << "the typed character never reached the field";
+    EXPECT_GE(frames_with_glyph, 1);
+    EXPECT_EQ(frames_without, 0);
+    ASSERT_TRUE(shot);
+    // The field's first character cell against a drawn "?" (what a missing glyph would look like
+    // at best): the ideograph's strokes leave far more ink.
+    int field_ink = ink(seen.shot, seen.text_x, seen.field.y0 + 1, seen.text_x + seen.advance - 1, seen.field.y1 - 1);
+    int mark_ink = ink(seen.shot, seen.mark.x0, seen.mark.y0, seen.mark.x1, seen.mark.y1);
+    std::printf("ink: typed character %d, \"?\" %d\n", field_ink, mark_ink);
+    EXPECT_GT(mark_ink, 5);
+    EXPECT_GT(field_ink, 2 * mark_ink);
+}
+
+// A frame that drew a character its font lacked is drawn again at once. What it did stands and
+// is not done twice: a click handled in it is applied once, the logic pass runs once per frame
+// shown, and the frame shown has the new characters.
+TEST_F(Shell, FrameDrawnAgainForNewGlyphsAppliesItsClickOnce) {
+    struct Seen {
+        std::atomic<int> applied{0}, logic_calls{0}, ui_calls{0};
+        Box button;
+    } seen;
+    struct Clicker : app::Application {
+        Seen& seen;
+        std::vector<int> actions;
+        explicit Clicker(Seen& s) : seen(s) {}
+        void logic(app::Gui&) override { ++seen.logic_calls; }
+        void ui(app::Gui&) override {
+            ++seen.ui_calls;
+            begin_main_window();
+            app::need_glyphs("加入");
+            if (ImGui::Button(app::ui_text("加入").c_str(), ImVec2(120, 40))) actions.push_back(1);
+            seen.button.set_from_item();
+            // Queued actions are applied at the end of the pass, and their outcome drawn at once.
+            for (int a : actions) seen.applied += a;
+            actions.clear();
+            if (seen.applied > 0) text("已加入：鱻靐齉 🧊");
+            ImGui::End();
+        }
+    };
+    std::atomic<int> frames_shown_missing{0};
+    wintest::WindowDriver driver;
+    driver.on_frame_shown = [&](std::uint64_t) {
+        const app::FontSet& s = app::fonts()->set();
+        frames_shown_missing += wintest::replacement_glyphs_drawn({s.body, s.small, s.heading, s.bold, s.mono}) > 0;
+    };
+    std::optional<std::uint64_t> clicked;
+    std::uint64_t frames = 0;
+    auto result = driver.run(
+        small_window(), [&](app::Gui&) { return std::make_unique<Clicker>(seen); },
+        [&](wintest::WindowDriver& d) {
+            auto started = d.settle();
+            if (!started) return;
+            d.move_pointer((seen.button.x0 + seen.button.x1) / 2, (seen.button.y0 + seen.button.y1) / 2);
+            auto hovered = d.settle(*started);
+            if (!hovered) return;
+            d.left_button(true);
+            auto pressed = d.settle(*hovered);
+            if (!pressed) return;
+            d.left_button(false);
+            clicked = d.settle(*pressed, [&] { return seen.applied > 0; });
+        });
+    frames = driver.frames();
+    EXPECT_EQ(result, std::nullopt);
+    ASSERT_TRUE(clicked) << "the click was not handled";
+    EXPECT_EQ(seen.applied, 1);
+    EXPECT_EQ(seen.logic_calls, static_cast<int>(frames));
+    EXPECT_GT(seen.ui_calls, static_cast<int>(frames)) << "no frame was drawn again";
+    EXPECT_EQ(frames_shown_missing, 0);
+}
+
+// The program's first screen, drawn from its records with no glyph set saved: no frame shown
+// draws the replacement mark, and the emoji are drawn from colour glyphs.
+TEST_F(Shell, FirstScreenShowsEveryCharacter) {
+    const fs::path data = cache_ / "data";
+    fs::create_directories(data);
+    for (const auto& e : fs::directory_iterator(fs::path(AMBERVANE_SOURCE_DIR) / "tests" / "window" / "data"))
+        fs::copy_file(e.path(), data / e.path().filename());
+    app::LaunchOptions options;
+    options.data_dir = data;
+    options.no_query = true;
+    std::atomic<int> frames_with_mark{0}, colour_quads{0};
+    wintest::WindowDriver driver;
+    driver.on_frame_shown = [&](std::uint64_t) {
+        const app::FontSet& s = app::fonts()->set();
+        frames_with_mark += wintest::replacement_glyphs_drawn({s.body, s.small, s.heading, s.bold, s.mono}) > 0;
+        int colour = 0;
+        for (char32_t e : {U'👁', U'🧊'}) {
+            for (ImFont* font : {s.body, s.bold}) {
+                const ImFontGlyph* g = font->FindGlyphNoFallback(static_cast<ImWchar>(app::ui_char(e)));
+                if (!g || !g->Colored) continue;
+                const ImDrawData* d = ImGui::GetDrawData();
+                for (int l = 0; l < d->CmdListsCount; ++l)
+                    for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer) colour += v.uv.x == g->U0 && v.uv.y == g->V0;
+            }
+        }
+        colour_quads = colour;
+    };
+    std::optional<std::uint64_t> settled;
+    app::WindowSettings ws = small_window();
+    ws.width = 800;
+    ws.height = 600;
+    auto result = driver.run(
+        ws, [&](app::Gui& gui) { return app::make_application(gui, options); },
+        // The program's own timers keep a repaint due (the logic pass asks for one within a
+        // minute), so the window rests with a timed repaint pending rather than idly.
+        [&](wintest::WindowDriver& d) { settled = d.quiet(); });
+    EXPECT_EQ(result, std::nullopt);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(frames_with_mark, 0);
+    EXPECT_GE(colour_quads, 2) << "👁 and 🧊 drawn from colour glyphs";
+    EXPECT_TRUE(fs::exists(cache_ / "青嵐-數位資產地址巡檢器" / "glyphs.txt")) << "the first screen's glyphs saved";
 }
 
 // The window's side of the tray: hidden, shown again, and asking for attention.
