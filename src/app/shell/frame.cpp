@@ -138,6 +138,7 @@ void note_app_texts(const App& app, Fonts& fonts) {
 void frame_ui(App& app, Gui& gui) {
     static const ImportHost import_host = real_import_host();
     static const ActionHost action_host = real_action_host();
+    app.address_classes.clear();
 
     import_dropped_files(app, gui.dropped_files(), import_host);
     SnipPoll snip = poll_screen_snip(app, import_host);

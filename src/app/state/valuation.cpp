@@ -36,8 +36,16 @@ std::optional<double> price_twd(const App& app, std::string_view symbol) {
     return price_twd(app.bitopro_prices, symbol);
 }
 
+const chains::AddressClass& address_class(const App& app, std::string_view addr) {
+    return app.address_classes.classify(addr);
+}
+
+double coin_value_twd(double price, chains::i128 amount, std::uint32_t decimals) {
+    return price * (static_cast<double>(amount) / std::pow(10.0, static_cast<double>(decimals)));
+}
+
 double address_value_twd(const App& app, std::string_view addr) {
-    chains::AddressClass cls = chains::classify_address(addr);
+    const chains::AddressClass& cls = address_class(app, addr);
     if (!cls.ok()) return 0.0;
     double sum = 0.0;
     for (chains::Chain chain : cls.chains) {
@@ -45,8 +53,7 @@ double address_value_twd(const App& app, std::string_view addr) {
             std::string key = store::snapshot_key(addr, chains::chain_key(chain), row.symbol);
             auto amount = store::snapshot_amount(app.snapshot, key);
             auto price = price_twd(app, row.symbol);
-            if (amount && price)
-                sum += *price * (static_cast<double>(*amount) / std::pow(10.0, static_cast<double>(row.decimals)));
+            if (amount && price) sum += coin_value_twd(*price, *amount, row.decimals);
         }
     }
     return sum;

@@ -3,8 +3,11 @@
 #pragma once
 
 #include "app/widgets/buttons.h"
+#include "app/widgets/centred_row.h"
 #include "app/widgets/fields.h"
 #include "app/widgets/frames.h"
+#include "app/widgets/grid.h"
+#include "app/widgets/inline_editor.h"
 #include "app/widgets/item_log.h"
 #include "app/widgets/rows.h"
 #include "app/widgets/text.h"
