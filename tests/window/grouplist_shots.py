@@ -49,8 +49,26 @@ def shoot(data, name, extra=()):
     return rows
 
 
-def column_has(rows, rgb, x0, x1, y0, y1, least):
-    return count_color(rows, rgb, (x0, y0, x1, y1), tolerance=12) >= least
+def count_ink(rows, ink, bg, box, mix=0.4):
+    """Pixels of text in colour `ink` on `bg` in box = (x0, y0, x1, y1): small text never reaches
+    its full colour, so a pixel counts when it lies near the line from the background to the ink
+    and at least `mix` of the way."""
+    x0, y0, x1, y1 = box
+    d = [ink[i] - bg[i] for i in range(3)]
+    dd = sum(v * v for v in d) or 1
+    n = 0
+    for y in range(y0, y1):
+        row = rows[y]
+        for x in range(x0, x1):
+            p = row[x * 4:x * 4 + 3]
+            v = [p[i] - bg[i] for i in range(3)]
+            t = sum(v[i] * d[i] for i in range(3)) / dd
+            if t < mix:
+                continue
+            off = sum((v[i] - t * d[i]) ** 2 for i in range(3))
+            if off < 400:
+                n += 1
+    return n
 
 
 shutil.rmtree(work, ignore_errors=True)
@@ -65,12 +83,12 @@ if mode == "list":
         check(fill > 5000, "the watch group's header is filled with its colour (%d pixels)" % fill)
         accent = count_color(rows, ACCENT, CENTRE, tolerance=20)
         check(accent > 1500, "group names and frames in the accent colour (%d pixels)" % accent)
-        weak = count_color(rows, WEAK, CENTRE, tolerance=20)
+        weak = count_ink(rows, WEAK, RAISED_BG, CENTRE)
         check(weak > 3000, "addresses, chain names and hints in the weak colour (%d pixels)" % weak)
-        success = count_color(rows, SUCCESS, CENTRE, tolerance=20)
-        check(success > 100, "an incoming latest change in the success colour (%d pixels)" % success)
-        error = count_color(rows, ERROR, CENTRE, tolerance=20)
-        check(error > 100, "a dust change in the error colour (%d pixels)" % error)
+        success = count_ink(rows, SUCCESS, RAISED_BG, CENTRE)
+        check(success > 150, "incoming latest changes in the success colour (%d pixels)" % success)
+        error = count_ink(rows, ERROR, RAISED_BG, CENTRE)
+        check(error > 80, "a dust change in the error colour (%d pixels)" % error)
         # The tools stand at the right end of each row: something drawn near the panel's right
         # edge, nothing past it.
         right_edge = W - 330 - 14
@@ -85,11 +103,11 @@ if mode == "list":
     os.makedirs(empty)
     rows = shoot(empty, "welcome.png", ["--noquery"])
     if rows:
-        weak = count_color(rows, WEAK, (0, 30, W - 340, 200), tolerance=20)
+        weak = count_ink(rows, WEAK, PAGE_BG, (0, 30, W - 340, 200))
         check(weak > 1500, "the welcome texts in the weak colour (%d pixels)" % weak)
         # Centred: about as much text left as right of the panel's middle.
         middle = (W - 330) // 2
-        left = count_color(rows, WEAK, (0, 30, middle, 200), tolerance=20)
+        left = count_ink(rows, WEAK, PAGE_BG, (0, 30, middle, 200))
         check(abs(2 * left - weak) < weak // 4, "the welcome texts are centred (%d of %d left)" % (left, weak))
         check(count_color(rows, ACCENT, CENTRE, tolerance=20) < 50, "no group header")
 
@@ -99,9 +117,9 @@ elif mode == "query":
     check(any(e.get("sym") == "BTC" and int(e.get("delta", "0")) > 0 for e in events),
           "the run recorded the incoming BTC change")
     if rows:
-        warning = count_color(rows, WARNING, CENTRE, tolerance=20)
+        warning = count_ink(rows, WARNING, RAISED_BG, CENTRE)
         check(warning > 300, "the failed chain's error row in the warning colour (%d pixels)" % warning)
-        success = count_color(rows, SUCCESS, CENTRE, tolerance=20)
+        success = count_ink(rows, SUCCESS, RAISED_BG, CENTRE)
         check(success > 100, "the incoming change in the success colour (%d pixels)" % success)
         accent = count_color(rows, ACCENT, CENTRE, tolerance=20)
         check(accent > 2500, "values and totals in the accent colour (%d pixels)" % accent)

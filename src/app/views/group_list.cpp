@@ -1,6 +1,7 @@
 #include "app/views/group_list.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <vector>
@@ -91,9 +92,28 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
     return right;
 }
 
+// A card outside the visible part of the list is not built: the height it had when it was last
+// drawn stands in for it (a list of hundreds of cards shows a few). The card whose note is being
+// edited is always built, so that its field sees the focus go and commits.
+bool card_out_of_view(const App& app, std::size_t index, float height) {
+    if (height <= 0 || (app.label_edit && app.label_edit->first == index)) return false;
+    const ImRect clip = ImGui::GetCurrentWindowRead()->ClipRect;
+    const float top = ImGui::GetCursorScreenPos().y;
+    return top + height < clip.Min.y || top > clip.Max.y;
+}
+
 void address_card(App& app, Actions& actions, const LatestEvents& latest, const GroupRow& row, std::size_t index,
                   bool can_move_up) {
     const store::AddressEntry entry = app.addresses[index];
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const std::string height_name = entry.addr + "#card_height";
+    const ImGuiID height_key = ImGui::GetID(height_name.data(), height_name.data() + height_name.size());
+    const float last_height = storage->GetFloat(height_key, 0.0f);
+    if (card_out_of_view(app, index, last_height)) {
+        ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, last_height));
+        return;
+    }
+
     const chains::AddressClass& cls = address_class(app, entry.addr);
     std::span<const chains::Chain> chain_list;
     if (cls.ok()) chain_list = cls.chains;
@@ -112,6 +132,7 @@ void address_card(App& app, Actions& actions, const LatestEvents& latest, const 
                       ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
     });
     ImGui::PopID();
+    storage->SetFloat(height_key, ImGui::GetItemRectSize().y);
 }
 
 }  // namespace

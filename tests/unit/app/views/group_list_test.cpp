@@ -243,3 +243,22 @@ TEST_F(GroupListTest, MoveMenuMovesTheAddressAndSaves) {
     EXPECT_TRUE(h.shows("2 個地址") && h.shows("1 個地址"));
     EXPECT_EQ(buttons_after("冷錢包・以太坊"), (V{"🗑", "✏", "移到…"}));
 }
+
+// A long list builds only the cards in view; the others keep their place, and a card whose note
+// is being edited is built wherever it is.
+TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
+    for (int i = 0; i < 20; ++i)
+        app->addresses.push_back({"更多 " + std::to_string(i), "not an address " + std::to_string(i), "我的錢包", false});
+    show();  // every card is built once: their heights are known from now on
+    ASSERT_TRUE(h.shows("更多 19"));
+    const float last_header = h.find("0 個地址")->y0;  // the last group's, below all cards
+    h.frame();
+    EXPECT_FALSE(h.shows("更多 19"));
+    EXPECT_TRUE(h.shows("我的 BTC 收款"));
+    EXPECT_FLOAT_EQ(h.find("0 個地址")->y0, last_header);
+
+    app->label_edit = std::make_pair(app->addresses.size() - 1, std::string("更多 19"));
+    h.frame();
+    EXPECT_TRUE(h.shows("備註，例如：冷錢包 BTC"));
+    EXPECT_FALSE(h.shows("更多 18"));
+}
