@@ -9,7 +9,7 @@ namespace platform {
 // when refused or when xdg-open could not start.
 bool open_url(std::string_view url);
 
-// The rule open_url applies: an https address without control characters or a leading '-'.
+// The rule open_url applies: an https address (scheme in any letter case) without control characters or a leading '-'.
 bool is_openable_url(std::string_view url);
 
 }  // namespace platform

@@ -17,7 +17,7 @@ namespace {
 std::uint32_t minutes_of(const json* v, std::uint32_t fallback) {
     auto n = L::uint64_of(v);
     if (!n) return fallback;
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 5, 1440));
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, MINUTES_MIN, MINUTES_MAX));
 }
 
 void read_flag(const json& obj, const char* key, bool& field) {
@@ -31,7 +31,7 @@ Settings load_settings() {
     auto value = read_json("settings.json");
     if (!value || !value->is_object()) return s;
     const json& obj = *value;
-    s.dust_twd = std::clamp(L::number_of(L::member(obj, "dust_twd")).value_or(30.0), 0.0, 100000.0);
+    s.dust_twd = std::clamp(L::number_of(L::member(obj, "dust_twd")).value_or(30.0), DUST_TWD_MIN, DUST_TWD_MAX);
     s.watch_last = L::int64_of(L::member(obj, "watch_last")).value_or(0);
     s.minutes = minutes_of(L::member(obj, "minutes"), 30);
     s.watch_minutes = minutes_of(L::member(obj, "watch_minutes"), 60);

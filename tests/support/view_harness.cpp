@@ -161,6 +161,13 @@ void ViewHarness::press(ImGuiKey key) {
     frame();
 }
 
+bool ViewHarness::type_into(std::string_view field, std::string_view text, int nth) {
+    if (!ctrl_click(field, nth)) return false;
+    type(text);
+    press(ImGuiKey_Enter);
+    return true;
+}
+
 std::unique_ptr<app::App> fixture_app() {
     auto a = std::make_unique<app::App>();
     a->groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};

@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <imgui.h>
 
 #include "app/state/app_state.h"
+#include "app/state/ui_action.h"
 #include "app/widgets/item_log.h"
 
 namespace viewtest {
@@ -62,6 +64,9 @@ public:
     void type(std::string_view text);
     // Presses and releases a key (ImGuiKey_Enter, ImGuiKey_Escape, ...), a frame each.
     void press(ImGuiKey key);
+    // Types a value into a drag field: Ctrl+click turns it into a text field, then the text and
+    // Enter. False, without input, when the field is not drawn.
+    bool type_into(std::string_view field, std::string_view text, int nth = 0);
 
     ImGuiContext* context() const { return ctx_; }
 
@@ -74,6 +79,12 @@ private:
     bool host_ = true;
     app::ui::ItemLog log_, last_;
 };
+
+// Whether a queued action is of the given kind.
+template <class T>
+bool is(const app::UiAction& action) {
+    return std::holds_alternative<T>(action);
+}
 
 // A small App: two groups ("我的錢包" and the watch group "觀察名單") and three addresses (a
 // Bitcoin address, a cold Ethereum address in the first group, a TRON address in the second),

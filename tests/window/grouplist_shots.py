@@ -32,8 +32,10 @@ SUCCESS = (0x23, 0x80, 0x3a)
 ERROR = (0xb0, 0x3a, 0x2e)
 
 W, H = 1240, 860
-# The central panel: left of the right panel (330 points by default).
-CENTRE = (0, 0, W - 340, H - 40)
+# The central panel: below the top bar, above the bottom bar, left of the right panel (330 points
+# by default).
+TOP, BOTTOM = 80, H - 40
+CENTRE = (0, TOP, W - 340, BOTTOM)
 
 
 def shoot(data, name, extra=()):
@@ -79,8 +81,11 @@ shutil.copytree(fixture, data)
 if mode == "list":
     rows = shoot(data, "grouplist.png", ["--noquery"])
     if rows:
-        fill = count_color(rows, WATCH_FILL, CENTRE, tolerance=3)
-        check(fill > 5000, "the watch group's header is filled with its colour (%d pixels)" % fill)
+        # The watch group's header is a band across the list in its own fill (buttons share the
+        # colour, but no button is that wide).
+        x0, y0, x1, y1 = CENTRE
+        band = sum(1 for y in range(y0, y1) if count_color(rows, WATCH_FILL, (x0, y, x1, y + 1), tolerance=3) > 600)
+        check(15 <= band <= 60, "the watch group's header is filled with its colour (%d rows)" % band)
         accent = count_color(rows, ACCENT, CENTRE, tolerance=20)
         check(accent > 1500, "group names and frames in the accent colour (%d pixels)" % accent)
         weak = count_ink(rows, WEAK, RAISED_BG, CENTRE)
@@ -92,7 +97,7 @@ if mode == "list":
         # The tools stand at the right end of each row: something drawn near the panel's right
         # edge, nothing past it.
         right_edge = W - 330 - 14
-        tools = sum(1 for y in range(0, H - 40) for x in range(right_edge - 60, right_edge)
+        tools = sum(1 for y in range(TOP, BOTTOM) for x in range(right_edge - 60, right_edge)
                     if rows[y][x * 4:x * 4 + 3] not in (bytes(PAGE_BG), bytes(RAISED_BG), bytes(WATCH_FILL)))
         check(tools > 500, "tools drawn at the right end of the rows (%d pixels)" % tools)
     # Nothing was saved by drawing.
@@ -103,11 +108,11 @@ if mode == "list":
     os.makedirs(empty)
     rows = shoot(empty, "welcome.png", ["--noquery"])
     if rows:
-        weak = count_ink(rows, WEAK, PAGE_BG, (0, 30, W - 340, 200))
+        weak = count_ink(rows, WEAK, PAGE_BG, (0, TOP, W - 340, TOP + 180))
         check(weak > 1500, "the welcome texts in the weak colour (%d pixels)" % weak)
         # Centred: about as much text left as right of the panel's middle.
         middle = (W - 330) // 2
-        left = count_ink(rows, WEAK, PAGE_BG, (0, 30, middle, 200))
+        left = count_ink(rows, WEAK, PAGE_BG, (0, TOP, middle, TOP + 180))
         check(abs(2 * left - weak) < weak // 4, "the welcome texts are centred (%d of %d left)" % (left, weak))
         check(count_color(rows, ACCENT, CENTRE, tolerance=20) < 50, "no group header")
 

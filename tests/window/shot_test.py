@@ -24,12 +24,12 @@ if os.path.exists(out):
     w, h, rows = png_pixels(out)
     check((w, h) == (1240, 860), "desktop window is 1240x860 (got %dx%d)" % (w, h))
     check(all(rows[y][x * 4 + 3] == 255 for y in range(0, h, 97) for x in range(0, w, 89)), "alpha is 255")
-    # The top left shows the palette's accent colour (9a6512 in light grey): the first group's
-    # frame and name.
-    accent = sum(1 for y in range(0, 120) for x in range(0, 300)
+    # The top bar's first control, the import button, is filled with the accent colour of the
+    # light grey palette (9a6512).
+    accent = sum(1 for y in range(0, 40) for x in range(0, 300)
                  if abs(rows[y][x * 4] - 0x9a) < 30 and abs(rows[y][x * 4 + 1] - 0x65) < 30
                  and abs(rows[y][x * 4 + 2] - 0x12) < 30)
-    check(accent > 50, "accent colour drawn at the top left (%d pixels)" % accent)
+    check(accent > 500, "import button filled with the accent colour (%d pixels)" % accent)
 # The group that only an address named was added and saved before the window showed.
 groups = open(os.path.join(data, "groups.json"), encoding="utf-8").read()
 check("家人代管" in groups, "missing group added to groups.json")

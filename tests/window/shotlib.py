@@ -1,6 +1,8 @@
 """Helpers for whole-program screenshot tests: run the program under a private Xvfb (see
 tests/with_xvfb.py), read the PNG it writes, and report checks."""
+import json
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -18,6 +20,19 @@ def check(cond, what):
 
 def finish():
     sys.exit(1 if failures else 0)
+
+
+def fresh_data(fixture, work):
+    """Empties `work` and copies the fixture data folder into it; returns the copy's path."""
+    shutil.rmtree(work, ignore_errors=True)
+    data = os.path.join(work, "data")
+    shutil.copytree(fixture, data)
+    return data
+
+
+def load_json(folder, name):
+    with open(os.path.join(folder, name), encoding="utf-8") as f:
+        return json.load(f)
 
 
 def run(exe, work, args, display=True, env_extra=None, timeout=120):

@@ -167,7 +167,9 @@ void screenshot_step(App& app, Gui& gui) {
         return;
     }
     gui.request_repaint();
-    if (run_in_flight(app) || app.shot_requested) return;
+    // The shot shows what came back: a query run or a change-details fetch still out is awaited.
+    const bool details_loading = app.change_details && app.change_details->receiver;
+    if (run_in_flight(app) || details_loading || app.shot_requested) return;
     if (++app.shot_frames < SHOT_FRAMES) return;
     app.shot_requested = true;
     ScreenshotJob job{*app.shot_path, app.shot_done, app.shot_failed};

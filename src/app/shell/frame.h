@@ -13,8 +13,9 @@ void frame_logic(App& app, Gui& gui);
 // UI pass: draws the window and drives screenshot mode.
 void frame_ui(App& app, Gui& gui);
 
-// Screenshot mode: counts frames with no query run in flight, asks for the capture on the 20th
-// and closes the window once the file has been written. Does nothing without "--shot".
+// Screenshot mode: counts frames with neither a query run nor a change-details fetch in flight,
+// asks for the capture on the 20th and closes the window once the file has been written. Does
+// nothing without "--shot".
 void screenshot_step(App& app, Gui& gui);
 
 // Frames counted before the capture.

@@ -129,7 +129,7 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const st
         right.push_back(item(ui::text_size(value, style), [value, style] { ui::label(value, style, zq_theme::ACCENT); }));
     }
 
-    ui::centred_row(left, right);
+    ui::header_row(left, right);
 }
 
 void copy_address_button(const std::string& addr, std::optional<Notice>& status) {

@@ -166,7 +166,7 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
     }
 
     std::vector<ui::RowItem> right = header_tools(app, row, actions, count, position);
-    ui::centred_row(left, right);
+    ui::header_row(left, right);
 }
 
 void group_list(App& app, Actions& actions, const LatestEvents& latest) {

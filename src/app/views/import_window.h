@@ -1,12 +1,60 @@
 // The body of the window "匯入／新增地址": the import box and its buttons, which set the click
-// flags the UI pass carries out right after drawing it.
+// flags the UI pass carries out right after drawing it. The group picker is shared with the
+// phone's import screen.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/state/app_state.h"
 #include "app/state/import_clicks.h"
 
 namespace app {
 
+// ---- What the window decides (pure) ----
+
+// The sample watch list the sample button puts into the box: a watch-group header and two
+// well-known public addresses, every line ended by a line feed.
+extern const std::string_view SAMPLE_WATCH_LIST;
+
+// The import target as the picker shows it: the current one when a group has that exact name
+// or it is "我的錢包", else "我的錢包" (its group was deleted or renamed).
+std::string import_target_name(std::string_view current, const std::vector<store::Group>& groups);
+
+// One entry of the group picker.
+struct GroupChoice {
+    std::string name;
+    bool watch = false;
+    bool operator==(const GroupChoice&) const = default;
+};
+// The groups in list order, with "我的錢包" (not a watch group) first when no group has that name.
+std::vector<GroupChoice> group_combo_choices(const std::vector<store::Group>& groups);
+// "📁 " or "👁 " (watch group), then the name.
+std::string group_choice_text(const GroupChoice& choice);
+
+// The screen-snip button's text while idle or waiting.
+std::string_view snip_button_text(bool waiting);
+
+// ---- Drawing ----
+
 void import_window(App& app, ImportClicks& clicks);
+
+// The group picker, 12 points of space and the sample button, which sets `sample`.
+void import_target_row(App& app, bool& sample);
+// The box bound to `import_text`, in a scroll area.
+void import_text_box(std::string& import_text);
+// "QR 碼：" and the picture file, clipboard picture and screen-snip buttons.
+void import_qr_row(bool& image_file, bool& clipboard_image, const std::optional<SnipWait>& snip_wait,
+                   bool& screen_snip);
+// "加入清單", "從文字檔讀入…" and, at the right end, "關閉".
+void import_button_row(bool& add, bool& text_file, bool& close);
+
+// "加入到群組" and the combo box of the import target; first replaces a target that names no
+// group (see import_target_name).
+void import_group_combo(App& app);
+// The combo box's list: a click on an entry makes it the target.
+void group_combo_entries(const std::vector<GroupChoice>& entries, std::string& import_group);
 
 }  // namespace app

@@ -1,7 +1,149 @@
 #include "app/views/top_bar.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "app/state/app_query.h"
+#include "app/state/valuation.h"
+#include "app/views/alarm_cards.h"
+#include "app/widgets/widgets.h"
+#include "chains/texts.h"
+#include "store/settings.h"
+
 namespace app {
 
-void top_bar(App& app, Actions& actions) {}
+namespace {
+
+using store::DUST_TWD_MAX;
+using store::DUST_TWD_MIN;
+using store::MINUTES_MAX;
+using store::MINUTES_MIN;
+constexpr float DRAG_SPEED = 1.0f;
+
+// Builds a row item by item: each measured, then drawn by the row.
+class Row {
+public:
+    void add(ImVec2 size, std::function<void()> draw) { items_.push_back({size, std::move(draw)}); }
+    void separator() { items_.push_back(ui::row_separator_item(ImGui::GetFrameHeight())); }
+    void gap(float points) { items_.push_back(ui::row_gap(points)); }
+    void label(std::string text, ui::TextStyle style = {}, ui::Paint ink = {}, std::string hover = {}) {
+        ImVec2 size = ui::text_size(text, style);
+        add(size, [text = std::move(text), style, ink, hover = std::move(hover)] {
+            ui::label(text, style, ink);
+            if (!hover.empty()) ui::hover_text(hover);
+        });
+    }
+    // A setting's checkbox: a change is saved.
+    void setting(const char* text, bool& value, Actions& actions, const char* hover = "",
+                 std::function<void()> also = {}) {
+        add(ui::checkbox_size(text), [text, &value, &actions, hover, also = std::move(also)] {
+            if (!ui::checkbox(text, value, hover)) return;
+            if (also) also();
+            actions.push_back(act::SaveSettings{});
+        });
+    }
+    void minutes(const char* id, std::uint32_t& value, Actions& actions) {
+        add(ui::drag_size(MINUTES_MAX), [id, &value, &actions] {
+            if (ui::drag_number(id, value, MINUTES_MIN, MINUTES_MAX, DRAG_SPEED)) actions.push_back(act::SaveSettings{});
+        });
+    }
+    void draw(bool wrap) { ui::centred_row(items_, wrap); }
+
+private:
+    std::vector<ui::RowItem> items_;
+};
+
+}  // namespace
+
+QueryButton query_button(const App& app) {
+    if (run_in_flight(app))
+        return {"查詢中 " + std::to_string(app.progress_done) + "/" + std::to_string(app.progress_total) + "…", false};
+    return {"🔄 立即查詢", !app.addresses.empty()};
+}
+
+bool has_watch_group(const App& app) {
+    return std::any_of(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return g.watch; });
+}
+
+TotalsTexts totals_texts(const App& app) {
+    TotalsTexts t;
+    const bool priced = !app.bitopro_prices.empty();
+    t.caption = has_watch_group(app) ? "我的總資產（不含觀察組）" : "總值";
+    t.total = priced ? chains::format_twd(total_value_twd(app)) : "—";
+    if (!app.last_query.empty()) t.query_line = "上次查詢 " + app.last_query;
+    else if (!app.snapshot.empty()) t.query_line = "顯示的是上次存下的餘額，還沒重新查詢";
+    if (app.bitopro_error) {
+        t.price_note = "　報價讀不到：" + *app.bitopro_error;
+        t.note_slot = zq_theme::WARNING;
+    } else {
+        t.price_note = priced ? "　台幣價值依 BitoPro 最新成交價" : "　台幣價值要查詢後才有（BitoPro 公開報價）";
+    }
+    return t;
+}
+
+void toolbar_controls(Actions& actions, App& app) {
+    store::Settings& s = app.settings;
+    Row row;
+    constexpr const char* IMPORT = "＋ 匯入／新增地址";
+    row.add(ui::button_size(IMPORT, {.text = ui::strong()}), [&] {
+        if (ui::accent_button(IMPORT)) actions.push_back(act::OpenImport{});
+    });
+    constexpr const char* NEW_GROUP = "＋ 新群組";
+    row.add(ui::button_size(NEW_GROUP), [&] {
+        if (ui::button(NEW_GROUP, {.hover = "例如：BitoPro 卡 A、卡 B、冷錢包 X；或建一個「觀察組」看鯨魚、遠古地址"}))
+            actions.push_back(act::NewGroup{});
+    });
+    const QueryButton query = query_button(app);
+    row.add(ui::button_size(query.text), [&] {
+        if (ui::button(query.text, {.enabled = query.enabled})) actions.push_back(act::QueryNow{});
+    });
+    row.separator();
+    // The next timed query comes a full interval after the toggle.
+    row.setting("自動每", s.auto_query, actions, "", [&app] { app.auto_query_clock = Clock::now(); });
+    row.minutes("##minutes", s.minutes, actions);
+    row.label("分鐘查一次");
+    row.separator();
+    row.label("粉塵門檻 NT$", {}, {}, "收到的錢換算台幣比這個少，就當成可疑粉塵（地址投毒）跳紅色警示");
+    row.add(ui::drag_size(DUST_TWD_MAX), [&] {
+        if (ui::drag_number("##dust", s.dust_twd, DUST_TWD_MIN, DUST_TWD_MAX, DRAG_SPEED)) actions.push_back(act::SaveSettings{});
+    });
+    row.separator();
+    row.setting("顯示 0 餘額", s.show_zero, actions);
+    row.separator();
+    row.setting("右下角通知", s.notify, actions, "餘額有變動時在右下角跳通知、叮一聲；關掉的話變動照樣記在右邊的紀錄裡");
+    row.setting("檢查可疑交易", s.scan, actions,
+                "每次查詢時順便讀最近的交易，找仿冒地址、零元轉帳、假代幣（會多花一點時間）");
+    row.setting("按 X 縮到系統列", s.tray, actions,
+                "按右上角 X 不結束，收到右下角系統列繼續自動查詢。\n點系統列圖示打開；右鍵圖示選「結束」才真的關掉");
+    if (has_watch_group(app)) {
+        row.separator();
+        row.label("👁 觀察組每", {}, {}, "觀察組（別人的地址）自動查詢的間隔；按「立即查詢」時一律一起查");
+        row.minutes("##watch_minutes", s.watch_minutes, actions);
+        row.label("分鐘");
+    }
+    row.draw(true);
+}
+
+void totals_row(const App& app) {
+    const TotalsTexts t = totals_texts(app);
+    Row row;
+    row.label(t.caption, {}, zq_theme::WEAK_TEXT);
+    row.label(t.total, ui::strong(ui::size::TOTAL), zq_theme::ACCENT);
+    row.gap(10);
+    row.label(t.query_line, {}, zq_theme::WEAK_TEXT);
+    row.label(t.price_note, {}, t.note_slot);
+    row.draw(true);
+}
+
+void top_bar(App& app, Actions& actions) {
+    ui::space(8);
+    toolbar_controls(actions, app);
+    ui::space(4);
+    totals_row(app);
+    if (app.status) ui::wrapped(app.status->text, app.status->color);
+    ui::space(6);
+    if (app.settings.cold_alert) cold_outflow_card(app.events, actions);
+    if (app.settings.dust_alert) suspicious_tx_card(app, actions, false);
+}
 
 }  // namespace app

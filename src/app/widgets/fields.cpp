@@ -112,8 +112,10 @@ TextFieldResult text_field(std::string_view id, std::string& value, const TextFi
 bool text_area(std::string_view id, std::string& value, int rows, std::string_view hint, float width) {
     float height = static_cast<float>(std::max(rows, 1)) * ImGui::GetTextLineHeight() +
                    2 * ImGui::GetStyle().FramePadding.y;
+    // Tabs stay in the text, pasted or typed: lists of notes and addresses are often separated
+    // by them (a spreadsheet's columns, the exported address list).
     bool changed = edit_text(id, hint, value, ImVec2(width > 0 ? width : -FLT_MIN, height),
-                             ImGuiInputTextFlags_Multiline);
+                             ImGuiInputTextFlags(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_AllowTabInput);
     record_item(ItemKind::TextField, id, false, hint);
     return changed;
 }

@@ -41,7 +41,7 @@ struct TextFieldResult {
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look = {});
 
 // A multi-line text field `rows` lines high and `width` wide (0: the available width); true
-// when the text changed.
+// when the text changed. Tab characters are kept, pasted or typed.
 bool text_area(std::string_view id, std::string& value, int rows, std::string_view hint = {}, float width = 0);
 
 }  // namespace app::ui

@@ -69,6 +69,7 @@ TEST(UiText, EmojiTravelAsPrivateUse) {
 
 TEST(HostRules, LinksAndDialogs) {
     EXPECT_TRUE(platform::is_openable_url("https://example.org/address/0xabc"));
+    EXPECT_TRUE(platform::is_openable_url("HTTPS://example.org/tx/1"));
     for (const char* bad : {"http://example.org", "ms-screenclip:", "file:///etc/passwd", "https://", "-https://x",
                             "https://a b", "https://a\nb"})
         EXPECT_FALSE(platform::is_openable_url(bad)) << bad;

@@ -12,13 +12,11 @@
 
 using app::HoldingRow;
 using chains::Chain;
-using listtest::is;
+using listtest::BTC;
+using listtest::EVM;
+using listtest::TRON;
 
 namespace {
-
-const std::string BTC = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
-const std::string EVM = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
-const std::string TRON = "TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7";
 
 std::vector<HoldingRow> rows_of(const app::App& a, const std::string& addr, std::size_t& hidden,
                                 const app::LatestEvents& latest = {}) {

@@ -9,15 +9,15 @@
 #include "list_fixture.h"
 #include "store/addresses.h"
 
-using listtest::is;
+using viewtest::is;
 namespace act = app::act;
 using V = std::vector<std::string>;
 
-namespace {
+using listtest::BTC;
+using listtest::EVM;
+using listtest::TRON;
 
-const std::string BTC = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
-const std::string EVM = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
-const std::string TRON = "TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7";
+namespace {
 
 int count(const viewtest::ViewHarness& h, std::string_view text) {
     int n = 0;
@@ -132,9 +132,7 @@ TEST_F(GroupListTest, TypedThresholdIsClampedAndSaved) {
     for (Case c : {Case{"99999999999999999", 1e13}, Case{"-5", 0}, Case{"2500000", 2500000}}) {
         SCOPED_TRACE(c.typed);
         queued.clear();
-        ASSERT_TRUE(h.ctrl_click("##big"));
-        h.type(c.typed);
-        h.press(ImGuiKey_Enter);
+        ASSERT_TRUE(h.type_into("##big", c.typed));
         EXPECT_EQ(app->groups[1].big, c.big);
         ASSERT_FALSE(queued.empty());
         EXPECT_TRUE(std::all_of(queued.begin(), queued.end(), [](const auto& a) { return is<act::SaveGroups>(a); }));
@@ -150,9 +148,7 @@ TEST_F(GroupListTest, RenameShowsTheFieldAndEnterCommitsOnce) {
     EXPECT_FALSE(h.shows("2 個地址"));
     ASSERT_NE(h.find("群組名稱"), nullptr);
     EXPECT_EQ(h.find("群組名稱")->kind, app::ui::ItemKind::TextField);
-    h.frame();
-    h.press(ImGuiKey_End);
-    h.type("2");
+    type_at_end("2");
     EXPECT_EQ(app->group_rename->second, "我的錢包2");
     queued.clear();
     h.press(ImGuiKey_Enter);
@@ -169,9 +165,7 @@ TEST_F(GroupListTest, ConfirmButtonsWorkWhileAnEditorIsOpen) {
     show();
     ASSERT_TRUE(click_after("🗑", "0 個地址"));
     ASSERT_TRUE(click_after("✏", "2 個地址"));
-    h.frame();  // the focus asked for when the field appeared arrives
-    h.press(ImGuiKey_End);
-    h.type("X");
+    type_at_end("X");
     ASSERT_TRUE(h.click("確定刪除"));
     ASSERT_EQ(queued.size(), 3u);
     EXPECT_TRUE(is<act::BeginGroupRename>(queued[0]));
@@ -184,9 +178,7 @@ TEST_F(GroupListTest, ConfirmButtonsWorkWhileAnEditorIsOpen) {
     ASSERT_TRUE(click_after("🗑", "交易所熱錢包"));
     ASSERT_TRUE(click_after("✏", "我的 BTC 收款"));
     ASSERT_TRUE(h.find("備註，例如：冷錢包 BTC"));
-    h.frame();
-    h.press(ImGuiKey_End);
-    h.type("Y");
+    type_at_end("Y");
     ASSERT_TRUE(h.click("確定移除"));
     ASSERT_EQ(queued.size(), 3u);
     EXPECT_TRUE(is<act::BeginLabelEdit>(queued[0]));

@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "app/state/ui_action.h"
@@ -18,11 +17,13 @@
 
 namespace listtest {
 
-template <class T>
-bool is(const app::UiAction& a) {
-    return std::holds_alternative<T>(a);
-}
+// The addresses of viewtest::fixture_app(), in its order.
+inline const std::string BTC = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
+inline const std::string EVM = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+inline const std::string TRON = "TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7";
 
+// The data folder is the query-run tests' (set once a process, and the alarm-card tests of
+// this program insist on its name).
 class ListTest : public qr_test::DataDirTest {
 protected:
     viewtest::ViewHarness h;
@@ -74,7 +75,12 @@ protected:
         return nth >= 0 && h.click(text, nth);
     }
 
-    std::string read(const std::string& name) const { return read_raw(name).value_or(""); }
+    // Appends to the text of the inline editor that just opened, once its focus has arrived.
+    void type_at_end(std::string_view text) {
+        h.frame();
+        h.press(ImGuiKey_End);
+        h.type(text);
+    }
 };
 
 }  // namespace listtest

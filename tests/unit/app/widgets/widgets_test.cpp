@@ -10,15 +10,7 @@
 
 namespace ui = app::ui;
 using viewtest::ViewHarness;
-
-namespace {
-
-template <class T>
-bool is(const app::UiAction& a) {
-    return std::holds_alternative<T>(a);
-}
-
-}  // namespace
+using viewtest::is;
 
 TEST(Widgets, ButtonClickQueuesItsAction) {
     ViewHarness h;
@@ -116,9 +108,7 @@ TEST(Widgets, TypedDragValuesStayInRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         actions.clear();
-        ASSERT_TRUE(h.ctrl_click(c.field));
-        h.type(c.typed);
-        h.press(ImGuiKey_Enter);
+        ASSERT_TRUE(h.type_into(c.field, c.typed));
         double got = std::string(c.field) == "##minutes" ? app->settings.minutes
                      : std::string(c.field) == "##dust"  ? app->settings.dust_twd
                                                           : app->groups[1].big;

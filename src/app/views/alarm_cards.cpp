@@ -1,0 +1,105 @@
+#include "app/views/alarm_cards.h"
+
+#include "app/widgets/widgets.h"
+#include "engine/texts.h"
+
+namespace app {
+
+namespace {
+
+constexpr float CARD_MARGIN = 12.0f;
+constexpr float CARD_RADIUS = 6.0f;
+constexpr float COLD_STROKE_WIDTH = 3.0f;
+constexpr float AFTER_CARD = 6.0f;
+
+constexpr const char* COLD_ADVICE =
+    "如果不是你自己轉的：私鑰或助記詞可能外洩了。立刻把剩下的錢轉到「新產生、從沒外流過助記詞」的錢包，並檢查錢包裝置。";
+constexpr const char* SUSPICIOUS_ADVICE =
+    "有人轉了一點點錢（或零元、假代幣）給你，對方的地址故意做得跟你常用的地址很像。\n"
+    "🔴 轉帳時地址一律從自己的錢包／交易所「收款」頁複製，千萬別從交易紀錄複製；貼上後頭尾都要核對。\n"
+    "🔴 那筆小錢別動它（BTC 盡量不要跟其他幣一起轉出），不理它就沒事。";
+
+}  // namespace
+
+ui::FrameLook cold_card_look() {
+    return {.fill = COLD_CARD_FILL,
+            .stroke_width = COLD_STROKE_WIDTH,
+            .stroke = COLD_CARD_STROKE,
+            .margin = ui::margin_all(CARD_MARGIN),
+            .radius = CARD_RADIUS};
+}
+
+ui::FrameLook suspicious_card_look() {
+    return {.fill = SUSPICIOUS_CARD_FILL, .margin = ui::margin_all(CARD_MARGIN), .radius = CARD_RADIUS};
+}
+
+bool is_cold_outflow(const store::ChangeEvent& e) { return e.kind == "out"; }
+
+bool is_suspicious(const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }
+
+std::vector<const store::ChangeEvent*> newest_events(const std::vector<store::ChangeEvent>& events,
+                                                     bool (*pick)(const store::ChangeEvent&), std::size_t limit) {
+    std::vector<const store::ChangeEvent*> out;
+    for (auto it = events.rbegin(); it != events.rend() && out.size() < limit; ++it)
+        if (pick(*it)) out.push_back(&*it);
+    return out;
+}
+
+std::string alarm_event_line(const store::ChangeEvent& e) { return e.time + "　" + engine::event_line(e); }
+
+void cold_outflow_header(ui::Paint text, Actions& actions) {
+    constexpr const char* TITLE = "🚨 冷錢包有錢轉出！";
+    constexpr const char* ACK = "知道了（停止警報）";
+    const ui::TextStyle title_style = ui::strong(ui::size::HEADING);
+    const ui::ButtonLook ack_look{.text = ui::strong()};
+    const ui::RowItem items[] = {
+        {ui::text_size(TITLE, title_style), [&] { ui::label(TITLE, title_style, text); }},
+        {ui::button_size(ACK, ack_look),
+         [&] {
+             if (ui::button(ACK, ack_look)) actions.push_back(act::AckColdAlarm{});
+         }},
+    };
+    ui::centred_row(items);
+}
+
+void cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions) {
+    const ui::Paint white(ui::WHITE);
+    ui::card(cold_card_look(), [&] {
+        cold_outflow_header(white, actions);
+        for (const store::ChangeEvent* e : newest_events(events, is_cold_outflow, COLD_CARD_EVENTS))
+            ui::wrapped(alarm_event_line(*e), white);
+        ui::wrapped(COLD_ADVICE, white);
+    });
+    ui::space(AFTER_CARD);
+}
+
+void suspicious_tx_header(bool compact, ui::Paint text, Actions& actions) {
+    constexpr const char* TITLE = "⚠ 偵測到可疑交易（可能是地址投毒）";
+    const ui::TextStyle title_style = ui::strong(compact ? ui::size::TITLE : ui::size::HEADER);
+    if (compact) {
+        ui::wrapped(TITLE, title_style, text);
+        return;
+    }
+    ui::label(TITLE, title_style, text);
+    const ui::RowItem dismiss[] = {{ui::button_size("知道了"), [&] {
+                                        if (ui::button("知道了")) actions.push_back(act::DismissPoisonAlert{});
+                                    }}};
+    ui::right_to_left(dismiss);
+}
+
+void suspicious_tx_card(const App& app, Actions& actions, bool compact) {
+    const ui::Paint white(ui::WHITE);
+    const std::size_t limit = compact ? SUSPICIOUS_CARD_EVENTS_COMPACT : SUSPICIOUS_CARD_EVENTS;
+    ui::card(suspicious_card_look(), [&] {
+        suspicious_tx_header(compact, white, actions);
+        for (const store::ChangeEvent* e : newest_events(app.events, is_suspicious, limit)) {
+            ui::wrapped(alarm_event_line(*e), white);
+            if (!e->note.empty()) ui::wrapped("　　" + e->note, ui::sized(ui::size::NOTE), white);
+        }
+        ui::wrapped(SUSPICIOUS_ADVICE, white);
+        if (compact && ui::button("知道了")) actions.push_back(act::DismissPoisonAlert{});
+    });
+    ui::space(AFTER_CARD);
+}
+
+}  // namespace app

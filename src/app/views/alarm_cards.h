@@ -1,0 +1,56 @@
+// The two alarm cards: money left a cold wallet, and suspicious transactions (dust, zero-value
+// or fake-token transfers, look-alike counterparties). Each stays until the user acknowledges
+// it; the desktop top bar draws both in full size, the phone address list the suspicious card
+// in its compact size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/state/app_state.h"
+#include "app/state/ui_action.h"
+#include "app/widgets/frames.h"
+#include "store/records.h"
+
+namespace app {
+
+// ---- What the cards show (pure) ----
+
+// Fixed colours: the cards look the same in every theme.
+inline constexpr zq_theme::Rgba COLD_CARD_FILL{122, 0, 16, 255};
+inline constexpr zq_theme::Rgba COLD_CARD_STROKE{255, 64, 64, 255};
+inline constexpr zq_theme::Rgba SUSPICIOUS_CARD_FILL{176, 42, 34, 255};
+
+ui::FrameLook cold_card_look();
+ui::FrameLook suspicious_card_look();
+
+bool is_cold_outflow(const store::ChangeEvent& e);
+bool is_suspicious(const store::ChangeEvent& e);
+
+// The newest `limit` events that `pick` accepts, newest first.
+std::vector<const store::ChangeEvent*> newest_events(const std::vector<store::ChangeEvent>& events,
+                                                     bool (*pick)(const store::ChangeEvent&), std::size_t limit);
+
+// "{time}　{event line}".
+std::string alarm_event_line(const store::ChangeEvent& e);
+
+// How many events a card lists.
+inline constexpr std::size_t COLD_CARD_EVENTS = 3;
+inline constexpr std::size_t SUSPICIOUS_CARD_EVENTS = 3;
+inline constexpr std::size_t SUSPICIOUS_CARD_EVENTS_COMPACT = 2;
+
+// ---- Drawing ----
+
+// The cold-wallet card, then 6 points of space.
+void cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions);
+// Its header row: title and the acknowledge button, wrapping when narrow.
+void cold_outflow_header(ui::Paint text, Actions& actions);
+
+// The suspicious-transaction card in full size (desktop) or compact size (phone), then 6 points
+// of space.
+void suspicious_tx_card(const App& app, Actions& actions, bool compact);
+// Its header row: the title, and in full size the "知道了" button at the right end.
+void suspicious_tx_header(bool compact, ui::Paint text, Actions& actions);
+
+}  // namespace app

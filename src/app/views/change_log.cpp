@@ -1,0 +1,50 @@
+#include "app/views/change_log.h"
+
+#include <imgui.h>
+
+#include <string>
+
+#include "app/widgets/widgets.h"
+#include "engine/texts.h"
+
+namespace app {
+
+LogRowLook log_row_look(const store::ChangeEvent& event) {
+    LogRowLook look;
+    look.flagged = event.dust || event.kind == "out" || event.kind == "poison";
+    look.ink = look.flagged ? zq_theme::ERROR : event.delta > 0 ? zq_theme::SUCCESS : zq_theme::WARNING;
+    if (event.kind == "out") look.tag = "　🚨 冷錢包轉出";
+    else if (event.kind == "whale") look.tag = "　👁 觀察地址大額變動";
+    else if (event.kind == "poison") look.tag = "　⚠ 可疑交易";
+    return look;
+}
+
+void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
+    for (std::size_t i = app.events.size(); i-- > 0;) {
+        const store::ChangeEvent& event = app.events[i];
+        const LogRowLook look = log_row_look(event);
+        const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
+                                  .margin = ui::margin_all(6),
+                                  .radius = 4};
+        const bool hit = ui::clickable_card("##event" + std::to_string(i), frame, [&] {
+            ui::wrapped(event.time + std::string(look.tag), ui::sized(ui::size::NOTE),
+                        look.flagged ? zq_theme::ERROR : zq_theme::WEAK_TEXT);
+            ui::wrapped(engine::event_line(event), look.ink);
+            if (!event.note.empty()) ui::wrapped(event.note, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
+        });
+        if (hit) clicked = i;
+    }
+}
+
+std::optional<std::size_t> change_log_list(const App& app) {
+    if (app.events.empty()) {
+        ui::label("還沒有變動", zq_theme::WEAK_TEXT);
+        return std::nullopt;
+    }
+    std::optional<std::size_t> clicked;
+    if (ImGui::BeginChild("##change_log", ImVec2(0, 0))) change_log_rows(app, clicked);
+    ImGui::EndChild();
+    return clicked;
+}
+
+}  // namespace app

@@ -1,0 +1,236 @@
+#include "app/views/quotes_panel.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "app/state/launch_options.h"
+#include "app/state/valuation.h"
+#include "app/widgets/widgets.h"
+#include "chains/address.h"
+#include "chains/chain.h"
+#include "chains/prices_feed.h"
+#include "chains/texts.h"
+#include "store/snapshot.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view DASH = "—";
+constexpr std::string_view HEADER_HOVER = "24h＝24 小時漲跌（對 USDT 的交易對；USDT 自己看對台幣）。漲綠跌紅";
+constexpr std::string_view SOURCE_HOVER = "Bito＝BitoPro；幣安＝幣安公開報價；換算＝BitoPro 台幣價 ÷ USDT 台幣價";
+
+bool market_coin(std::string_view symbol) {
+    return std::find(chains::MARKET_COINS.begin(), chains::MARKET_COINS.end(), symbol) != chains::MARKET_COINS.end();
+}
+
+template <class Parts>
+std::string join(const Parts& parts, std::string_view separator) {
+    std::string out;
+    for (const auto& p : parts) {
+        if (!out.empty()) out += separator;
+        out += p;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string_view> held_coins(const App& app) {
+    std::vector<std::string_view> held = {"BTC", "ETH"};
+    for (const store::AddressEntry& entry : app.addresses) {
+        const chains::AddressClass cls = chains::classify_address(entry.addr);
+        if (!cls.ok()) continue;
+        for (chains::Chain chain : cls.chains) {
+            for (const chains::CoinRow& row : chains::coin_rows(chain)) {
+                const std::string_view symbol = row.symbol == "USDC.e" ? std::string_view("USDC") : row.symbol;
+                if (!market_coin(symbol) || std::find(held.begin(), held.end(), symbol) != held.end()) continue;
+                auto amount = store::snapshot_amount(
+                    app.snapshot, store::snapshot_key(entry.addr, chains::chain_key(chain), row.symbol));
+                if (amount && *amount != 0) held.push_back(symbol);
+            }
+        }
+    }
+    std::vector<std::string_view> out;
+    for (std::string_view coin : chains::MARKET_COINS)
+        if (std::find(held.begin(), held.end(), coin) != held.end()) out.push_back(coin);
+    return out;
+}
+
+std::vector<std::string_view> shown_coins(const App& app) {
+    if (app.show_all_coins) return {chains::MARKET_COINS.begin(), chains::MARKET_COINS.end()};
+    return held_coins(app);
+}
+
+std::string_view short_source(std::string_view label) {
+    if (label == "BitoPro") return "Bito";
+    if (label == "台幣價換算") return "換算";
+    return label;
+}
+
+std::string twd_price_text(double price) {
+    if (price >= 1000) return "NT$ " + chains::format_twd(price).substr(std::string_view("NT$").size());
+    return "NT$ " + format_price(price);
+}
+
+QuoteRow quote_row(const App& app, std::string_view symbol) {
+    QuoteRow row;
+    row.symbol = std::string(symbol);
+    row.usdt = std::string(DASH);
+    if (auto q = chains::usdt_quote(symbol, app.bitopro_prices, app.binance_prices)) {
+        row.usdt = format_price(q->price);
+        row.source = std::string(short_source(q->source));
+    }
+    if (auto s = chains::change_24h_source(symbol, app.bitopro_stats, app.binance_stats)) {
+        row.change = QuoteChange{s->stats.change, "24 小時最高 " + format_price(s->stats.high) + "　最低 " +
+                                                      format_price(s->stats.low) + "\n漲跌來源：" +
+                                                      std::string(s->source)};
+    }
+    auto twd = price_twd(app, symbol);
+    row.twd = twd ? twd_price_text(*twd) : std::string(DASH);
+    return row;
+}
+
+std::vector<QuoteRow> quote_rows(const App& app) {
+    std::vector<QuoteRow> rows;
+    for (std::string_view coin : shown_coins(app)) rows.push_back(quote_row(app, coin));
+    return rows;
+}
+
+std::vector<SourceGroup> source_groups(const std::vector<QuoteRow>& rows) {
+    std::vector<SourceGroup> groups;
+    for (const QuoteRow& row : rows) {
+        if (row.source.empty()) continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const SourceGroup& g) { return g.label == row.source; });
+        if (it == groups.end()) it = groups.insert(groups.end(), SourceGroup{row.source, {}});
+        it->symbols.push_back(row.symbol);
+    }
+    return groups;
+}
+
+std::string source_line(const std::vector<SourceGroup>& groups) {
+    if (groups.empty()) return {};
+    std::vector<std::string> parts;
+    for (const SourceGroup& g : groups)
+        parts.push_back((g.label == "Bito" ? std::string("BitoPro") : g.label) + "：" + join(g.symbols, "、"));
+    return "來源　" + join(parts, "；");
+}
+
+std::vector<QuoteNote> no_price_notes(const App& app) {
+    if (!app.bitopro_prices.empty() || !app.binance_prices.empty()) return {};
+    // Failed fetches say so: prices "after a query" would promise what the last query could not give.
+    std::vector<QuoteNote> notes;
+    if (app.bitopro_error) notes.push_back({"BitoPro 報價讀不到（" + *app.bitopro_error + "）", zq_theme::WARNING});
+    if (app.binance_error) notes.push_back({"幣安報價讀不到（" + *app.binance_error + "）", zq_theme::WARNING});
+    if (notes.empty())
+        notes.push_back({"查詢後會顯示各幣對 USDT、台幣的價格（BitoPro、幣安公開報價）", zq_theme::WEAK_TEXT});
+    return notes;
+}
+
+std::optional<std::string> usdt_twd_text(const App& app) {
+    auto it = app.bitopro_prices.find("usdt_twd");
+    if (it == app.bitopro_prices.end()) return std::nullopt;
+    return "1 USDT ＝ NT$ " + format_price(it->second) + "　（BitoPro）";
+}
+
+std::optional<EthBtc> eth_btc(const App& app) {
+    auto q = chains::eth_btc_quote(app.bitopro_prices, app.binance_prices);
+    if (!q) return std::nullopt;
+    EthBtc line;
+    line.price = "1 ETH ＝ " + format_price(q->price) + " BTC";
+    if (auto s = chains::eth_btc_stats(app.bitopro_stats, app.binance_stats)) line.change = s->change;
+    line.source = "（" + std::string(q->source) + "）";
+    return line;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void all_coins_checkbox(bool& show_all_coins) {
+    ui::checkbox("全部幣", show_all_coins, "沒勾＝只列清單裡有餘額的幣（加上 BTC、ETH）");
+}
+
+void quotes_header(bool& show_all_coins, bool phone) {
+    if (phone) {
+        all_coins_checkbox(show_all_coins);
+        return;
+    }
+    ui::label("行情", ui::strong(ui::size::SECTION), zq_theme::ACCENT);
+    const ui::RowItem box{ui::checkbox_size("全部幣"), [&] { all_coins_checkbox(show_all_coins); }};
+    ui::right_to_left({&box, 1});
+}
+
+void eth_btc_line(const EthBtc& line) {
+    std::vector<ui::RowItem> items;
+    items.push_back({ui::text_size(line.price), [&] { ui::label(line.price, zq_theme::TEXT); }});
+    if (line.change) {
+        const ChangeLabel text = change_24h_text(*line.change);
+        items.push_back({ui::text_size(text.text, ui::sized(ui::size::CHANGE)),
+                         [&] { change_24h_label(*line.change, ui::size::CHANGE); }});
+    }
+    items.push_back({ui::text_size(line.source), [&] { ui::label(line.source, zq_theme::TEXT); }});
+    ui::wrap_row(items);
+}
+
+void quotes_grid(const std::vector<QuoteRow>& rows, bool phone) {
+    const int columns = phone ? 4 : 5;
+    // 9 points between columns and 2 between rows: half of each on either side of a cell.
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4.5f, 1.0f));
+    const bool open = ImGui::BeginTable("##quotes_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit);
+    ImGui::PopStyleVar();
+    if (!open) return;
+    const ui::TextStyle note = ui::sized(ui::size::NOTE);
+    ImGui::TableNextRow();
+    constexpr std::string_view HEADS[] = {"幣", "對 USDT", "24h", "台幣", "來源"};
+    for (int c = 0; c < columns; ++c) {
+        ImGui::TableNextColumn();
+        ui::label(HEADS[c], note, zq_theme::WEAK_TEXT);
+        ui::hover_text(HEADER_HOVER);
+    }
+    for (const QuoteRow& row : rows) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        ui::label(row.symbol, ui::strong());
+        ImGui::TableNextColumn();
+        ui::label(row.usdt, ui::mono());
+        ImGui::TableNextColumn();
+        if (row.change) {
+            change_24h_label(row.change->percent, ui::size::NOTE);
+            ui::hover_text(row.change->hover);
+        } else {
+            ui::label(DASH, zq_theme::WEAK_TEXT);
+        }
+        ImGui::TableNextColumn();
+        ui::label(row.twd);
+        if (!phone) {
+            ImGui::TableNextColumn();
+            ui::label(row.source, note, zq_theme::WEAK_TEXT);
+            ui::hover_text(SOURCE_HOVER);
+        }
+    }
+    ImGui::EndTable();
+}
+
+void quotes_panel(App& app) {
+    const bool phone = phone_layout();
+    quotes_header(app.show_all_coins, phone);
+    const std::vector<QuoteNote> notes = no_price_notes(app);
+    if (!notes.empty()) {
+        for (const QuoteNote& n : notes) ui::wrapped(n.text, ui::sized(ui::size::NOTE), n.slot);
+        return;
+    }
+    if (auto usdt = usdt_twd_text(app)) ui::wrapped(*usdt, zq_theme::TEXT);
+    if (auto line = eth_btc(app)) eth_btc_line(*line);
+    const std::vector<QuoteRow> rows = quote_rows(app);
+    quotes_grid(rows, phone);
+    const ui::TextStyle small = ui::sized(ui::size::SMALL);
+    if (phone) {
+        const std::string sources = source_line(source_groups(rows));
+        if (!sources.empty()) ui::wrapped(sources, small, zq_theme::WEAK_TEXT);
+    }
+    ui::wrapped("24h＝24 小時漲跌，漲綠跌紅", small, zq_theme::WEAK_TEXT);
+    if (app.binance_error)
+        ui::wrapped("幣安報價讀不到（" + *app.binance_error + "），只用 BitoPro", small, zq_theme::WEAK_TEXT);
+}
+
+}  // namespace app

@@ -1,0 +1,199 @@
+// The alarm cards: which events they list, and their buttons through the view harness up to
+// the shell switching the alarm off.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/state/ui_action.h"
+#include "app/state/user_actions.h"
+#include "app/views/alarm_cards.h"
+#include "app/views/top_bar.h"
+#include "app/widgets/widgets.h"
+#include "engine/texts.h"
+#include "store/settings.h"
+#include "support/view_harness.h"
+#include "unit/app/state/helpers.h"
+
+namespace ui = app::ui;
+using viewtest::ViewHarness;
+using viewtest::is;
+
+namespace {
+
+const std::string ADVICE_COLD =
+    "如果不是你自己轉的：私鑰或助記詞可能外洩了。立刻把剩下的錢轉到「新產生、從沒外流過助記詞」的錢包，並檢查錢包裝置。";
+const std::string ADVICE_SUSPICIOUS =
+    "有人轉了一點點錢（或零元、假代幣）給你，對方的地址故意做得跟你常用的地址很像。\n"
+    "🔴 轉帳時地址一律從自己的錢包／交易所「收款」頁複製，千萬別從交易紀錄複製；貼上後頭尾都要核對。\n"
+    "🔴 那筆小錢別動它（BTC 盡量不要跟其他幣一起轉出），不理它就沒事。";
+
+store::ChangeEvent event(std::string time, std::string kind, bool dust = false, std::string note = "") {
+    store::ChangeEvent e;
+    e.time = std::move(time);
+    e.label = "冷錢包";
+    e.addr = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
+    e.chain = "btc";
+    e.sym = "BTC";
+    e.dec = 8;
+    e.delta = kind == "out" ? -150000000 : 1000;
+    e.dust = dust;
+    e.kind = std::move(kind);
+    e.note = std::move(note);
+    return e;
+}
+
+std::vector<std::string> times(const std::vector<const store::ChangeEvent*>& events) {
+    std::vector<std::string> out;
+    for (const auto* e : events) out.push_back(e->time);
+    return out;
+}
+
+// The shell's saves go to a private data folder.
+class AlarmCardsWithShell : public qr_test::DataDirTest {
+protected:
+    void apply(app::App& app, app::Actions& actions) {
+        for (app::UiAction& a : actions) app::apply_action(app, std::move(a), app::ActionHost{});
+        actions.clear();
+    }
+};
+
+}  // namespace
+
+TEST(AlarmCards, SelectTheNewestMatchingEvents) {
+    std::vector<store::ChangeEvent> events = {
+        event("01", "out"), event("02", "out"),          event("03", "", true), event("04", "out"),
+        event("05", "whale"), event("06", "poison"),     event("07", "out"),    event("08", ""),
+        event("09", "out"), event("10", "poison", false, "仿冒地址"),
+    };
+    EXPECT_EQ(times(app::newest_events(events, app::is_cold_outflow, 3)), (std::vector<std::string>{"09", "07", "04"}));
+    // Dust with an empty kind counts as suspicious; a whale or an ordinary change does not.
+    EXPECT_EQ(times(app::newest_events(events, app::is_suspicious, 3)), (std::vector<std::string>{"10", "06", "03"}));
+    EXPECT_EQ(times(app::newest_events(events, app::is_suspicious, 2)), (std::vector<std::string>{"10", "06"}));
+    EXPECT_TRUE(app::newest_events({}, app::is_cold_outflow, 3).empty());
+}
+
+TEST(AlarmCards, EventLineIsTimeAndChangeLine) {
+    store::ChangeEvent e = event("2024-05-03 07:05", "", true);
+    e.delta = 546;
+    e.twd = 12.56;
+    EXPECT_EQ(app::alarm_event_line(e), "2024-05-03 07:05　冷錢包　比特幣 BTC +0.00000546（NT$13）");
+}
+
+TEST(AlarmCards, FixedColours) {
+    ui::FrameLook cold = app::cold_card_look();
+    EXPECT_EQ(cold.fill.u32(), ui::Paint(zq_theme::Rgba{122, 0, 16, 255}).u32());
+    EXPECT_EQ(cold.stroke.u32(), ui::Paint(zq_theme::Rgba{255, 64, 64, 255}).u32());
+    EXPECT_EQ(cold.stroke_width, 3.0f);
+    ui::FrameLook suspicious = app::suspicious_card_look();
+    EXPECT_EQ(suspicious.fill.u32(), ui::Paint(zq_theme::Rgba{176, 42, 34, 255}).u32());
+    EXPECT_EQ(suspicious.stroke_width, 0.0f);
+    for (const ui::FrameLook& l : {cold, suspicious}) {
+        EXPECT_EQ(l.margin.left, 12.0f);
+        EXPECT_EQ(l.margin.top, 12.0f);
+        EXPECT_EQ(l.radius, 6.0f);
+    }
+}
+
+TEST(AlarmCards, ColdCardListsTheThreeNewestOutflows) {
+    ViewHarness h;
+    std::vector<store::ChangeEvent> events;
+    for (int i = 1; i <= 5; ++i) events.push_back(event("2024-05-0" + std::to_string(i) + " 09:30", "out"));
+    app::Actions actions;
+    h.frame([&] { app::cold_outflow_card(events, actions); });
+    EXPECT_EQ(h.labels(ui::ItemKind::Text),
+              (std::vector<std::string>{"🚨 冷錢包有錢轉出！", app::alarm_event_line(events[4]),
+                                        app::alarm_event_line(events[3]), app::alarm_event_line(events[2]),
+                                        ADVICE_COLD}));
+    EXPECT_EQ(h.labels(ui::ItemKind::Button), (std::vector<std::string>{"知道了（停止警報）"}));
+
+    // After the list was trimmed: header and advice only.
+    events = {event("2024-05-01 09:30", "poison")};
+    h.frame();
+    EXPECT_EQ(h.labels(ui::ItemKind::Text), (std::vector<std::string>{"🚨 冷錢包有錢轉出！", ADVICE_COLD}));
+}
+
+TEST_F(AlarmCardsWithShell, AcknowledgingTheColdCardSwitchesTheAlarmOff) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app->settings.cold_alert = true;
+    app->events = {event("2024-05-01 09:30", "out")};
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    ASSERT_TRUE(h.shows("🚨 冷錢包有錢轉出！"));
+    ASSERT_TRUE(h.click("知道了（停止警報）"));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(is<app::act::AckColdAlarm>(actions[0]));
+
+    apply(*app, actions);
+    EXPECT_FALSE(app->settings.cold_alert);
+    EXPECT_FALSE(store::load_settings().cold_alert);
+    h.frame();
+    EXPECT_FALSE(h.shows("🚨 冷錢包有錢轉出！"));
+}
+
+TEST_F(AlarmCardsWithShell, DismissingTheSuspiciousCardSwitchesItsAlarmOff) {
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact" : "full");
+        ViewHarness h;
+        auto app = viewtest::fixture_app();
+        app->settings.dust_alert = true;
+        app->events = {event("2024-05-01 09:30", "poison")};
+        app::Actions actions;
+        h.frame([&] {
+            if (app->settings.dust_alert) app::suspicious_tx_card(*app, actions, compact);
+        });
+        ASSERT_TRUE(h.click("知道了"));
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_TRUE(is<app::act::DismissPoisonAlert>(actions[0]));
+        apply(*app, actions);
+        EXPECT_FALSE(app->settings.dust_alert);
+        h.frame();
+        EXPECT_FALSE(h.shows("⚠ 偵測到可疑交易（可能是地址投毒）"));
+    }
+}
+
+TEST(AlarmCards, SuspiciousCardFullAndCompact) {
+    auto app = viewtest::fixture_app();
+    app->events = {
+        event("2024-05-01 09:00", "poison", false, "零元轉帳　對方：0xabc"),
+        event("2024-05-01 09:10", "", true),
+        event("2024-05-01 09:20", "whale"),
+        event("2024-05-01 09:30", "poison", false, "仿冒地址（較早的交易）　對方：bc1qxyz"),
+        event("2024-05-01 09:40", "", false),
+    };
+    const auto& ev = app->events;
+    const std::string TITLE = "⚠ 偵測到可疑交易（可能是地址投毒）";
+
+    ViewHarness full_h;
+    app::Actions actions;
+    full_h.frame([&] { app::suspicious_tx_card(*app, actions, false); });
+    EXPECT_EQ(full_h.labels(ui::ItemKind::Text),
+              (std::vector<std::string>{TITLE, app::alarm_event_line(ev[3]), "　　" + ev[3].note,
+                                        app::alarm_event_line(ev[1]), app::alarm_event_line(ev[0]),
+                                        "　　" + ev[0].note, ADVICE_SUSPICIOUS}));
+    const ui::DrawnItem* full_title = full_h.find(TITLE);
+    const ui::DrawnItem* full_button = full_h.find("知道了");
+    ASSERT_TRUE(full_title && full_button);
+    // The button stands at the right end of the header row.
+    EXPECT_LT(full_button->y0, full_title->y1);
+    EXPECT_GT(full_button->x0, full_title->x1);
+    EXPECT_NEAR(full_button->x1, 1240 - ImGui::GetStyle().WindowPadding.x - 12, 1.0f);
+
+    ViewHarness compact_h(viewtest::Screen{360, 740, true});
+    compact_h.frame([&] { app::suspicious_tx_card(*app, actions, true); });
+    EXPECT_EQ(compact_h.labels(ui::ItemKind::Text),
+              (std::vector<std::string>{TITLE, app::alarm_event_line(ev[3]), "　　" + ev[3].note,
+                                        app::alarm_event_line(ev[1]), ADVICE_SUSPICIOUS}));
+    const ui::DrawnItem* compact_title = compact_h.find(TITLE);
+    const ui::DrawnItem* compact_button = compact_h.find("知道了");
+    const ui::DrawnItem* advice = compact_h.find(ADVICE_SUSPICIOUS);
+    ASSERT_TRUE(compact_title && compact_button && advice);
+    // The button comes after the advice; the title is smaller than on the desktop.
+    EXPECT_GE(compact_button->y0, advice->y1);
+    EXPECT_LT(compact_title->y1 - compact_title->y0, full_title->y1 - full_title->y0);
+    // Everything stays inside the narrow screen.
+    for (const ui::DrawnItem& item : compact_h.items()) EXPECT_LE(item.x1, 360.0f) << item.label;
+    EXPECT_TRUE(actions.empty());
+}

@@ -1,0 +1,327 @@
+// The desktop top bar: its texts decided from the state, and its controls driven through the
+// view harness.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/state/ui_action.h"
+#include "app/views/top_bar.h"
+#include "app/widgets/widgets.h"
+#include "engine/channel.h"
+#include "support/view_harness.h"
+
+namespace ui = app::ui;
+using viewtest::ViewHarness;
+using viewtest::is;
+
+namespace {
+
+const std::string BTC_KEY = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|btc|BTC";
+
+// A query run in flight: the state holds the run's receiving end.
+void start_fake_run(app::App& app, std::size_t done, std::size_t total) {
+    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+    app.query_receiver.emplace(std::move(rx));
+    app.progress_done = done;
+    app.progress_total = total;
+}
+
+}  // namespace
+
+TEST(TopBar, QueryButtonFollowsTheRun) {
+    auto app = viewtest::fixture_app();
+    EXPECT_EQ(app::query_button(*app).text, "🔄 立即查詢");
+    EXPECT_TRUE(app::query_button(*app).enabled);
+
+    auto empty = viewtest::fixture_app();
+    empty->addresses.clear();
+    EXPECT_EQ(app::query_button(*empty).text, "🔄 立即查詢");
+    EXPECT_FALSE(app::query_button(*empty).enabled);
+
+    start_fake_run(*app, 5, 12);
+    EXPECT_EQ(app::query_button(*app).text, "查詢中 5/12…");
+    EXPECT_FALSE(app::query_button(*app).enabled);
+}
+
+TEST(TopBar, TotalsTexts) {
+    struct Case {
+        const char* what;
+        std::function<void(app::App&)> setup;
+        app::TotalsTexts expected;
+    };
+    const auto no_watch = [](app::App& a) { a.groups[1].watch = false; };
+    const std::vector<Case> cases = {
+        {"before any price: no total, the note asks for a query",
+         [&](app::App& a) { no_watch(a); },
+         {"總值", "—", "", "　台幣價值要查詢後才有（BitoPro 公開報價）", zq_theme::WEAK_TEXT}},
+        {"a watch group changes the caption",
+         [](app::App&) {},
+         {"我的總資產（不含觀察組）", "—", "", "　台幣價值要查詢後才有（BitoPro 公開報價）", zq_theme::WEAK_TEXT}},
+        {"a stored snapshot before the first query",
+         [&](app::App& a) {
+             no_watch(a);
+             a.snapshot[BTC_KEY] = "150000000";
+         },
+         {"總值", "—", "顯示的是上次存下的餘額，還沒重新查詢", "　台幣價值要查詢後才有（BitoPro 公開報價）",
+          zq_theme::WEAK_TEXT}},
+        {"priced after a query: own addresses only",
+         [](app::App& a) {
+             a.snapshot[BTC_KEY] = "150000000";
+             a.snapshot["TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7|tron|TRX"] = "1000000000";  // the watch group's
+             a.bitopro_prices = {{"btc_twd", 2000000.0}, {"trx_twd", 4.0}};
+             a.last_query = "2024-05-01 09:30";
+         },
+         {"我的總資產（不含觀察組）", "NT$3,000,000", "上次查詢 2024-05-01 09:30", "　台幣價值依 BitoPro 最新成交價",
+          zq_theme::WEAK_TEXT}},
+        {"priced, but no address counts: zero with two decimals",
+         [](app::App& a) {
+             for (auto& e : a.addresses) e.group = "觀察名單";
+             a.bitopro_prices = {{"btc_twd", 2000000.0}};
+         },
+         {"我的總資產（不含觀察組）", "NT$0.00", "", "　台幣價值依 BitoPro 最新成交價", zq_theme::WEAK_TEXT}},
+        {"a failed price fetch keeps the total of the kept prices, the note warns",
+         [](app::App& a) {
+             a.snapshot[BTC_KEY] = "100000000";
+             a.bitopro_prices = {{"btc_twd", 2000000.0}};
+             a.bitopro_error = "連不上伺服器";
+         },
+         {"我的總資產（不含觀察組）", "NT$2,000,000", "顯示的是上次存下的餘額，還沒重新查詢", "　報價讀不到：連不上伺服器",
+          zq_theme::WARNING}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto app = viewtest::fixture_app();
+        c.setup(*app);
+        app::TotalsTexts t = app::totals_texts(*app);
+        EXPECT_EQ(t.caption, c.expected.caption);
+        EXPECT_EQ(t.total, c.expected.total);
+        EXPECT_EQ(t.query_line, c.expected.query_line);
+        EXPECT_EQ(t.price_note, c.expected.price_note);
+        EXPECT_EQ(t.note_slot, c.expected.note_slot);
+    }
+}
+
+TEST(TopBar, QueryClickQueuesAForcedRunThenShowsProgress) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    ASSERT_TRUE(h.click("🔄 立即查詢"));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(is<app::act::QueryNow>(actions[0]));
+
+    // The shell started the run: the button shows its progress and cannot be clicked.
+    start_fake_run(*app, 5, 12);
+    h.frame();
+    EXPECT_FALSE(h.shows("🔄 立即查詢"));
+    const ui::DrawnItem* b = h.find("查詢中 5/12…");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->kind, ui::ItemKind::Button);
+    EXPECT_FALSE(b->enabled);
+    ASSERT_TRUE(h.click("查詢中 5/12…"));
+    EXPECT_EQ(actions.size(), 1u);
+
+    // The run ended.
+    app->query_receiver.reset();
+    app->last_query = "2024-05-01 09:30";
+    h.frame();
+    EXPECT_TRUE(h.find("🔄 立即查詢")->enabled);
+    EXPECT_TRUE(h.shows("上次查詢 2024-05-01 09:30"));
+
+    // Without addresses there is nothing to query.
+    app->addresses.clear();
+    h.frame();
+    EXPECT_FALSE(h.find("🔄 立即查詢")->enabled);
+}
+
+TEST(TopBar, ButtonsQueueTheirActions) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    ASSERT_TRUE(h.click("＋ 匯入／新增地址"));
+    ASSERT_TRUE(h.click("＋ 新群組"));
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_TRUE(is<app::act::OpenImport>(actions[0]));
+    EXPECT_TRUE(is<app::act::NewGroup>(actions[1]));
+    ASSERT_TRUE(h.hover("＋ 新群組"));
+    EXPECT_TRUE(h.shows("例如：BitoPro 卡 A、卡 B、冷錢包 X；或建一個「觀察組」看鯨魚、遠古地址"));
+}
+
+TEST(TopBar, TypedIntervalsAndThresholdStayInRange) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    struct Case {
+        const char* field;
+        const char* typed;
+        double expected;
+    };
+    const Case cases[] = {
+        {"##minutes", "2", 5},          {"##minutes", "5000", 1440},       {"##minutes", "45", 45},
+        {"##dust", "250000", 100000},   {"##dust", "-3", 0},               {"##dust", "120", 120},
+        {"##watch_minutes", "1", 5},    {"##watch_minutes", "99999", 1440}, {"##watch_minutes", "90", 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        actions.clear();
+        ASSERT_TRUE(h.type_into(c.field, c.typed));
+        const std::string f = c.field;
+        double got = f == "##minutes" ? app->settings.minutes
+                     : f == "##dust"  ? app->settings.dust_twd
+                                      : app->settings.watch_minutes;
+        EXPECT_EQ(got, c.expected);
+        ASSERT_FALSE(actions.empty());
+        for (const app::UiAction& a : actions) EXPECT_TRUE(is<app::act::SaveSettings>(a));
+    }
+}
+
+TEST(TopBar, CheckboxesEditTheSettingsAndSaveThem) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    struct Case {
+        const char* box;
+        bool store::Settings::*field;
+    };
+    const Case cases[] = {
+        {"自動每", &store::Settings::auto_query},        {"顯示 0 餘額", &store::Settings::show_zero},
+        {"右下角通知", &store::Settings::notify},        {"檢查可疑交易", &store::Settings::scan},
+        {"按 X 縮到系統列", &store::Settings::tray},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        actions.clear();
+        const bool before = app->settings.*c.field;
+        ASSERT_TRUE(h.click(c.box));
+        EXPECT_EQ(app->settings.*c.field, !before);
+        EXPECT_EQ(h.find(c.box)->on, !before);
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_TRUE(is<app::act::SaveSettings>(actions[0]));
+    }
+}
+
+TEST(TopBar, AutoQueryToggleRestartsTheInterval) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    for (int i = 0; i < 2; ++i) {
+        const app::Clock::time_point before = app::Clock::now();
+        app->auto_query_clock = before - std::chrono::hours(1);
+        ASSERT_TRUE(h.click("自動每"));
+        EXPECT_GE(app->auto_query_clock, before);
+    }
+    EXPECT_TRUE(app->settings.auto_query);
+    // The other boxes leave the clock alone.
+    app->auto_query_clock = {};
+    ASSERT_TRUE(h.click("顯示 0 餘額"));
+    EXPECT_EQ(app->auto_query_clock, app::Clock::time_point{});
+}
+
+TEST(TopBar, HoverTexts) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    const std::pair<const char*, const char*> cases[] = {
+        {"粉塵門檻 NT$", "收到的錢換算台幣比這個少，就當成可疑粉塵（地址投毒）跳紅色警示"},
+        {"右下角通知", "餘額有變動時在右下角跳通知、叮一聲；關掉的話變動照樣記在右邊的紀錄裡"},
+        {"檢查可疑交易", "每次查詢時順便讀最近的交易，找仿冒地址、零元轉帳、假代幣（會多花一點時間）"},
+        {"按 X 縮到系統列",
+         "按右上角 X 不結束，收到右下角系統列繼續自動查詢。\n點系統列圖示打開；右鍵圖示選「結束」才真的關掉"},
+        {"👁 觀察組每", "觀察組（別人的地址）自動查詢的間隔；按「立即查詢」時一律一起查"},
+    };
+    for (const auto& [item, hover] : cases) {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(h.hover(item));
+        EXPECT_TRUE(h.shows(hover));
+    }
+}
+
+TEST(TopBar, WatchIntervalOnlyWithAWatchGroup) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    for (const char* t : {"👁 觀察組每", "##watch_minutes", "分鐘", "我的總資產（不含觀察組）"}) EXPECT_TRUE(h.shows(t)) << t;
+    app->groups[1].watch = false;
+    h.frame();
+    for (const char* t : {"👁 觀察組每", "##watch_minutes", "分鐘", "我的總資產（不含觀察組）"}) EXPECT_FALSE(h.shows(t)) << t;
+    EXPECT_TRUE(h.shows("總值"));
+}
+
+TEST(TopBar, StatusLineAndAlarmCardsInOrder) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    EXPECT_FALSE(h.shows("查詢完成"));
+    EXPECT_FALSE(h.shows("🚨 冷錢包有錢轉出！"));
+    EXPECT_FALSE(h.shows("⚠ 偵測到可疑交易（可能是地址投毒）"));
+
+    app->status = app::make_notice(zq_theme::SUCCESS, "查詢完成");
+    app->settings.cold_alert = true;
+    app->settings.dust_alert = true;
+    h.frame();
+    const ui::DrawnItem* status = h.find("查詢完成");
+    const ui::DrawnItem* cold = h.find("🚨 冷錢包有錢轉出！");
+    const ui::DrawnItem* suspicious = h.find("⚠ 偵測到可疑交易（可能是地址投毒）");
+    ASSERT_TRUE(status && cold && suspicious);
+    EXPECT_LT(status->y1, cold->y0);
+    EXPECT_LT(cold->y1, suspicious->y0);
+    // The desktop shows the suspicious card in full size: its button in the header row.
+    const ui::DrawnItem* dismiss = h.find("知道了");
+    ASSERT_NE(dismiss, nullptr);
+    EXPECT_LT(dismiss->y0, suspicious->y1);
+}
+
+// At the smallest window the controls wrap onto further lines and nothing leaves the bar.
+TEST(TopBar, FitsTheSmallestWindow) {
+    for (float width : {900.0f, 1240.0f}) {
+        SCOPED_TRACE(width);
+        ViewHarness h(viewtest::Screen{width, 560});
+        auto app = viewtest::fixture_app();
+        app->settings.cold_alert = app->settings.dust_alert = true;
+        app->bitopro_error = "連不上伺服器";
+        app->last_query = "2024-05-01 09:30";
+        app->status = app::make_notice(zq_theme::ERROR, "存檔失敗：settings.json");
+        store::ChangeEvent out;
+        out.time = "2024-05-03 11:30";
+        out.label = "冷錢包・以太坊";
+        out.addr = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+        out.chain = "eth";
+        out.sym = "ETH";
+        out.dec = 18;
+        out.delta = -1;
+        out.kind = "out";
+        store::ChangeEvent poison = out;
+        poison.kind = "poison";
+        poison.note = "對方地址 0x5aaeb6…1beaed 跟「冷錢包・以太坊」頭尾一樣但不是同一個（仿冒地址）：" + out.addr +
+                      "（較早的交易）　對方：0x5aaeb6e5d4c3b2a1f0e9d8c7b6a5f4e3d21beaed";
+        app->events = {out, poison, out, poison};
+        app::Actions actions;
+        h.frame([&] { app::top_bar(*app, actions); });
+        const float right = width - ImGui::GetStyle().WindowPadding.x;
+        for (const ui::DrawnItem& item : h.items()) {
+            EXPECT_LE(item.x1, right + 0.5f) << item.label;
+            EXPECT_TRUE(item.visible) << item.label;
+        }
+        const ui::DrawnItem* first = h.find("＋ 匯入／新增地址");
+        const ui::DrawnItem* last = h.find("##watch_minutes");
+        ASSERT_TRUE(first && last);
+        if (width < 1000) {
+            EXPECT_GT(last->y0, first->y1) << "the controls wrap";
+        } else {
+            EXPECT_LT(last->y0, first->y1) << "the controls fit on one line";
+        }
+        // Labels stand centred on the controls beside them.
+        const ui::DrawnItem* box = h.find("自動每");
+        const ui::DrawnItem* after = h.find("分鐘查一次");
+        EXPECT_NEAR((box->y0 + box->y1) / 2, (after->y0 + after->y1) / 2, 1.0f);
+    }
+}

@@ -1,0 +1,38 @@
+// A private data folder for view tests whose clicks save records.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "store/data_dir.h"
+
+namespace viewtest {
+
+class DataDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The override is set once a process; every test of the process shares that folder.
+        store::set_data_dir(std::filesystem::temp_directory_path() / ("ambervane_view_test_" + std::to_string(::getpid())));
+        dir_ = store::data_dir();
+        ASSERT_EQ(dir_.parent_path(), std::filesystem::temp_directory_path());
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string read_file(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::path dir_;
+};
+
+}  // namespace viewtest
