@@ -2,12 +2,10 @@
 
 #include <imgui.h>
 
-#include "app/shell/host.h"
 #include "app/shell/ui_text.h"
 #include "app/state/valuation.h"
 #include "app/views/move_menu.h"
 #include "app/widgets/widgets.h"
-#include "chains/ascii.h"
 #include "chains/texts.h"
 
 namespace app {
@@ -68,12 +66,6 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
         }
     }
     return rows;
-}
-
-std::optional<std::string> explorer_link(chains::Chain chain, std::string_view addr) {
-    std::string url = chains::explorer_address_url(chain, addr);
-    if (!chains::starts_with_ascii_ci(url, "https://")) return std::nullopt;
-    return url;
 }
 
 void address_card_header(App& app, std::size_t index, Actions& actions, const std::string& label,
@@ -157,7 +149,7 @@ void address_card_body(std::span<const chains::Chain> chain_list, const App& app
             grid.cell("");
         } else {
             grid.link(name, {}, zq_theme::WEAK_TEXT, EXPLORER_HOVER, [chain = row.chain, a = std::string(addr)] {
-                if (auto url = explorer_link(chain, a)) shell_open(*url);
+                ui::open_link(chains::explorer_address_url(chain, a));
             });
         }
         grid.cell(row.symbol, ui::strong());

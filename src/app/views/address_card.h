@@ -48,9 +48,6 @@ struct ChangeText {
 };
 ChangeText latest_change_text(const store::ChangeEvent& event);
 
-// The explorer page of the address on the chain, when it is an https:// address.
-std::optional<std::string> explorer_link(chains::Chain chain, std::string_view addr);
-
 // ---- Drawing ----
 
 // The top row: the note (or its editor) and, from the right, the tools or the removal

@@ -121,13 +121,6 @@ TEST(HoldingRows, LatestChangeTextAndColour) {
     }
 }
 
-TEST(HoldingRows, ExplorerLinks) {
-    EXPECT_EQ(app::explorer_link(Chain::Btc, BTC), "https://mempool.space/address/" + BTC);
-    EXPECT_EQ(app::explorer_link(Chain::Doge, "DX"), "https://blockchair.com/dogecoin/address/DX");
-    EXPECT_EQ(app::explorer_link(Chain::Tron, TRON), "https://tronscan.org/#/address/" + TRON);
-    EXPECT_EQ(app::explorer_link(Chain::Xrp, "rX"), "https://livenet.xrpl.org/accounts/rX");
-}
-
 // ---- Through the view harness ----
 
 using CardTest = listtest::ListTest;
