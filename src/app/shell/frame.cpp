@@ -105,6 +105,7 @@ void change_details_pass(App& app, Gui& gui) {
 void frame_ui(App& app, Gui& gui) {
     static const ImportHost import_host = real_import_host();
     static const ActionHost action_host = real_action_host();
+    app.address_classes.clear();
 
     import_dropped_files(app, gui.dropped_files(), import_host);
     SnipPoll snip = poll_screen_snip(app, import_host);

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/class_memo.h"
 #include "app/state/query_run.h"
 #include "app/state/repaint.h"
 #include "app/state/worker_msg.h"
@@ -134,6 +135,9 @@ struct App {
     std::optional<std::size_t> pending_address_delete;
     std::optional<std::string> pending_group_delete;
     float right_panel_width = 330.0f;  // the desktop's right panel, as the user dragged it
+    // The classes of the addresses drawn in this frame (emptied at each UI pass); filled through
+    // const references by the valuation, hence mutable.
+    mutable ClassMemo address_classes;
 
     // Window and screenshot mode.
     WindowHandle window_handle = nullptr;

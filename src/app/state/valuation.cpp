@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "chains/address.h"
 #include "chains/texts.h"
@@ -36,17 +38,49 @@ std::optional<double> price_twd(const App& app, std::string_view symbol) {
     return price_twd(app.bitopro_prices, symbol);
 }
 
+const chains::AddressClass& address_class(const App& app, std::string_view addr) {
+    return app.address_classes.classify(addr);
+}
+
+double coin_value_twd(double price, chains::i128 amount, std::uint32_t decimals) {
+    return price * (static_cast<double>(amount) / std::pow(10.0, static_cast<double>(decimals)));
+}
+
 double address_value_twd(const App& app, std::string_view addr) {
-    chains::AddressClass cls = chains::classify_address(addr);
+    const chains::AddressClass& cls = address_class(app, addr);
     if (!cls.ok()) return 0.0;
-    double sum = 0.0;
+    // The address's keys "{addr}|{chain key}|{symbol}" are neighbours in the snapshot: one search
+    // finds them all (the totals value every address in every frame). Each lands on its coin
+    // row; the sum then runs in chain and coin-table order.
+    std::string prefix(addr);
+    prefix += '|';
+    std::vector<const nlohmann::json*> held;
+    std::vector<std::size_t> first_row;  // index in `held` of each chain's first coin row
     for (chains::Chain chain : cls.chains) {
-        for (const chains::CoinRow& row : chains::coin_rows(chain)) {
-            std::string key = store::snapshot_key(addr, chains::chain_key(chain), row.symbol);
-            auto amount = store::snapshot_amount(app.snapshot, key);
-            auto price = price_twd(app, row.symbol);
-            if (amount && price)
-                sum += *price * (static_cast<double>(*amount) / std::pow(10.0, static_cast<double>(row.decimals)));
+        first_row.push_back(held.size());
+        held.resize(held.size() + chains::coin_rows(chain).size(), nullptr);
+    }
+    for (auto it = app.snapshot.lower_bound(prefix); it != app.snapshot.end() && it->first.starts_with(prefix); ++it) {
+        const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+        for (std::size_t c = 0; c < cls.chains.size(); ++c) {
+            const std::string_view key = chains::chain_key(cls.chains[c]);
+            if (rest.size() <= key.size() || !rest.starts_with(key) || rest[key.size()] != '|') continue;
+            const std::string_view symbol = rest.substr(key.size() + 1);
+            const auto rows = chains::coin_rows(cls.chains[c]);
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                if (rows[r].symbol == symbol) held[first_row[c] + r] = &it->second;
+        }
+    }
+    double sum = 0.0;
+    for (std::size_t c = 0; c < cls.chains.size(); ++c) {
+        const auto rows = chains::coin_rows(cls.chains[c]);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const nlohmann::json* value = held[first_row[c] + r];
+            if (!value) continue;
+            // A zero balance adds nothing (prices are finite): its price is not looked up.
+            auto amount = store::snapshot_value_amount(*value);
+            if (!amount || *amount == 0) continue;
+            if (auto price = price_twd(app, rows[r].symbol)) sum += coin_value_twd(*price, *amount, rows[r].decimals);
         }
     }
     return sum;

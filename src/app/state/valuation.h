@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/state/app_state.h"
+#include "chains/address.h"
 #include "chains/chain.h"
 #include "chains/int128.h"
 #include "chains/prices.h"
@@ -19,6 +20,12 @@ namespace app {
 // The NT$ price of a coin in a BitoPro price map; none without a TWD pair.
 std::optional<double> price_twd(const chains::PriceMap& bitopro, std::string_view symbol);
 std::optional<double> price_twd(const App& app, std::string_view symbol);
+
+// The chains `addr` is valid on, classified once per frame (App::address_classes).
+const chains::AddressClass& address_class(const App& app, std::string_view addr);
+
+// NT$ value of a raw amount with its decimals at a price per whole coin.
+double coin_value_twd(double price, chains::i128 amount, std::uint32_t decimals);
 
 // NT$ value of one address over every chain it is valid on; 0 when it classifies on none.
 double address_value_twd(const App& app, std::string_view addr);

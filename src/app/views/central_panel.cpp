@@ -1,9 +1,37 @@
 #include "app/views/central_panel.h"
 
-#include "app/views/overview_stand_in.h"
+#include <imgui.h>
+
+#include "app/state/group_rows.h"
+#include "app/views/group_list.h"
+#include "app/widgets/widgets.h"
 
 namespace app {
 
-void central_panel(App& app, Actions& actions) { overview_stand_in(app); }
+namespace {
+
+void welcome_screen() {
+    ui::space(40);
+    ui::centred_wrapped("還沒有地址", ui::sized(ui::size::LARGE), zq_theme::WEAK_TEXT);
+    ui::space(6);
+    ui::centred_wrapped("按左上角「＋ 匯入／新增地址」，貼上你的收款地址（BitoPro 冷錢包 App 的收款頁可以複製）",
+                        {}, zq_theme::WEAK_TEXT);
+    ui::centred_wrapped("支援 BitoPro 冷錢包的全部幣種：BTC、ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）、"
+                        "BSC／Polygon（含 USDT、USDC）、TRON（TRX、USDT）、XRP、LTC、DOGE",
+                        {}, zq_theme::WEAK_TEXT);
+}
+
+}  // namespace
+
+void central_panel(App& app, Actions& actions) {
+    if (app.addresses.empty() && app.groups.empty()) {
+        welcome_screen();
+        return;
+    }
+    const LatestEvents latest = latest_event_by_key(app.events);
+    ImGui::BeginChild("##group_list");
+    group_list(app, actions, latest);
+    ImGui::EndChild();
+}
 
 }  // namespace app

@@ -17,6 +17,8 @@ namespace app::ui {
 
 namespace {
 
+void wrapped_lines(float width, std::string_view text, TextStyle style, Paint ink, bool centred);
+
 // The loaded font nearest to a style: strong and monospace exist at the body size only.
 ImFont* font_for(TextStyle style) {
     Fonts* f = fonts();
@@ -87,6 +89,16 @@ void wrapped(std::string_view text, TextStyle style, Paint ink) {
 }
 
 void wrapped_at(float width, std::string_view text, TextStyle style, Paint ink) {
+    wrapped_lines(width, text, style, ink, false);
+}
+
+void centred_wrapped(std::string_view text, TextStyle style, Paint ink) {
+    wrapped_lines(ImGui::GetContentRegionAvail().x, text, style, ink, true);
+}
+
+namespace {
+
+void wrapped_lines(float width, std::string_view text, TextStyle style, Paint ink, bool centred) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
     std::string shown = ui_text(text);
@@ -100,8 +112,10 @@ void wrapped_at(float width, std::string_view text, TextStyle style, Paint ink) 
         break_lines(shown, width, [&](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; });
     float widest = 0;
     for (const LineRange& l : lines) widest = std::max(widest, l.width);
+    // A centred block takes the whole width; its lines stand in the middle of it.
+    const float block = centred ? std::max(width, widest) : widest;
     const ImVec2 pos(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
-    const ImVec2 size(std::ceil(widest), line_height * static_cast<float>(lines.size()));
+    const ImVec2 size(std::ceil(block), line_height * static_cast<float>(lines.size()));
     const ImRect bb(pos, ImVec2(pos.x + size.x, pos.y + size.y));
     ImGui::ItemSize(size, 0.0f);
     if (ImGui::ItemAdd(bb, 0)) {
@@ -109,11 +123,14 @@ void wrapped_at(float width, std::string_view text, TextStyle style, Paint ink) 
             // Lines outside the clip rectangle are left out: a long text in a scroll area.
             float y = pos.y + line_height * static_cast<float>(k);
             if (y > window->ClipRect.Max.y || y + line_height < window->ClipRect.Min.y) continue;
-            ImGui::RenderText(ImVec2(pos.x, y), shown.data() + lines[k].begin, shown.data() + lines[k].end, false);
+            float x = centred ? std::floor(pos.x + (block - lines[k].width) / 2) : pos.x;
+            ImGui::RenderText(ImVec2(x, y), shown.data() + lines[k].begin, shown.data() + lines[k].end, false);
         }
     }
     record_item(ItemKind::Text, text);
 }
+
+}  // namespace
 
 bool clickable_label(std::string_view text, TextStyle style, Paint ink) {
     std::string shown = ui_text(text);

@@ -88,6 +88,8 @@ void wrapped(std::string_view text, TextStyle style = {}, Paint ink = {});
 inline void wrapped(std::string_view text, Paint ink) { wrapped(text, {}, ink); }
 // The same at a given width.
 void wrapped_at(float width, std::string_view text, TextStyle style = {}, Paint ink = {});
+// Wrapped at the available width, each line centred in it.
+void centred_wrapped(std::string_view text, TextStyle style = {}, Paint ink = {});
 
 // A label that reports a click on it; the pointer turns into a hand over it.
 bool clickable_label(std::string_view text, TextStyle style = {}, Paint ink = {});

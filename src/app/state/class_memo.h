@@ -1,0 +1,32 @@
+// Address classifications kept for one frame. The cards, their group totals and the overall total
+// all classify the same addresses; the checksums (SHA-256, Keccak) are the dearest part of that.
+// A text's class never changes, so an entry is right for as long as it is kept: emptying the
+// memo at each UI pass only keeps it from holding addresses that have left the list.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "chains/address.h"
+
+namespace app {
+
+class ClassMemo {
+public:
+    // The class of `addr`, classified on first sight. The reference stays valid until clear().
+    const chains::AddressClass& classify(std::string_view addr);
+    void clear() { classes_.clear(); }
+    std::size_t size() const { return classes_.size(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, chains::AddressClass, Hash, std::equal_to<>> classes_;
+};
+
+}  // namespace app

@@ -1,0 +1,196 @@
+#include "app/views/group_list.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string>
+#include <vector>
+
+#include "app/state/valuation.h"
+#include "app/views/address_card.h"
+#include "app/widgets/widgets.h"
+#include "chains/texts.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* WATCH_HOVER =
+    "觀察組＝別人的地址（鯨魚、遠古地址、交易所錢包）：\n不算進我的總資產、不做粉塵與可疑交易檢查，\n"
+    "只在變動超過門檻時通知。再按一次改回一般群組";
+constexpr const char* WATCH_COUNT_HOVER = "觀察組：不算進我的總資產，只在變動超過大額門檻時通知";
+constexpr const char* EMPTY_GROUP_HINT =
+    "\u3000這一組還沒有地址：按「＋ 匯入／新增地址」，在匯入視窗選這一組；或在其他地址卡片上「移到」這一組";
+
+constexpr double BIG_MAX = 1e13;
+constexpr float BIG_DRAG_SPEED = 10000.0f;
+
+const ui::FrameLook HEADER_LOOK{.fill = zq_theme::PAGE_BG, .stroke_width = 1, .stroke = zq_theme::ACCENT,
+                                .margin = {8, 8, 5, 5}, .radius = 6};
+// Watch groups' headers take the fill of suspicious rows.
+const ui::FrameLook WATCH_HEADER_LOOK{.fill = zq_theme::WIDGET_BG, .stroke_width = 1, .stroke = zq_theme::ACCENT,
+                                      .margin = {8, 8, 5, 5}, .radius = 6};
+const ui::FrameLook CARD_LOOK{.fill = zq_theme::RAISED_BG, .stroke_width = 1, .stroke = zq_theme::BORDER,
+                              .margin = ui::margin_all(12), .radius = 8};
+
+ui::RowItem item(ImVec2 size, std::function<void()> draw) { return ui::RowItem{size, std::move(draw)}; }
+
+store::Group* first_group(App& app, const std::string& name) {
+    for (store::Group& g : app.groups)
+        if (g.name == name) return &g;
+    return nullptr;
+}
+
+// The tools at the right end of the header, from the right: the delete confirmation, or the
+// group's tools, its threshold and its total.
+std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& actions, std::size_t count,
+                                      std::size_t position) {
+    std::vector<ui::RowItem> right;
+    if (app.pending_group_delete == row.name) {
+        std::string confirm = count > 0 ? "確定刪除（連同 " + std::to_string(count) + " 個地址）" : "確定刪除";
+        right.push_back(item(ui::confirm_pair_size(confirm), [&app, &actions, &row, confirm] {
+            if (ui::confirm_pair(app.pending_group_delete, confirm)) actions.push_back(act::DeleteGroup{row.name});
+        }));
+        return right;
+    }
+    const ui::ButtonLook small{.small = true};
+    right.push_back(item(ui::button_size("🗑", small), [&app, &row] {
+        ui::arm_button("🗑", "刪除這一組（裡面的地址一起從清單移除，不影響鏈上的錢）", app.pending_group_delete, row.name);
+    }));
+    if (position > 0)
+        right.push_back(item(ui::button_size("⬆", small), [&actions, &row] {
+            if (ui::small_button("⬆", "群組往上移")) actions.push_back(act::MoveGroupUp{row.name});
+        }));
+    right.push_back(item(ui::button_size("✏", small), [&actions, &row] {
+        if (ui::small_button("✏", "改群組名稱")) actions.push_back(act::BeginGroupRename{row.name});
+    }));
+    const char* watch_text = row.watch ? "👁 觀察組" : "👁 設為觀察組";
+    const ui::ButtonLook watch_look = row.watch
+        ? ui::ButtonLook{.text = ui::strong(), .ink = zq_theme::ACCENT, .small = true, .hover = WATCH_HOVER}
+        : ui::ButtonLook{.ink = zq_theme::WEAK_TEXT, .small = true, .hover = WATCH_HOVER};
+    right.push_back(item(ui::button_size(watch_text, watch_look), [&actions, &row, watch_text, watch_look] {
+        if (ui::button(watch_text, watch_look)) actions.push_back(act::ToggleWatchGroup{row.name});
+    }));
+    if (row.watch) {
+        if (store::Group* group = first_group(app, row.name)) {
+            const ui::DragLook look{.prefix = "NT$ "};
+            right.push_back(item(ui::drag_size(BIG_MAX, look), [&actions, group, look] {
+                if (ui::drag_number("##big", group->big, 0, BIG_MAX, BIG_DRAG_SPEED, look))
+                    actions.push_back(act::SaveGroups{});
+            }));
+        }
+        right.push_back(item(ui::text_size("大額門檻"), [] {
+            ui::label("大額門檻", zq_theme::WEAK_TEXT);
+            ui::hover_text("觀察地址的變動換算台幣超過這個才記錄、通知");
+        }));
+    }
+    if (!app.bitopro_prices.empty()) {
+        std::string total = chains::format_twd(group_total_twd(app, row));
+        const ui::TextStyle style = ui::strong(ui::size::EMPHASIS);
+        right.push_back(item(ui::text_size(total, style), [total, style] { ui::label(total, style, zq_theme::ACCENT); }));
+    }
+    return right;
+}
+
+// A card outside the visible part of the list is not built: the height it had when it was last
+// drawn stands in for it (a list of hundreds of cards shows a few). The card whose note is being
+// edited is always built, so that its field sees the focus go and commits.
+bool card_out_of_view(const App& app, std::size_t index, float height) {
+    if (height <= 0 || (app.label_edit && app.label_edit->first == index)) return false;
+    const ImRect clip = ImGui::GetCurrentWindowRead()->ClipRect;
+    const float top = ImGui::GetCursorScreenPos().y;
+    return top + height < clip.Min.y || top > clip.Max.y;
+}
+
+void address_card(App& app, Actions& actions, const LatestEvents& latest, const GroupRow& row, std::size_t index,
+                  bool can_move_up) {
+    const store::AddressEntry entry = app.addresses[index];
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const std::string height_name = entry.addr + "#card_height";
+    const ImGuiID height_key = ImGui::GetID(height_name.data(), height_name.data() + height_name.size());
+    const float last_height = storage->GetFloat(height_key, 0.0f);
+    if (card_out_of_view(app, index, last_height)) {
+        ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, last_height));
+        return;
+    }
+
+    const chains::AddressClass& cls = address_class(app, entry.addr);
+    std::span<const chains::Chain> chain_list;
+    if (cls.ok()) chain_list = cls.chains;
+
+    ImGui::PushID(static_cast<int>(index));
+    ui::card(CARD_LOOK, [&] {
+        address_card_header(app, index, actions, entry.label, entry.addr, entry.cold, can_move_up, row);
+        copy_address_button(entry.addr, app.status);
+        ui::space(4);
+        std::size_t hidden = 0;
+        ui::Grid grid(ImVec2(18, 4));
+        address_card_body(chain_list, app, entry.addr, hidden, latest, grid);
+        grid.draw("g" + std::to_string(index));
+        if (hidden > 0)
+            ui::label("另有 " + std::to_string(hidden) + " 項餘額為 0（勾「顯示 0 餘額」可看）",
+                      ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
+    });
+    ImGui::PopID();
+    storage->SetFloat(height_key, ImGui::GetItemRectSize().y);
+}
+
+}  // namespace
+
+void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions, std::size_t count,
+                  std::size_t position) {
+    std::vector<ui::RowItem> left;
+    const char* toggle = expanded ? "▼" : "▶";
+    left.push_back(item(ui::button_size(toggle, {.small = true}), [&app, &row, expanded, toggle] {
+        if (!ui::small_button(toggle, expanded ? "收起這一組" : "展開這一組")) return;
+        if (expanded) app.collapsed_groups.insert(row.name);
+        else app.collapsed_groups.erase(row.name);
+    }));
+
+    bool renaming = app.group_rename && app.group_rename->first == row.name;
+    if (renaming) {
+        left.push_back(item(ImVec2(220, ImGui::GetFrameHeight()), [&app, &actions] {
+            if (ui::inline_editor("##group_name", app.group_rename->second, "群組名稱", 220))
+                actions.push_back(act::CommitGroupRename{});
+        }));
+    } else {
+        std::string name = (row.watch ? "👁 " : "📁 ") + row.name;
+        std::string members = std::to_string(count) + " 個地址";
+        const ui::TextStyle name_style = ui::strong(ui::size::HEADER), count_style = ui::sized(ui::size::HINT);
+        left.push_back(item(ui::text_size(name, name_style),
+                            [name, name_style] { ui::label(name, name_style, zq_theme::ACCENT); }));
+        left.push_back(item(ui::text_size(members, count_style), [members, count_style, watch = row.watch] {
+            ui::label(members, count_style, zq_theme::WEAK_TEXT);
+            if (watch) ui::hover_text(WATCH_COUNT_HOVER);
+        }));
+    }
+
+    std::vector<ui::RowItem> right = header_tools(app, row, actions, count, position);
+    ui::header_row(left, right);
+}
+
+void group_list(App& app, Actions& actions, const LatestEvents& latest) {
+    const std::vector<GroupRow> rows = group_rows(app);
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+        const GroupRow& row = rows[p];
+        const bool expanded = !app.collapsed_groups.contains(row.name);
+        ImGui::PushID(static_cast<int>(p));
+        ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK,
+                 [&] { group_header(expanded, app, row, actions, row.indices.size(), p); });
+        ui::space(6);
+        if (expanded) {
+            if (row.indices.empty()) {
+                ui::wrapped(EMPTY_GROUP_HINT, ui::sized(ui::size::HINT), zq_theme::WEAK_TEXT);
+            } else {
+                for (std::size_t k = 0; k < row.indices.size(); ++k) {
+                    address_card(app, actions, latest, row, row.indices[k], k > 0);
+                    ui::space(8);
+                }
+            }
+        }
+        ui::space(6);
+        ImGui::PopID();
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+#include "app/views/move_menu.h"
+
+#include <imgui.h>
+
+#include "app/widgets/widgets.h"
+
+namespace app {
+
+std::vector<MoveTarget> move_targets(const std::vector<store::Group>& groups, std::string_view current_group) {
+    std::vector<MoveTarget> out;
+    for (const store::Group& g : groups)
+        if (g.name != current_group) out.push_back({(g.watch ? "👁 " : "📁 ") + g.name, g.name});
+    return out;
+}
+
+void move_to_menu(const App& app, std::size_t index, const std::string& current_group, Actions& actions) {
+    ui::menu_button("移到…", [&] { move_to_menu_items(app, current_group, actions, index); });
+}
+
+void move_to_menu_items(const App& app, const std::string& current_group, Actions& actions, std::size_t index) {
+    const std::vector<MoveTarget> targets = move_targets(app.groups, current_group);
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        ImGui::PushID(static_cast<int>(k));
+        const bool clicked = ui::button(targets[k].text);
+        ImGui::PopID();
+        if (!clicked) continue;
+        actions.push_back(act::MoveAddressToGroup{targets[k].group, index});
+        ImGui::CloseCurrentPopup();
+    }
+}
+
+}  // namespace app

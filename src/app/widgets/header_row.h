@@ -1,0 +1,15 @@
+// A header row on one line: the left-hand items from the left edge and the right-to-left part
+// (see rows.h) at the right end, all centred vertically on a line at least as tall as a button.
+// For the group headers and card headers, whose texts, small buttons, fields and normal buttons
+// differ in height.
+#pragma once
+
+#include <span>
+
+#include "app/widgets/rows.h"
+
+namespace app::ui {
+
+void header_row(std::span<const RowItem> left, std::span<const RowItem> right = {});
+
+}  // namespace app::ui

@@ -1,0 +1,98 @@
+// The address list seen by group, the newest change per holding, group totals and the
+// per-frame classification memo.
+#include <gtest/gtest.h>
+
+#include "app/state/group_rows.h"
+#include "app/state/valuation.h"
+
+using namespace app;
+
+namespace {
+
+const std::string BTC_A = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
+const std::string EVM_A = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+
+store::ChangeEvent event(std::string addr, std::string chain, std::string sym, std::string time, long long delta) {
+    store::ChangeEvent e;
+    e.addr = std::move(addr);
+    e.chain = std::move(chain);
+    e.sym = std::move(sym);
+    e.time = std::move(time);
+    e.delta = delta;
+    return e;
+}
+
+}  // namespace
+
+TEST(GroupRows, MembersByExactNameInListOrder) {
+    App a;
+    a.groups = {{"我的錢包", 1000000, false}, {"Cold", 2500000, true}, {"空的", 1000000, false}};
+    a.addresses = {{"", BTC_A, "Cold", false},      {"", EVM_A, "我的錢包", false}, {"", "x1", "cold", false},
+                   {"", "x2", "Cold ", false},      {"", "x3", "不存在", false},    {"", "x4", "Cold", false},
+                   {"", "x5", "我的錢包", false}};
+    std::vector<GroupRow> rows = group_rows(a);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "我的錢包");
+    EXPECT_EQ(rows[0].indices, (std::vector<std::size_t>{1, 6}));
+    EXPECT_EQ(rows[1].name, "Cold");
+    EXPECT_TRUE(rows[1].watch);
+    EXPECT_EQ(rows[1].big, 2500000);
+    // Case and a trailing blank count: "cold" and "Cold " are other names; "不存在" is no group.
+    EXPECT_EQ(rows[1].indices, (std::vector<std::size_t>{0, 5}));
+    EXPECT_TRUE(rows[2].indices.empty());
+    EXPECT_TRUE(group_rows(App{}).empty());
+}
+
+TEST(GroupRows, LatestEventPerHoldingIsTheLastInTheList) {
+    std::vector<store::ChangeEvent> events = {
+        event(BTC_A, "btc", "BTC", "2024-05-01 10:00", 5),
+        event(EVM_A, "eth", "USDT", "2024-05-01 11:00", 7),
+        event(BTC_A, "btc", "BTC", "2024-05-02 09:00", -3),
+        event(EVM_A, "bsc", "USDT", "2024-05-03 09:00", 1),
+        event(EVM_A, "eth", "USDT", "2024-04-30 08:00", 2),  // stands last: kept although older
+    };
+    LatestEvents latest = latest_event_by_key(events);
+    ASSERT_EQ(latest.size(), 3u);
+    EXPECT_EQ(latest.at(BTC_A + "|btc|BTC").time, "2024-05-02 09:00");
+    EXPECT_EQ(latest.at(BTC_A + "|btc|BTC").delta, -3);
+    EXPECT_EQ(latest.at(EVM_A + "|eth|USDT").time, "2024-04-30 08:00");
+    EXPECT_EQ(latest.at(EVM_A + "|bsc|USDT").delta, 1);
+    EXPECT_TRUE(latest_event_by_key({}).empty());
+}
+
+TEST(GroupRows, GroupTotalSumsItsEntries) {
+    App a;
+    a.bitopro_prices = {{"btc_twd", 2000000.0}, {"eth_twd", 100000.0}};
+    a.groups = {{"我的錢包", 1000000, false}, {"空的", 1000000, false}};
+    a.addresses = {{"", BTC_A, "我的錢包", false}, {"", EVM_A, "我的錢包", false}, {"", BTC_A, "別組", false}};
+    a.snapshot[BTC_A + "|btc|BTC"] = "50000000";
+    a.snapshot[EVM_A + "|eth|ETH"] = "2000000000000000000";
+    std::vector<GroupRow> rows = group_rows(a);
+    EXPECT_DOUBLE_EQ(group_total_twd(a, rows[0]), 1000000.0 + 200000.0);
+    EXPECT_DOUBLE_EQ(group_total_twd(a, rows[1]), 0.0);
+}
+
+TEST(ClassMemo, ClassifiesEachTextOnceAndStaysRightWhenTheListChanges) {
+    App a;
+    a.bitopro_prices = {{"btc_twd", 2000000.0}};
+    a.snapshot[BTC_A + "|btc|BTC"] = "100000000";
+    a.addresses = {{"", BTC_A, "我的錢包", false}};
+    EXPECT_DOUBLE_EQ(address_value_twd(a, BTC_A), 2000000.0);
+    EXPECT_DOUBLE_EQ(total_value_twd(a), 2000000.0);
+    EXPECT_EQ(a.address_classes.size(), 1u);  // the card, the group total and the total share it
+
+    const chains::AddressClass& c = address_class(a, EVM_A);
+    EXPECT_EQ(c.chains, chains::classify_address(EVM_A).chains);
+    EXPECT_FALSE(address_class(a, "not an address").ok());
+    EXPECT_EQ(a.address_classes.size(), 3u);
+
+    // An entry replaced within the frame: its text is the memo's key, so the new one is valued
+    // on its own chains.
+    a.addresses[0].addr = EVM_A;
+    a.snapshot[EVM_A + "|eth|ETH"] = "1000000000000000000";
+    a.bitopro_prices["eth_twd"] = 100000.0;
+    EXPECT_DOUBLE_EQ(total_value_twd(a), 100000.0);
+    a.address_classes.clear();
+    EXPECT_EQ(a.address_classes.size(), 0u);
+    EXPECT_DOUBLE_EQ(total_value_twd(a), 100000.0);
+}

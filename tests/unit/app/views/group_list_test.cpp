@@ -1,0 +1,256 @@
+// The desktop group list through the view harness: headers, collapsing, the group tools, the
+// two-step deletes, the inline editors and the move menu, with the queued actions applied after
+// each frame as the UI pass does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "list_fixture.h"
+#include "store/addresses.h"
+
+using viewtest::is;
+namespace act = app::act;
+using V = std::vector<std::string>;
+
+using listtest::BTC;
+using listtest::EVM;
+using listtest::TRON;
+
+namespace {
+
+int count(const viewtest::ViewHarness& h, std::string_view text) {
+    int n = 0;
+    for (const viewtest::DrawnItem& item : h.items()) n += item.label == text || item.id == text;
+    return n;
+}
+
+}  // namespace
+
+class GroupListTest : public listtest::ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        app->groups.push_back({"空的", 1000000.0, false});
+        // An entry naming no group is not listed.
+        app->addresses.push_back({"迷路的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "不存在的組", false});
+    }
+};
+
+TEST_F(GroupListTest, WelcomeScreenWithoutAddressesAndGroups) {
+    app->addresses.clear();
+    app->groups.clear();
+    show();
+    EXPECT_TRUE(h.shows("還沒有地址"));
+    EXPECT_TRUE(h.shows("按左上角「＋ 匯入／新增地址」，貼上你的收款地址（BitoPro 冷錢包 App 的收款頁可以複製）"));
+    EXPECT_FALSE(h.shows("▼"));
+    // A group alone is enough for the list.
+    app->groups.push_back({"我的錢包", 1000000.0, false});
+    h.frame();
+    EXPECT_FALSE(h.shows("還沒有地址"));
+    EXPECT_TRUE(h.shows("📁 我的錢包"));
+}
+
+TEST_F(GroupListTest, HeadersInOrderWithTheirTools) {
+    show();
+    std::vector<std::string> names;
+    for (const viewtest::DrawnItem& item : h.items())
+        if (item.kind == app::ui::ItemKind::Text && (item.label.starts_with("📁 ") || item.label.starts_with("👁 ")))
+            names.push_back(item.label);
+    EXPECT_EQ(names, (V{"📁 我的錢包", "👁 觀察名單", "📁 空的"}));
+    EXPECT_TRUE(h.shows("2 個地址"));
+    EXPECT_TRUE(h.shows("0 個地址"));
+    EXPECT_FALSE(h.shows("迷路的"));
+    EXPECT_EQ(count(h, "\u3000這一組還沒有地址：按「＋ 匯入／新增地址」，在匯入視窗選這一組；或在其他地址卡片上「移到」這一組"), 1);
+
+    // The first group has no "⬆"; only the watch group has the threshold and its label.
+    EXPECT_EQ(buttons_after("2 個地址"), (V{"🗑", "✏", "👁 設為觀察組"}));
+    EXPECT_EQ(buttons_after("1 個地址"), (V{"🗑", "⬆", "✏", "👁 觀察組"}));
+    EXPECT_EQ(buttons_after("0 個地址"), (V{"🗑", "⬆", "✏", "👁 設為觀察組"}));
+    EXPECT_EQ(count(h, "##big"), 1);
+    EXPECT_EQ(count(h, "大額門檻"), 1);
+    // No prices yet: no totals; then an empty group totals NT$0.00.
+    EXPECT_FALSE(h.shows("NT$0.00"));
+    app->bitopro_prices = {{"btc_twd", 2000000.0}};
+    h.frame();
+    const viewtest::DrawnItem* empty_count = h.find("0 個地址");
+    ASSERT_NE(empty_count, nullptr);
+    EXPECT_TRUE(std::any_of(h.items().begin(), h.items().end(), [&](const viewtest::DrawnItem& item) {
+        return item.label == "NT$0.00" && std::abs((item.y0 + item.y1) - (empty_count->y0 + empty_count->y1)) < 4;
+    }));
+
+    ASSERT_TRUE(click_after("⬆", "1 個地址"));
+    ASSERT_TRUE(click_after("👁 設為觀察組", "0 個地址"));
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(std::get<act::MoveGroupUp>(queued[0]).name, "觀察名單");
+    EXPECT_EQ(std::get<act::ToggleWatchGroup>(queued[1]).name, "空的");
+    EXPECT_EQ(app->groups[0].name, "觀察名單");
+    EXPECT_TRUE(app->groups[2].watch);
+}
+
+TEST_F(GroupListTest, CollapseAndExpand) {
+    show();
+    ASSERT_TRUE(h.shows("我的 BTC 收款"));
+    ASSERT_TRUE(h.click("▼"));
+    EXPECT_TRUE(app->collapsed_groups.contains("我的錢包"));
+    EXPECT_FALSE(h.shows("我的 BTC 收款"));
+    EXPECT_TRUE(h.shows("交易所熱錢包"));
+    ASSERT_TRUE(h.click("▶"));
+    EXPECT_TRUE(app->collapsed_groups.empty());
+    EXPECT_TRUE(h.shows("我的 BTC 收款"));
+    EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(GroupListTest, GroupDeleteAsksFirstAndMovesBetweenGroups) {
+    show();
+    ASSERT_TRUE(click_after("🗑", "2 個地址"));
+    EXPECT_EQ(app->pending_group_delete, "我的錢包");
+    EXPECT_TRUE(h.shows("確定刪除（連同 2 個地址）"));
+    EXPECT_EQ(buttons_after("2 個地址"), (V{"確定刪除（連同 2 個地址）", "取消"}));
+    ASSERT_TRUE(click_after("🗑", "0 個地址"));
+    EXPECT_EQ(app->pending_group_delete, "空的");
+    EXPECT_FALSE(h.shows("確定刪除（連同 2 個地址）"));
+    EXPECT_TRUE(h.shows("確定刪除"));
+    ASSERT_TRUE(h.click("取消"));
+    EXPECT_FALSE(app->pending_group_delete);
+    EXPECT_TRUE(queued.empty());
+
+    ASSERT_TRUE(click_after("🗑", "2 個地址"));
+    ASSERT_TRUE(h.click("確定刪除（連同 2 個地址）"));
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(std::get<act::DeleteGroup>(queued[0]).name, "我的錢包");
+    EXPECT_EQ(app->groups.size(), 2u);
+    EXPECT_EQ(store::load_addresses().size(), 2u);  // TRON and the entry of no group
+}
+
+TEST_F(GroupListTest, TypedThresholdIsClampedAndSaved) {
+    show();
+    struct Case {
+        const char* typed;
+        double big;
+    };
+    for (Case c : {Case{"99999999999999999", 1e13}, Case{"-5", 0}, Case{"2500000", 2500000}}) {
+        SCOPED_TRACE(c.typed);
+        queued.clear();
+        ASSERT_TRUE(h.type_into("##big", c.typed));
+        EXPECT_EQ(app->groups[1].big, c.big);
+        ASSERT_FALSE(queued.empty());
+        EXPECT_TRUE(std::all_of(queued.begin(), queued.end(), [](const auto& a) { return is<act::SaveGroups>(a); }));
+        EXPECT_EQ(store::load_groups()[1].big, c.big);
+    }
+}
+
+TEST_F(GroupListTest, RenameShowsTheFieldAndEnterCommitsOnce) {
+    show();
+    ASSERT_TRUE(click_after("✏", "2 個地址"));
+    ASSERT_TRUE(app->group_rename);
+    EXPECT_FALSE(h.shows("📁 我的錢包"));
+    EXPECT_FALSE(h.shows("2 個地址"));
+    ASSERT_NE(h.find("群組名稱"), nullptr);
+    EXPECT_EQ(h.find("群組名稱")->kind, app::ui::ItemKind::TextField);
+    type_at_end("2");
+    EXPECT_EQ(app->group_rename->second, "我的錢包2");
+    queued.clear();
+    h.press(ImGuiKey_Enter);
+    h.frame();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_TRUE(is<act::CommitGroupRename>(queued[0]));
+    EXPECT_TRUE(h.shows("📁 我的錢包2"));
+    EXPECT_EQ(app->addresses[0].group, "我的錢包2");
+}
+
+// The editors take the focus once, so a confirm button clicked while one is open still works:
+// the edit is committed first.
+TEST_F(GroupListTest, ConfirmButtonsWorkWhileAnEditorIsOpen) {
+    show();
+    ASSERT_TRUE(click_after("🗑", "0 個地址"));
+    ASSERT_TRUE(click_after("✏", "2 個地址"));
+    type_at_end("X");
+    ASSERT_TRUE(h.click("確定刪除"));
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_TRUE(is<act::BeginGroupRename>(queued[0]));
+    EXPECT_TRUE(is<act::CommitGroupRename>(queued[1]));
+    EXPECT_EQ(std::get<act::DeleteGroup>(queued[2]).name, "空的");
+    EXPECT_EQ(app->groups.size(), 2u);
+    EXPECT_EQ(app->groups[0].name, "我的錢包X");
+
+    queued.clear();
+    ASSERT_TRUE(click_after("🗑", "交易所熱錢包"));
+    ASSERT_TRUE(click_after("✏", "我的 BTC 收款"));
+    ASSERT_TRUE(h.find("備註，例如：冷錢包 BTC"));
+    type_at_end("Y");
+    ASSERT_TRUE(h.click("確定移除"));
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_TRUE(is<act::BeginLabelEdit>(queued[0]));
+    EXPECT_TRUE(is<act::CommitLabel>(queued[1]));
+    EXPECT_EQ(std::get<act::DeleteAddress>(queued[2]).index, 2u);
+    EXPECT_EQ(app->addresses[0].label, "我的 BTC 收款Y");
+    EXPECT_EQ(app->addresses.size(), 3u);
+    EXPECT_TRUE(std::none_of(app->addresses.begin(), app->addresses.end(),
+                             [](const store::AddressEntry& e) { return e.addr == TRON; }));
+}
+
+// The armed delete belongs to the address, not to its place: it follows the entry when the list
+// is reordered or shortened in between.
+TEST_F(GroupListTest, ArmedDeleteFollowsItsAddress) {
+    app->addresses[2].group = "我的錢包";  // BTC, EVM, TRON in one group
+    app->addresses.insert(app->addresses.begin(), {"前面的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "空的", false});
+    show();
+    ASSERT_TRUE(click_after("🗑", "冷錢包・以太坊"));
+    EXPECT_EQ(app->pending_address_delete, 2u);
+    ASSERT_TRUE(click_after("⬆", "交易所熱錢包"));  // TRON moves above the armed entry
+    EXPECT_EQ(app->addresses[3].addr, EVM);
+    EXPECT_EQ(app->pending_address_delete, 3u);
+    ASSERT_TRUE(click_after("🗑", "1 個地址"));
+    ASSERT_TRUE(h.click("確定刪除（連同 1 個地址）"));  // removes the first entry of the list
+    EXPECT_EQ(app->pending_address_delete, 2u);
+    ASSERT_TRUE(h.click("確定移除"));
+    V left;
+    for (const store::AddressEntry& e : app->addresses) left.push_back(e.label);
+    EXPECT_EQ(left, (V{"我的 BTC 收款", "交易所熱錢包", "迷路的"}));
+    EXPECT_EQ(store::load_addresses().size(), 3u);
+}
+
+TEST_F(GroupListTest, MoveMenuMovesTheAddressAndSaves) {
+    show();
+    ASSERT_TRUE(click_after("移到…", "冷錢包・以太坊"));
+    // The menu lists the other groups (drawn before the headers that follow the card).
+    EXPECT_EQ(count(h, "👁 觀察名單"), 2);
+    EXPECT_EQ(count(h, "📁 空的"), 2);
+    EXPECT_EQ(count(h, "📁 我的錢包"), 1);  // the header only
+    EXPECT_EQ(h.find("👁 觀察名單")->kind, app::ui::ItemKind::Button);
+    ASSERT_TRUE(h.click("👁 觀察名單"));
+    ASSERT_EQ(queued.size(), 1u);
+    const auto& move = std::get<act::MoveAddressToGroup>(queued[0]);
+    EXPECT_EQ(move.group, "觀察名單");
+    EXPECT_EQ(move.index, 1u);
+    EXPECT_EQ(count(h, "📁 空的"), 1);  // the menu closed
+    // In the watch group now, cold flag cleared, and saved.
+    EXPECT_EQ(app->addresses[1].group, "觀察名單");
+    EXPECT_FALSE(app->addresses[1].cold);
+    std::vector<store::AddressEntry> saved = store::load_addresses();
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved[1].group, "觀察名單");
+    EXPECT_FALSE(saved[1].cold);
+    EXPECT_TRUE(h.shows("2 個地址") && h.shows("1 個地址"));
+    EXPECT_EQ(buttons_after("冷錢包・以太坊"), (V{"🗑", "✏", "移到…"}));
+}
+
+// A long list builds only the cards in view; the others keep their place, and a card whose note
+// is being edited is built wherever it is.
+TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
+    for (int i = 0; i < 20; ++i)
+        app->addresses.push_back({"更多 " + std::to_string(i), "not an address " + std::to_string(i), "我的錢包", false});
+    show();  // every card is built once: their heights are known from now on
+    ASSERT_TRUE(h.shows("更多 19"));
+    const float last_header = h.find("0 個地址")->y0;  // the last group's, below all cards
+    h.frame();
+    EXPECT_FALSE(h.shows("更多 19"));
+    EXPECT_TRUE(h.shows("我的 BTC 收款"));
+    EXPECT_FLOAT_EQ(h.find("0 個地址")->y0, last_header);
+
+    app->label_edit = std::make_pair(app->addresses.size() - 1, std::string("更多 19"));
+    h.frame();
+    EXPECT_TRUE(h.shows("備註，例如：冷錢包 BTC"));
+    EXPECT_FALSE(h.shows("更多 18"));
+}
