@@ -2,20 +2,23 @@
 
 #include <imgui.h>
 
-#include "app/views/overview_stand_in.h"
 #include "mobile/import_screen.h"
+#include "mobile/settings_page.h"
 
 namespace mobile {
 
 void central_panel(app::App& app, app::Actions& actions) {
     if (app.import_open) {
         ImGui::BeginChild("##import_screen");
-        import_screen(app);
+        import_screen(app, actions);
         ImGui::EndChild();
         return;
     }
-    if (app.phone_tab == 1 || app.phone_tab == 2) return;
-    app::overview_stand_in(app);
+    if (app.phone_tab == 2) {
+        ImGui::BeginChild("##settings_page");
+        settings_page_body(app, actions);
+        ImGui::EndChild();
+    }
 }
 
 }  // namespace mobile

@@ -2,6 +2,6 @@
 
 namespace mobile {
 
-void import_screen(app::App& app) {}
+void import_screen(app::App&, app::Actions&) {}
 
 }  // namespace mobile

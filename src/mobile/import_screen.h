@@ -3,9 +3,10 @@
 #pragma once
 
 #include "app/state/app_state.h"
+#include "app/state/ui_action.h"
 
 namespace mobile {
 
-void import_screen(app::App& app);
+void import_screen(app::App& app, app::Actions& actions);
 
 }  // namespace mobile

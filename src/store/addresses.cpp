@@ -46,7 +46,7 @@ std::optional<Group> read_group(const json& element) {
     g.name = std::string(chains::trim_unicode(*name));
     if (g.name.empty()) return std::nullopt;
     g.watch = L::bool_of(L::member(element, "watch")).value_or(false);
-    g.big = std::clamp(L::number_of(L::member(element, "big")).value_or(DEFAULT_GROUP_BIG), 0.0, 1e13);
+    g.big = std::clamp(L::number_of(L::member(element, "big")).value_or(DEFAULT_GROUP_BIG), 0.0, GROUP_BIG_MAX);
     return g;
 }
 

@@ -31,6 +31,7 @@ struct AddressEntry {
 };
 
 inline constexpr double DEFAULT_GROUP_BIG = 1000000.0;
+inline constexpr double GROUP_BIG_MAX = 1e13;  // a group's "big" stays within 0..this
 
 // One group of the address list ("groups.json").
 struct Group {

@@ -31,7 +31,7 @@ if os.path.exists(out):
                  and abs(rows[y][x * 4 + 2] - 0x12) < 30)
     check(accent > 500, "import button filled with the accent colour (%d pixels)" % accent)
     # The cold wallet's 🧊 is drawn in colour: light blue, which the grey palette has nowhere.
-    ice = sum(1 for y in range(0, 250) for x in range(0, 400)
+    ice = sum(1 for y in range(100, 300) for x in range(400, 900)
               if rows[y][x * 4 + 2] > 150 and rows[y][x * 4 + 2] - rows[y][x * 4] > 60)
     check(ice > 10, "colour emoji drawn (%d light blue pixels)" % ice)
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/state/class_memo.h"
+#include "app/state/phone_prompt_value.h"
 #include "app/state/query_run.h"
 #include "app/state/repaint.h"
 #include "app/state/worker_msg.h"
@@ -134,6 +135,7 @@ struct App {
     std::optional<std::pair<std::string, std::string>> group_rename;
     std::optional<std::size_t> pending_address_delete;
     std::optional<std::string> pending_group_delete;
+    std::optional<PhonePrompt> phone_prompt;  // the phone layout's open editor, at most one
     float right_panel_width = 330.0f;  // the desktop's right panel, as the user dragged it
     // The classes of the addresses drawn in this frame (emptied at each UI pass); filled through
     // const references by the valuation, hence mutable.

@@ -3,7 +3,9 @@
 namespace app {
 
 void close_one_for_back_key(App& app) {
-    if (app.share_pages) {
+    if (app.phone_prompt) {
+        app.phone_prompt.reset();
+    } else if (app.share_pages) {
         app.share_pages.reset();
     } else if (app.change_details) {
         app.change_details.reset();

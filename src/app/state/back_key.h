@@ -5,7 +5,7 @@
 
 namespace app {
 
-// Closes the first that applies: the QR pages, the change details with their fetch, an armed
+// Closes the first that applies: the phone editor, the QR pages, the change details with their fetch, an armed
 // address delete, the import screen (notices emptied); else back to the addresses page.
 void close_one_for_back_key(App& app);
 

@@ -10,6 +10,7 @@
 #include "app/state/import_host.h"
 #include "app/state/launch_options.h"
 #include "app/state/list_positions.h"
+#include "app/state/phone_prompt.h"
 #include "app/state/record_saves.h"
 #include "app/state/refresh_worker.h"
 #include "chains/chain.h"
@@ -81,9 +82,12 @@ void acknowledge_alarm(App& app, bool& alert, bool& unsaved) {
     save_settings_or_report(app);
 }
 
+// The phone has no inline editors: it opens its editor over the page instead.
 void begin_group_rename(App& app, const std::string& name) {
-    if (phone_layout()) return;
-    app.group_rename = std::make_pair(name, name);
+    if (phone_layout())
+        app.phone_prompt = group_name_prompt(name);
+    else
+        app.group_rename = std::make_pair(name, name);
 }
 
 void new_group(App& app) {
@@ -208,8 +212,12 @@ void apply_action(App& app, UiAction action, const ActionHost& host) {
             } else if constexpr (std::is_same_v<A, act::DeleteAddress>) {
                 delete_address(app, a.index);
             } else if constexpr (std::is_same_v<A, act::BeginLabelEdit>) {
-                if (!phone_layout() && a.index < app.addresses.size())
+                if (a.index >= app.addresses.size()) {
+                } else if (phone_layout()) {
+                    app.phone_prompt = label_prompt(app, a.index);
+                } else {
                     app.label_edit = std::make_pair(a.index, app.addresses[a.index].label);
+                }
             } else if constexpr (std::is_same_v<A, act::CommitLabel>) {
                 commit_label(app);
             } else if constexpr (std::is_same_v<A, act::MoveAddressUp>) {

@@ -22,7 +22,6 @@ constexpr const char* WATCH_COUNT_HOVER = "觀察組：不算進我的總資產�
 constexpr const char* EMPTY_GROUP_HINT =
     "\u3000這一組還沒有地址：按「＋ 匯入／新增地址」，在匯入視窗選這一組；或在其他地址卡片上「移到」這一組";
 
-constexpr double BIG_MAX = 1e13;
 constexpr float BIG_DRAG_SPEED = 10000.0f;
 
 const ui::FrameLook HEADER_LOOK{.fill = zq_theme::PAGE_BG, .stroke_width = 1, .stroke = zq_theme::ACCENT,
@@ -74,8 +73,8 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
     if (row.watch) {
         if (store::Group* group = first_group(app, row.name)) {
             const ui::DragLook look{.prefix = "NT$ "};
-            right.push_back(item(ui::drag_size(BIG_MAX, look), [&actions, group, look] {
-                if (ui::drag_number("##big", group->big, 0, BIG_MAX, BIG_DRAG_SPEED, look))
+            right.push_back(item(ui::drag_size(store::GROUP_BIG_MAX, look), [&actions, group, look] {
+                if (ui::drag_number("##big", group->big, 0, store::GROUP_BIG_MAX, BIG_DRAG_SPEED, look))
                     actions.push_back(act::SaveGroups{});
             }));
         }

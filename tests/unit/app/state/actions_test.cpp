@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "action_fixture.h"
 #include "app/state/import_host.h"
 #include "app/state/launch_options.h"
+#include "app/state/phone_prompt.h"
 #include "app/state/query_run.h"
 #include "store/addresses.h"
 #include "store/settings.h"
@@ -263,11 +265,88 @@ TEST_F(Actions, LabelEditing) {
     EXPECT_EQ(app.addresses[0].label, "") << "an empty note is allowed";
     EXPECT_EQ(store::load_addresses(), app.addresses);
 
+}
+
+// The phone has no inline editors: the same actions open its editor, which commits through the
+// desktop's paths (trimming, refusing a taken name, saving).
+TEST_F(Actions, PhoneEditorsCommitThroughTheDesktopPaths) {
     app::set_phone_layout(true);
-    apply(act::BeginLabelEdit{0});
-    apply(act::BeginGroupRename{OWN});
+    apply(act::BeginLabelEdit{2});
     EXPECT_FALSE(app.label_edit);
+    ASSERT_TRUE(app.phone_prompt);
+    EXPECT_EQ(app::prompt_key(*app.phone_prompt), "label:2");
+    EXPECT_EQ(app.phone_prompt->text, "c");
+    app.phone_prompt->text = " 冷錢包 ";
+    app::Actions queued;
+    app::commit_phone_prompt(app, queued);
+    EXPECT_FALSE(app.phone_prompt);
+    for (app::UiAction& a : queued) apply(a);
+    EXPECT_EQ(app.addresses[2].label, "冷錢包");
+    EXPECT_EQ(store::load_addresses(), app.addresses);
+
+    apply(act::BeginGroupRename{OWN});
     EXPECT_FALSE(app.group_rename);
+    ASSERT_TRUE(app.phone_prompt);
+    EXPECT_EQ(app::prompt_key(*app.phone_prompt), "grename:" + OWN);
+    app.phone_prompt->text = WATCH;  // taken: refused with a notice
+    queued.clear();
+    app::commit_phone_prompt(app, queued);
+    for (app::UiAction& a : queued) apply(a);
+    EXPECT_EQ(app.groups[0].name, OWN);
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(app.status->text, "已經有叫「" + WATCH + "」的群組");
+
+    // A group made on the phone opens the editor for its name, and can be renamed.
+    apply(act::NewGroup{});
+    ASSERT_TRUE(app.phone_prompt);
+    EXPECT_EQ(app.phone_prompt->group, "新群組 1");
+    app.phone_prompt->text = "旅費";
+    queued.clear();
+    app::commit_phone_prompt(app, queued);
+    for (app::UiAction& a : queued) apply(a);
+    EXPECT_EQ(app.groups.back().name, "旅費");
+    EXPECT_EQ(store::load_groups().back().name, "旅費");
+}
+
+// Number editors start on the current value and clamp what they commit to the desktop's
+// ranges; the threshold is whole NT$ and its group may be gone by the time it commits.
+TEST_F(Actions, PhoneNumberEditorsClampAndSave) {
+    using F = app::PhonePrompt::Field;
+    app.groups[1].big = 2500.5;
+    const app::PhonePrompt big = app::group_big_prompt(app.groups[1]);
+    EXPECT_EQ(app::prompt_key(big), "gbig:" + WATCH);
+    EXPECT_EQ(big.number, 2501.0) << "halves round away from zero";
+    EXPECT_EQ(app::settings_prompt(app.settings, F::WatchMinutes).number, app.settings.watch_minutes);
+
+    struct Case {
+        F field;
+        double typed;
+        double stored;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : {Case{F::QueryMinutes, 1, 5}, Case{F::QueryMinutes, 99999, 1440}, Case{F::WatchMinutes, 90.4, 90},
+                          Case{F::DustTwd, -3, 0}, Case{F::DustTwd, 12.5, 12.5}, Case{F::DustTwd, 1e9, 100000},
+                          Case{F::GroupBig, 1e20, 1e13}, Case{F::GroupBig, nan, 0}, Case{F::GroupBig, 7.6, 8}}) {
+        app.phone_prompt = c.field == F::GroupBig ? big : app::settings_prompt(app.settings, c.field);
+        app.phone_prompt->number = c.typed;
+        app::Actions queued;
+        app::commit_phone_prompt(app, queued);
+        ASSERT_EQ(queued.size(), 1u);
+        for (app::UiAction& a : queued) apply(a);
+        const double stored = c.field == F::GroupBig        ? app.groups[1].big
+                              : c.field == F::DustTwd       ? app.settings.dust_twd
+                              : c.field == F::QueryMinutes  ? double(app.settings.minutes)
+                                                            : double(app.settings.watch_minutes);
+        EXPECT_EQ(stored, c.stored) << app::prompt_key(big) << " typed " << c.typed;
+    }
+    EXPECT_EQ(store::load_groups()[1].big, 8.0);
+    EXPECT_EQ(store::load_settings().dust_twd, 100000.0);
+
+    app.phone_prompt = app::group_big_prompt(store::Group{"沒有這組", 5, true});
+    app::Actions queued;
+    app::commit_phone_prompt(app, queued);
+    EXPECT_TRUE(queued.empty());
+    EXPECT_FALSE(app.phone_prompt);
 }
 
 TEST_F(Actions, NewGroupTakesTheSmallestFreeNumber) {

@@ -266,6 +266,10 @@ TEST(BackKey, ClosesOneThingInOrder) {
     a.import_open = true;
     a.import_notices = {app::make_notice(zq_theme::ERROR, "x")};
     a.phone_tab = 2;
+    a.phone_prompt = app::PhonePrompt{};
+    app::close_one_for_back_key(a);
+    EXPECT_FALSE(a.phone_prompt) << "the editor over the page goes first";
+    EXPECT_TRUE(a.share_pages);
     app::close_one_for_back_key(a);
     EXPECT_FALSE(a.share_pages);
     EXPECT_TRUE(a.change_details);

@@ -241,6 +241,12 @@ TEST_F(GroupListTest, MoveMenuMovesTheAddressAndSaves) {
 TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
     for (int i = 0; i < 20; ++i)
         app->addresses.push_back({"更多 " + std::to_string(i), "not an address " + std::to_string(i), "我的錢包", false});
+    // The cards' glyphs are built beforehand, in another context: a frame that needs a missing
+    // glyph is drawn again at once, and that second drawing would already know the heights.
+    viewtest::ViewHarness().frame([this] {
+        app::Actions ignored;
+        app::central_panel(*app, ignored);
+    });
     show();  // every card is built once: their heights are known from now on
     ASSERT_TRUE(h.shows("更多 19"));
     const float last_header = h.find("0 個地址")->y0;  // the last group's, below all cards

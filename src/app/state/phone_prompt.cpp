@@ -1,0 +1,90 @@
+#include "app/state/phone_prompt.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "store/settings.h"
+
+namespace app {
+
+using Field = PhonePrompt::Field;
+
+bool is_number_prompt(Field field) { return field != Field::GroupName && field != Field::Label; }
+
+PromptRange prompt_range(Field field) {
+    switch (field) {
+        case Field::GroupBig: return {0, store::GROUP_BIG_MAX, 0};
+        case Field::QueryMinutes:
+        case Field::WatchMinutes: return {double(store::MINUTES_MIN), double(store::MINUTES_MAX), 0};
+        case Field::DustTwd: return {store::DUST_TWD_MIN, store::DUST_TWD_MAX, 0};
+        default: return {};
+    }
+}
+
+std::string prompt_key(const PhonePrompt& p) {
+    switch (p.field) {
+        case Field::GroupName: return "grename:" + p.group;
+        case Field::Label: return "label:" + std::to_string(p.index);
+        case Field::GroupBig: return "gbig:" + p.group;
+        case Field::QueryMinutes: return "minutes";
+        case Field::WatchMinutes: return "watch_minutes";
+        case Field::DustTwd: return "dust_twd";
+    }
+    return {};
+}
+
+PhonePrompt group_name_prompt(const std::string& name) {
+    return PhonePrompt{Field::GroupName, name, 0, name, 0};
+}
+
+PhonePrompt label_prompt(const App& app, std::size_t index) {
+    PhonePrompt p{Field::Label, {}, index, {}, 0};
+    if (index < app.addresses.size()) p.text = app.addresses[index].label;
+    return p;
+}
+
+PhonePrompt group_big_prompt(const store::Group& group) {
+    // std::round rounds halves away from zero, as the threshold's text does.
+    return PhonePrompt{Field::GroupBig, group.name, 0, {}, std::round(std::clamp(group.big, 0.0, store::GROUP_BIG_MAX))};
+}
+
+PhonePrompt settings_prompt(const store::Settings& s, Field field) {
+    PhonePrompt p{field, {}, 0, {}, 0};
+    if (field == Field::QueryMinutes) p.number = s.minutes;
+    if (field == Field::WatchMinutes) p.number = s.watch_minutes;
+    if (field == Field::DustTwd) p.number = s.dust_twd;
+    return p;
+}
+
+void commit_phone_prompt(App& app, Actions& actions) {
+    if (!app.phone_prompt) return;
+    PhonePrompt p = std::move(*app.phone_prompt);
+    app.phone_prompt.reset();
+    const PromptRange range = prompt_range(p.field);
+    // NaN never compares, so it would pass a plain clamp: it falls to the lower bound instead.
+    const double number = std::isnan(p.number) ? range.min : std::clamp(p.number, range.min, range.max);
+    switch (p.field) {
+        case Field::GroupName:
+            app.group_rename = std::make_pair(p.group, p.text);
+            actions.push_back(act::CommitGroupRename{});
+            return;
+        case Field::Label:
+            app.label_edit = std::make_pair(p.index, p.text);
+            actions.push_back(act::CommitLabel{});
+            return;
+        case Field::GroupBig:
+            for (store::Group& g : app.groups) {
+                if (g.name != p.group) continue;
+                g.big = std::round(number);
+                actions.push_back(act::SaveGroups{});
+                return;
+            }
+            return;
+        case Field::QueryMinutes: app.settings.minutes = std::uint32_t(std::lround(number)); break;
+        case Field::WatchMinutes: app.settings.watch_minutes = std::uint32_t(std::lround(number)); break;
+        case Field::DustTwd: app.settings.dust_twd = number; break;
+    }
+    actions.push_back(act::SaveSettings{});
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+// Opening and committing the phone layout's editor (see PhonePrompt). Display-free: the phone
+// views draw the field and call these.
+#pragma once
+
+#include <string>
+
+#include "app/state/app_state.h"
+#include "app/state/ui_action.h"
+
+namespace app {
+
+struct PromptRange {
+    double min = 0, max = 0;
+    int decimals = 0;  // digits after the point
+};
+
+bool is_number_prompt(PhonePrompt::Field field);
+PromptRange prompt_range(PhonePrompt::Field field);
+
+// The prompt's key, as the phone sheets name it ("grename:…", "label:3", "gbig:…",
+// "minutes", "watch_minutes", "dust_twd").
+std::string prompt_key(const PhonePrompt& prompt);
+
+// Editors opened on the current value. A group's threshold starts rounded to whole NT$.
+PhonePrompt group_name_prompt(const std::string& name);
+PhonePrompt label_prompt(const App& app, std::size_t index);
+PhonePrompt group_big_prompt(const store::Group& group);
+PhonePrompt settings_prompt(const store::Settings& settings, PhonePrompt::Field field);
+
+// Puts the edited value where it belongs and queues the action that applies and saves it
+// (CommitGroupRename, CommitLabel, SaveGroups or SaveSettings); the prompt closes. A number
+// outside the field's range is clamped; a group or address that is gone by now changes nothing.
+void commit_phone_prompt(App& app, Actions& actions);
+
+}  // namespace app
