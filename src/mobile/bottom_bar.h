@@ -5,6 +5,14 @@
 
 namespace mobile {
 
+// The tab labels, in tab order.
+inline constexpr const char* TAB_LABELS[3] = {"💰 地址", "📜 紀錄", "⚙ 設定"};
+
+// Width of each of the three tab buttons in a row `width` wide, 4 points between them.
+float tab_width(float width);
+
 void bottom_bar(app::App& app);
+// The three tab buttons; a click selects its page.
+void tab_bar(float width, app::PhoneTab& phone_tab);
 
 }  // namespace mobile

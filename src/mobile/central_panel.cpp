@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "mobile/address_list.h"
+#include "mobile/history_page.h"
 #include "mobile/import_screen.h"
 #include "mobile/settings_page.h"
 
@@ -14,9 +16,16 @@ void central_panel(app::App& app, app::Actions& actions) {
         ImGui::EndChild();
         return;
     }
-    if (app.phone_tab == 2) {
+    if (app.phone_tab == 1) {
+        // The change log scrolls by itself.
+        history_page(app, actions);
+    } else if (app.phone_tab == 2) {
         ImGui::BeginChild("##settings_page");
         settings_page_body(app, actions);
+        ImGui::EndChild();
+    } else {
+        ImGui::BeginChild("##address_list");
+        address_list(app, actions);
         ImGui::EndChild();
     }
 }

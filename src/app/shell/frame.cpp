@@ -22,6 +22,7 @@
 #include "mobile/bottom_bar.h"
 #include "mobile/central_panel.h"
 #include "mobile/empty_panel.h"
+#include "mobile/prompt_window.h"
 #include "mobile/top_bar.h"
 #include "zq_theme/palette.h"
 
@@ -122,6 +123,8 @@ void frame_ui(App& app, Gui& gui) {
     }
     qr_share_pass(app);
     change_details_pass(app, gui);
+    // The phone's editor goes over everything, the shared windows included: the Back key closes it first.
+    if (phone_layout()) mobile::prompt_window(app, actions);
 
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
     screenshot_step(app, gui);

@@ -124,8 +124,8 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const st
     ui::header_row(left, right);
 }
 
-void copy_address_button(const std::string& addr, std::optional<Notice>& status) {
-    ui::label(addr, ui::mono(), zq_theme::WEAK_TEXT);
+void copy_address_button(const std::string& addr, std::optional<Notice>& status, std::string_view shown) {
+    ui::label(shown.empty() ? std::string_view(addr) : shown, ui::mono(), zq_theme::WEAK_TEXT);
     ImGui::SameLine();
     if (ui::small_button("複製")) {
         // The shell's clipboard output maps the toolkit's text back to the program's own.

@@ -55,9 +55,9 @@ ChangeText latest_change_text(const store::ChangeEvent& event);
 void address_card_header(App& app, std::size_t index, Actions& actions, const std::string& label,
                          const std::string& addr, bool cold, bool can_move_up, const GroupRow& row);
 
-// The address row: the whole address and "複製", which puts it on the clipboard and says so in
-// the status line.
-void copy_address_button(const std::string& addr, std::optional<Notice>& status);
+// The address row: the address as `shown` (the whole address when empty) and "複製", which puts
+// the whole address on the clipboard and says so in the status line.
+void copy_address_button(const std::string& addr, std::optional<Notice>& status, std::string_view shown = {});
 
 // Adds the holdings rows to the card's grid; the chain names open the block explorer.
 void address_card_body(std::span<const chains::Chain> chain_list, const App& app, std::string_view addr,

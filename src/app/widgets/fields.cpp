@@ -93,18 +93,26 @@ ImVec2 drag_size(double max, const DragLook& look) {
     return ImVec2(ImGui::CalcTextSize(shown.c_str()).x + 2 * pad, ImGui::GetFrameHeight());
 }
 
+bool enter_pressed() {
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
+
+void focus_when_opened(std::string_view id) {
+    // The toolkit's memory says whether the field was drawn in the previous frame.
+    std::string key = ui_text(id) + "#shown";
+    int* last = ImGui::GetStateStorage()->GetIntRef(ImGui::GetID(key.c_str()), -2);
+    if (*last != ImGui::GetFrameCount() - 1) ImGui::SetKeyboardFocusHere();
+    *last = ImGui::GetFrameCount();
+}
+
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look) {
-    if (look.focus_on_open) {
-        // The toolkit's memory says whether the field was drawn in the previous frame.
-        std::string key = ui_text(id) + "#shown";
-        int* last = ImGui::GetStateStorage()->GetIntRef(ImGui::GetID(key.c_str()), -2);
-        if (*last != ImGui::GetFrameCount() - 1) ImGui::SetKeyboardFocusHere();
-        *last = ImGui::GetFrameCount();
-    }
+    if (look.focus_on_open) focus_when_opened(id);
     if (look.width > 0) ImGui::SetNextItemWidth(look.width);
     TextFieldResult result;
     result.edited = edit_text(id, look.hint, value, ImVec2(0, 0), 0);
     result.committed = ImGui::IsItemDeactivated();
+    result.entered = result.committed && enter_pressed();
     record_item(ItemKind::TextField, id, false, look.hint);
     return result;
 }

@@ -34,7 +34,16 @@ struct TextFieldLook {
 struct TextFieldResult {
     bool edited = false;     // the text changed in this frame
     bool committed = false;  // editing ended in this frame: Enter, Escape (text restored) or focus lost
+    bool entered = false;    // ... and it ended with Enter
 };
+
+// Whether Enter (or the keypad's) went down in this frame: with a field's end of editing, the
+// user's "done" rather than a click elsewhere.
+bool enter_pressed();
+
+// Gives the keyboard focus to the field drawn next when the field `id` was not drawn in the
+// previous frame: once, when it opens.
+void focus_when_opened(std::string_view id);
 
 // A single-line text field. An inline editor asks for the focus once, when it opens; asking in
 // every frame would take the focus back from any other control the user clicks.
