@@ -23,7 +23,7 @@ void address_sheet(app::App& app, std::size_t index, app::Actions& actions, cons
                              if (ui::confirm_pair(app.pending_address_delete, "確定移除"))
                                  actions.push_back(app::act::DeleteAddress{index});
                          }});
-        ui::wrap_row(items);
+        ui::centred_row(items);
         return;
     }
     items.push_back({ui::button_size("✏ 備註", SMALL), [&] {
@@ -47,7 +47,7 @@ void address_sheet(app::App& app, std::size_t index, app::Actions& actions, cons
     items.push_back({ui::button_size("🗑 移除", SMALL), [&] {
                          ui::arm_button("🗑 移除", "從清單移除（不影響鏈上的錢）", app.pending_address_delete, index);
                      }});
-    ui::wrap_row(items);
+    ui::centred_row(items);
 }
 
 }  // namespace mobile

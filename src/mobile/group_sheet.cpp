@@ -26,7 +26,7 @@ void group_sheet(app::App& app, const app::GroupRow& row, std::size_t count, app
                              if (ui::confirm_pair(app.pending_group_delete, confirm))
                                  actions.push_back(app::act::DeleteGroup{row.name});
                          }});
-        ui::wrap_row(items);
+        ui::centred_row(items);
         return;
     }
     items.push_back({ui::button_size("✏ 名稱", SMALL), [&] {
@@ -49,7 +49,7 @@ void group_sheet(app::App& app, const app::GroupRow& row, std::size_t count, app
                          ui::arm_button("🗑", "刪除這一組（裡面的地址一起從清單移除，不影響鏈上的錢）",
                                         app.pending_group_delete, row.name);
                      }});
-    ui::wrap_row(items);
+    ui::centred_row(items);
 }
 
 }  // namespace mobile
