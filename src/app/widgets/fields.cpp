@@ -49,7 +49,10 @@ int grow_buffer(ImGuiInputTextCallbackData* data) {
 // Edits `value` in the toolkit's text field; true when the text changed.
 bool edit_text(std::string_view id, std::string_view hint, std::string& value, ImVec2 size,
                ImGuiInputTextFlags flags) {
+    // The text the field opens with is drawn too: its characters need glyphs before the first
+    // frame, not only once they are typed.
     need_glyphs(hint);
+    need_glyphs(value);
     std::string label = ui_text(id), shown_hint = ui_text(hint);
     std::string shown = ui_text(value);
     std::vector<char> bytes(shown.begin(), shown.end());

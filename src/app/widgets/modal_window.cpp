@@ -10,6 +10,7 @@
 #include "app/shell/ui_text.h"
 #include "app/widgets/rows.h"
 #include "app/widgets/text.h"
+#include "zq_theme/apply.h"
 
 namespace app::ui {
 
@@ -17,6 +18,9 @@ namespace {
 
 // Space kept free between the window and the screen's edges.
 constexpr float SCREEN_MARGIN = 12.0f;
+
+// The same shade over every theme: dark and light pages both recede under it.
+constexpr zq_theme::Rgba DIM{0, 0, 0, 96};
 
 constexpr ImGuiWindowFlags FIXED = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings;
@@ -31,7 +35,7 @@ void modal_window(std::string_view title, float width, const std::function<void(
     ImGui::SetNextWindowPos(vp->WorkPos);
     ImGui::SetNextWindowSize(vp->WorkSize);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ModalWindowDimBg));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, zq_theme::to_imvec4(DIM));
     ImGui::Begin("##modal_dim", nullptr,
                  FIXED | ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoFocusOnAppearing |
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav);
