@@ -10,26 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/frame.h"
 #include "app/shell/host.h"
-#include "app/shell/new_app.h"
-#include "app/shell/shell.h"
 #include "app/state/user_actions.h"
 
-namespace {
-
-class Host : public app::Application {
-public:
-    explicit Host(std::unique_ptr<app::App> state) : state_(std::move(state)) {}
-    ~Host() override { app::drop_app(std::move(state_)); }
-    void logic(app::Gui& gui) override { app::frame_logic(*state_, gui); }
-    void ui(app::Gui& gui) override { app::frame_ui(*state_, gui); }
-
-private:
-    std::unique_ptr<app::App> state_;
-};
-
-}  // namespace
+#include "shot_host.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -56,7 +40,7 @@ int main(int argc, char** argv) {
         failed = state->shot_failed;
         state->chart_range = 90;
         app::apply_action(*state, app::act::OpenChangeDetails{index}, app::real_action_host());
-        return std::make_unique<Host>(std::move(state));
+        return std::make_unique<shottest::Host>(std::move(state));
     });
     if (error) {
         std::fprintf(stderr, "%s\n", error->c_str());

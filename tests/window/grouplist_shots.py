@@ -41,14 +41,7 @@ CENTRE = (0, TOP, W - 340, BOTTOM)
 def shoot(data, name, extra=()):
     out = os.path.join(work, name)
     r = shotlib.run(exe, work, ["--data", data, "--shot", out] + list(extra), timeout=240)
-    check(r.returncode == 0, "%s: the window closes by itself with status 0 (stderr: %s)"
-          % (name, r.stderr.decode(errors="replace").strip()))
-    if not os.path.exists(out):
-        check(False, "%s written" % name)
-        return None
-    w, h, rows = png_pixels(out)
-    check((w, h) == (W, H), "%s is %dx%d (got %dx%d)" % (name, W, H, w, h))
-    return rows
+    return shotlib.read_shot(out, name, r, (W, H))
 
 
 def count_ink(rows, ink, bg, box, mix=0.4):

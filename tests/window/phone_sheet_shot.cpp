@@ -11,26 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/frame.h"
-#include "app/shell/new_app.h"
-#include "app/shell/shell.h"
 #include "app/state/launch_options.h"
 #include "app/state/phone_prompt.h"
 
-namespace {
-
-class Host : public app::Application {
-public:
-    explicit Host(std::unique_ptr<app::App> state) : state_(std::move(state)) {}
-    ~Host() override { app::drop_app(std::move(state_)); }
-    void logic(app::Gui& gui) override { app::frame_logic(*state_, gui); }
-    void ui(app::Gui& gui) override { app::frame_ui(*state_, gui); }
-
-private:
-    std::unique_ptr<app::App> state_;
-};
-
-}  // namespace
+#include "shot_host.h"
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 4 ? argv[2] : "";
@@ -66,7 +50,7 @@ int main(int argc, char** argv) {
                 state->phone_prompt = app::group_name_prompt(state->groups[0].name);
             }
         }
-        return std::make_unique<Host>(std::move(state));
+        return std::make_unique<shottest::Host>(std::move(state));
     });
     if (error) {
         std::fprintf(stderr, "%s\n", error->c_str());

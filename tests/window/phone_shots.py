@@ -12,7 +12,7 @@ import os
 import subprocess
 import sys
 
-from shotlib import check, count_color, finish, png_pixels
+from shotlib import check, count_color, finish
 import shotlib
 
 exe, sheet_exe, fixture, work = sys.argv[1:5]
@@ -48,31 +48,20 @@ def edge_ink(rows, y0, y1):
     return n
 
 
-def read(out, name, r):
-    check(r.returncode == 0, "%s: the window closes by itself with status 0 (stderr: %s)"
-          % (name, r.stderr.decode(errors="replace").strip()))
-    if not os.path.exists(out):
-        check(False, "%s written" % name)
-        return None
-    w, h, rows = png_pixels(out)
-    check((w, h) == (W, H), "%s is %dx%d (got %dx%d)" % (name, W, H, w, h))
-    return rows if (w, h) == (W, H) else None
-
-
 def shoot_tab(tab):
     name = "phone_tab%d.png" % tab
     out = os.path.join(work, name)
     # Without --noquery the capture waits for the start-up query, which brings prices.
     r = shotlib.run(exe, work, ["--data", data, "--mobile", "--size", "%dx%d" % (W, H), "--tab", str(tab),
                                 "--shot", out], timeout=240)
-    return read(out, name, r)
+    return shotlib.read_shot(out, name, r, (W, H))
 
 
 def shoot_sheet(mode):
     name = "phone_sheet_%s.png" % mode
     out = os.path.join(work, name)
     r = shotlib.run(sheet_exe, work, [data, mode, out], timeout=240)
-    return read(out, name, r)
+    return shotlib.read_shot(out, name, r, (W, H))
 
 
 data = shotlib.fresh_data(fixture, work)

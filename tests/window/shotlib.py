@@ -52,6 +52,19 @@ def run(exe, work, args, display=True, env_extra=None, timeout=120):
     return subprocess.run(cmd, env=env, capture_output=True, timeout=timeout)
 
 
+def read_shot(out, name, result, size):
+    """Checks that the program ended with status 0 and wrote `out` at `size` (width, height);
+    returns the PNG's rows, or None when it is missing or of another size."""
+    check(result.returncode == 0, "%s: the window closes by itself with status 0 (stderr: %s)"
+          % (name, result.stderr.decode(errors="replace").strip()))
+    if not os.path.exists(out):
+        check(False, "%s written" % name)
+        return None
+    w, h, rows = png_pixels(out)
+    check((w, h) == tuple(size), "%s is %dx%d (got %dx%d)" % ((name,) + tuple(size) + (w, h)))
+    return rows if (w, h) == tuple(size) else None
+
+
 def png_pixels(path):
     """Width, height and RGBA rows of an 8-bit RGBA, non-interlaced PNG."""
     data = open(path, "rb").read()

@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "engine/channel.h"
 #include "mobile/bottom_bar.h"
 #include "mobile/central_panel.h"
 #include "mobile/top_bar.h"
@@ -12,17 +11,6 @@
 
 using viewtest::is;
 namespace act = app::act;
-
-namespace {
-
-void start_fake_run(app::App& app, std::size_t done, std::size_t total) {
-    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
-    app.query_receiver.emplace(std::move(rx));
-    app.progress_done = done;
-    app.progress_total = total;
-}
-
-}  // namespace
 
 class PhoneFrame : public phonetest::PhoneTest {};
 
@@ -57,7 +45,7 @@ TEST_F(PhoneFrame, TopBarLinesAndTheRunInFlight) {
     EXPECT_LT(error->y0, status->y0) << "the price error stands above the status line";
 
     app->last_query = "2024-05-03 11:30";
-    start_fake_run(*app, 5, 12);
+    qr_test::fake_run_in_flight(*app, 5, 12);
     h.frame();
     EXPECT_TRUE(h.shows("上次查詢 2024-05-03 11:30"));
     ASSERT_TRUE(h.find("5/12"));

@@ -13,6 +13,7 @@
 #include "app/state/launch_options.h"
 #include "app/state/ui_action.h"
 #include "app/state/user_actions.h"
+#include "support/item_queries.h"
 #include "support/view_harness.h"
 #include "unit/app/state/helpers.h"
 
@@ -56,37 +57,8 @@ protected:
         });
     }
 
-    // The buttons drawn right after the item `after`, up to the next item of another kind.
-    std::vector<std::string> buttons_after(std::string_view after) const {
-        std::vector<std::string> out;
-        bool seen = false;
-        for (const viewtest::DrawnItem& item : h.items()) {
-            if (!seen) {
-                seen = item.label == after || item.id == after;
-                continue;
-            }
-            if (item.kind != app::ui::ItemKind::Button) break;
-            out.push_back(item.label);
-        }
-        return out;
-    }
-    // The place (for the harness's nth) of the first item `text` drawn after the item `after`;
-    // -1 when none.
-    int nth_after(std::string_view text, std::string_view after) const {
-        int nth = 0;
-        bool seen = false;
-        for (const viewtest::DrawnItem& item : h.items()) {
-            if (item.label == after || item.id == after) seen = true;
-            if (item.label != text && item.id != text) continue;
-            if (seen) return nth;
-            ++nth;
-        }
-        return -1;
-    }
-    bool click_after(std::string_view text, std::string_view after) {
-        int nth = nth_after(text, after);
-        return nth >= 0 && h.click(text, nth);
-    }
+    std::vector<std::string> buttons_after(std::string_view after) const { return viewtest::buttons_after(h, after); }
+    bool click_after(std::string_view text, std::string_view after) { return viewtest::click_after(h, text, after); }
 };
 
 }  // namespace phonetest

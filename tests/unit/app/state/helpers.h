@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/state/app_state.h"
 #include "app/state/query_run.h"
 #include "app/state/worker_msg.h"
 #include "engine/channel.h"
@@ -75,6 +76,14 @@ struct FakeClock {
         };
     }
 };
+
+// A query run in flight as the views see it: the state holds the run's receiving end.
+inline void fake_run_in_flight(app::App& app, std::size_t done, std::size_t total) {
+    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+    app.query_receiver.emplace(std::move(rx));
+    app.progress_done = done;
+    app.progress_total = total;
+}
 
 // Every message waiting on the receiver, in order, until it is empty or disconnected.
 inline std::vector<app::WorkerMsg> drain(engine::Receiver<app::WorkerMsg>& rx) {

@@ -242,11 +242,14 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
     for (int i = 0; i < 20; ++i)
         app->addresses.push_back({"更多 " + std::to_string(i), "not an address " + std::to_string(i), "我的錢包", false});
     // The cards' glyphs are built beforehand, in another context: a frame that needs a missing
-    // glyph is drawn again at once, and that second drawing would already know the heights.
+    // glyph is drawn again at once, and that second drawing would already know the heights (and
+    // would have scrolled to the note's editor opened below). The editor's are built too.
+    app->label_edit = std::make_pair(app->addresses.size() - 1, std::string("更多 19"));
     viewtest::ViewHarness().frame([this] {
         app::Actions ignored;
         app::central_panel(*app, ignored);
     });
+    app->label_edit.reset();
     show();  // every card is built once: their heights are known from now on
     ASSERT_TRUE(h.shows("更多 19"));
     const float last_header = h.find("0 個地址")->y0;  // the last group's, below all cards

@@ -12,6 +12,7 @@
 #include "app/state/ui_action.h"
 #include "app/state/user_actions.h"
 #include "app/views/central_panel.h"
+#include "support/item_queries.h"
 #include "support/view_harness.h"
 #include "unit/app/state/helpers.h"
 
@@ -42,38 +43,10 @@ protected:
         });
     }
 
-    // The place (for the harness's nth) of the first item `text` drawn after the item `after`:
-    // a tool of the card whose note, or of the group whose name, is `after`. -1 when none.
-    int nth_after(std::string_view text, std::string_view after) const {
-        int nth = 0;
-        bool seen = false;
-        for (const viewtest::DrawnItem& item : h.items()) {
-            if (item.label == after || item.id == after) seen = true;
-            if (item.label != text && item.id != text) continue;
-            if (seen) return nth;
-            ++nth;
-        }
-        return -1;
-    }
-    // The buttons drawn right after the item `after`, up to the next item of another kind: the
-    // tools of a card after its note, of a group after its address count.
-    std::vector<std::string> buttons_after(std::string_view after) const {
-        std::vector<std::string> out;
-        bool seen = false;
-        for (const viewtest::DrawnItem& item : h.items()) {
-            if (!seen) {
-                seen = item.label == after || item.id == after;
-                continue;
-            }
-            if (item.kind != app::ui::ItemKind::Button) break;
-            out.push_back(item.label);
-        }
-        return out;
-    }
-    bool click_after(std::string_view text, std::string_view after) {
-        int nth = nth_after(text, after);
-        return nth >= 0 && h.click(text, nth);
-    }
+    // The tools of a card after its note, of a group after its address count.
+    int nth_after(std::string_view text, std::string_view after) const { return viewtest::nth_after(h, text, after); }
+    std::vector<std::string> buttons_after(std::string_view after) const { return viewtest::buttons_after(h, after); }
+    bool click_after(std::string_view text, std::string_view after) { return viewtest::click_after(h, text, after); }
 
     // Appends to the text of the inline editor that just opened, once its focus has arrived.
     void type_at_end(std::string_view text) {

@@ -11,6 +11,7 @@
 #include "app/widgets/widgets.h"
 #include "engine/channel.h"
 #include "support/view_harness.h"
+#include "unit/app/state/helpers.h"
 
 namespace ui = app::ui;
 using viewtest::ViewHarness;
@@ -19,14 +20,6 @@ using viewtest::is;
 namespace {
 
 const std::string BTC_KEY = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|btc|BTC";
-
-// A query run in flight: the state holds the run's receiving end.
-void start_fake_run(app::App& app, std::size_t done, std::size_t total) {
-    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
-    app.query_receiver.emplace(std::move(rx));
-    app.progress_done = done;
-    app.progress_total = total;
-}
 
 }  // namespace
 
@@ -40,7 +33,7 @@ TEST(TopBar, QueryButtonFollowsTheRun) {
     EXPECT_EQ(app::query_button(*empty).text, "🔄 立即查詢");
     EXPECT_FALSE(app::query_button(*empty).enabled);
 
-    start_fake_run(*app, 5, 12);
+    qr_test::fake_run_in_flight(*app, 5, 12);
     EXPECT_EQ(app::query_button(*app).text, "查詢中 5/12…");
     EXPECT_FALSE(app::query_button(*app).enabled);
 }
@@ -113,7 +106,7 @@ TEST(TopBar, QueryClickQueuesAForcedRunThenShowsProgress) {
     EXPECT_TRUE(is<app::act::QueryNow>(actions[0]));
 
     // The shell started the run: the button shows its progress and cannot be clicked.
-    start_fake_run(*app, 5, 12);
+    qr_test::fake_run_in_flight(*app, 5, 12);
     h.frame();
     EXPECT_FALSE(h.shows("🔄 立即查詢"));
     const ui::DrawnItem* b = h.find("查詢中 5/12…");
