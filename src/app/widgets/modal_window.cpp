@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell/fonts.h"
-#include "app/shell/ui_text.h"
 #include "app/widgets/rows.h"
 #include "app/widgets/text.h"
 #include "zq_theme/apply.h"

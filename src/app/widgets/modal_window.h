@@ -1,6 +1,7 @@
 // A window over everything else that takes the input until it goes: the rest of the screen is
 // dimmed and ignores the pointer. Centred on the screen, never wider or taller than it (the body
-// scrolls then), as tall as its content, the title at its top. The caller decides when it closes by no longer drawing it.
+// scrolls then), as tall as its content, the title at its top. The caller closes it by no longer
+// drawing it.
 #pragma once
 
 #include <functional>
