@@ -39,6 +39,13 @@ def colourful(rows, box):
     return n
 
 
+def warm(rows, box):
+    """Pixels of the accent's warm brown, anti-aliased text included (red > green > blue)."""
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if rows[y][x * 4] - rows[y][x * 4 + 2] > 50 and rows[y][x * 4] > rows[y][x * 4 + 1] > rows[y][x * 4 + 2])
+
+
 def right_edge_clear(rows, w, h, top, bottom, margin=4):
     """No text or control drawn in the last `margin` columns: everything ends inside the window.
     Returns the rows where something is drawn there."""
@@ -69,9 +76,9 @@ def shot(name, args):
 got = shot("settings", ["--tab", "2"])
 if got:
     w, h, rows = got
-    # The headings in the accent colour, the fixture's values in the value buttons' rows.
-    accent = count_color(rows, ACCENT, (0, 60, w, h - 60), tolerance=12)
-    check(accent > 150, "settings headings in the accent colour (%d pixels)" % accent)
+    # The four headings above the theme row stand at the left in the accent colour.
+    accent = warm(rows, (0, 30, 100, 560))
+    check(accent > 400, "settings headings in the accent colour (%d pixels)" % accent)
     check(colourful(rows, (0, 60, w, h - 60)) > 20, "settings emoji drawn in colour")
     bad = right_edge_clear(rows, w, h, 70, h - 70)
     check(not bad, "nothing on the settings page reaches the right edge (rows %s)" % bad[:10])
