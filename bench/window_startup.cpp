@@ -70,9 +70,10 @@ int program_child(int argc, char** argv, double idle_seconds) {
         if (n == 1) say("first_frame_ns %lld\n", static_cast<long long>(now_ns()));
     });
     static double idle_for = idle_seconds;
-    app::set_idle_observer([](std::uint64_t n, bool timed) {
+    // The first rest ends start-up, also one until a timed repaint (the logic pass's clock).
+    app::set_idle_observer([](std::uint64_t n, bool) {
         static bool seen = false;
-        if (seen || timed) return;
+        if (seen) return;
         seen = true;
         if (idle_for <= 0) std::_Exit(0);
         std::thread([n] {

@@ -288,6 +288,8 @@ void ShellLoop::wait_for_frame(bool draw_now) {
     } else if (gui.repaint_at_) {
         double wait = std::chrono::duration<double>(*gui.repaint_at_ - std::chrono::steady_clock::now()).count();
         if (wait > 0) {
+            // The logic pass keeps a timed repaint due, so a rest until then also ends start-up.
+            if (gui.fonts_) gui.fonts_->remember_first_screen();
             if (idle_observer) idle_observer(frames, true);
             glfwWaitEventsTimeout(wait);
         } else {

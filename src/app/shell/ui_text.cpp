@@ -1,6 +1,7 @@
 #include "app/shell/ui_text.h"
 
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace app {
@@ -45,31 +46,31 @@ std::size_t utf8_decode(std::string_view s, char32_t& cp) {
 
 char32_t ui_char(char32_t cp) { return cp > 0xFFFF ? map_up(cp) : cp; }
 
-std::string ui_text(std::string_view text) {
+// The text with each character replaced by what `map` makes of it (nothing drops it).
+template <class Map>
+std::string map_chars(std::string_view text, Map map) {
     std::string out;
     out.reserve(text.size());
     while (!text.empty()) {
         char32_t cp;
-        std::size_t n = utf8_decode(text, cp);
-        text.remove_prefix(n);
-        if (cp == 0xFE0E || cp == 0xFE0F) continue;
-        utf8_append(out, ui_char(cp));
+        text.remove_prefix(utf8_decode(text, cp));
+        if (std::optional<char32_t> mapped = map(cp)) utf8_append(out, *mapped);
     }
     return out;
 }
 
+std::string ui_text(std::string_view text) {
+    return map_chars(text, [](char32_t cp) -> std::optional<char32_t> {
+        if (cp == 0xFE0E || cp == 0xFE0F) return std::nullopt;
+        return ui_char(cp);
+    });
+}
+
 std::string from_ui_text(std::string_view text) {
-    std::vector<char32_t> t = mapped_emoji();
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
-        char32_t cp;
-        std::size_t n = utf8_decode(text, cp);
-        text.remove_prefix(n);
-        if (cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < t.size()) cp = t[cp - EMOJI_PUA_BASE];
-        utf8_append(out, cp);
-    }
-    return out;
+    const std::vector<char32_t> t = mapped_emoji();
+    return map_chars(text, [&t](char32_t cp) -> std::optional<char32_t> {
+        return cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < t.size() ? t[cp - EMOJI_PUA_BASE] : cp;
+    });
 }
 
 std::vector<char32_t> mapped_emoji() {

@@ -1,3 +1,4 @@
+#include "support/file_text.h"
 #include "store/monthly_csv.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ const std::string EVM = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
 const std::string TRX = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t";
 const std::string HEADER = "月份,結算日,群組,備註,地址,鏈,幣,月底數量,月底台幣單價,月底台幣價值,當月轉入,當月轉出\r\n";
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::file_text;
 
 ChangeEvent event(std::string time, std::string addr, std::string chain, std::string sym, chains::i128 delta,
                   std::string kind = "") {
@@ -91,7 +89,7 @@ TEST(MonthlyCsv, FixtureHistoryMatchesExpectedFile) {
     };
     while (events.size() < EVENTS_KEPT) events.push_back(event("2025-03-25 00:00", TRX, "tron", "TRX", 1));
     std::string csv = monthly_csv(own_addresses(entries, groups), events);
-    EXPECT_EQ(csv, read_file(here / "monthly_expected.csv"));
+    EXPECT_EQ(csv, file_text(here / "monthly_expected.csv"));
 
     fs::remove(dir / "history.json");
     EXPECT_EQ(monthly_csv(own_addresses(entries, groups), events), HEADER);  // no history: header alone

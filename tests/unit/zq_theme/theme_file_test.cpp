@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/file_text.h"
 #include "zq_theme/menus.h"
 #include "zq_theme/palette.h"
 #include "zq_theme/theme_file.h"
@@ -15,12 +16,7 @@ using namespace zq_theme;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string slurp(const fs::path& p) { return testsupport::file_text(p); }
 
 void spit(const fs::path& p, const std::string& s) {
     fs::create_directories(p.parent_path());

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/file_text.h"
 #include "app/shell/host.h"
 #include "app/shell/ui_text.h"
 #include "platform/browser.h"
@@ -14,12 +15,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string slurp(const fs::path& p) { return testsupport::file_text(p); }
 fs::path temp_dir() {
     auto d = fs::temp_directory_path() / ("host_test_" + std::to_string(::getpid()));
     fs::create_directories(d);

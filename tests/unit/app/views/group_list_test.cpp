@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/widgets/widgets.h"
 #include "list_fixture.h"
 #include "store/addresses.h"
 
@@ -246,6 +247,7 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
     viewtest::ViewHarness().frame([this] {
         app::Actions ignored;
         app::central_panel(*app, ignored);
+        app::ui::label("備註，例如：冷錢包 BTC");
     });
     show();  // every card is built once: their heights are known from now on
     ASSERT_TRUE(h.shows("更多 19"));

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "support/file_text.h"
 #include "store/data_dir.h"
 
 namespace viewtest {
@@ -29,8 +30,7 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
     std::string read_file(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testsupport::file_text(dir_ / name);
     }
     std::filesystem::path dir_;
 };
