@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "app/state/import_files.h"
 #include "app/views/import_window.h"
@@ -13,8 +12,9 @@
 #include "mobile/import_screen.h"
 #include "qr/picture_file.h"
 #include "support/draw_picture.h"
+#include "support/file_text.h"
 #include "support/view_harness.h"
-#include "../app/views/view_data_dir.h"
+#include "unit/app/views/view_data_dir.h"
 
 namespace fs = std::filesystem;
 using viewtest::ViewHarness;
@@ -29,11 +29,6 @@ const std::string TRON = "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb";
 const std::string DOGE = "DEa7damK8MsbdCJztidBasZKVsDLJifWfE";
 const std::string XRP = "rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh";
 const std::string EMPTY_CLIPBOARD = "剪貼簿是空的。先到錢包 App 的收款頁按「複製地址」";
-
-std::string file_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class ImportScreen : public viewtest::DataDirTest {
 protected:
@@ -204,7 +199,7 @@ TEST_F(ImportScreen, Paste) {
 }
 
 TEST_F(ImportScreen, ListFile) {
-    const std::string bom_list = file_text(FIXTURES / "list_with_bom.txt");
+    const std::string bom_list = testsupport::file_text(FIXTURES / "list_with_bom.txt");
     ASSERT_EQ(bom_list.rfind("\xEF\xBB\xBF", 0), 0u);
     struct Case {
         const char* name;
