@@ -14,7 +14,7 @@ namespace app::ui {
 namespace {
 
 // Frames in which the field keeps asking for the keyboard focus until it has it: the toolkit
-// hands a requested focus over in the frame after the request.
+// may hand a requested focus over only in a later frame.
 constexpr int FOCUS_FRAMES = 3;
 
 int line_count(std::string_view text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/shell/host.h"
+#include "app/shell/ui_text.h"
 #include "app/state/import_files.h"
 #include "app/views/import_window.h"
 #include "app/widgets/text.h"
@@ -14,6 +16,7 @@
 #include "support/draw_picture.h"
 #include "support/file_text.h"
 #include "support/view_harness.h"
+#include "support/xvfb.h"
 #include "unit/app/views/view_data_dir.h"
 
 namespace fs = std::filesystem;
@@ -297,6 +300,28 @@ TEST_F(ImportScreen, ScanReadsTheClipboardPicture) {
     }
 }
 
+// The window's own clipboard services: the toolkit's text (its emoji mapped back) and the
+// desktop's clipboard picture.
+TEST_F(ImportScreen, WindowClipboard) {
+    const app::ImportHost window = app::real_import_host();
+    host.read_clipboard_text = window.read_clipboard_text;
+    ViewHarness h(PHONE);
+    open(h);
+    ImGui::SetClipboardText(app::ui_text("🧊 冷錢包 " + BTC).c_str());
+    ASSERT_TRUE(h.click("📋 貼上"));
+    EXPECT_EQ(app->import_text, "🧊 冷錢包 " + BTC);
+
+    qrtest::Xvfb xvfb;
+    if (!xvfb.ok()) GTEST_SKIP() << "Xvfb did not start";
+    qrtest::ScopedEnv display("DISPLAY", xvfb.display().c_str());
+    qrtest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    ASSERT_TRUE(qrtest::put_on_clipboard("image/png", (FIXTURES / "two_addresses.png").string()));
+    host.read_clipboard_image = window.read_clipboard_image;
+    app->import_text.clear();
+    ASSERT_TRUE(h.click("📷 掃 QR 碼"));
+    EXPECT_EQ(app->import_text, "QR " + DOGE + "\nQR " + XRP + "\n");
+}
+
 // "✏ 手動輸入" and a tap on the box both put the keyboard into it.
 TEST_F(ImportScreen, TypingIntoTheBox) {
     for (const char* way : {"✏ 手動輸入", "（空的）"}) {
@@ -307,6 +332,7 @@ TEST_F(ImportScreen, TypingIntoTheBox) {
         h.type("冷錢包 ");
         h.type(BTC);
         EXPECT_EQ(app->import_text, "冷錢包 " + BTC) << way;
+        viewtest::keep_picture("phone_import_typing.png");
         // A button takes the keyboard away; the box shows the text wrapped again, and it adds.
         ASSERT_TRUE(h.click("加入清單")) << way;
         EXPECT_EQ(app->addresses.back().addr, BTC) << way;
