@@ -165,21 +165,24 @@ TEST_F(ImportScreen, SampleAddAndClear) {
 }
 
 TEST_F(ImportScreen, Paste) {
+    using zq_theme::ERROR;
+    using zq_theme::WARNING;
     struct Case {
         const char* name;
         std::optional<std::string> clipboard;
         std::string box;
         std::vector<std::string> notices;
+        int slot = 0;  // the notice's colour
     };
     const std::vector<Case> cases = {
         {"an address", BTC, "已有的一行\n" + BTC, {}},
         {"lines with a byte-order mark", "\xEF\xBB\xBF" "冷\t" + BTC + "\n", "已有的一行\n冷\t" + BTC + "\n", {}},
         {"invalid UTF-8", "備\xFF註 " + BTC, "已有的一行\n備\uFFFD註 " + BTC, {}},
-        {"no text", std::nullopt, "已有的一行", {EMPTY_CLIPBOARD}},
-        {"empty", "", "已有的一行", {EMPTY_CLIPBOARD}},
-        {"white space only", " \n\t\u3000", "已有的一行", {EMPTY_CLIPBOARD}},
+        {"no text", std::nullopt, "已有的一行", {EMPTY_CLIPBOARD}, WARNING},
+        {"empty", "", "已有的一行", {EMPTY_CLIPBOARD}, WARNING},
+        {"white space only", " \n\t\u3000", "已有的一行", {EMPTY_CLIPBOARD}, WARNING},
         {"more than a list file may hold", std::string(app::MAX_IMPORT_TEXT_BYTES + 1, 'a'), "已有的一行",
-         {"剪貼簿的文字太大"}},
+         {"剪貼簿的文字太大"}, ERROR},
     };
     for (const Case& c : cases) {
         ViewHarness h(PHONE);
@@ -191,14 +194,8 @@ TEST_F(ImportScreen, Paste) {
         EXPECT_EQ(app->import_text, c.box) << c.name;
         EXPECT_EQ(notices(), c.notices) << c.name;
         for (const std::string& n : c.notices) EXPECT_TRUE(h.shows(n)) << c.name;
+        if (!c.notices.empty()) EXPECT_EQ(app->import_notices[0].color, zq_theme::slot_color(c.slot)) << c.name;
     }
-    // The empty clipboard's notice is a warning.
-    EXPECT_EQ(app->import_notices.size(), 1u);
-    ViewHarness h(PHONE);
-    clipboard_text.reset();
-    open(h);
-    ASSERT_TRUE(h.click("📋 貼上"));
-    EXPECT_EQ(app->import_notices.at(0).color, zq_theme::slot_color(zq_theme::WARNING));
 }
 
 TEST_F(ImportScreen, ListFile) {
