@@ -5,6 +5,10 @@
 #include <cstring>
 #include <fstream>
 
+#include <imgui.h>
+
+#include "app/shell/ui_text.h"
+
 #include "platform/browser.h"
 #include "platform/clipboard_watch.h"
 #include "platform/file_dialog.h"
@@ -110,6 +114,12 @@ ImportHost real_import_host() {
     host.pick_open_file = pick_open_file_result;
     host.load_image_file = qr::load_image_file;
     host.read_clipboard_image = [] { return qr::read_clipboard_image(&owner); };
+    // The toolkit's clipboard, as a text field's paste reads it (our own copies included).
+    host.read_clipboard_text = []() -> std::optional<std::string> {
+        const char* text = ImGui::GetCurrentContext() ? ImGui::GetClipboardText() : nullptr;
+        if (!text) return std::nullopt;
+        return from_ui_text(text);
+    };
     host.clipboard_sequence = platform::clipboard_sequence;
     host.clipboard_offers_picture = [] { return qr::clipboard_offers_picture(&owner); };
     host.start_snipping_tool = platform::start_screen_snip;

@@ -6,6 +6,7 @@
 
 #include "chains/ascii.h"
 #include "chains/utf8.h"
+#include "app/state/import_files.h"
 #include "engine/texts.h"
 #include "store/addresses.h"
 #include "store/list_text.h"
@@ -35,6 +36,20 @@ void append_import_text(App& app, std::string_view text) {
     if (!app.import_text.empty() && app.import_text.back() != '\n') app.import_text += '\n';
     while (text.starts_with(BOM)) text.remove_prefix(BOM.size());
     app.import_text.append(text);
+}
+
+void paste_import_text(App& app, const std::optional<std::string>& clipboard) {
+    if (!clipboard || chains::trim_unicode(*clipboard).empty()) {
+        app.import_notices = {make_notice(zq_theme::WARNING, "剪貼簿是空的。先到錢包 App 的收款頁按「複製地址」")};
+        return;
+    }
+    // The box is drawn every frame: a pasted book would freeze the window as a huge file would.
+    if (clipboard->size() > MAX_IMPORT_TEXT_BYTES) {
+        app.import_notices = {make_notice(zq_theme::ERROR, "剪貼簿的文字太大")};
+        return;
+    }
+    app.import_notices.clear();
+    append_import_text(app, chains::utf8_lossy(*clipboard));
 }
 
 void import_from_qr(App& app, const qr::PictureResult& picture, std::string_view source) {

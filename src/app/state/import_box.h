@@ -2,6 +2,8 @@
 // list with "加入清單". The messages shown under the box are `import_notices`.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/state/app_state.h"
@@ -18,6 +20,10 @@ void append_import_text(App& app, std::string_view text);
 void import_from_qr(App& app, const qr::PictureResult& picture, std::string_view source);
 // The same for a picture already scanned.
 void import_scan(App& app, const qr::QrScan& scan, std::string_view source);
+
+// The clipboard's text (none when it holds no text) appended to the box, invalid UTF-8 replaced;
+// a blank clipboard, or a text over the text-file limit, gives its notice instead.
+void paste_import_text(App& app, const std::optional<std::string>& clipboard);
 
 // "加入清單": the box's addresses and groups are added and saved; the box keeps the rejected lines.
 void import_from_text(App& app);

@@ -28,6 +28,7 @@ void handle_import_clicks(App& app, const ImportClicks& clicks, bool window_open
     }
     if (clicks.clipboard_image && host.read_clipboard_image)
         import_from_qr(app, host.read_clipboard_image(), "剪貼簿的圖裡");
+    if (clicks.paste) paste_import_text(app, host.read_clipboard_text ? host.read_clipboard_text() : std::nullopt);
     if (clicks.screen_snip) toggle_screen_snip(app, host);
     if (!window_open || clicks.close) {
         app.import_open = false;

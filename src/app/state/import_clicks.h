@@ -15,9 +15,10 @@ struct ImportClicks {
     bool add = false;              // "加入清單"
     bool text_file = false;        // "從文字檔讀入…"
     bool close = false;            // "關閉"
+    bool paste = false;            // the phone's "📋 貼上": the clipboard's text into the box
 };
 
-// In this order: text file, add, image file, clipboard image, snip, close. `window_open` is
+// In this order: text file, add, image file, clipboard image, paste, snip, close. `window_open` is
 // false when the title bar's close button was used.
 void handle_import_clicks(App& app, const ImportClicks& clicks, bool window_open, const ImportHost& host);
 

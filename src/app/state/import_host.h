@@ -29,6 +29,8 @@ struct ImportHost {
     std::function<PickResult(std::string_view kind)> pick_open_file;
     std::function<qr::PictureResult(const std::string& path)> load_image_file;
     std::function<qr::PictureResult()> read_clipboard_image;
+    // The clipboard's text; none when it holds no text.
+    std::function<std::optional<std::string>()> read_clipboard_text;
     // A number that changes whenever the clipboard gets new content; none when it cannot be watched.
     std::function<std::optional<std::uint32_t>()> clipboard_sequence;
     // Whether the clipboard offers a picture or a copied file list.

@@ -19,3 +19,4 @@
 #include "app/widgets/qr_code.h"
 #include "app/widgets/rows.h"
 #include "app/widgets/text.h"
+#include "app/widgets/text_box.h"
