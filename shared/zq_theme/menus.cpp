@@ -69,7 +69,9 @@ void theme_picker(bool& changed) {
     for (const auto& [index, theme] : theme_choices()) {
         ImGui::SameLine();
         bool selected = index == current_index();
-        ImVec2 size(ImGui::CalcTextSize(noted(theme->name)).x, ImGui::GetFrameHeight());
+        // As tall as the text: the toolkit puts a selectable on the label's text line, so a
+        // button-high one would hang below the label.
+        ImVec2 size(ImGui::CalcTextSize(noted(theme->name)).x, 0);
         ImGui::PushID(static_cast<int>(index));
         if (ImGui::Selectable(theme->name, selected, 0, size) && !selected) {
             set_theme(index);
