@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "unit/app/views/import_fixtures/several_codes.h"
 #include "app/shell/host.h"
 #include "app/shell/ui_text.h"
 #include "app/state/import_files.h"
@@ -24,7 +25,7 @@ using viewtest::ViewHarness;
 
 namespace {
 
-const fs::path FIXTURES = fs::path(AMBERVANE_SOURCE_DIR) / "tests/unit/app/views/import_fixtures";
+const fs::path FIXTURES = import_fixture::DIR;
 const viewtest::Screen PHONE{360, 740, true};
 
 const std::string BTC = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
@@ -247,19 +248,11 @@ TEST_F(ImportScreen, ListFile) {
 TEST_F(ImportScreen, AlbumPictureWithSeveralCodes) {
     ViewHarness h(PHONE);
     open(h);
-    pick = FIXTURES / "several_codes.png";
+    pick = import_fixture::SEVERAL_CODES;
     ASSERT_TRUE(h.click("🖼 相簿圖片"));
     EXPECT_EQ(picked_kinds, std::vector<std::string>{"img"});
-    EXPECT_EQ(app->import_text,
-              "# 觀察：鯨魚\n"
-              "鯨魚一號 0x52908400098527886E0F7030069857D2E4169EE7\n"
-              "鯨魚二號 ltc1qxtm55gultqzhqzl2p3ks50hg2478y3hehuj6dz\n"
-              "QR " + TRON + "\n");
-    const std::vector<std::string> expected = {
-        "圖片裡讀到 3 個地址，已放進匯入框，核對頭尾後按「加入清單」",
-        "bc1qw508…v8f3t4　→ 已經在清單裡",
-        "讀到一個 QR，但內容不是支援的地址：https://example.com/hello",
-    };
+    EXPECT_EQ(app->import_text, import_fixture::SEVERAL_CODES_TEXT);
+    const std::vector<std::string>& expected = import_fixture::SEVERAL_CODES_NOTICES;
     EXPECT_EQ(notices(), expected);
     for (const std::string& s : expected) EXPECT_TRUE(h.shows(s)) << s;
     // Every line of the box reads to its end within the column.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "unit/app/views/import_fixtures/several_codes.h"
 #include "app/shell/host.h"
 #include "app/shell/panels.h"
 #include "app/shell/ui_text.h"
@@ -29,7 +30,7 @@ using viewtest::ViewHarness;
 
 namespace {
 
-const fs::path FIXTURES = fs::path(AMBERVANE_SOURCE_DIR) / "tests/unit/app/views/import_fixtures";
+const fs::path FIXTURES = import_fixture::DIR;
 const char* const TITLE = "匯入／新增地址";
 
 const std::string BTC = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
@@ -387,21 +388,12 @@ TEST_F(ImportWindow, TextFileWithAByteOrderMark) {
 TEST_F(ImportWindow, PictureWithSeveralCodes) {
     ViewHarness h;
     open(h);
-    pick = FIXTURES / "several_codes.png";
+    pick = import_fixture::SEVERAL_CODES;
     ASSERT_TRUE(click(h, "🖼 從圖片檔讀…"));
     EXPECT_EQ(picked_kinds, std::vector<std::string>{"img"});
-    // An address list with a watch header and two notes, a bare address, a web link, and an
-    // address the list already holds.
-    EXPECT_EQ(app->import_text,
-              "# 觀察：鯨魚\n"
-              "鯨魚一號 0x52908400098527886E0F7030069857D2E4169EE7\n"
-              "鯨魚二號 ltc1qxtm55gultqzhqzl2p3ks50hg2478y3hehuj6dz\n"
-              "QR " + TRON + "\n");
+    EXPECT_EQ(app->import_text, import_fixture::SEVERAL_CODES_TEXT);
     const std::vector<std::string> shown = notices();
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0], "圖片裡讀到 3 個地址，已放進匯入框，核對頭尾後按「加入清單」");
-    EXPECT_EQ(shown[1], "bc1qw508…v8f3t4　→ 已經在清單裡");
-    EXPECT_EQ(shown[2], "讀到一個 QR，但內容不是支援的地址：https://example.com/hello");
+    EXPECT_EQ(shown, import_fixture::SEVERAL_CODES_NOTICES);
     for (const std::string& s : shown) EXPECT_TRUE(h.shows(s)) << s;
     viewtest::keep_picture("import_window_picture_read.png");
 
