@@ -75,4 +75,43 @@ std::optional<FontFile> find_cjk_font(FontStyle style) {
 
 std::optional<FontFile> find_emoji_font() { return match("emoji:color=true", U"\U0001F504", true); }
 
+std::vector<FontFile> find_fonts_covering(char32_t cp, FontStyle style) {
+    std::vector<FontFile> out;
+    if (!fc_ready()) return out;
+    const char* base = style == FontStyle::Bold        ? "sans-serif:weight=bold"
+                       : style == FontStyle::Monospace ? "monospace"
+                                                       : "sans-serif";
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(base));
+    if (!pat) return out;
+    // Asking for the character makes coverage outweigh the family in the sort.
+    FcCharSet* wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, cp);
+    FcPatternAddCharSet(pat, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* fonts = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+    FcPatternDestroy(pat);
+    if (!fonts) return out;
+    constexpr std::size_t MOST = 4;
+    for (int i = 0; i < fonts->nfont && out.size() < MOST; ++i) {
+        FcPattern* f = fonts->fonts[i];
+        FcChar8* file = nullptr;
+        FcCharSet* cs = nullptr;
+        FcBool scalable = FcFalse, color = FcFalse;
+        int index = 0;
+        if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch ||
+            FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch || !FcCharSetHasChar(cs, cp))
+            continue;
+        if (FcPatternGetBool(f, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+        if (FcPatternGetBool(f, FC_COLOR, 0, &color) == FcResultMatch && color) continue;
+        FcPatternGetInteger(f, FC_INDEX, 0, &index);
+        out.push_back(FontFile{reinterpret_cast<const char*>(file), index});
+    }
+    FcFontSetDestroy(fonts);
+    return out;
+}
+
 }  // namespace platform
