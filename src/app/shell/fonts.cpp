@@ -140,20 +140,14 @@ struct Glyphs {
     void mark(char32_t c) { known[c >> 6] |= std::uint64_t{1} << (c & 63); }
 };
 
-constexpr const char* GLYPH_FILE = "glyphs.txt";
-constexpr const char* GLYPH_FILE_HEADER = "glyphs 1";
-constexpr std::size_t GLYPH_FILE_LIMIT = 256 * 1024;
-// A face that draws what the Chinese face lacks (Arabic, Hebrew, ₿, ...), for one style.
-struct FallbackFace {
-    platform::FontStyle style;
-    Face face;
-};
-
 platform::FontStyle style_of(int slot) {
     return slot == BOLD ? platform::FontStyle::Bold
                         : slot == MONO ? platform::FontStyle::Monospace : platform::FontStyle::Regular;
 }
 
+constexpr const char* GLYPH_FILE = "glyphs.txt";
+constexpr const char* GLYPH_FILE_HEADER = "glyphs 1";
+constexpr std::size_t GLYPH_FILE_LIMIT = 256 * 1024;
 // A first screen draws a few hundred characters; past this many per font the rest are left to
 // be built when drawn, so an odd file cannot make a start slow.
 constexpr std::size_t GLYPH_FILE_CHARS = 4096;
@@ -173,9 +167,9 @@ struct Fonts::Impl {
     FT_Face emoji = nullptr;
     bool emoji_tried = false;
     std::array<Glyphs, SLOTS> glyphs;
-    std::vector<FallbackFace> fallbacks;
-    // Which of them draws a character in a style (-1: no installed face has it), so fontconfig
-    // is asked once per character and style at most.
+    // Faces that draw what the Chinese and colour faces lack (Arabic, Hebrew, ₿, ...), opened
+    // when first needed, and which of them draws a character in a style (-1: none).
+    std::vector<Face> fallbacks;
     std::map<std::pair<platform::FontStyle, char32_t>, int> fallback_of;
     std::map<std::pair<char32_t, int>, std::vector<std::uint8_t>> scaled;
     FontSet set;
@@ -243,20 +237,24 @@ struct Fonts::Impl {
         }
     }
 
-    // The installed face that draws `cp` in a style when the Chinese and colour faces do not;
-    // -1 when none does. Faces already open are tried before fontconfig is asked.
+    // The installed face fontconfig prefers for `cp` in a style, among those that can draw it;
+    // -1 when none can.
     int fallback_face(platform::FontStyle style, char32_t cp) {
         auto key = std::make_pair(style, cp);
         if (auto it = fallback_of.find(key); it != fallback_of.end()) return it->second;
         int found = -1;
-        for (std::size_t i = 0; i < fallbacks.size() && found < 0; ++i)
-            if (fallbacks[i].style == style && fallbacks[i].face.covers(cp)) found = static_cast<int>(i);
-        if (found < 0) {
-            for (const platform::FontFile& file : platform::find_fonts_covering(cp, style)) {
-                Face face;
-                if (!face.open(file) || !face.covers(cp) || em_per_line_of(face) <= 0) continue;
-                fallbacks.push_back({style, face});
-                found = static_cast<int>(fallbacks.size() - 1);
+        for (const platform::FontFile& file : platform::find_fonts_covering(cp, style)) {
+            Face face;
+            if (!face.open(file)) continue;
+            auto same = std::find_if(fallbacks.begin(), fallbacks.end(), [&](const Face& f) {
+                return f.file.data == face.file.data && f.index == face.index;
+            });
+            if (same == fallbacks.end()) {
+                if (em_per_line_of(face) <= 0) continue;
+                same = fallbacks.insert(fallbacks.end(), face);
+            }
+            if (same->covers(cp)) {
+                found = static_cast<int>(same - fallbacks.begin());
                 break;
             }
         }
@@ -494,7 +492,7 @@ void Fonts::build(ImFontAtlas* atlas) {
         *slots[s] = font;
         // Other faces' glyphs join the font at the same em, on its baseline.
         for (const auto& [index, chars] : g.fallback) {
-            const Face& other = m.fallbacks[static_cast<std::size_t>(index)].face;
+            const Face& other = m.fallbacks[static_cast<std::size_t>(index)];
             ImFontGlyphRangesBuilder fb;
             for (char32_t c : chars) fb.AddChar(static_cast<ImWchar>(c));
             ImVector<ImWchar>& ranges = g.fallback_ranges[index];
