@@ -140,6 +140,9 @@ struct Glyphs {
     void mark(char32_t c) { known[c >> 6] |= std::uint64_t{1} << (c & 63); }
 };
 
+// What the toolkit draws for a character its font lacks, when the font has it (else "?").
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
 platform::FontStyle style_of(int slot) {
     return slot == BOLD ? platform::FontStyle::Bold
                         : slot == MONO ? platform::FontStyle::Monospace : platform::FontStyle::Regular;
@@ -267,24 +270,35 @@ struct Fonts::Impl {
     void sort_pending(int slot, const std::vector<char32_t>& mapped) {
         Glyphs& g = glyphs[slot];
         const Face& face = face_of(slot);
+        bool lacking = false;  // a character no face has, drawn as the toolkit's replacement mark
         for (char32_t cp : g.pending) {
             const bool emoji = cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < mapped.size();
             const char32_t source = emoji ? mapped[cp - EMOJI_PUA_BASE] : cp;
+            int other = -1;
             if (drawn_as_nothing(source)) {
                 g.blank.insert(cp);
             } else if (emoji) {
                 if (emoji_covers(source)) g.colour.insert(cp);
+                else lacking = true;
             } else if (face.covers(cp)) {
                 g.chars.insert(cp);
             } else if (emoji_covers(cp)) {
                 g.colour.insert(cp);  // ✏, ⚙ and the like: no text glyph, but a colour one
-            } else if (int other = fallback_face(style_of(slot), cp); other >= 0) {
+            } else if (cp != REPLACEMENT && (other = fallback_face(style_of(slot), cp)) >= 0) {
                 g.fallback[other].insert(cp);
             } else {
                 g.chars.insert(cp);
+                lacking = lacking || cp != REPLACEMENT;
             }
         }
         g.pending.clear();
+        // The mark comes from another face only once a character needs it: looking for it at
+        // every start would cost a font search that most runs never use.
+        if (lacking && !face.covers(REPLACEMENT) && g.chars.erase(REPLACEMENT)) {
+            int other = fallback_face(style_of(slot), REPLACEMENT);
+            if (other >= 0) g.fallback[other].insert(REPLACEMENT);
+            else g.chars.insert(REPLACEMENT);
+        }
     }
 
     // The colour face's picture of a code point: RGBA, premultiplied as FreeType gives it.
@@ -417,7 +431,7 @@ Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
     for (int s = 0; s < SLOTS; ++s)
         for (char32_t c = 0; c < 0x7F; ++c) impl_->glyphs[s].mark(c);
     // The toolkit draws this for a character its font lacks (and for bytes that are not UTF-8):
-    // a mark of its own, not "?", which is text.
+    // a mark of its own, not "?", which is text (see sort_pending for a face that lacks it).
     impl_->note_all(-1, "\uFFFD");
 }
 

@@ -128,7 +128,7 @@ TEST(Fonts, DrawnTextsAreNotedForTheirFont) {
 // Characters the Chinese and colour faces lack come from another installed face, at the same
 // em; invisible characters get a glyph that draws nothing and takes no room, while a format
 // character with a visible form keeps its glyph. A character no face has is built once (as the
-// replacement mark) and asks for no further build.
+// replacement mark, not "?") and asks for no further build.
 TEST(Fonts, OtherFacesAndInvisibleCharacters) {
     ImGuiContext* ctx = ImGui::CreateContext();
     {
@@ -159,6 +159,8 @@ TEST(Fonts, OtherFacesAndInvisibleCharacters) {
                 EXPECT_EQ(g->AdvanceX, 0.0f);
             }
             EXPECT_EQ(glyph(f, 0x0378), nullptr);
+            // It is drawn as the replacement mark, from whichever face has one.
+            EXPECT_EQ(f->FallbackChar, 0xFFFD);
         }
         EXPECT_FALSE(app::drawn_as_nothing(0x0600));  // the Arabic number sign is seen
         fonts.note_text("\u0378");
