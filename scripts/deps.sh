@@ -7,7 +7,7 @@ PKGS=(
   libimgui-dev libstb-dev libglfw3-dev libgl-dev libopengl-dev libgl1-mesa-dri libxrandr-dev libx11-dev libxfixes-dev libx11-xcb-dev
   libcurl4-openssl-dev ca-certificates nlohmann-json3-dev libcrypto++-dev
   libzxing-dev libqrcodegencpp-dev libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
-  libfontconfig-dev libfreetype-dev fonts-noto-cjk fonts-noto-color-emoji
+  libfontconfig-dev libfreetype-dev fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core fonts-noto-mono
   libsdbus-c++-dev libsystemd-dev libcanberra-dev sound-theme-freedesktop
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xclip x11-utils dbus-daemon dbus-bin dunst zbar-tools
 )

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -74,5 +75,49 @@ std::optional<FontFile> find_cjk_font(FontStyle style) {
 }
 
 std::optional<FontFile> find_emoji_font() { return match("emoji:color=true", U"\U0001F504", true); }
+
+std::vector<FontFile> find_fonts_covering(char32_t cp, FontStyle style) {
+    // The installed faces in the order fontconfig prefers them for the style, sorted once per
+    // style and kept for the life of the process: a character is then looked for in each face's
+    // character set in that order, which costs little even for thousands of characters.
+    static std::mutex mutex;
+    static std::array<FcFontSet*, 3> sorted{};
+    static std::array<bool, 3> tried{};
+    std::vector<FontFile> out;
+    if (!fc_ready()) return out;
+    const auto which = static_cast<std::size_t>(style);
+    std::lock_guard lock(mutex);
+    if (!tried[which]) {
+        tried[which] = true;
+        const char* base = style == FontStyle::Bold        ? "sans-serif:weight=bold"
+                           : style == FontStyle::Monospace ? "monospace"
+                                                           : "sans-serif";
+        if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(base))) {
+            FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+            FcDefaultSubstitute(pat);
+            FcResult result = FcResultNoMatch;
+            sorted[which] = FcFontSort(nullptr, pat, FcFalse, nullptr, &result);
+            FcPatternDestroy(pat);
+        }
+    }
+    const FcFontSet* fonts = sorted[which];
+    if (!fonts) return out;
+    constexpr std::size_t MOST = 4;
+    for (int i = 0; i < fonts->nfont && out.size() < MOST; ++i) {
+        FcPattern* f = fonts->fonts[i];
+        FcChar8* file = nullptr;
+        FcCharSet* cs = nullptr;
+        FcBool scalable = FcFalse, color = FcFalse;
+        int index = 0;
+        if (FcPatternGetCharSet(f, FC_CHARSET, 0, &cs) != FcResultMatch || !FcCharSetHasChar(cs, cp) ||
+            FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        if (FcPatternGetBool(f, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
+        if (FcPatternGetBool(f, FC_COLOR, 0, &color) == FcResultMatch && color) continue;
+        FcPatternGetInteger(f, FC_INDEX, 0, &index);
+        out.push_back(FontFile{reinterpret_cast<const char*>(file), index});
+    }
+    return out;
+}
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,5 +23,9 @@ std::optional<FontFile> find_cjk_font(FontStyle style);
 
 // A colour emoji face; none when absent.
 std::optional<FontFile> find_emoji_font();
+
+// Outline faces whose character set holds `cp`, best match for the style first (at most a few;
+// colour faces left out); empty when no installed face has the character.
+std::vector<FontFile> find_fonts_covering(char32_t cp, FontStyle style);
 
 }  // namespace platform

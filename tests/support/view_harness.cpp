@@ -175,6 +175,25 @@ bool ViewHarness::type_into(std::string_view field, std::string_view text, int n
     return true;
 }
 
+int ViewHarness::replacement_marks() const {
+    ImGui::SetCurrentContext(ctx_);
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return 0;
+    // A glyph is a quad whose first corner has the glyph's top-left texture point and whose
+    // third has its bottom-right one.
+    std::vector<const ImFontGlyph*> marks;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+        if (font->FallbackGlyph) marks.push_back(font->FallbackGlyph);
+    int n = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        for (int i = 0; i + 2 < v.Size; ++i)
+            for (const ImFontGlyph* g : marks)
+                if (v[i].uv.x == g->U0 && v[i].uv.y == g->V0 && v[i + 2].uv.x == g->U1 && v[i + 2].uv.y == g->V1) ++n;
+    }
+    return n;
+}
+
 std::unique_ptr<app::App> fixture_app() {
     auto a = std::make_unique<app::App>();
     a->groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};

@@ -68,6 +68,10 @@ public:
     // Enter. False, without input, when the field is not drawn.
     bool type_into(std::string_view field, std::string_view text, int nth = 0);
 
+    // How many characters the last frame drew as a font's replacement mark: characters that
+    // font has no glyph for (a "?" typed as text counts too while a font's mark is "?").
+    int replacement_marks() const;
+
     ImGuiContext* context() const { return ctx_; }
 
 private:

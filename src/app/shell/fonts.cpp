@@ -128,14 +128,25 @@ constexpr std::array<const char*, SLOTS> SLOT_NAMES = {"body", "small", "heading
 // What one font of the set holds or is about to.
 struct Glyphs {
     std::vector<std::uint64_t> known = std::vector<std::uint64_t>(0x10000 / 64);  // built or pending
-    std::set<char32_t> chars;    // drawn from the text face
+    std::set<char32_t> chars;    // drawn from the text face (or as the replacement mark: no face has them)
     std::set<char32_t> colour;   // drawn as colour pictures (private-use or BMP code points)
+    std::set<char32_t> blank;    // drawn as nothing: an empty glyph of no width
+    std::map<int, std::set<char32_t>> fallback;  // drawn from another installed face, by its index
     std::set<char32_t> pending;  // noted, not built yet
     ImVector<ImWchar> ranges;
+    std::map<int, ImVector<ImWchar>> fallback_ranges;  // the atlas reads them again if it rebuilds
 
     bool has(char32_t c) const { return (known[c >> 6] >> (c & 63)) & 1; }
     void mark(char32_t c) { known[c >> 6] |= std::uint64_t{1} << (c & 63); }
 };
+
+// What the toolkit draws for a character its font lacks, when the font has it (else "?").
+constexpr char32_t REPLACEMENT = 0xFFFD;
+
+platform::FontStyle style_of(int slot) {
+    return slot == BOLD ? platform::FontStyle::Bold
+                        : slot == MONO ? platform::FontStyle::Monospace : platform::FontStyle::Regular;
+}
 
 constexpr const char* GLYPH_FILE = "glyphs.txt";
 constexpr const char* GLYPH_FILE_HEADER = "glyphs 1";
@@ -159,6 +170,10 @@ struct Fonts::Impl {
     FT_Face emoji = nullptr;
     bool emoji_tried = false;
     std::array<Glyphs, SLOTS> glyphs;
+    // Faces that draw what the Chinese and colour faces lack (Arabic, Hebrew, ₿, ...), opened
+    // when first needed, and which of them draws a character in a style (-1: none).
+    std::vector<Face> fallbacks;
+    std::map<std::pair<platform::FontStyle, char32_t>, int> fallback_of;
     std::map<std::pair<char32_t, int>, std::vector<std::uint8_t>> scaled;
     FontSet set;
     std::size_t built_count = 0;
@@ -201,7 +216,7 @@ struct Fonts::Impl {
     }
 
     void note(int slot, char32_t cp) {
-        if (cp < 0xA0 || cp == 0xFE0E || cp == 0xFE0F) return;  // ASCII is always built; controls never
+        if (cp < 0xA0) return;  // ASCII is always built; controls never
         if (cp > 0xFFFF) cp = ui_char(cp);
         Glyphs& g = glyphs[slot];
         if (cp > 0xFFFF || g.has(cp)) return;
@@ -225,20 +240,65 @@ struct Fonts::Impl {
         }
     }
 
-    // Sorts what was noted into text and colour glyphs, by what the font's face can draw.
+    // The installed face fontconfig prefers for `cp` in a style, among those that can draw it;
+    // -1 when none can.
+    int fallback_face(platform::FontStyle style, char32_t cp) {
+        auto key = std::make_pair(style, cp);
+        if (auto it = fallback_of.find(key); it != fallback_of.end()) return it->second;
+        int found = -1;
+        for (const platform::FontFile& file : platform::find_fonts_covering(cp, style)) {
+            Face face;
+            if (!face.open(file)) continue;
+            auto same = std::find_if(fallbacks.begin(), fallbacks.end(), [&](const Face& f) {
+                return f.file.data == face.file.data && f.index == face.index;
+            });
+            if (same == fallbacks.end()) {
+                if (em_per_line_of(face) <= 0) continue;
+                same = fallbacks.insert(fallbacks.end(), face);
+            }
+            if (same->covers(cp)) {
+                found = static_cast<int>(same - fallbacks.begin());
+                break;
+            }
+        }
+        fallback_of.emplace(key, found);
+        return found;
+    }
+
+    // Sorts what was noted by what draws it: the font's own face, the colour face, another
+    // installed face, or nothing at all.
     void sort_pending(int slot, const std::vector<char32_t>& mapped) {
         Glyphs& g = glyphs[slot];
         const Face& face = face_of(slot);
+        bool lacking = false;  // a character no face has, drawn as the toolkit's replacement mark
         for (char32_t cp : g.pending) {
-            if (cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < mapped.size()) {
-                if (emoji_covers(mapped[cp - EMOJI_PUA_BASE])) g.colour.insert(cp);
-            } else if (!face.covers(cp) && emoji_covers(cp)) {
+            const bool emoji = cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < mapped.size();
+            const char32_t source = emoji ? mapped[cp - EMOJI_PUA_BASE] : cp;
+            int other = -1;
+            if (drawn_as_nothing(source)) {
+                g.blank.insert(cp);
+            } else if (emoji) {
+                if (emoji_covers(source)) g.colour.insert(cp);
+                else lacking = true;
+            } else if (face.covers(cp)) {
+                g.chars.insert(cp);
+            } else if (emoji_covers(cp)) {
                 g.colour.insert(cp);  // ✏, ⚙ and the like: no text glyph, but a colour one
+            } else if (cp != REPLACEMENT && (other = fallback_face(style_of(slot), cp)) >= 0) {
+                g.fallback[other].insert(cp);
             } else {
                 g.chars.insert(cp);
+                lacking = lacking || cp != REPLACEMENT;
             }
         }
         g.pending.clear();
+        // The mark comes from another face only once a character needs it: looking for it at
+        // every start would cost a font search that most runs never use.
+        if (lacking && !face.covers(REPLACEMENT) && g.chars.erase(REPLACEMENT)) {
+            int other = fallback_face(style_of(slot), REPLACEMENT);
+            if (other >= 0) g.fallback[other].insert(REPLACEMENT);
+            else g.chars.insert(REPLACEMENT);
+        }
     }
 
     // The colour face's picture of a code point: RGBA, premultiplied as FreeType gives it.
@@ -302,12 +362,18 @@ struct Fonts::Impl {
     // Pixel size of the em square for a toolkit font size: the toolkit sizes a font by its line
     // height (ascender − descender), which for the CJK faces is about 1.45 em.
     float em_for(float size_px) const {
-        if (!regular.ok) return size_px;
+        float em_per_line = em_per_line_of(regular);
+        return em_per_line > 0 ? size_px * em_per_line : size_px;
+    }
+
+    // The em square over the line height of a face; 0 when its metrics make no sense.
+    static float em_per_line_of(const Face& face) {
+        if (!face.ok) return 0;
         int asc = 0, desc = 0, gap = 0;
-        stbtt_GetFontVMetrics(&regular.info, &asc, &desc, &gap);
-        float per_unit = stbtt_ScaleForMappingEmToPixels(&regular.info, 1.0f);
-        if (asc - desc <= 0 || per_unit <= 0) return size_px;
-        return size_px / per_unit / static_cast<float>(asc - desc);
+        stbtt_GetFontVMetrics(&face.info, &asc, &desc, &gap);
+        float per_unit = stbtt_ScaleForMappingEmToPixels(&face.info, 1.0f);
+        if (asc - desc <= 0 || per_unit <= 0) return 0;
+        return 1.0f / per_unit / static_cast<float>(asc - desc);
     }
 
     // The glyph file's text: each font's characters beyond ASCII, emoji as themselves.
@@ -318,7 +384,10 @@ struct Fonts::Impl {
             out += SLOT_NAMES[s];
             out += ' ';
             std::set<char32_t> all;  // in code point order, emoji as themselves
-            for (const auto* part : {&glyphs[s].chars, &glyphs[s].colour, &glyphs[s].pending})
+            std::vector<const std::set<char32_t>*> parts = {&glyphs[s].chars, &glyphs[s].colour, &glyphs[s].blank,
+                                                            &glyphs[s].pending};
+            for (const auto& [face, chars] : glyphs[s].fallback) parts.push_back(&chars);
+            for (const auto* part : parts)
                 for (char32_t c : *part)
                     all.insert(c >= EMOJI_PUA_BASE && c - EMOJI_PUA_BASE < mapped.size() ? mapped[c - EMOJI_PUA_BASE] : c);
             for (char32_t c : all) utf8_append(out, c);
@@ -362,7 +431,7 @@ Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
     for (int s = 0; s < SLOTS; ++s)
         for (char32_t c = 0; c < 0x7F; ++c) impl_->glyphs[s].mark(c);
     // The toolkit draws this for a character its font lacks (and for bytes that are not UTF-8):
-    // a mark of its own, not "?", which is text.
+    // a mark of its own, not "?", which is text (see sort_pending for a face that lacks it).
     impl_->note_all(-1, "\uFFFD");
 }
 
@@ -418,7 +487,7 @@ void Fonts::build(ImFontAtlas* atlas) {
         rb.AddRanges(std::array<ImWchar, 3>{0x20, 0x7E, 0}.data());
         for (char32_t c : g.chars) rb.AddChar(static_cast<ImWchar>(c));
         rb.BuildRanges(&g.ranges);
-        m.built_count += g.chars.size() + g.colour.size();
+        m.built_count += g.chars.size() + g.colour.size() + g.blank.size();
 
         ImFontConfig cfg;
         cfg.OversampleH = 2;
@@ -435,6 +504,24 @@ void Fonts::build(ImFontAtlas* atlas) {
         }
         if (!font) font = atlas->AddFontDefault(&cfg);
         *slots[s] = font;
+        // Other faces' glyphs join the font at the same em, on its baseline.
+        for (const auto& [index, chars] : g.fallback) {
+            const Face& other = m.fallbacks[static_cast<std::size_t>(index)];
+            ImFontGlyphRangesBuilder fb;
+            for (char32_t c : chars) fb.AddChar(static_cast<ImWchar>(c));
+            ImVector<ImWchar>& ranges = g.fallback_ranges[index];
+            ranges.clear();
+            fb.BuildRanges(&ranges);
+            m.built_count += chars.size();
+            ImFontConfig merge = cfg;
+            merge.MergeMode = true;
+            merge.FontDataOwnedByAtlas = true;
+            merge.FontNo = other.index;
+            merge.SizePixels = m.em_for(sizes[s]) / Impl::em_per_line_of(other);
+            std::snprintf(merge.Name, sizeof merge.Name, "other %s %.1f", SLOT_NAMES[s], sizes[s]);
+            atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(other.file.data), static_cast<int>(other.file.size),
+                                        merge.SizePixels, &merge, ranges.Data);
+        }
         int em = std::max(1, static_cast<int>(std::lround(m.em_for(sizes[s]))));
         for (char32_t cp : g.colour) {
             int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), em + 2, em + 2,
@@ -463,6 +550,16 @@ void Fonts::build(ImFontAtlas* atlas) {
         float top = p.font->Ascent - 0.88f * static_cast<float>(p.em) - 1.0f;
         g->Y0 = std::round(top);
         g->Y1 = g->Y0 + static_cast<float>(p.em + 2);
+    }
+    // Invisible characters get a glyph that draws nothing and takes no room; otherwise the
+    // toolkit would draw its replacement mark. Added after the colour glyphs are set, since
+    // adding moves the font's glyphs.
+    for (int s = 0; s < SLOTS; ++s) {
+        if (m.glyphs[s].blank.empty()) continue;
+        ImFont* font = *slots[s];
+        for (char32_t cp : m.glyphs[s].blank)
+            font->AddGlyph(nullptr, static_cast<ImWchar>(cp), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        font->BuildLookupTable();
     }
     if (ImGui::GetCurrentContext() && ImGui::GetIO().Fonts == atlas) ImGui::GetIO().FontDefault = m.set.body;
 }

@@ -1,5 +1,7 @@
-// The window's fonts: a Traditional Chinese face in the five styles the views use, and colour
-// emoji as custom glyphs. Building every CJK ideograph ahead would cost over half a second per
+// The window's fonts: a Traditional Chinese face in the five styles the views use, colour
+// emoji as custom glyphs, glyphs from other installed faces (found through fontconfig) for the
+// characters neither has, such as Arabic, Hebrew and ₿, and empty glyphs for the characters
+// meant to be invisible. Building every CJK ideograph ahead would cost over half a second per
 // size, so each font's atlas holds printable ASCII and only the characters drawn in that font:
 // texts are noted where they are drawn (need_glyphs, called by the text widgets), and a frame
 // that drew a character its font lacked is thrown away and drawn again once the atlas holds it

@@ -1,7 +1,6 @@
 #include "app/shell/ui_text.h"
 
 #include <mutex>
-#include <optional>
 #include <unordered_map>
 
 namespace app {
@@ -46,7 +45,7 @@ std::size_t utf8_decode(std::string_view s, char32_t& cp) {
 
 char32_t ui_char(char32_t cp) { return cp > 0xFFFF ? map_up(cp) : cp; }
 
-// The text with each character replaced by what `map` makes of it (nothing drops it).
+// The text with each character replaced by what `map` makes of it.
 template <class Map>
 std::string map_chars(std::string_view text, Map map) {
     std::string out;
@@ -54,23 +53,37 @@ std::string map_chars(std::string_view text, Map map) {
     while (!text.empty()) {
         char32_t cp;
         text.remove_prefix(utf8_decode(text, cp));
-        if (std::optional<char32_t> mapped = map(cp)) utf8_append(out, *mapped);
+        utf8_append(out, map(cp));
     }
     return out;
 }
 
 std::string ui_text(std::string_view text) {
-    return map_chars(text, [](char32_t cp) -> std::optional<char32_t> {
-        if (cp == 0xFE0E || cp == 0xFE0F) return std::nullopt;
-        return ui_char(cp);
-    });
+    return map_chars(text, ui_char);
 }
 
 std::string from_ui_text(std::string_view text) {
     const std::vector<char32_t> t = mapped_emoji();
-    return map_chars(text, [&t](char32_t cp) -> std::optional<char32_t> {
+    return map_chars(text, [&t](char32_t cp) {
         return cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < t.size() ? t[cp - EMOJI_PUA_BASE] : cp;
     });
+}
+
+bool drawn_as_nothing(char32_t cp) {
+    // Unicode's Default_Ignorable_Code_Point, unassigned parts included (a later version's
+    // character there is meant to be invisible too).
+    struct Range {
+        char32_t first, last;
+    };
+    static constexpr Range RANGES[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x3164, 0x3164},
+        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3},
+        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const Range& r : RANGES)
+        if (cp >= r.first && cp <= r.last) return true;
+    return false;
 }
 
 std::vector<char32_t> mapped_emoji() {

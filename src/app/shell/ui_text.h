@@ -1,7 +1,8 @@
 // Text handed to the GUI toolkit. Its glyph index is 16-bit, so characters above U+FFFF (the
 // emoji of the button texts) travel as private-use code points U+E000 + n, assigned on first
-// sight for the life of the process; variation selectors U+FE0E/U+FE0F are dropped (they have
-// no glyph and would draw as a replacement mark).
+// sight for the life of the process. Every other character travels as itself: characters meant
+// to be invisible (see drawn_as_nothing) get empty glyphs from the fonts rather than being left
+// out, so a text edited or copied in the toolkit comes back whole.
 #pragma once
 
 #include <string>
@@ -20,6 +21,13 @@ char32_t ui_char(char32_t cp);
 
 // Text copied out of the toolkit with the private-use code points mapped back.
 std::string from_ui_text(std::string_view text);
+
+// Characters that show nothing of their own and must not show a replacement mark: Unicode's
+// default-ignorable code points (zero-width space and joiners, direction marks, embeddings and
+// isolates, the word joiner, the byte-order mark, variation selectors, tags, ...). The format
+// characters that do have a visible form (the Arabic number signs and the like) are not among
+// them.
+bool drawn_as_nothing(char32_t cp);
 
 // Supplementary code points mapped so far, by private-use index.
 std::vector<char32_t> mapped_emoji();

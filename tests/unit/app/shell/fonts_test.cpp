@@ -125,6 +125,50 @@ TEST(Fonts, DrawnTextsAreNotedForTheirFont) {
     ImGui::DestroyContext(ctx);
 }
 
+// Characters the Chinese and colour faces lack come from another installed face, at the same
+// em; invisible characters get a glyph that draws nothing and takes no room, while a format
+// character with a visible form keeps its glyph. A character no face has is built once (as the
+// replacement mark, not "?") and asks for no further build.
+TEST(Fonts, OtherFacesAndInvisibleCharacters) {
+    ImGuiContext* ctx = ImGui::CreateContext();
+    {
+        app::Fonts fonts;
+        const std::u32string others = U"שלום محفظة ₿";
+        const std::u32string invisible = U"\u200B\u200C\u200D\u200E\u200F\u202A\u202E\u2060\u2066\u2069\uFEFF\u00AD\uFE0F\U000E0067";
+        std::string text = "錢";
+        for (char32_t c : others + invisible) app::utf8_append(text, c);
+        app::utf8_append(text, 0x0378);  // unassigned: no face has it
+        fonts.note_text(text);
+        fonts.build(ImGui::GetIO().Fonts);
+        EXPECT_FALSE(fonts.dirty());
+        const app::FontSet& set = fonts.set();
+        for (ImFont* f : {set.body, set.small, set.heading, set.bold, set.mono}) {
+            const float em = glyph(f, U'錢')->AdvanceX;
+            for (char32_t c : others) {
+                if (c == U' ') continue;
+                const ImFontGlyph* g = glyph(f, c);
+                ASSERT_NE(g, nullptr) << "U+" << std::hex << static_cast<unsigned>(c) << " in " << f->GetDebugName();
+                EXPECT_TRUE(g->Visible && !g->Colored);
+                EXPECT_GT(g->AdvanceX, 0.2f * em);
+                EXPECT_LT(g->AdvanceX, 1.2f * em);
+            }
+            for (char32_t c : invisible) {
+                const ImFontGlyph* g = glyph(f, c);
+                ASSERT_NE(g, nullptr) << "U+" << std::hex << static_cast<unsigned>(c) << " in " << f->GetDebugName();
+                EXPECT_FALSE(g->Visible);
+                EXPECT_EQ(g->AdvanceX, 0.0f);
+            }
+            EXPECT_EQ(glyph(f, 0x0378), nullptr);
+            // It is drawn as the replacement mark, from whichever face has one.
+            EXPECT_EQ(f->FallbackChar, 0xFFFD);
+        }
+        EXPECT_FALSE(app::drawn_as_nothing(0x0600));  // the Arabic number sign is seen
+        fonts.note_text("\u0378");
+        EXPECT_FALSE(fonts.dirty());
+    }
+    ImGui::DestroyContext(ctx);
+}
+
 // The first screen's glyph set goes to the cache folder; the next start builds it ahead on a
 // thread, so its first frame lacks nothing. A file that is not ours is ignored.
 TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {

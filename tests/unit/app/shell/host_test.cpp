@@ -80,8 +80,12 @@ TEST(UiText, EmojiTravelAsPrivateUse) {
     app::utf8_decode(shown, first);
     EXPECT_GE(first, app::EMOJI_PUA_BASE);
     EXPECT_LT(first, 0xF900u);
-    EXPECT_EQ(shown.find("\xEF\xB8\x8F"), std::string::npos);  // variation selector dropped
-    EXPECT_EQ(app::from_ui_text(shown), "🔄 立即查詢 👁");
+    // Invisible characters travel as themselves (the fonts draw them as nothing), so a text
+    // copied out comes back whole.
+    EXPECT_NE(shown.find("\xEF\xB8\x8F"), std::string::npos);
+    EXPECT_EQ(app::from_ui_text(shown), "🔄 立即查詢\xEF\xB8\x8F 👁");
+    const std::string tagged = "🏴\U000E0067\U000E0062\U000E007F 家\u200D人";
+    EXPECT_EQ(app::from_ui_text(app::ui_text(tagged)), tagged);
     EXPECT_EQ(app::ui_text("🔄"), app::ui_text("🔄"));  // stable for the process
     EXPECT_EQ(app::ui_text("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
 }

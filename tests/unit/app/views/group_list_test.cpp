@@ -265,3 +265,43 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
     EXPECT_TRUE(h.shows("備註，例如：冷錢包 BTC"));
     EXPECT_FALSE(h.shows("更多 18"));
 }
+
+// Notes in scripts the Chinese face lacks are drawn from another installed face, and invisible
+// characters take no room: nothing shows the replacement mark.
+TEST_F(GroupListTest, NotesInOtherScriptsAndInvisibleCharacters) {
+    app->addresses[0].label = "כספת המשפחה ₿";
+    app->addresses[1].label = "محفظة باردة";
+    show();
+    EXPECT_TRUE(h.shows("כספת המשפחה ₿"));
+    EXPECT_TRUE(h.shows("محفظة باردة"));
+    EXPECT_EQ(h.replacement_marks(), 0);
+
+    app->addresses[1].label = "錢包備註";
+    h.frame();
+    const viewtest::DrawnItem* plain = h.find("錢包備註");
+    ASSERT_NE(plain, nullptr);
+    const float width = plain->x1 - plain->x0;
+    for (const char* invisible : {"\u200B", "\u200C", "\u200D", "\u200E", "\u200F", "\u202A", "\u202B", "\u202C",
+                                  "\u202D", "\u202E", "\u2060", "\u2066", "\u2067", "\u2068", "\u2069", "\uFEFF",
+                                  "\u00AD", "\u061C", "\uFE0F", "\U000E0067", "\U000E0100"}) {
+        const std::string note = std::string("錢包") + invisible + "備註";
+        app->addresses[1].label = note;
+        h.frame();
+        const viewtest::DrawnItem* item = h.find(note);
+        ASSERT_NE(item, nullptr) << note;
+        EXPECT_FLOAT_EQ(item->x1 - item->x0, width) << note;
+        EXPECT_EQ(h.replacement_marks(), 0) << note;
+    }
+}
+
+// The note's editor gets the invisible characters too, so editing keeps them.
+TEST_F(GroupListTest, EditingANoteKeepsItsInvisibleCharacters) {
+    app->addresses[0].label = "❤\uFE0F 家\u200D人";
+    show();
+    ASSERT_TRUE(click_after("✏", "❤\uFE0F 家\u200D人"));
+    type_at_end("的");
+    EXPECT_EQ(h.replacement_marks(), 0);
+    h.press(ImGuiKey_Enter);
+    h.frame();
+    EXPECT_EQ(app->addresses[0].label, "❤\uFE0F 家\u200D人的");
+}
