@@ -132,6 +132,27 @@ protected:
         host_conn_ = sdbus::createSessionBusConnection();
     }
 
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    // A query run whose worker reported a cold wallet's fall and ended, waiting for the logic
+    // pass; its records go to a fresh folder.
+    void finished_outflow_run(app::App& a, const std::string& label) {
+        dir_ = std::filesystem::temp_directory_path() / ("session_bus_test_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        store::set_data_dir(dir_);
+        const std::string btc = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
+        a.groups = {{"我的錢包", 1000000, false}};
+        a.addresses = {{label, btc, "我的錢包", true}};
+        a.snapshot[btc + "|btc|BTC"] = "500000000";
+        a.notify_window = &window_;
+        auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+        a.query_receiver.emplace(std::move(rx));
+        ASSERT_TRUE(tx.send(app::BalanceReply{chains::Chain::Btc, btc, std::nullopt, {{"BTC", 100000000, 0, 8}}}));
+        ASSERT_TRUE(tx.send(app::CycleFinished{}));
+    }
+
     // The item of the one registration so far, as the host reaches it.
     std::unique_ptr<sdbus::IProxy> item_proxy(const std::string& service, const char* path = "/StatusNotifierItem") {
         return sdbus::createProxy(*host_conn_, service, path);
@@ -148,6 +169,7 @@ protected:
     std::vector<std::uint8_t> icon_;
     std::atomic<int> repaints_{0};
     std::unique_ptr<sdbus::IConnection> host_conn_;
+    std::filesystem::path dir_;
 };
 
 }  // namespace
@@ -250,20 +272,8 @@ TEST_F(SessionBus, WatcherRestartRegistersAgain) {
 // A run that ends with a cold-wallet outflow: the desktop shows an urgent notification whose body
 // holds the user's label escaped, and there is no icon (no watcher) for it to need.
 TEST_F(SessionBus, FinishedRunShowsAnUrgentNotification) {
-    const auto dir = std::filesystem::temp_directory_path() / ("session_bus_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    store::set_data_dir(dir);
-
-    const std::string btc = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
     app::App a;
-    a.groups = {{"我的錢包", 1000000, false}};
-    a.addresses = {{"冷錢包 <A&B>", btc, "我的錢包", true}};
-    a.snapshot[btc + "|btc|BTC"] = "500000000";
-    a.notify_window = &window_;
-    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
-    a.query_receiver.emplace(std::move(rx));
-    ASSERT_TRUE(tx.send(app::BalanceReply{chains::Chain::Btc, btc, std::nullopt, {{"BTC", 100000000, 0, 8}}}));
-    ASSERT_TRUE(tx.send(app::CycleFinished{}));
+    finished_outflow_run(a, "冷錢包 <A&B>");
 
     notify_test::FakeWindow w;
     const app::LogicHost host = notify_test::desktop_host(w);
@@ -300,27 +310,15 @@ TEST_F(SessionBus, FinishedRunShowsAnUrgentNotification) {
     const std::string body = entry["body"]["data"];
     EXPECT_EQ(body.rfind("冷錢包 &lt;A&amp;B&gt;\u3000比特幣 BTC -4", 0), 0u) << body;
     EXPECT_EQ(entry["appname"]["data"], "青嵐-數位資產地址巡檢器");
-    std::filesystem::remove_all(dir);
 }
 
 // A panel and a notification service that take their names but do not answer: the frames go on
 // while the close waits for the icon, and the panel's late answer still hides the window.
 TEST_F(SessionBus, HungServicesHoldNoFrameUp) {
-    const auto dir = std::filesystem::temp_directory_path() / ("session_bus_hung_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    store::set_data_dir(dir);
     FakeWatcher watcher(true, false);
     auto notifications = sdbus::createSessionBusConnection("org.freedesktop.Notifications");
-
-    const std::string btc = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
     app::App a;
-    a.addresses = {{"冷錢包", btc, "我的錢包", true}};
-    a.snapshot[btc + "|btc|BTC"] = "500000000";
-    a.notify_window = &window_;
-    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
-    a.query_receiver.emplace(std::move(rx));
-    ASSERT_TRUE(tx.send(app::BalanceReply{chains::Chain::Btc, btc, std::nullopt, {{"BTC", 100000000, 0, 8}}}));
-    ASSERT_TRUE(tx.send(app::CycleFinished{}));
+    finished_outflow_run(a, "冷錢包");
 
     notify_test::FakeWindow w;
     w.close = true;
@@ -341,7 +339,6 @@ TEST_F(SessionBus, HungServicesHoldNoFrameUp) {
     EXPECT_TRUE(w.hidden) << "hidden to the icon that came";
     EXPECT_FALSE(w.closed);
     EXPECT_EQ(watcher.items().size(), 1u);
-    std::filesystem::remove_all(dir);
 }
 
 // "結束" ends the process at once with status 0, whatever else is going on.
