@@ -7,7 +7,6 @@
 #include "app/state/phone_prompt.h"
 #include "app/widgets/widgets.h"
 #include "engine/texts.h"
-#include "mobile/address_list.h"
 
 namespace mobile {
 

@@ -4,9 +4,9 @@
 //
 // The icon does not exist from the start: the logic pass asks for it on first need (a finished
 // run's notification, or the close button hiding the window). The pass never waits on the bus:
-// its requests run on the bus thread and their answers come back as messages. Its menu and clicks arrive on the session
-// bus's own thread (platform/session_bus.h), which only sets the cells below and wakes the window;
-// the window itself is shown and hidden by the UI thread.
+// its requests run on the bus thread and their answers come back as messages. The icon's menu
+// and clicks arrive on the session bus's own thread (platform/session_bus.h), which only sets the
+// cells below and wakes the window; the window itself is shown and hidden by the UI thread.
 #pragma once
 
 #include <atomic>

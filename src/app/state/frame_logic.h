@@ -4,8 +4,9 @@
 // tray's query request, the cold-wallet alarm), keeps frames coming while timers are pending and
 // turns the close button into hide-to-tray.
 //
-// It never blocks (the desktop's answers arrive as messages) and reaches nothing outside the application state but through `LogicHost`,
-// so that it runs without a window (tests give it fakes).
+// It never blocks (the desktop's answers arrive as messages) and reaches nothing outside the
+// application state but through `LogicHost`, so that it runs without a window (tests give it
+// fakes).
 #pragma once
 
 #include <chrono>
