@@ -322,7 +322,8 @@ TEST_F(SessionBus, HungServicesHoldNoFrameUp) {
 
     notify_test::FakeWindow w;
     w.close = true;
-    const app::LogicHost host = notify_test::desktop_host(w);
+    app::LogicHost host = notify_test::desktop_host(w);
+    host.now = [t = app::Clock::now()] { return t; };  // the close waits for the answer, however late
     app::run_frame_logic(a, host);
     w.close = false;
     EXPECT_TRUE(w.cancelled) << "the close waits for the icon";
