@@ -10,7 +10,10 @@ PKGS=(
   libfontconfig-dev libfreetype-dev fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core fonts-noto-mono
   libsdbus-c++-dev libsystemd-dev libcanberra-dev sound-theme-freedesktop
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xclip x11-utils dbus-daemon dbus-bin dunst zbar-tools
+  locales libc-l10n
 )
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 missing=()
 for p in "${PKGS[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -19,9 +22,13 @@ for p in "${PKGS[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "安裝缺少的套件: ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The tests compare the records written under a Chinese locale with those under C, and read the
+# system's error texts in Chinese (libc's own translations are in libc-l10n).
+if ! locale -a 2>/dev/null | grep -qix 'zh_TW.utf8'; then
+  echo "產生 zh_TW.UTF-8 語系"
+  $SUDO localedef -i zh_TW -f UTF-8 zh_TW.UTF-8
 fi

@@ -8,3 +8,9 @@ foreach(case IconRegistersWithPictureTooltipAndMenu NoWatcherOrNoHostMeansNoIcon
             $<TARGET_FILE:test_notify> --gtest_filter=SessionBus.${case})
   set_tests_properties(session_bus_${case} PROPERTIES TIMEOUT 120)
 endforeach()
+
+# A notification service of the test's own that never answers takes dunst's place.
+add_test(NAME session_bus_HungServicesHoldNoFrameUp
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_session_bus.py --
+          $<TARGET_FILE:test_notify> --gtest_filter=SessionBus.HungServicesHoldNoFrameUp)
+set_tests_properties(session_bus_HungServicesHoldNoFrameUp PROPERTIES TIMEOUT 120)

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "sys/message_language.h"
+
 namespace cli {
 
 int run(int argc, char** argv) {
+    sys::use_message_language();
     Args args;
     for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
     int status = 0;

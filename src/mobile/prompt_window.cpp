@@ -2,10 +2,11 @@
 
 #include <imgui.h>
 
+#include <limits>
+
 #include "app/state/phone_prompt.h"
 #include "app/widgets/widgets.h"
 #include "engine/texts.h"
-#include "mobile/address_list.h"
 
 namespace mobile {
 
@@ -41,11 +42,6 @@ std::string prompt_subject(const app::App& app, const app::PhonePrompt& prompt) 
     }
 }
 
-std::string prompt_range_text(Field field) {
-    const app::PromptRange range = app::prompt_range(field);
-    return "可填 " + whole_twd(range.min) + "～" + whole_twd(range.max);
-}
-
 void prompt_window(app::App& app, app::Actions& actions) {
     if (!app.phone_prompt) return;
     app::PhonePrompt& prompt = *app.phone_prompt;
@@ -55,17 +51,27 @@ void prompt_window(app::App& app, app::Actions& actions) {
         if (!subject.empty()) ui::wrapped(subject, ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
         ui::space(4);
         const float width = ImGui::GetContentRegionAvail().x;
+        bool edited = false;
         if (app::is_number_prompt(prompt.field)) {
+            // The field keeps what was typed, out of range too: the commit refuses it with the
+            // range instead of saving a number the user did not type.
             const app::PromptRange range = app::prompt_range(prompt.field);
-            commit = ui::number_field("##prompt_number", prompt.number, range.min, range.max,
-                                      {.decimals = range.decimals, .width = width, .focus_on_open = true})
-                         .entered;
-            ui::wrapped(prompt_range_text(prompt.field), ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
+            const auto typed = ui::number_field("##prompt_number", prompt.number, std::numeric_limits<double>::lowest(),
+                                                std::numeric_limits<double>::max(),
+                                                {.decimals = range.decimals, .width = width, .focus_on_open = true});
+            commit = typed.entered;
+            edited = typed.edited;
+            if (prompt.refusal.empty())
+                ui::wrapped(app::prompt_range_text(prompt.field), ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
         } else {
             const char* hint = prompt.field == Field::Label ? "備註，例如：冷錢包 BTC" : "群組名稱";
-            commit = ui::text_field("##prompt_text", prompt.text, {.hint = hint, .width = width, .focus_on_open = true})
-                         .entered;
+            const auto typed =
+                ui::text_field("##prompt_text", prompt.text, {.hint = hint, .width = width, .focus_on_open = true});
+            commit = typed.entered;
+            edited = typed.edited;
         }
+        if (edited) prompt.refusal.clear();
+        if (!prompt.refusal.empty()) ui::wrapped(prompt.refusal, ui::sized(ui::size::NOTE), zq_theme::ERROR);
         ui::space(8);
         if (ui::accent_button("確定", ui::strong(ui::size::SECTION), ImVec2(96, 36))) commit = true;
         ImGui::SameLine();

@@ -19,13 +19,11 @@ std::string prompt_title(app::PhonePrompt::Field field);
 // settings, and for an address that is gone.
 std::string prompt_subject(const app::App& app, const app::PhonePrompt& prompt);
 
-// The number fields' range, "可填 {min}～{max}".
-std::string prompt_range_text(app::PhonePrompt::Field field);
-
 // ---- Drawing ----
 
 // Draws the window while `phone_prompt` is present. "確定" (or Enter in the field) commits through
-// the same actions and saves as the desktop; "取消" closes it without a change.
+// the same actions and saves as the desktop; a refused commit leaves it open with what was typed
+// and the refusal under the field (until the next edit); "取消" closes it without a change.
 void prompt_window(app::App& app, app::Actions& actions);
 
 }  // namespace mobile

@@ -22,15 +22,29 @@ std::atomic<bool> show_requested{false};
 
 namespace {
 
-// The desktop answers in milliseconds; these bound a desktop service that hangs.
-constexpr std::chrono::milliseconds TRAY_WAIT{2000};
-constexpr std::chrono::milliseconds NOTIFY_WAIT{2000};
+// The desktop answers in milliseconds and every bus call has a time-out; an icon request still
+// unanswered after this (its connection was lost mid-call) no longer stops a new one.
+constexpr std::chrono::seconds TRAY_REQUEST_STALE{10};
 
 // The menu, by index: "顯示", "立即查詢", a separator, "結束".
 enum MenuItem : std::size_t { SHOW = 0, QUERY_NOW = 1, EXIT = 3 };
 
 std::mutex repaint_mutex;
 std::optional<app::GuiHandle> repaint_context;
+
+// The desktop's answers, given on the bus thread, taken by the logic pass.
+std::mutex answers_mutex;
+std::vector<app::DesktopAnswer> answers;
+// The icon request in flight, if any (guarded by answers_mutex).
+std::optional<std::chrono::steady_clock::time_point> tray_request_since;
+
+void give_answer(app::DesktopAnswer answer) {
+    {
+        std::lock_guard lock(answers_mutex);
+        answers.push_back(answer);
+    }
+    request_repaint();
+}
 
 std::mutex look_mutex;
 std::string look_title;
@@ -108,19 +122,32 @@ void set_tray_look(std::string title, std::vector<std::uint8_t> rgba, int size) 
     look_size = look_rgba.size() == static_cast<std::size_t>(size) * size * 4 ? size : 0;
 }
 
-bool ensure_tray_icon() {
-    if (tray_icon_added) return true;
-    return add_tray_icon();
-}
-
-bool add_tray_icon() {
+void request_tray_icon() {
+    if (tray_icon_added) return give_answer({app::DesktopAnswer::Kind::TrayIcon, true});
+    {
+        // One request at a time: its answer serves every asker.
+        std::lock_guard lock(answers_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (tray_request_since && now - *tray_request_since < TRAY_REQUEST_STALE) return;
+        tray_request_since = now;
+    }
     platform::TrayIconEvents events;
     events.activate = [] { show_main_window(); };
     events.menu = menu_chosen;
     events.shown = icon_shown;
-    const bool ok = platform::add_tray_icon(tray_look(), std::move(events), TRAY_WAIT);
-    if (ok) tray_icon_added = true;
-    return ok;
+    platform::add_tray_icon(tray_look(), std::move(events), [](bool ok) {
+        if (ok) tray_icon_added = true;
+        {
+            std::lock_guard lock(answers_mutex);
+            tray_request_since.reset();
+        }
+        give_answer({app::DesktopAnswer::Kind::TrayIcon, ok});
+    });
+}
+
+std::vector<app::DesktopAnswer> take_desktop_answers() {
+    std::lock_guard lock(answers_mutex);
+    return std::exchange(answers, {});
 }
 
 void remove_tray_icon() {
@@ -134,7 +161,7 @@ void show_main_window() {
     request_repaint();
 }
 
-bool show_notification(const engine::NotificationSummary& summary) {
+void send_notification(const engine::NotificationSummary& summary) {
     const NotificationText text = notification_text(summary);
     platform::DesktopNotification n;
     n.app_name = title();
@@ -142,14 +169,17 @@ bool show_notification(const engine::NotificationSummary& summary) {
     n.title = text.title;
     n.body = text.body;
     n.urgent = summary.urgent;
-    return platform::send_notification(n, [] { show_main_window(); }, NOTIFY_WAIT);
+    platform::send_notification(n, [] { show_main_window(); }, [urgent = summary.urgent](bool taken) {
+        give_answer({app::DesktopAnswer::Kind::Notification, taken, urgent});
+    });
 }
 
 void beep(app::Beep beep) { (void)platform::play_event_sound(sound_of(beep)); }
 
 void fill_logic_host(app::LogicHost& host) {
-    host.ensure_tray_icon = [] { return ensure_tray_icon(); };
-    host.show_notification = [](const engine::NotificationSummary& s) { return show_notification(s); };
+    host.request_tray_icon = [] { request_tray_icon(); };
+    host.send_notification = [](const engine::NotificationSummary& s) { send_notification(s); };
+    host.take_desktop_answers = [] { return take_desktop_answers(); };
     host.beep = [](app::Beep b) { beep(b); };
     host.take_query_request = [] { return query_now_requested.exchange(false); };
     host.take_show_request = [] { return show_requested.exchange(false); };

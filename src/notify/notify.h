@@ -2,10 +2,11 @@
 // desktop notifications and the alarm sounds, and the process-wide cells through which the icon
 // talks to the frame passes.
 //
-// The icon does not exist from the start: the logic pass makes it on first need (a finished run's
-// notification, or the close button hiding the window). Its menu and clicks arrive on the session
-// bus's own thread (platform/session_bus.h), which only sets the cells below and wakes the window;
-// the window itself is shown and hidden by the UI thread.
+// The icon does not exist from the start: the logic pass asks for it on first need (a finished
+// run's notification, or the close button hiding the window). The pass never waits on the bus:
+// its requests run on the bus thread and their answers come back as messages. The icon's menu
+// and clicks arrive on the session bus's own thread (platform/session_bus.h), which only sets the
+// cells below and wakes the window; the window itself is shown and hidden by the UI thread.
 #pragma once
 
 #include <atomic>
@@ -40,19 +41,22 @@ void request_repaint();
 // window opens; without it the icon has no picture.
 void set_tray_look(std::string title, std::vector<std::uint8_t> rgba, int size);
 
-// True when the icon is (now) in the notification area: made on first need; false without a
-// session bus, a StatusNotifierWatcher or a host that draws icons. A later call tries again.
-bool ensure_tray_icon();
-// Offers the icon to the desktop; true when it took it.
-bool add_tray_icon();
+// Asks for the icon in the notification area without waiting: made on first need. The answer
+// (true when the icon is there; false without a session bus, a StatusNotifierWatcher or a host
+// that draws icons) arrives through take_desktop_answers; a request while one is in flight shares
+// its answer. A later request after a failure tries again.
+void request_tray_icon();
 // Takes the icon away when it is there.
 void remove_tray_icon();
 // Asks for the main window to be shown again (any thread); nothing before start-up registered it.
 void show_main_window();
 
 // Sends a finished run's notification to the desktop (title and body cut to their fields, the
-// body escaped); true when a notification service took it.
-bool show_notification(const engine::NotificationSummary& summary);
+// body escaped) without waiting; the answer (true when a notification service took it) arrives
+// through take_desktop_answers.
+void send_notification(const engine::NotificationSummary& summary);
+// The desktop's answers since the last call, in the order they came; each wakes the window.
+std::vector<app::DesktopAnswer> take_desktop_answers();
 // Plays the sound of a beep; silent where no sound can play.
 void beep(app::Beep beep);
 

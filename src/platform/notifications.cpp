@@ -62,7 +62,7 @@ bool service_exists() {
 }
 
 void send_on_bus(sdbus::IConnection& c, const DesktopNotification& n, std::function<void()> clicked,
-                 const std::shared_ptr<BusAnswer<bool>>& answer) {
+                 const std::function<void(bool)>& taken) {
     static const bool hooked = [] {
         on_session_bus_lost(drop_notifier);
         return true;
@@ -70,7 +70,7 @@ void send_on_bus(sdbus::IConnection& c, const DesktopNotification& n, std::funct
     (void)hooked;
     if (!notifier) make_notifier(c);
     const bool exists = service_exists();
-    answer->give(exists);
+    taken(exists);
     if (!exists) return;
     std::map<std::string, sdbus::Variant> hints;
     hints["urgency"] = sdbus::Variant(static_cast<std::uint8_t>(n.urgent ? 2 : 1));
@@ -86,18 +86,17 @@ void send_on_bus(sdbus::IConnection& c, const DesktopNotification& n, std::funct
 
 }  // namespace
 
-bool send_notification(const DesktopNotification& n, std::function<void()> clicked, std::chrono::milliseconds wait) {
-    auto answer = std::make_shared<BusAnswer<bool>>();
+void send_notification(const DesktopNotification& n, std::function<void()> clicked, std::function<void(bool)> taken) {
+    auto answer = answer_once(std::move(taken));
     const bool posted = post_to_session_bus([n, clicked = std::move(clicked), answer](sdbus::IConnection& c) mutable {
         try {
             send_on_bus(c, n, std::move(clicked), answer);
         } catch (...) {
-            answer->give(false);
+            answer(false);
             throw;
         }
     });
-    if (!posted) return false;
-    return answer->wait_for(wait).value_or(false);
+    if (!posted) answer(false);
 }
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 // They need no tray icon: the desktop's notification service shows them by itself.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -16,9 +15,11 @@ struct DesktopNotification {
     bool urgent = false;
 };
 
-// Hands the notification to the desktop. True when a notification service exists (it runs, or
-// the bus can start it); the answer is waited for at most `wait`, the service's own reply is
-// not. `clicked` is called on the bus thread when the user clicks the notification.
-bool send_notification(const DesktopNotification& n, std::function<void()> clicked, std::chrono::milliseconds wait);
+// Hands the notification to the desktop without waiting. `taken` is called once: true when a
+// notification service exists (it runs, or the bus can start it), false when it does not or
+// there is no session bus; the service's own reply is not waited for. Both callbacks are called
+// on the bus thread (`taken` at once on the caller's when the bus cannot be reached); `clicked`
+// when the user clicks the notification.
+void send_notification(const DesktopNotification& n, std::function<void()> clicked, std::function<void(bool)> taken);
 
 }  // namespace platform

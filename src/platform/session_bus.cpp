@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <sdbus-c++/sdbus-c++.h>
 #include <thread>
 #include <utility>
@@ -136,6 +138,11 @@ void on_session_bus_lost(std::function<void()> hook) {
     Bus& b = bus();
     std::lock_guard lock(b.mutex);
     b.lost_hooks.push_back(std::move(hook));
+}
+
+std::function<void(bool)> answer_once(std::function<void(bool)> answer) {
+    auto once = std::make_shared<std::once_flag>();
+    return [once, answer = std::move(answer)](bool ok) { std::call_once(*once, answer, ok); };
 }
 
 }  // namespace platform

@@ -7,12 +7,7 @@
 // starts and every call says so at once.
 #pragma once
 
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <condition_variable>
-#include <optional>
 
 namespace sdbus {
 class IConnection;
@@ -33,29 +28,8 @@ bool on_session_bus_thread();
 // the connection must be let go of there. Registered once per facility.
 void on_session_bus_lost(std::function<void()> hook);
 
-// An answer that a bus task gives later to a waiting caller; the first answer counts.
-template <typename T>
-class BusAnswer {
-public:
-    void give(T value) {
-        {
-            std::lock_guard lock(mutex_);
-            if (value_) return;
-            value_ = std::move(value);
-        }
-        ready_.notify_all();
-    }
-    // The answer, or none when it did not come within `wait`.
-    std::optional<T> wait_for(std::chrono::milliseconds wait) {
-        std::unique_lock lock(mutex_);
-        ready_.wait_for(lock, wait, [this] { return value_.has_value(); });
-        return value_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::optional<T> value_;
-};
+// The answer of a request, given at most once: a task that fails after answering must not
+// answer again.
+std::function<void(bool)> answer_once(std::function<void(bool)> answer);
 
 }  // namespace platform

@@ -60,16 +60,6 @@ bool start_portal_snip() {
 
 }  // namespace
 
-const std::vector<std::vector<std::string>>& snip_tool_commands() {
-    static const std::vector<std::vector<std::string>> commands = {
-        {"gnome-screenshot", "--area", "--clipboard"},
-        {"spectacle", "--background", "--region", "--clipboard"},
-        {"xfce4-screenshooter", "--region", "--clipboard"},
-        {"flameshot", "gui", "--clipboard"},
-    };
-    return commands;
-}
-
 std::optional<std::string> start_screen_snip() {
     // The picture is read back with the clipboard tool; without it the wait could only fail.
     auto tool = qr::clip_tool_for_session();
@@ -79,7 +69,7 @@ std::optional<std::string> start_screen_snip() {
                qr::clip_tool_name(*tool);
     }
     if (sys::on_path("xclip") && start_portal_snip()) return std::nullopt;
-    for (const auto& argv : snip_tool_commands()) {
+    for (const auto& argv : qr::snip_tool_commands()) {
         if (sys::on_path(argv[0]) && sys::spawn_detached(argv)) return std::nullopt;
     }
     return std::string(

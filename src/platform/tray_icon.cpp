@@ -320,18 +320,17 @@ std::vector<std::uint8_t> argb32_network_order(const std::vector<std::uint8_t>& 
     return out;
 }
 
-bool add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::chrono::milliseconds wait) {
-    auto answer = std::make_shared<BusAnswer<bool>>();
+void add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::function<void(bool)> done) {
+    auto answer = answer_once(std::move(done));
     const bool posted = post_to_session_bus([look, events = std::move(events), answer](sdbus::IConnection& c) mutable {
         try {
-            add_on_bus(c, look, std::move(events), [answer](bool ok) { answer->give(ok); });
+            add_on_bus(c, look, std::move(events), answer);
         } catch (...) {
-            answer->give(false);
+            answer(false);
             throw;
         }
     });
-    if (!posted) return false;
-    return answer->wait_for(wait).value_or(false);
+    if (!posted) answer(false);
 }
 
 void remove_tray_icon() {

@@ -7,7 +7,6 @@
 // again, an icon that had been shown registers again by itself.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,10 +30,11 @@ struct TrayIconEvents {
     std::function<void(bool)> shown;        // the icon appeared (again) or disappeared
 };
 
-// Shows the icon; true when the watcher accepted it within `wait`. False at once without a
-// session bus, a watcher or a host. May be called again after a failure; once shown, later
-// calls only report true.
-bool add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::chrono::milliseconds wait);
+// Shows the icon without waiting. `done` is called once, on the bus thread (at once on the
+// caller's when there is no session bus): true when the watcher accepted the icon, false without
+// a watcher or a host. May be called again after a failure; once shown, later calls only answer
+// true.
+void add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::function<void(bool)> done);
 
 // Takes the icon away (it does not come back with a new watcher). From any thread.
 void remove_tray_icon();

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* BUSY = "剪貼簿被別的程式佔用，請再按一次";
 constexpr const char* BAD_PICTURE = "剪貼簿裡的圖片格式看不懂";
 constexpr const char* NOT_A_PICTURE_FILE = "剪貼簿裡複製的是檔案，但不是圖片";
-constexpr const char* NO_PICTURE = "剪貼簿裡沒有圖片。先截圖（Win+Shift+S）或在圖片上按右鍵「複製」";
+std::string no_picture() { return "剪貼簿裡沒有圖片。先截圖（" + snip_advice() + "）或在圖片上按右鍵「複製」"; }
 
 constexpr std::size_t MAX_TARGETS_BYTES = 1 << 20;
 constexpr std::size_t MAX_PICTURE_BYTES = 256u << 20;
@@ -97,7 +97,7 @@ struct Offers {
 };
 
 std::variant<Offers, std::string> clipboard_offers(const ClipboardOwner* owner) {
-    if (owner && owner->owns_clipboard && owner->owns_clipboard()) return std::string(NO_PICTURE);
+    if (owner && owner->owns_clipboard && owner->owns_clipboard()) return no_picture();
 
     auto tool = clip_tool_for_session();
     if (!tool) return std::string("讀不到剪貼簿：沒有桌面顯示（DISPLAY 和 WAYLAND_DISPLAY 都沒有設定）");
@@ -118,7 +118,7 @@ std::variant<Offers, std::string> clipboard_offers(const ClipboardOwner* owner) 
     if (targets.exit_code != 0) {
         if (display_unreachable(targets)) return std::string("讀不到剪貼簿：連不上桌面顯示");
         // An empty clipboard has no owner to list its targets.
-        return std::string(NO_PICTURE);
+        return no_picture();
     }
     Offers offers{*tool, {}};
     for (auto& t : split_lines(targets.out)) offers.targets.push_back(chains::ascii_lower(t));
@@ -164,11 +164,11 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
         if (data.status == sys::ProcessRun::Status::TimedOut) return std::string(BUSY);
         if (data.status != sys::ProcessRun::Status::Exited || data.exit_code != 0) continue;
         auto path = first_copied_file(data.out);
-        if (!path || path->empty()) return std::string(NO_PICTURE);
+        if (!path || path->empty()) return no_picture();
         if (!is_image_path(*path)) return std::string(NOT_A_PICTURE_FILE);
         return load_image_file(*path);
     }
-    return std::string(NO_PICTURE);
+    return no_picture();
 }
 
 }  // namespace qr

@@ -26,4 +26,13 @@ std::vector<std::string> clip_read_command(ClipTool tool, const std::string& tar
 
 inline constexpr std::chrono::milliseconds CLIP_TIMEOUT{3000};
 
+// The screenshot tools that copy a chosen region to the clipboard, in the order they are tried,
+// each with the arguments that make it ask for a region and copy it.
+const std::vector<std::vector<std::string>>& snip_tool_commands();
+
+// How to put a screenshot on the clipboard on this desktop, as a phrase that follows "先截圖" or
+// "或": "用 flameshot" with the first of those tools that is installed, else the Print key that
+// desktops bind to their own screenshot tool ("按 Print Screen 鍵").
+std::string snip_advice();
+
 }  // namespace qr

@@ -27,6 +27,7 @@ LogicHost window_logic_host(App& app, Gui& gui) {
     h.window_visible = [&gui] { return gui.window_visible(); };
     h.window_foreground = [&gui] { return gui.focused(); };
     h.flash_window = [&gui] { gui.request_attention(); };
+    h.close_window = [&gui] { gui.close(); };
     notify::fill_logic_host(h);
     return h;
 }

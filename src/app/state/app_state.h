@@ -144,6 +144,8 @@ struct App {
     // Window and screenshot mode.
     WindowHandle window_handle = nullptr;
     WindowHandle notify_window = nullptr;  // null switches notifications, flashing and hiding off
+    // Since when a close request waits for the desktop's answer about the tray icon: hide or close.
+    std::optional<Clock::time_point> close_waits_for_icon;
     GuiHandle gui;                        // repaint requests from workers
     std::optional<std::string> shot_path;
     std::shared_ptr<std::atomic<bool>> shot_done = std::make_shared<std::atomic<bool>>(false);

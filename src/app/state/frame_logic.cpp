@@ -124,15 +124,50 @@ bool any_event(const std::vector<store::ChangeEvent>& events, bool (*test)(const
     return std::any_of(events.begin(), events.end(), test);
 }
 
-// The desktop notification of a finished run, then the flash and the sound that go with it.
+// The desktop notification of a finished run; the flash and the sound that go with it follow
+// its answer (take_desktop_answers).
 void announce(const App& app, const LogicHost& host, const engine::NotificationSummary& summary) {
     if (!app.settings.notify || !app.notify_window || app.shot_path) return;
     // The icon is made on first need, so that its menu is there from now on; the notification
     // itself goes to the desktop's notification service, which shows it with or without an icon.
-    (void)host.ensure_tray_icon();
-    if (!host.show_notification(summary)) return;
-    if (!host.hidden_to_tray() && host.window_visible() && !host.window_foreground()) host.flash_window();
-    host.beep(summary.urgent ? Beep::Warning : Beep::Information);
+    host.request_tray_icon();
+    host.send_notification(summary);
+}
+
+// The close button hides the window to the tray when the icon is there; the close waits for the
+// desktop's answer about the icon, and goes ahead without one.
+void close_to_tray(App& app, const LogicHost& host) {
+    if (host.close_requested() && app.settings.tray && !phone_layout() && app.notify_window && !app.shot_path) {
+        host.cancel_close();
+        if (!app.close_waits_for_icon) {
+            app.close_waits_for_icon = host.now();
+            host.request_tray_icon();
+        }
+    }
+    for (const DesktopAnswer& answer : host.take_desktop_answers()) {
+        if (answer.kind == DesktopAnswer::Kind::TrayIcon) {
+            if (!app.close_waits_for_icon) continue;
+            app.close_waits_for_icon.reset();
+            if (answer.ok) {
+                host.set_hidden_to_tray(true);
+                host.hide_window();
+            } else {
+                host.close_window();  // no icon to hide to: a hidden window would have no way back
+            }
+        } else if (answer.ok) {
+            // Only a notification that was taken flashes and sounds, as if it had been shown.
+            if (!host.hidden_to_tray() && host.window_visible() && !host.window_foreground()) host.flash_window();
+            host.beep(answer.urgent ? Beep::Warning : Beep::Information);
+        }
+    }
+    if (app.close_waits_for_icon) {
+        if (host.now() - *app.close_waits_for_icon >= CLOSE_WAITS_FOR_ICON) {
+            app.close_waits_for_icon.reset();
+            host.close_window();
+        } else {
+            host.repaint_after(std::chrono::seconds{1});
+        }
+    }
 }
 
 Notice notice(int slot, std::string text) { return Notice{zq_theme::slot_color(slot), std::move(text)}; }
@@ -254,12 +289,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
 
     host.repaint_after(IDLE_REPAINT);
 
-    if (host.close_requested() && app.settings.tray && !phone_layout() && app.notify_window && !app.shot_path &&
-        host.ensure_tray_icon()) {
-        host.set_hidden_to_tray(true);
-        host.hide_window();
-        host.cancel_close();
-    }
+    close_to_tray(app, host);
 }
 
 void note_address_removed(App& app, const std::string& addr) {

@@ -4,13 +4,15 @@
 // tray's query request, the cold-wallet alarm), keeps frames coming while timers are pending and
 // turns the close button into hide-to-tray.
 //
-// It never blocks and reaches nothing outside the application state but through `LogicHost`,
-// so that it runs without a window (tests give it fakes).
+// It never blocks (the desktop's answers arrive as messages) and reaches nothing outside the
+// application state but through `LogicHost`, so that it runs without a window (tests give it
+// fakes).
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/state/app_state.h"
 #include "engine/change_detect.h"
@@ -22,6 +24,14 @@ enum class Beep {
     Information,  // a finished run's ordinary notification
     Warning,      // a finished run's urgent notification
     Error,        // the cold-wallet alarm, every 30 s
+};
+
+// What the desktop answered, later and on another thread, to a request of an earlier pass.
+struct DesktopAnswer {
+    enum class Kind { TrayIcon, Notification };
+    Kind kind = Kind::TrayIcon;
+    bool ok = false;      // the icon is there / a notification service took the notification
+    bool urgent = false;  // of the notification
 };
 
 // What the pass reaches outside the application state. Every member must be set; the window
@@ -45,11 +55,15 @@ struct LogicHost {
     std::function<bool()> window_foreground;
     // Flashes the taskbar button until the window comes to the front.
     std::function<void()> flash_window;
+    // Lets a close request that was cancelled go ahead after all: the window closes.
+    std::function<void()> close_window;
 
-    // The tray and the desktop: the icon on first need (true when it is there), a notification
-    // (true when the desktop's notification service took it) and the event sounds.
-    std::function<bool()> ensure_tray_icon;
-    std::function<bool(const engine::NotificationSummary&)> show_notification;
+    // The tray and the desktop. A desktop service may hang, so the pass only asks: the icon on
+    // first need and a notification each get one answer, which arrives later through
+    // take_desktop_answers (the icon's answer may come in the same pass when it is already there).
+    std::function<void()> request_tray_icon;
+    std::function<void(const engine::NotificationSummary&)> send_notification;
+    std::function<std::vector<DesktopAnswer>()> take_desktop_answers;
     std::function<void(Beep)> beep;
 
     // The tray's requests, each read and cleared in one step, and the hidden-to-tray flag.
@@ -72,6 +86,8 @@ inline constexpr std::chrono::seconds IDLE_REPAINT{60};
 inline constexpr std::chrono::seconds AUTO_QUERY_REPAINT{30};
 inline constexpr std::chrono::seconds ALARM_REPAINT{5};
 inline constexpr std::chrono::seconds ALARM_INTERVAL{30};
+// How long a close request waits for the tray icon's answer before the window closes anyway.
+inline constexpr std::chrono::seconds CLOSE_WAITS_FOR_ICON{2};
 
 // The status text of a run whose worker ended without its last message.
 inline constexpr const char* RUN_INTERRUPTED_TEXT = "查詢沒有正常結束（背景查詢中斷），下次會再試";

@@ -88,7 +88,8 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
         std::string text = std::string(source) + "讀到 " + std::to_string(written) + " 個地址，已放進匯入框" +
                            (any_label ? "" : "（前面的「QR」可以改成你的備註）") + "，核對頭尾後按「加入清單」";
         app.import_notices.insert(app.import_notices.begin(), make_notice(zq_theme::SUCCESS, std::move(text)));
-    } else if (scan.entries.empty()) {
+    } else if (scan.entries.empty() && scan.texts.empty()) {
+        // A code that held other text was found: saying none was found would contradict the notice below.
         app.import_notices = {make_notice(zq_theme::WARNING, std::string(source) +
                                                                 "找不到 QR 碼。把整個 QR 拍進去、別太小，或換一張清楚的圖")};
     }

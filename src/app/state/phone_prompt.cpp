@@ -2,12 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
+#include "app/state/user_actions.h"
 #include "store/settings.h"
 
 namespace app {
 
 using Field = PhonePrompt::Field;
+
+namespace {
+
+std::string whole_number_text(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", std::round(value));
+    return text;
+}
+
+}  // namespace
 
 bool is_number_prompt(Field field) { return field != Field::GroupName && field != Field::Label; }
 
@@ -56,13 +69,31 @@ PhonePrompt settings_prompt(const store::Settings& s, Field field) {
     return p;
 }
 
+std::string prompt_range_text(Field field) {
+    const PromptRange range = prompt_range(field);
+    return "可填 " + whole_number_text(range.min) + "～" + whole_number_text(range.max);
+}
+
+std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& p) {
+    if (p.field == Field::GroupName) return group_rename_refusal(app, p.group, p.text);
+    if (!is_number_prompt(p.field)) return std::nullopt;
+    const PromptRange range = prompt_range(p.field);
+    // A value moved into range without a word would save what the user did not type. NaN never
+    // compares, so it is tested apart.
+    if (std::isnan(p.number) || p.number < range.min || p.number > range.max)
+        return "超出範圍，" + prompt_range_text(p.field);
+    return std::nullopt;
+}
+
 void commit_phone_prompt(App& app, Actions& actions) {
     if (!app.phone_prompt) return;
+    if (auto refusal = prompt_refusal(app, *app.phone_prompt)) {
+        app.phone_prompt->refusal = std::move(*refusal);
+        return;
+    }
     PhonePrompt p = std::move(*app.phone_prompt);
     app.phone_prompt.reset();
-    const PromptRange range = prompt_range(p.field);
-    // NaN never compares, so it would pass a plain clamp: it falls to the lower bound instead.
-    const double number = std::isnan(p.number) ? range.min : std::clamp(p.number, range.min, range.max);
+    const double number = p.number;
     switch (p.field) {
         case Field::GroupName:
             app.group_rename = std::make_pair(p.group, p.text);

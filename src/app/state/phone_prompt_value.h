@@ -20,7 +20,8 @@ struct PhonePrompt {
     std::string group;      // GroupName: the old name; GroupBig: the group
     std::size_t index = 0;  // Label: the address index
     std::string text;       // the text fields' typed text
-    double number = 0;      // the number fields' value, kept within the field's range
+    double number = 0;      // the number fields' value as typed, checked against its range on commit
+    std::string refusal;    // why the last commit was refused; the editor stays open with what was typed
 };
 
 }  // namespace app

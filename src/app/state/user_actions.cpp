@@ -107,12 +107,8 @@ void commit_group_rename(App& app) {
     app.group_rename.reset();
     const std::string name(chains::trim_unicode(buffer));
     if (name.empty() || name == old_name) return;
-    if (chains::utf8_length(name) > MAX_GROUP_NAME_CHARS) {
-        app.status = make_notice(zq_theme::WARNING, "群組名稱最多 40 個字");
-        return;
-    }
-    if (find_group(app, name) != app.groups.end()) {
-        app.status = make_notice(zq_theme::WARNING, "已經有叫「" + name + "」的群組");
+    if (auto refusal = group_rename_refusal(app, old_name, buffer)) {
+        app.status = make_notice(zq_theme::WARNING, std::move(*refusal));
         return;
     }
     if (auto g = find_group(app, old_name); g != app.groups.end()) g->name = name;
@@ -187,6 +183,15 @@ void commit_label(App& app) {
 }
 
 }  // namespace
+
+std::optional<std::string> group_rename_refusal(const App& app, const std::string& old_name, std::string_view typed) {
+    const std::string name(chains::trim_unicode(typed));
+    if (name.empty() || name == old_name) return std::nullopt;
+    if (chains::utf8_length(name) > MAX_GROUP_NAME_CHARS) return "群組名稱最多 40 個字";
+    if (std::any_of(app.groups.begin(), app.groups.end(), [&](const store::Group& g) { return g.name == name; }))
+        return "已經有叫「" + name + "」的群組";
+    return std::nullopt;
+}
 
 ActionHost core_action_host() {
     ActionHost host;

@@ -76,10 +76,19 @@ TxRowView tx_row_view(const txscan::TxRecord& tx, std::string_view address, std:
 
 std::vector<TxRowView> tx_row_views(const std::vector<txscan::TxRecord>& txs, std::string_view address,
                                     std::string_view symbol, const std::vector<std::string>& own_addresses) {
+    // The stored lists put records without a time last; here they are the newest (unconfirmed), and
+    // the one the user most wants to see must not fall behind the cut.
+    std::vector<std::size_t> order(txs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const std::int64_t x = txs[a].time, y = txs[b].time;
+        if ((x == 0) != (y == 0)) return x == 0;
+        return x > y;
+    });
+    order.resize(std::min(order.size(), MAX_TX_ROWS));
     std::vector<TxRowView> rows;
-    const std::size_t n = std::min(txs.size(), MAX_TX_ROWS);
-    rows.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) rows.push_back(tx_row_view(txs[i], address, symbol, own_addresses));
+    rows.reserve(order.size());
+    for (std::size_t i : order) rows.push_back(tx_row_view(txs[i], address, symbol, own_addresses));
     return rows;
 }
 

@@ -53,7 +53,8 @@ struct TxRowView {
 TxRowView tx_row_view(const txscan::TxRecord& tx, std::string_view address, std::string_view symbol,
                       const std::vector<std::string>& own_addresses);
 
-// The rows of the newest transactions, at most MAX_TX_ROWS.
+// The rows of the newest transactions, at most MAX_TX_ROWS: records without a time (unconfirmed)
+// first, then the dated ones newest first; equal times keep their order.
 inline constexpr std::size_t MAX_TX_ROWS = 40;
 std::vector<TxRowView> tx_row_views(const std::vector<txscan::TxRecord>& txs, std::string_view address,
                                     std::string_view symbol, const std::vector<std::string>& own_addresses);

@@ -6,6 +6,7 @@
 
 #include "app/state/import_box.h"
 #include "app/widgets/widgets.h"
+#include "qr/clipboard_linux.h"
 #include "store/addresses.h"
 
 namespace app {
@@ -96,7 +97,8 @@ void import_qr_row(bool& image_file, bool& clipboard_image, const std::optional<
     ImGui::SameLine();
     if (ui::button("🖼 從圖片檔讀…")) image_file = true;
     ImGui::SameLine();
-    if (ui::button("📋 讀剪貼簿的圖", {.hover = "先在圖片上按右鍵「複製」，或用 Win+Shift+S 截圖"})) clipboard_image = true;
+    if (ui::button("📋 讀剪貼簿的圖", {.hover = "先在圖片上按右鍵「複製」，或" + qr::snip_advice() + "截圖"}))
+        clipboard_image = true;
     ImGui::SameLine();
     if (ui::button(snip_button_text(snip_wait.has_value()),
                    {.hover = "叫出 Windows 截圖工具，框住螢幕上的 QR 碼，放開就自動讀"}))

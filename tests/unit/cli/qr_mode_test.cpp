@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sys/process.h"
@@ -116,9 +117,13 @@ TEST_F(QrProgram, QrFileExitStatuses) {
     EXPECT_EQ(empty.exit_code, 1);
     EXPECT_EQ(empty.out, "圖 64x32　地址 []　其他 []\n");
 
-    auto missing = run({"--qrfile", (dir_ / "missing.png").string()});
-    EXPECT_EQ(missing.exit_code, 2);
-    EXPECT_EQ(missing.out, "讀不到檔案：No such file or directory\n");
+    // The system's reason is in the user's language.
+    for (const auto& [locale, reason] : {std::pair{"C", "No such file or directory"}, std::pair{"zh_TW.UTF-8", "沒有此一檔案或目錄"}}) {
+        qrtest::ScopedEnv language("LC_ALL", locale);
+        auto missing = run({"--qrfile", (dir_ / "missing.png").string()});
+        EXPECT_EQ(missing.exit_code, 2);
+        EXPECT_EQ(missing.out, std::string("讀不到檔案：") + reason + "\n");
+    }
 }
 
 TEST_F(QrProgram, QrClipReadsTheXClipboard) {
@@ -128,7 +133,7 @@ TEST_F(QrProgram, QrClipReadsTheXClipboard) {
 
     auto empty = run({"--qrclip"});
     EXPECT_EQ(empty.exit_code, 2);
-    EXPECT_EQ(empty.out, "剪貼簿裡沒有圖片。先截圖（Win+Shift+S）或在圖片上按右鍵「複製」\n");
+    EXPECT_EQ(empty.out, "剪貼簿裡沒有圖片。先截圖（" + qr::snip_advice() + "）或在圖片上按右鍵「複製」\n");
 
     const std::string png = (dir_ / "clip.png").string();
     ASSERT_TRUE(qrtest::write_png(png, two_codes_640x480()));

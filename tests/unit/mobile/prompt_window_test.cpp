@@ -41,8 +41,8 @@ protected:
 TEST_F(PhonePrompt, TitlesAndRanges) {
     EXPECT_EQ(mobile::prompt_title(Field::GroupBig), "大額門檻（NT$）");
     EXPECT_EQ(mobile::prompt_title(Field::DustTwd), "粉塵門檻（NT$）");
-    EXPECT_EQ(mobile::prompt_range_text(Field::QueryMinutes), "可填 5～1440");
-    EXPECT_EQ(mobile::prompt_range_text(Field::GroupBig), "可填 0～10000000000000");
+    EXPECT_EQ(app::prompt_range_text(Field::QueryMinutes), "可填 5～1440");
+    EXPECT_EQ(app::prompt_range_text(Field::GroupBig), "可填 0～10000000000000");
     EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(*app, 1)), "0x5aAeb6…1BeAed");
     EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(*app, 9)), "");
     EXPECT_EQ(mobile::prompt_subject(*app, app::settings_prompt(app->settings, Field::DustTwd)), "");
@@ -97,29 +97,58 @@ TEST_F(PhonePrompt, CancelChangesNothing) {
     }
 }
 
-TEST_F(PhonePrompt, NumbersAreClampedAndSaved) {
+// A number outside its range is refused with the range, the editor staying open with what was
+// typed; a refused rename likewise. In range, the number is saved.
+TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
     struct Case {
         app::PhonePrompt prompt;
         const char* typed;
+        std::string refusal;  // empty: taken and saved
         double stored;
     };
     const std::vector<Case> cases = {
-        {app::group_big_prompt(app->groups[1]), "99999999999999999", 1e13},
-        {app::group_big_prompt(app->groups[1]), "2500.5", 2501},
-        {app::settings_prompt(app->settings, Field::QueryMinutes), "1", 5},
-        {app::settings_prompt(app->settings, Field::WatchMinutes), "90", 90},
-        {app::settings_prompt(app->settings, Field::DustTwd), "-3", 0},
+        {app::group_big_prompt(app->groups[1]), "99999999999999999", "超出範圍，可填 0～10000000000000", 0},
+        {app::group_big_prompt(app->groups[1]), "2500.5", "", 2501},
+        {app::settings_prompt(app->settings, Field::QueryMinutes), "2", "超出範圍，可填 5～1440", 0},
+        {app::settings_prompt(app->settings, Field::WatchMinutes), "90", "", 90},
+        {app::settings_prompt(app->settings, Field::DustTwd), "-3", "超出範圍，可填 0～100000", 0},
+        {app::group_name_prompt("我的錢包"), "觀察名單", "已經有叫「觀察名單」的群組", 0},
+        {app::group_name_prompt("我的錢包"), "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十多",
+         "群組名稱最多 40 個字", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         queued.clear();
+        const double big_before = app->groups[1].big;
         app->phone_prompt = c.prompt;
         show_with_list();
         EXPECT_TRUE(h.shows(mobile::prompt_title(c.prompt.field)));
-        EXPECT_TRUE(h.shows(mobile::prompt_range_text(c.prompt.field)));
+        const bool number = app::is_number_prompt(c.prompt.field);
+        if (number) EXPECT_TRUE(h.shows(app::prompt_range_text(c.prompt.field)));
         retype(c.typed);
         ASSERT_TRUE(h.click("確定"));
+        h.frame();
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(queued.empty());
+            ASSERT_TRUE(app->phone_prompt) << "the editor stays open";
+            EXPECT_TRUE(h.shows(c.refusal)) << "the refusal under the field";
+            if (number) {
+                EXPECT_EQ(app->phone_prompt->number, std::stod(c.typed)) << "what was typed stays";
+            } else {
+                EXPECT_EQ(app->phone_prompt->text, c.typed) << "what was typed stays";
+            }
+            EXPECT_EQ(app->groups[0].name, "我的錢包");
+            EXPECT_EQ(app->groups[1].big, big_before);
+            // Typing again takes the refusal away.
+            ASSERT_TRUE(h.click(number ? "##prompt_number" : "##prompt_text"));
+            h.type("0");
+            h.frame();
+            EXPECT_FALSE(h.shows(c.refusal));
+            ASSERT_TRUE(h.click("取消"));
+            continue;
+        }
         ASSERT_EQ(queued.size(), 1u);
+        EXPECT_FALSE(app->phone_prompt);
         const bool group = c.prompt.field == Field::GroupBig;
         EXPECT_TRUE(group ? is<act::SaveGroups>(queued[0]) : is<act::SaveSettings>(queued[0]));
         const store::Settings saved = store::load_settings();

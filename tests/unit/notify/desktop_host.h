@@ -12,7 +12,7 @@ namespace notify_test {
 
 struct FakeWindow {
     bool close = false, foreground = false;
-    bool hidden = false, cancelled = false, flashed = false;
+    bool hidden = false, cancelled = false, closed = false, flashed = false;
 };
 
 inline app::LogicHost desktop_host(FakeWindow& w) {
@@ -29,6 +29,7 @@ inline app::LogicHost desktop_host(FakeWindow& w) {
     host.window_visible = [] { return true; };
     host.window_foreground = [&w] { return w.foreground; };
     host.flash_window = [&w] { w.flashed = true; };
+    host.close_window = [&w] { w.closed = true; };
     return host;
 }
 

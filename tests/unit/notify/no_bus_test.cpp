@@ -11,9 +11,16 @@ TEST(NoSessionBus, NoIconNoNotificationAndTheCloseGoesAhead) {
     int window = 0;
     notify::register_main_window(&window, nullptr);
 
-    EXPECT_FALSE(notify::ensure_tray_icon());
+    // Both answer at once, without a bus to wait for.
+    notify::request_tray_icon();
+    notify::send_notification({"t", "b", true});
+    const auto answers = notify::take_desktop_answers();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].kind, app::DesktopAnswer::Kind::TrayIcon);
+    EXPECT_FALSE(answers[0].ok);
+    EXPECT_EQ(answers[1].kind, app::DesktopAnswer::Kind::Notification);
+    EXPECT_FALSE(answers[1].ok);
     EXPECT_FALSE(notify::tray_icon_added);
-    EXPECT_FALSE(notify::show_notification({"t", "b", true}));
     notify::beep(app::Beep::Error);  // silent where nothing can sound
     notify::remove_tray_icon();
     notify::show_main_window();
@@ -25,6 +32,6 @@ TEST(NoSessionBus, NoIconNoNotificationAndTheCloseGoesAhead) {
     w.close = true;
     app::run_frame_logic(a, notify_test::desktop_host(w));
     EXPECT_FALSE(w.hidden);
-    EXPECT_FALSE(w.cancelled) << "no icon to hide to: the window closes";
+    EXPECT_TRUE(w.closed) << "no icon to hide to: the window closes in the same frame";
     EXPECT_FALSE(notify::hidden_to_tray);
 }

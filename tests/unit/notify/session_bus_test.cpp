@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sdbus-c++/sdbus-c++.h>
 #include <string>
 #include <thread>
@@ -55,7 +56,8 @@ bool eventually(F cond, std::chrono::seconds bound = 20s) {
 // separate panel process) a host that reads and clicks the registered item.
 class FakeWatcher {
 public:
-    explicit FakeWatcher(bool host_registered = true) : host_registered_(host_registered) {
+    // `serving` false: the name is taken but nothing answers until serve() (a hung panel).
+    explicit FakeWatcher(bool host_registered = true, bool serving = true) : host_registered_(host_registered) {
         conn_ = sdbus::createSessionBusConnection(WATCHER);
         object_ = sdbus::createObject(*conn_, "/StatusNotifierWatcher");
         object_->registerMethod("RegisterStatusNotifierItem").onInterface(WATCHER).implementedAs([this](const std::string& s) {
@@ -72,8 +74,9 @@ public:
         });
         object_->registerProperty("ProtocolVersion").onInterface(WATCHER).withGetter([] { return std::int32_t{0}; });
         object_->finishRegistration();
-        conn_->enterEventLoopAsync();
+        if (serving) serve();
     }
+    void serve() { conn_->enterEventLoopAsync(); }
     ~FakeWatcher() {
         conn_->leaveEventLoop();
         object_.reset();
@@ -107,6 +110,18 @@ std::unique_ptr<FakeWatcher> start_watcher(bool host_registered = true) {
     return watcher;
 }
 
+// Asks for the icon and waits for the desktop's answer, as the frames would take it.
+bool icon_answer() {
+    notify::request_tray_icon();
+    std::optional<bool> ok;
+    eventually([&ok] {
+        for (const app::DesktopAnswer& a : notify::take_desktop_answers())
+            if (a.kind == app::DesktopAnswer::Kind::TrayIcon) ok = a.ok;
+        return ok.has_value();
+    });
+    return ok.value_or(false);
+}
+
 class SessionBus : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,6 +130,27 @@ protected:
         notify::set_tray_look(cli::PRODUCT_TITLE, icon_, cli::ICON_SIZE);
         notify::register_main_window(&window_, std::make_shared<const app::RepaintHandle>([this] { ++repaints_; }));
         host_conn_ = sdbus::createSessionBusConnection();
+    }
+
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    // A query run whose worker reported a cold wallet's fall and ended, waiting for the logic
+    // pass; its records go to a fresh folder.
+    void finished_outflow_run(app::App& a, const std::string& label) {
+        dir_ = std::filesystem::temp_directory_path() / ("session_bus_test_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        store::set_data_dir(dir_);
+        const std::string btc = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
+        a.groups = {{"我的錢包", 1000000, false}};
+        a.addresses = {{label, btc, "我的錢包", true}};
+        a.snapshot[btc + "|btc|BTC"] = "500000000";
+        a.notify_window = &window_;
+        auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+        a.query_receiver.emplace(std::move(rx));
+        ASSERT_TRUE(tx.send(app::BalanceReply{chains::Chain::Btc, btc, std::nullopt, {{"BTC", 100000000, 0, 8}}}));
+        ASSERT_TRUE(tx.send(app::CycleFinished{}));
     }
 
     // The item of the one registration so far, as the host reaches it.
@@ -133,17 +169,18 @@ protected:
     std::vector<std::uint8_t> icon_;
     std::atomic<int> repaints_{0};
     std::unique_ptr<sdbus::IConnection> host_conn_;
+    std::filesystem::path dir_;
 };
 
 }  // namespace
 
 TEST_F(SessionBus, IconRegistersWithPictureTooltipAndMenu) {
     FakeWatcher watcher;
-    ASSERT_TRUE(notify::ensure_tray_icon());
+    ASSERT_TRUE(icon_answer());
     EXPECT_TRUE(notify::tray_icon_added);
     ASSERT_EQ(watcher.items().size(), 1u);
     const std::string service = watcher.items()[0];
-    EXPECT_TRUE(notify::ensure_tray_icon()) << "already there";
+    EXPECT_TRUE(icon_answer()) << "already there";
     EXPECT_EQ(watcher.items().size(), 1u) << "registered once";
 
     auto item = item_proxy(service);
@@ -199,20 +236,20 @@ TEST_F(SessionBus, IconRegistersWithPictureTooltipAndMenu) {
 }
 
 TEST_F(SessionBus, NoWatcherOrNoHostMeansNoIcon) {
-    EXPECT_FALSE(notify::ensure_tray_icon()) << "no watcher";
+    EXPECT_FALSE(icon_answer()) << "no watcher";
     auto watcher = start_watcher(false);
     ASSERT_TRUE(watcher);
-    EXPECT_FALSE(notify::ensure_tray_icon()) << "a watcher, but nothing draws icons";
+    EXPECT_FALSE(icon_answer()) << "a watcher, but nothing draws icons";
     EXPECT_TRUE(watcher->items().empty());
     watcher.reset();
     watcher = start_watcher();
     ASSERT_TRUE(watcher);
-    EXPECT_TRUE(notify::ensure_tray_icon()) << "a later call tries again";
+    EXPECT_TRUE(icon_answer()) << "a later call tries again";
 }
 
 TEST_F(SessionBus, WatcherRestartRegistersAgain) {
     auto watcher = std::make_unique<FakeWatcher>();
-    ASSERT_TRUE(notify::ensure_tray_icon());
+    ASSERT_TRUE(icon_answer());
     const std::string service = watcher->items().at(0);
 
     watcher.reset();  // the panel quits
@@ -235,28 +272,20 @@ TEST_F(SessionBus, WatcherRestartRegistersAgain) {
 // A run that ends with a cold-wallet outflow: the desktop shows an urgent notification whose body
 // holds the user's label escaped, and there is no icon (no watcher) for it to need.
 TEST_F(SessionBus, FinishedRunShowsAnUrgentNotification) {
-    const auto dir = std::filesystem::temp_directory_path() / ("session_bus_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    store::set_data_dir(dir);
-
-    const std::string btc = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
     app::App a;
-    a.groups = {{"我的錢包", 1000000, false}};
-    a.addresses = {{"冷錢包 <A&B>", btc, "我的錢包", true}};
-    a.snapshot[btc + "|btc|BTC"] = "500000000";
-    a.notify_window = &window_;
-    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
-    a.query_receiver.emplace(std::move(rx));
-    ASSERT_TRUE(tx.send(app::BalanceReply{chains::Chain::Btc, btc, std::nullopt, {{"BTC", 100000000, 0, 8}}}));
-    ASSERT_TRUE(tx.send(app::CycleFinished{}));
+    finished_outflow_run(a, "冷錢包 <A&B>");
 
     notify_test::FakeWindow w;
-    app::run_frame_logic(a, notify_test::desktop_host(w));
+    const app::LogicHost host = notify_test::desktop_host(w);
+    app::run_frame_logic(a, host);
 
     EXPECT_EQ(a.status->text, "查詢完成");
     EXPECT_TRUE(a.settings.cold_alert);
+    EXPECT_TRUE(eventually([&] {
+        app::run_frame_logic(a, host);
+        return w.flashed;
+    })) << "the notification was taken, so the taskbar flashes";
     EXPECT_FALSE(notify::tray_icon_added) << "no watcher: no icon";
-    EXPECT_TRUE(w.flashed) << "the notification was taken, so the taskbar flashes";
 
     // dunst keeps an urgent notification up until it is closed; closed ones are in its history.
     nlohmann::json entry;
@@ -281,7 +310,36 @@ TEST_F(SessionBus, FinishedRunShowsAnUrgentNotification) {
     const std::string body = entry["body"]["data"];
     EXPECT_EQ(body.rfind("冷錢包 &lt;A&amp;B&gt;\u3000比特幣 BTC -4", 0), 0u) << body;
     EXPECT_EQ(entry["appname"]["data"], "青嵐-數位資產地址巡檢器");
-    std::filesystem::remove_all(dir);
+}
+
+// A panel and a notification service that take their names but do not answer: the frames go on
+// while the close waits for the icon, and the panel's late answer still hides the window.
+TEST_F(SessionBus, HungServicesHoldNoFrameUp) {
+    FakeWatcher watcher(true, false);
+    auto notifications = sdbus::createSessionBusConnection("org.freedesktop.Notifications");
+    app::App a;
+    finished_outflow_run(a, "冷錢包");
+
+    notify_test::FakeWindow w;
+    w.close = true;
+    app::LogicHost host = notify_test::desktop_host(w);
+    host.now = [t = app::Clock::now()] { return t; };  // the close waits for the answer, however late
+    app::run_frame_logic(a, host);
+    w.close = false;
+    EXPECT_TRUE(w.cancelled) << "the close waits for the icon";
+    EXPECT_FALSE(w.closed || w.hidden) << "the panel has not answered";
+    for (int i = 0; i < 100; ++i) app::run_frame_logic(a, host);
+    EXPECT_FALSE(w.closed || w.hidden) << "the panel has still not answered";
+    EXPECT_TRUE(watcher.items().empty());
+
+    watcher.serve();
+    EXPECT_TRUE(eventually([&] {
+        app::run_frame_logic(a, host);
+        return w.hidden || w.closed;
+    }));
+    EXPECT_TRUE(w.hidden) << "hidden to the icon that came";
+    EXPECT_FALSE(w.closed);
+    EXPECT_EQ(watcher.items().size(), 1u);
 }
 
 // "結束" ends the process at once with status 0, whatever else is going on.
@@ -290,7 +348,7 @@ TEST_F(SessionBus, ExitMenuItemEndsTheProcess) {
     EXPECT_EXIT(
         {
             FakeWatcher watcher;
-            if (!notify::ensure_tray_icon()) std::_Exit(3);
+            if (!icon_answer()) std::_Exit(3);
             auto host = sdbus::createSessionBusConnection();
             sdbus::createProxy(*host, watcher.items().at(0), "/MenuBar")
                 ->callMethod("Event")

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
+#include <unistd.h>
 
 #include "pictures.h"
 #include "qr/clipboard.h"
@@ -11,7 +13,17 @@
 
 namespace {
 
-const std::string NO_PICTURE = "剪貼簿裡沒有圖片。先截圖（Win+Shift+S）或在圖片上按右鍵「複製」";
+// The notice as the ambient PATH makes it (the first test pins both forms).
+std::string no_picture() { return "剪貼簿裡沒有圖片。先截圖（" + qr::snip_advice() + "）或在圖片上按右鍵「複製」"; }
+
+// The program's full path, searched on PATH as the process runner does; empty when absent.
+std::string find_program(const std::string& name) {
+    std::stringstream dirs(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && ::access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0)
+            return (std::filesystem::path(dir) / name).string();
+    return {};
+}
 
 std::string error_of(const qr::PictureResult& r) {
     auto* e = std::get_if<std::string>(&r);
@@ -33,12 +45,34 @@ protected:
     std::filesystem::path dir_;
 };
 
+// The no-picture notice names how to take a screenshot here: the first screenshot tool installed,
+// else the Print key.
 TEST_F(Clipboard, EmptyOrTextHoldsNoPicture) {
-    EXPECT_EQ(error_of(qr::read_clipboard_image()), NO_PICTURE);
     const std::string text = (dir_ / "t.txt").string();
     qrtest::write_bytes(text, "just words");
-    ASSERT_TRUE(qrtest::put_on_clipboard("UTF8_STRING", text));
-    EXPECT_EQ(error_of(qr::read_clipboard_image()), NO_PICTURE);
+    struct Case {
+        std::vector<std::string> tools;  // installed besides xclip
+        std::string notice;
+    };
+    const std::vector<Case> cases = {
+        {{}, "剪貼簿裡沒有圖片。先截圖（按 Print Screen 鍵）或在圖片上按右鍵「複製」"},
+        {{"flameshot", "spectacle"}, "剪貼簿裡沒有圖片。先截圖（用 spectacle）或在圖片上按右鍵「複製」"},
+    };
+    const std::string xclip = find_program("xclip");
+    ASSERT_FALSE(xclip.empty());
+    for (const Case& c : cases) {
+        const auto bin = dir_ / ("bin" + std::to_string(c.tools.size()));
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_symlink(xclip, bin / "xclip");
+        for (const std::string& tool : c.tools) {
+            qrtest::write_bytes((bin / tool).string(), "#!/bin/sh\n");
+            std::filesystem::permissions(bin / tool, std::filesystem::perms::owner_all);
+        }
+        qrtest::ScopedEnv path("PATH", bin.c_str());
+        EXPECT_EQ(qr::snip_advice(), c.tools.empty() ? "按 Print Screen 鍵" : "用 " + c.tools[1]);
+        ASSERT_TRUE(qrtest::put_on_clipboard("UTF8_STRING", text));
+        EXPECT_EQ(error_of(qr::read_clipboard_image()), c.notice);
+    }
 }
 
 TEST_F(Clipboard, PictureOnTheClipboard) {
@@ -56,7 +90,7 @@ TEST_F(Clipboard, PictureOnTheClipboard) {
 
     // While our own window owns the clipboard it holds our text: nothing is asked.
     qr::ClipboardOwner owner{[] { return true; }};
-    EXPECT_EQ(error_of(qr::read_clipboard_image(&owner)), NO_PICTURE);
+    EXPECT_EQ(error_of(qr::read_clipboard_image(&owner)), no_picture());
     qr::ClipboardOwner other{[] { return false; }};
     EXPECT_TRUE(std::holds_alternative<qr::GrayImage>(qr::read_clipboard_image(&other)));
 }
@@ -93,7 +127,7 @@ TEST_F(Clipboard, CopiedFiles) {
 
     qrtest::write_bytes(list, "https://example.org/x.png\n");
     ASSERT_TRUE(qrtest::put_on_clipboard("text/uri-list", list));
-    EXPECT_EQ(error_of(qr::read_clipboard_image()), NO_PICTURE);
+    EXPECT_EQ(error_of(qr::read_clipboard_image()), no_picture());
 }
 
 // What the snip wait asks each time the clipboard changed: only its targets are listed.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <limits>
 
@@ -288,13 +290,25 @@ TEST_F(Actions, PhoneEditorsCommitThroughTheDesktopPaths) {
     EXPECT_FALSE(app.group_rename);
     ASSERT_TRUE(app.phone_prompt);
     EXPECT_EQ(app::prompt_key(*app.phone_prompt), "grename:" + OWN);
-    app.phone_prompt->text = WATCH;  // taken: refused with a notice
-    queued.clear();
-    app::commit_phone_prompt(app, queued);
-    for (app::UiAction& a : queued) apply(a);
-    EXPECT_EQ(app.groups[0].name, OWN);
-    ASSERT_TRUE(app.status);
-    EXPECT_EQ(app.status->text, "已經有叫「" + WATCH + "」的群組");
+    // Refused: the editor stays open with what was typed and says why; nothing changes.
+    std::string forty_one;
+    for (int i = 0; i < 41; ++i) forty_one += "字";
+    struct Refused {
+        std::string typed, why;
+    };
+    for (const Refused& r : {Refused{" " + WATCH + " ", "已經有叫「" + WATCH + "」的群組"},
+                             Refused{forty_one, "群組名稱最多 40 個字"}}) {
+        app.phone_prompt->text = r.typed;
+        queued.clear();
+        app::commit_phone_prompt(app, queued);
+        EXPECT_TRUE(queued.empty()) << r.typed;
+        ASSERT_TRUE(app.phone_prompt) << r.typed;
+        EXPECT_EQ(app.phone_prompt->text, r.typed);
+        EXPECT_EQ(app.phone_prompt->refusal, r.why);
+        EXPECT_EQ(app.groups[0].name, OWN);
+        EXPECT_FALSE(app.status);
+    }
+    app.phone_prompt.reset();
 
     // A group made on the phone opens the editor for its name, and can be renamed.
     apply(act::NewGroup{});
@@ -308,9 +322,9 @@ TEST_F(Actions, PhoneEditorsCommitThroughTheDesktopPaths) {
     EXPECT_EQ(store::load_groups().back().name, "旅費");
 }
 
-// Number editors start on the current value and clamp what they commit to the desktop's
-// ranges; the threshold is whole NT$ and its group may be gone by the time it commits.
-TEST_F(Actions, PhoneNumberEditorsClampAndSave) {
+// Number editors start on the current value and refuse, with the range, a number outside the
+// desktop's ranges; the threshold is whole NT$ and its group may be gone by the time it commits.
+TEST_F(Actions, PhoneNumberEditorsCheckTheRangeAndSave) {
     using F = app::PhonePrompt::Field;
     app.groups[1].big = 2500.5;
     const app::PhonePrompt big = app::group_big_prompt(app.groups[1]);
@@ -321,26 +335,54 @@ TEST_F(Actions, PhoneNumberEditorsClampAndSave) {
     struct Case {
         F field;
         double typed;
-        double stored;
+        double stored;       // when taken
+        const char* refusal;  // when refused: the editor stays open and nothing is saved
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : {Case{F::QueryMinutes, 1, 5}, Case{F::QueryMinutes, 99999, 1440}, Case{F::WatchMinutes, 90.4, 90},
-                          Case{F::DustTwd, -3, 0}, Case{F::DustTwd, 12.5, 12.5}, Case{F::DustTwd, 1e9, 100000},
-                          Case{F::GroupBig, 1e20, 1e13}, Case{F::GroupBig, nan, 0}, Case{F::GroupBig, 7.6, 8}}) {
+    const std::vector<Case> cases = {
+        {F::QueryMinutes, 5, 5, ""},
+        {F::QueryMinutes, 1440, 1440, ""},
+        {F::QueryMinutes, 4, 0, "超出範圍，可填 5～1440"},
+        {F::QueryMinutes, 99999, 0, "超出範圍，可填 5～1440"},
+        {F::WatchMinutes, 90.4, 90, ""},
+        {F::WatchMinutes, 2, 0, "超出範圍，可填 5～1440"},
+        {F::DustTwd, -3, 0, "超出範圍，可填 0～100000"},
+        {F::DustTwd, 12.5, 12.5, ""},
+        {F::DustTwd, 100000.5, 0, "超出範圍，可填 0～100000"},
+        {F::GroupBig, 1e20, 0, "超出範圍，可填 0～10000000000000"},
+        {F::GroupBig, nan, 0, "超出範圍，可填 0～10000000000000"},
+        {F::GroupBig, 7.6, 8, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.typed));
+        const store::Settings settings_before = app.settings;
+        const double big_before = app.groups[1].big;
         app.phone_prompt = c.field == F::GroupBig ? big : app::settings_prompt(app.settings, c.field);
         app.phone_prompt->number = c.typed;
         app::Actions queued;
         app::commit_phone_prompt(app, queued);
-        ASSERT_EQ(queued.size(), 1u);
-        for (app::UiAction& a : queued) apply(a);
         const double stored = c.field == F::GroupBig        ? app.groups[1].big
                               : c.field == F::DustTwd       ? app.settings.dust_twd
                               : c.field == F::QueryMinutes  ? double(app.settings.minutes)
                                                             : double(app.settings.watch_minutes);
-        EXPECT_EQ(stored, c.stored) << app::prompt_key(big) << " typed " << c.typed;
+        if (*c.refusal) {
+            EXPECT_TRUE(queued.empty());
+            ASSERT_TRUE(app.phone_prompt);
+            EXPECT_EQ(app.phone_prompt->refusal, c.refusal);
+            EXPECT_TRUE(std::isnan(c.typed) || app.phone_prompt->number == c.typed) << "what was typed stays";
+            EXPECT_EQ(app.settings.minutes, settings_before.minutes);
+            EXPECT_EQ(app.settings.watch_minutes, settings_before.watch_minutes);
+            EXPECT_EQ(app.settings.dust_twd, settings_before.dust_twd);
+            EXPECT_EQ(app.groups[1].big, big_before);
+            continue;
+        }
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_FALSE(app.phone_prompt);
+        for (app::UiAction& a : queued) apply(a);
+        EXPECT_EQ(stored, c.stored);
     }
     EXPECT_EQ(store::load_groups()[1].big, 8.0);
-    EXPECT_EQ(store::load_settings().dust_twd, 100000.0);
+    EXPECT_EQ(store::load_settings().dust_twd, 12.5);
 
     app.phone_prompt = app::group_big_prompt(store::Group{"沒有這組", 5, true});
     app::Actions queued;

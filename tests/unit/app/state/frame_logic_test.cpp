@@ -33,9 +33,12 @@ struct FakeHost {
     std::optional<engine::Sender<app::WorkerMsg>> run_sender;
     app::App* app = nullptr;
 
-    bool close = false, cancelled = false, hidden = false, shown = false, flashed = false;
+    bool close = false, cancelled = false, closed = false, hidden = false, shown = false, flashed = false;
     bool visible = true, foreground = false;
     bool tray_available = true, notification_service = true;
+    // A desktop that answers at once; when false, answers wait in `held` until the test lets them go.
+    bool desktop_answers = true;
+    std::vector<app::DesktopAnswer> answers, held;
     int tray_calls = 0;
     std::vector<engine::NotificationSummary> notifications;
     std::vector<app::Beep> beeps;
@@ -62,14 +65,17 @@ struct FakeHost {
         h.window_visible = [this] { return visible; };
         h.window_foreground = [this] { return foreground; };
         h.flash_window = [this] { flashed = true; };
-        h.ensure_tray_icon = [this] {
+        h.close_window = [this] { closed = true; };
+        h.request_tray_icon = [this] {
             ++tray_calls;
-            return tray_available;
+            (desktop_answers ? answers : held).push_back({app::DesktopAnswer::Kind::TrayIcon, tray_available});
         };
-        h.show_notification = [this](const engine::NotificationSummary& s) {
+        h.send_notification = [this](const engine::NotificationSummary& s) {
             notifications.push_back(s);
-            return notification_service;
+            (desktop_answers ? answers : held)
+                .push_back({app::DesktopAnswer::Kind::Notification, notification_service, s.urgent});
         };
+        h.take_desktop_answers = [this] { return std::exchange(answers, {}); };
         h.beep = [this](app::Beep b) { beeps.push_back(b); };
         h.take_query_request = [this] { return std::exchange(query_request, false); };
         h.take_show_request = [this] { return std::exchange(show_request, false); };
@@ -79,7 +85,7 @@ struct FakeHost {
     }
     // Anything of the tray, the desktop or the window beyond frames and clocks.
     bool touched_outside() const {
-        return tray_calls || !notifications.empty() || !beeps.empty() || flashed || hidden || cancelled;
+        return tray_calls || !notifications.empty() || !beeps.empty() || flashed || hidden || cancelled || closed;
     }
 };
 
@@ -543,9 +549,10 @@ TEST_F(FrameLogic, CloseToTray) {
         app.settings.tray = c.tray_setting;
         app::set_phone_layout(c.phone);
         app.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
+        app.close_waits_for_icon.reset();
         frame();
         EXPECT_EQ(fake.hidden, c.hides);
-        EXPECT_EQ(fake.cancelled, c.hides) << "otherwise the close goes ahead";
+        EXPECT_EQ(fake.cancelled && !fake.closed, c.hides) << "otherwise the close goes ahead";
         EXPECT_EQ(fake.hidden_to_tray, c.hides);
     }
     // No close request: nothing.
@@ -555,6 +562,55 @@ TEST_F(FrameLogic, CloseToTray) {
     frame();
     EXPECT_EQ(fake.tray_calls, 0);
     EXPECT_FALSE(fake.hidden);
+}
+
+// The desktop answers later, if ever: the pass goes on meanwhile, and what depends on an answer
+// (hiding to the tray, the flash and the sound) happens only once it came.
+TEST_F(FrameLogic, TheDesktopsAnswersComeLater) {
+    struct Case {
+        const char* name;
+        bool answers;  // the desktop answers after a few frames, else never
+        bool icon, service;
+        bool hidden, closed, beeped;
+    };
+    const std::vector<Case> cases = {
+        {"icon and notification taken", true, true, true, true, false, true},
+        {"no icon, no notification service", true, false, false, false, true, false},
+        {"never", false, true, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake = FakeHost{};
+        fake.app = &app;
+        fake.desktop_answers = false;
+        fake.tray_available = c.icon;
+        fake.notification_service = c.service;
+        app.close_waits_for_icon.reset();
+        fake.close = true;
+        run_with_events({event("out")});
+        fake.close = false;
+        ASSERT_EQ(fake.notifications.size(), 1u);
+        EXPECT_GE(fake.tray_calls, 1);
+        for (int i = 0; i < 3; ++i) {
+            fake.query_request = true;
+            frame();
+        }
+        EXPECT_EQ(fake.runs.size(), 1u) << "the frames go on: the tray's request started a run";
+        EXPECT_TRUE(fake.cancelled);
+        EXPECT_FALSE(fake.hidden || fake.closed || fake.flashed || !fake.beeps.empty()) << "nothing before the answer";
+        EXPECT_EQ(fake.repaints.back(), 1s) << "a frame soon, to close when no answer comes";
+
+        if (c.answers) fake.answers = std::exchange(fake.held, {});
+        fake.t += app::CLOSE_WAITS_FOR_ICON;
+        frame();
+        EXPECT_EQ(fake.hidden, c.hidden);
+        EXPECT_EQ(fake.hidden_to_tray, c.hidden);
+        EXPECT_EQ(fake.closed, c.closed);
+        EXPECT_FALSE(fake.flashed) << "hidden to the tray or closed: nothing to flash";
+        EXPECT_EQ(fake.beeps, c.beeped ? std::vector<app::Beep>{app::Beep::Warning} : std::vector<app::Beep>{});
+        EXPECT_FALSE(app.close_waits_for_icon.has_value());
+        if (app.query_receiver) app.query_receiver.reset();
+    }
 }
 
 TEST_F(FrameLogic, TheTraysShowRequestShowsTheWindow) {

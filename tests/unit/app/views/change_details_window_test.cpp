@@ -137,6 +137,37 @@ TEST(ChangeDetails, AtMostFortyNewestRows) {
     EXPECT_EQ(rows.back().txid, "0x39");
 }
 
+TEST(ChangeDetails, UnconfirmedRowsComeFirstThenNewest) {
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> times;  // the stored list; txid i is the i-th record
+        std::vector<std::string> txids;   // the rows, in order
+    };
+    // As the stored lists keep them: 50 dated records newest first, then two unconfirmed ones.
+    std::vector<std::int64_t> stored;
+    for (int i = 0; i < 50; ++i) stored.push_back(1765000000 - i);
+    stored.push_back(0);
+    stored.push_back(0);
+    std::vector<std::string> stored_rows = {"50", "51"};
+    for (int i = 0; i < 38; ++i) stored_rows.push_back(std::to_string(i));
+    const std::vector<Case> cases = {
+        {"two unconfirmed behind fifty dated", stored, stored_rows},
+        {"dated in any order", {5, 9, 0, 7}, {"2", "1", "3", "0"}},
+        {"equal times keep their order", {3, 0, 3, 0, 3}, {"1", "3", "0", "2", "4"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TxRecord> txs;
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            txs.push_back(tx(OTHER, OWN, 1000000));
+            txs.back().time = c.times[i];
+            txs.back().txid = std::to_string(i);
+        }
+        std::vector<std::string> shown;
+        for (const auto& row : app::tx_row_views(txs, OWN, "USDT", OWN_ADDRESSES)) shown.push_back(row.txid);
+        EXPECT_EQ(shown, c.txids) << c.name;
+    }
+}
+
 TEST(ChangeDetails, ButtonsNoteAndFailures) {
     struct Case {
         chains::Chain chain;
@@ -258,9 +289,10 @@ TEST(ChangeDetailsView, FetchedList) {
         mains.push_back(row.main);
         suspicious.push_back(row.suspicious);
     }
-    EXPECT_EQ(mains, (std::vector<std::string>{"轉入 0 USDT", "轉入 2,500 USDT", "轉入 5,000 USDТ（非正牌代幣）",
-                                               "轉出 0.35 ETH", "轉入 0.12 ETH　未確認"}));
-    EXPECT_EQ(suspicious, (std::vector<bool>{true, false, true, false, false}));
+    EXPECT_EQ(mains, (std::vector<std::string>{"轉入 0.12 ETH　未確認", "轉入 0 USDT", "轉入 2,500 USDT",
+                                               "轉入 5,000 USDТ（非正牌代幣）", "轉出 0.35 ETH"}))
+        << "the unconfirmed one first";
+    EXPECT_EQ(suspicious, (std::vector<bool>{false, true, false, true, false}));
 
     ViewHarness h;
     for (int i = 0; i < 2; ++i) draw_window(h, false, eth_event(), chains::Chain::Eth, app::TxLoaded{txs});

@@ -2,6 +2,8 @@
 // in, each drawn in the shared window form with its clicks carried out right after, as the UI
 // pass does it.
 #include <gtest/gtest.h>
+
+#include "qr/clipboard_linux.h"
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -223,7 +225,7 @@ TEST_F(ImportWindow, ShowsItsTextsAndNoticesWithinItsWidth) {
 
     // Hover texts.
     ASSERT_TRUE(h.hover("📋 讀剪貼簿的圖"));
-    EXPECT_TRUE(h.shows("先在圖片上按右鍵「複製」，或用 Win+Shift+S 截圖"));
+    EXPECT_TRUE(h.shows("先在圖片上按右鍵「複製」，或" + qr::snip_advice() + "截圖"));
     ASSERT_TRUE(h.hover("✂ 截圖辨識"));
     EXPECT_TRUE(h.shows("叫出 Windows 截圖工具，框住螢幕上的 QR 碼，放開就自動讀"));
 }
