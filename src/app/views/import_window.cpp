@@ -101,7 +101,7 @@ void import_qr_row(bool& image_file, bool& clipboard_image, const std::optional<
         clipboard_image = true;
     ImGui::SameLine();
     if (ui::button(snip_button_text(snip_wait.has_value()),
-                   {.hover = "叫出 Windows 截圖工具，框住螢幕上的 QR 碼，放開就自動讀"}))
+                   {.hover = "叫出截圖工具，框住螢幕上的 QR 碼，放開就自動讀"}))
         screen_snip = true;
 }
 
