@@ -227,7 +227,7 @@ TEST_F(ImportWindow, ShowsItsTextsAndNoticesWithinItsWidth) {
     ASSERT_TRUE(h.hover("📋 讀剪貼簿的圖"));
     EXPECT_TRUE(h.shows("先在圖片上按右鍵「複製」，或" + qr::snip_advice() + "截圖"));
     ASSERT_TRUE(h.hover("✂ 截圖辨識"));
-    EXPECT_TRUE(h.shows("叫出 Windows 截圖工具，框住螢幕上的 QR 碼，放開就自動讀"));
+    EXPECT_TRUE(h.shows("叫出截圖工具，框住螢幕上的 QR 碼，放開就自動讀"));
 }
 
 TEST_F(ImportWindow, EachButtonSetsItsOwnFlag) {
@@ -271,7 +271,7 @@ TEST_F(ImportWindow, SnipButtonFollowsTheWait) {
     // The longer text still stands on the row of the other QR buttons.
     EXPECT_EQ(h.find("✂ 等你截圖中…（按這裡取消）")->y0, h.find("🖼 從圖片檔讀…")->y0);
     ASSERT_TRUE(h.hover("✂ 等你截圖中…（按這裡取消）"));
-    EXPECT_TRUE(h.shows("叫出 Windows 截圖工具，框住螢幕上的 QR 碼，放開就自動讀"));
+    EXPECT_TRUE(h.shows("叫出截圖工具，框住螢幕上的 QR 碼，放開就自動讀"));
 
     ASSERT_TRUE(click(h, "✂ 等你截圖中…（按這裡取消）"));
     EXPECT_FALSE(app->snip_wait);
