@@ -414,7 +414,7 @@ TEST_F(ImportWindow, ClipboardPictureUnderX) {
     ViewHarness h;
     open(h);
     ASSERT_TRUE(click(h, "📋 讀剪貼簿的圖"));
-    EXPECT_EQ(app->import_text, "QR " + DOGE + "\nQR " + XRP + "\n");
+    EXPECT_EQ(app->import_text, "QR\t" + DOGE + "\nQR\t" + XRP + "\n");
     EXPECT_EQ(notices(), std::vector<std::string>{
                              "剪貼簿的圖裡讀到 2 個地址，已放進匯入框（前面的「QR」可以改成你的備註），核對頭尾後按「加入清單」"});
     ASSERT_TRUE(click(h, "加入清單"));
