@@ -115,11 +115,17 @@ TEST_F(StoreTest, UnparsableFileIsKeptAsideBeforeTheNextSaveReplacesIt) {
     EXPECT_FALSE(store::read_json("events.json"));
     write_raw("events.json", "[1, 2");
     EXPECT_FALSE(store::read_json("events.json"));
-    EXPECT_EQ(read_raw("events.json.unreadable"), "[1, 2");  // the newest damaged copy wins
+    // A second damaged file never takes the place of the first one kept.
+    EXPECT_EQ(read_raw("events.json.unreadable"), "old broken");
+    EXPECT_EQ(read_raw("events.json.unreadable.2"), "[1, 2");
 
     EXPECT_TRUE(store::write_json("events.json", json::array()).ok());
     EXPECT_EQ(read_raw("events.json"), "[]");
-    EXPECT_EQ(read_raw("events.json.unreadable"), "[1, 2");
+    EXPECT_EQ(read_raw("events.json.unreadable"), "old broken");
+    std::vector<std::string> texts;
+    for (const auto& n : store::record_file_notices()) texts.push_back(n.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"events.json 的內容看不懂，已改名為 events.json.unreadable 留著",
+                                               "events.json 的內容看不懂，已改名為 events.json.unreadable.2 留著"}));
 }
 
 // `depth` arrays inside one another under one member: {"x": [[...]]}.
@@ -141,6 +147,7 @@ TEST_F(StoreTest, NestingDeeperThanTheRepliesMayBeIsUnreadable) {
         EXPECT_FALSE(store::read_json("txseen.json"));
         EXPECT_FALSE(fs::exists(path("txseen.json")));
         EXPECT_EQ(read_raw("txseen.json.unreadable"), nested(depth));  // kept aside as any damaged file
+        fs::remove(path("txseen.json.unreadable"));
     }
 }
 
@@ -328,11 +335,14 @@ TEST_F(StoreTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
     const mode_t mask = ::umask(022);
     ASSERT_TRUE(store::write_json("addresses.json", json::array()).ok());
     EXPECT_EQ(mode("addresses.json"), 0644u) << "a new file gets the usual permissions";
-    for (mode_t want : {0600, 0640, 0604, 0400}) {
-        ASSERT_EQ(::chmod(path("addresses.json").c_str(), want), 0);
-        ASSERT_TRUE(store::write_json("addresses.json", json::array({want})).ok());
-        EXPECT_EQ(mode("addresses.json"), want);
-        EXPECT_EQ(read_raw("addresses.json"), "[\n  " + std::to_string(want) + "\n]");
+    // The owner keeps reading and writing: a copied 000 would make every later start fail.
+    const std::vector<std::pair<mode_t, mode_t>> cases = {
+        {0600, 0600}, {0640, 0640}, {0604, 0604}, {0400, 0600}, {0000, 0600}, {0244, 0644}};
+    for (auto [had, want] : cases) {
+        ASSERT_EQ(::chmod(path("addresses.json").c_str(), had), 0);
+        ASSERT_TRUE(store::write_json("addresses.json", json::array({had})).ok());
+        EXPECT_EQ(mode("addresses.json"), want) << had;
+        EXPECT_EQ(read_raw("addresses.json"), "[\n  " + std::to_string(had) + "\n]");
     }
     ::umask(mask);
 }

@@ -8,6 +8,7 @@
 
 #include "app/shell/new_app.h"
 #include "store/data_dir.h"
+#include "store/json_file.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,7 @@ protected:
     }
     void SetUp() override {
         fs::remove_all(dir());
+        store::forget_record_file_troubles();  // each test starts as a fresh run
         fs::create_directories(dir());
     }
     static void TearDownTestSuite() { fs::remove_all(dir()); }

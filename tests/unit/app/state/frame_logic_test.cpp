@@ -373,11 +373,14 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     EXPECT_TRUE(app.settings.cold_alert) << "memory keeps the flag";
     fs::remove_all(dir_ / "settings.json");
 
+    // The value history is read before it is written: a folder in its place cannot be read, so it
+    // is left alone and the status line names it.
     block("history.json");
     begin_run();
     send(app::CycleFinished{});
     frame();
-    EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+    EXPECT_EQ(app.status->text.rfind("讀不到 history.json（", 0), 0u) << app.status->text;
+    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
     fs::remove_all(dir_ / "history.json");
 
     // Two failures are joined.
