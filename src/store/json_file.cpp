@@ -38,6 +38,7 @@ struct RecordTroubles {
     std::mutex mutex;
     std::map<std::string, std::string> not_saved;  // file name -> why it is left alone
     std::vector<RecordFileNotice> notices;         // in the order they arose
+    std::map<std::string, int> injected;           // tests' read errors
 };
 
 RecordTroubles& troubles() {
@@ -164,8 +165,28 @@ FileRead read_regular_file(const fs::path& path, std::size_t max_bytes) {
     return out;
 }
 
+namespace {
+
+int injected_error(const std::string& name) {
+    RecordTroubles& t = troubles();
+    std::lock_guard lock(t.mutex);
+    auto it = t.injected.find(name);
+    return it == t.injected.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+void inject_read_error(const std::string& name, int err) {
+    RecordTroubles& t = troubles();
+    std::lock_guard lock(t.mutex);
+    if (err == 0) t.injected.erase(name);
+    else t.injected[name] = err;
+}
+
 std::optional<std::string> read_file_text(const std::string& name) {
-    FileRead read = read_regular_file(data_dir() / name, MAX_RECORD_FILE_BYTES);
+    FileRead read;
+    if (int err = injected_error(name)) read = {FileRead::Kind::Failed, {}, os_error(err)};
+    else read = read_regular_file(data_dir() / name, MAX_RECORD_FILE_BYTES);
     if (read.kind == FileRead::Kind::Failed) {
         note_trouble(name, "讀不到 " + name + "（" + read.why + "），這次不會存這個檔，以免蓋掉原本的內容", true);
         return std::nullopt;

@@ -81,6 +81,9 @@ struct RecordFileNotice {
 std::vector<RecordFileNotice> record_file_notices();
 // Starts afresh, as a new run does (for tests that load several data folders in one process).
 void forget_record_file_troubles();
+// For tests that run where every file can be read (as root): reading the named record file fails
+// with the operating system's error `err`; 0 lets it be read again.
+void inject_read_error(const std::string& name, int err);
 
 // The same replacement for a file anywhere (its folder must exist): a unique temporary file
 // beside it, fsync, rename, then the folder synced. Every file the program writes goes this way.
