@@ -346,7 +346,7 @@ std::string webp_status_text(VP8StatusCode status) {
 }
 
 // Lossless WebP can spend no bits at all on a pixel, so there is no hard bound as for GIF; this
-// one leaves every real picture alone (a 4K screenshot would fit in 127 bytes).
+// one leaves every real picture alone (a 4K picture passes from 127 bytes on).
 constexpr std::uint64_t WEBP_PIXELS_PER_BYTE = 1 << 16;
 
 Decoded decode_webp(std::string_view bytes) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,7 @@ QrScan scan_image(const GrayImage& image) {
 BoundedScan scan_image_within(const GrayImage& image, std::chrono::milliseconds budget) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {scan_image(image), false};
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
@@ -121,6 +123,9 @@ BoundedScan scan_image_within(const GrayImage& image, std::chrono::milliseconds 
         return {scan_image(image), false};
     }
     if (child == 0) {
+        // The reading ends with the program: a child left behind would decode on for minutes.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
         ::close(fds[0]);
         decode_in_child(image, fds[1]);
     }

@@ -37,7 +37,8 @@ void apply(App& app, const PictureRead& read, PictureReadDone& done) {
         app.import_open = true;
         app.import_notices.clear();
     }
-    app.import_notices.insert(app.import_notices.begin(), make_notice(zq_theme::WARNING, stopped_text(source, read.budget, found_some)));
+    app.import_notices.insert(app.import_notices.begin(),
+                              make_notice(zq_theme::WARNING, stopped_text(source, read.budget, found_some)));
 }
 
 }  // namespace
