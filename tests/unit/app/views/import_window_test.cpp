@@ -407,20 +407,22 @@ TEST_F(ImportWindow, PicturesAreReadWhileTheWindowKeepsDrawing) {
         std::function<qr::PictureResult(const std::string&)> load;
         std::string box;
         std::vector<std::string> notices;
-        bool drawn_while_reading;  // the result cannot be there before the budget has passed
+        std::chrono::seconds budget;  // the ordinary picture's is never reached, however busy the machine
+        bool drawn_while_reading;     // the result cannot be there before the budget has passed
     };
     const std::vector<Case> cases = {
         {"an ordinary picture", qr::load_image_file, import_fixture::SEVERAL_CODES_TEXT,
-         import_fixture::SEVERAL_CODES_NOTICES, false},
+         import_fixture::SEVERAL_CODES_NOTICES, std::chrono::seconds(600), false},
         {"a picture of tiled codes", [&](const std::string&) { return qr::PictureResult(tiled); }, "",
-         {"圖片裡的 QR 碼太多，讀了 1 秒還沒讀完，已經停下來。請把圖裁小，一次只放幾個 QR 碼再試"}, true},
+         {"圖片裡的 QR 碼太多，讀了 1 秒還沒讀完，已經停下來。請把圖裁小，一次只放幾個 QR 碼再試"},
+         std::chrono::seconds(1), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app->import_text.clear();
         host.load_image_file = c.load;
         host.run_in_background = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
-        host.picture_budget = std::chrono::seconds(1);
+        host.picture_budget = c.budget;
         ViewHarness h;
         open(h);
         pick = import_fixture::SEVERAL_CODES;
