@@ -1,11 +1,9 @@
 #include "zq_theme/theme_file.h"
 
-
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <unordered_map>
 
 #include "chains/utf8.h"
 #include "net/json_depth.h"
@@ -35,48 +33,93 @@ bool ends_with(std::string_view s, std::string_view tail) {
 // Escapes a key as JSON does (quote, backslash, control characters); other text stays UTF-8.
 std::string json_key(const std::string& key) { return ojson(key).dump(-1, ' ', false, ojson::error_handler_t::replace); }
 
-enum class FileState { Missing, Read, Unreadable };
+// A theme file holds a handful of small members; anything near this is not one.
+constexpr std::size_t MAX_THEME_FILE_BYTES = std::size_t{1} << 20;
 
-FileState read_file(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        // A path that cannot even be looked up (too long, a folder without access) is missing.
-        std::error_code ec;
-        return errno == ENOENT || !fs::exists(path, ec) ? FileState::Missing : FileState::Unreadable;
+// One member of the file's object: its key, and its value as compact JSON text.
+struct Member {
+    std::string key;
+    std::string value;
+};
+
+// The end of the JSON string that starts at `at` (the opening quote), just past its closing quote.
+std::size_t string_end(std::string_view text, std::size_t at) {
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\\') ++i;
+        else if (text[i] == '"') return i + 1;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return FileState::Unreadable;
-    out = ss.str();
-    return FileState::Read;
+    return text.size();
 }
 
-// Parses the file's text as a JSON object; an empty (or all-blank) text counts as an empty object.
-std::optional<ojson> parse_object(std::string_view text) {
-    if (trim_ascii(text).empty()) return ojson::object();
+// The value starting at `at` as compact text (white space outside strings dropped), and where it
+// ends. The text is known to be valid JSON.
+std::size_t value_end(std::string_view text, std::size_t at, std::string& compact) {
+    int depth = 0;
+    std::size_t i = at;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            const std::size_t end = string_end(text, i);
+            compact.append(text.substr(i, end - i));
+            i = end;
+            if (depth == 0) return i;
+            continue;
+        }
+        if ((c == ',' || c == '}' || c == ']') && depth == 0) return i;
+        if (c == '{' || c == '[') ++depth;
+        if (c == '}' || c == ']') --depth;
+        if (!is_space(static_cast<unsigned char>(c))) compact.push_back(c);
+        ++i;
+        if (depth == 0 && (c == '}' || c == ']')) return i;
+    }
+    return i;
+}
+
+// The members of the file's object in file order, a repeated key keeping its first place and its
+// last value; none when the text is no JSON object. An empty (or all-blank) text is an empty
+// object. Linear in the text: the file may be large or hostile.
+std::optional<std::vector<Member>> parse_object(std::string_view text) {
+    std::vector<Member> members;
+    text = trim_ascii(text);
+    if (text.empty()) return members;
     // A NUL byte would end the parser's input early, silently dropping what follows, and deep
-    // nesting would overflow the stack when the ordered object copies its members.
+    // nesting would overflow the parser's stack.
     if (text.find('\0') != std::string_view::npos || !net::json_nesting_within(text)) return std::nullopt;
-    try {
-        ojson j = ojson::parse(text.begin(), text.end());
-        if (j.is_object()) return j;
-    } catch (const std::exception&) {
+    if (text.front() != '{' || !ojson::accept(text)) return std::nullopt;
+    std::unordered_map<std::string, std::size_t> place;
+    std::size_t i = 1;
+    for (;;) {
+        while (i < text.size() && is_space(static_cast<unsigned char>(text[i]))) ++i;
+        if (i >= text.size() || text[i] != '"') break;  // the closing brace
+        const std::size_t key_end = string_end(text, i);
+        std::string key = ojson::parse(text.substr(i, key_end - i)).get<std::string>();
+        i = key_end;
+        while (i < text.size() && text[i] != ':') ++i;
+        ++i;
+        while (i < text.size() && is_space(static_cast<unsigned char>(text[i]))) ++i;
+        std::string value;
+        i = value_end(text, i, value);
+        auto [it, fresh] = place.emplace(key, members.size());
+        if (fresh) members.push_back({std::move(key), std::move(value)});
+        else members[it->second].value = std::move(value);
+        while (i < text.size() && text[i] != ',' && text[i] != '}') ++i;
+        if (i >= text.size() || text[i] == '}') break;
+        ++i;
     }
-    return std::nullopt;
+    return members;
 }
 
-std::optional<std::int64_t> as_index(const ojson& v) {
+// A member's value as a theme index: an integer that fits in 64 signed bits.
+std::optional<std::int64_t> as_index(std::string_view value) {
+    if (value.empty() || !(value.front() == '-' || (value.front() >= '0' && value.front() <= '9'))) return std::nullopt;
+    if (value.find_first_of(".eE") != std::string_view::npos) return std::nullopt;
+    const ojson v = ojson::parse(value, nullptr, false);
     if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>();
     if (v.is_number_unsigned()) {
         auto u = v.get<std::uint64_t>();
         if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
     }
     return std::nullopt;
-}
-
-std::string value_text(const ojson& v) {
-    if (auto i = as_index(v)) return std::to_string(*i);
-    return v.dump(-1, ' ', false, ojson::error_handler_t::replace);
 }
 
 }  // namespace
@@ -136,10 +179,10 @@ std::string theme_app_key() {
 
 ThemeEntries parse_theme_text(std::string_view text) {
     ThemeEntries out;
-    auto obj = parse_object(text);
-    if (!obj) return out;
-    for (auto it = obj->begin(); it != obj->end(); ++it) {
-        if (auto i = as_index(it.value())) out.emplace_back(it.key(), *i);
+    auto members = parse_object(text);
+    if (!members) return out;
+    for (const Member& m : *members) {
+        if (auto i = as_index(m.value)) out.emplace_back(m.key, *i);
     }
     return out;
 }
@@ -147,32 +190,31 @@ ThemeEntries parse_theme_text(std::string_view text) {
 ThemeEntries read_theme_file() {
     auto path = theme_file_path();
     if (!path) return {};
-    std::string text;
-    if (read_file(*path, text) != FileState::Read) return {};
-    return parse_theme_text(text);
+    store::FileRead read = store::read_regular_file(*path, MAX_THEME_FILE_BYTES);
+    if (read.kind != store::FileRead::Kind::Read) return {};
+    return parse_theme_text(read.bytes);
 }
 
 std::optional<std::string> save_theme_choice(const fs::path& path, const std::string& key, std::uint64_t index) {
-    std::string text;
-    ojson obj = ojson::object();
-    switch (read_file(path, text)) {
-        case FileState::Missing: break;
-        case FileState::Unreadable: return "讀不到主題設定檔，沒有覆寫";
-        case FileState::Read: {
-            auto parsed = parse_object(text);
+    std::vector<Member> members;
+    store::FileRead read = store::read_regular_file(path, MAX_THEME_FILE_BYTES);
+    switch (read.kind) {
+        case store::FileRead::Kind::Missing: break;
+        case store::FileRead::Kind::Failed: return "讀不到主題設定檔，沒有覆寫";
+        case store::FileRead::Kind::Read: {
+            auto parsed = parse_object(read.bytes);
             if (!parsed) return "主題設定檔內容看不懂，沒有覆寫";
-            obj = std::move(*parsed);
+            members = std::move(*parsed);
         }
     }
-    std::vector<std::pair<std::string, std::string>> members;
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        if (it.key() != key) members.emplace_back(it.key(), value_text(it.value()));
-    }
-    members.emplace_back(key, std::to_string(std::min<std::uint64_t>(index, 3)));
+    std::erase_if(members, [&](const Member& m) { return m.key == key; });
+    members.push_back({key, std::to_string(std::min<std::uint64_t>(index, 3))});
     std::string out = "{\n";
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (i) out += ",\n";
-        out += " " + json_key(members[i].first) + ": " + members[i].second;
+        const std::string& v = members[i].value;
+        auto index_value = as_index(v);
+        out += " " + json_key(members[i].key) + ": " + (index_value ? std::to_string(*index_value) : v);
     }
     out += "\n}";
     std::error_code ec;

@@ -245,6 +245,8 @@ Decoded decode_gif(std::string_view bytes) {
     const std::size_t sw = static_cast<std::size_t>(gif->SWidth), sh = static_cast<std::size_t>(gif->SHeight);
     if (sw == 0 || sh == 0) return no_pixels_text();
     if (over_decoded_limit(sw, sh)) return too_large_text(sw, sh);
+    // The canvas is made at the screen's size, so the screen is bounded by the file as the frame is.
+    if (cannot_hold(std::uint64_t{sw} * sh, GIF_PIXELS_PER_BYTE, bytes.size())) return cut_short_text(PictureKind::Gif);
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType type;
@@ -343,6 +345,10 @@ std::string webp_status_text(VP8StatusCode status) {
     }
 }
 
+// Lossless WebP can spend no bits at all on a pixel, so there is no hard bound as for GIF; this
+// one leaves every real picture alone (a 4K picture passes from 127 bytes on).
+constexpr std::uint64_t WEBP_PIXELS_PER_BYTE = 1 << 16;
+
 Decoded decode_webp(std::string_view bytes) {
     // The container says how long it is; a shorter file was cut short.
     if (std::uint64_t{u32le_at(bytes, 4)} + 8 > bytes.size()) return webp_status_text(VP8_STATUS_NOT_ENOUGH_DATA);
@@ -353,6 +359,11 @@ Decoded decode_webp(std::string_view bytes) {
     if (features.has_animation) return webp_status_text(VP8_STATUS_UNSUPPORTED_FEATURE);
     if (features.width <= 0 || features.height <= 0) return no_pixels_text();
     if (over_decoded_limit(features.width, features.height)) return too_large_text(features.width, features.height);
+    // The decoder sets the whole canvas aside before it reads a pixel. A coded picture with a QR code
+    // in it takes far more than one byte per WEBP_PIXELS_PER_BYTE pixels: a smaller file is damaged
+    // or lies about its size.
+    if (cannot_hold(std::uint64_t(features.width) * std::uint64_t(features.height), WEBP_PIXELS_PER_BYTE, bytes.size()))
+        return cut_short_text(PictureKind::Webp);
     int w = 0, h = 0;
     std::uint8_t* rgba = WebPDecodeRGBA(data, bytes.size(), &w, &h);
     if (!rgba) return webp_status_text(VP8_STATUS_BITSTREAM_ERROR);

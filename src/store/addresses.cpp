@@ -1,6 +1,8 @@
 #include "store/addresses.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "chains/utf8.h"
 #include "store/json_file.h"
@@ -62,10 +64,10 @@ WriteResult save_groups(const std::vector<Group>& groups) {
 
 bool add_missing_groups(std::vector<Group>& groups, const std::vector<AddressEntry>& entries) {
     bool added = false;
+    std::unordered_set<std::string> known;
+    for (const auto& g : groups) known.insert(g.name);
     for (const auto& e : entries) {
-        bool known = std::any_of(groups.begin(), groups.end(),
-                                 [&](const Group& g) { return g.name == e.group; });
-        if (!known) {
+        if (known.insert(e.group).second) {
             groups.push_back(Group{e.group, DEFAULT_GROUP_BIG, false});
             added = true;
         }
@@ -75,11 +77,13 @@ bool add_missing_groups(std::vector<Group>& groups, const std::vector<AddressEnt
 
 std::unordered_map<std::string, double> watched_address_thresholds(
     const std::vector<AddressEntry>& entries, const std::vector<Group>& groups) {
+    // The first watch group of each name, as a search in list order would find it.
+    std::unordered_map<std::string_view, double> watch_big;
+    for (const auto& g : groups)
+        if (g.watch) watch_big.emplace(g.name, g.big);
     std::unordered_map<std::string, double> out;
     for (const auto& e : entries) {
-        auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const Group& g) { return g.watch && g.name == e.group; });
-        if (it != groups.end()) out[e.addr] = it->big;
+        if (auto it = watch_big.find(e.group); it != watch_big.end()) out[e.addr] = it->second;
     }
     return out;
 }

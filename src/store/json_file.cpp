@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,32 +30,55 @@ namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-std::optional<std::string> read_file_bytes(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
+std::string os_error(int err) { return std::system_category().message(err); }
+
+// Record files that cannot be read are never saved over; files put aside are named. Each text is
+// ready for the status line. The refresh worker reads and writes "txseen.json", hence the lock.
+struct RecordTroubles {
+    std::mutex mutex;
+    std::map<std::string, std::string> not_saved;  // file name -> why it is left alone
+    std::vector<RecordFileNotice> notices;         // in the order they arose
+    std::map<std::string, int> injected;           // tests' read errors
+};
+
+RecordTroubles& troubles() {
+    static RecordTroubles t;
+    return t;
 }
 
-std::string os_error(int err) { return std::system_category().message(err); }
+void note_trouble(const std::string& name, std::string text, bool block_saves) {
+    RecordTroubles& t = troubles();
+    std::lock_guard lock(t.mutex);
+    if (block_saves) t.not_saved.emplace(name, text);
+    if (std::none_of(t.notices.begin(), t.notices.end(), [&](const RecordFileNotice& n) { return n.text == text; }))
+        t.notices.push_back({std::move(text), block_saves});
+}
+
+// Why the file must not be saved over, or none. A file that has gone since (the user moved it
+// away) no longer holds anything a save could destroy.
+std::optional<std::string> save_refused(const std::string& name, const fs::path& path) {
+    RecordTroubles& t = troubles();
+    std::lock_guard lock(t.mutex);
+    auto it = t.not_saved.find(name);
+    if (it == t.not_saved.end()) return std::nullopt;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        std::erase_if(t.notices, [&](const RecordFileNotice& n) { return n.text == it->second; });
+        t.not_saved.erase(it);
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+// Renames without replacing anything; false when the new name is taken or the rename failed.
+bool rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: a hard link fails on a taken name as well.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -105,20 +132,98 @@ void sync_folder(const fs::path& dir) {
 
 }  // namespace
 
+FileRead read_regular_file(const fs::path& path, std::size_t max_bytes) {
+    FileRead out;
+    // Never waits on open: a FIFO in a file's place would otherwise block until a writer comes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        // Only a file that is not there is absent; anything else is a file we could not read.
+        if (errno != ENOENT) out = {FileRead::Kind::Failed, {}, os_error(errno)};
+        return out;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {FileRead::Kind::Failed, {}, os_error(errno)};
+    if (!S_ISREG(st.st_mode)) return {FileRead::Kind::Failed, {}, "不是一般檔案"};
+    const std::string too_big = "檔案太大（超過 " + std::to_string(max_bytes >> 20) + " MB）";
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return {FileRead::Kind::Failed, {}, too_big};
+    out.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return {FileRead::Kind::Failed, {}, os_error(errno)};
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (out.bytes.size() + static_cast<std::size_t>(n) > max_bytes) return {FileRead::Kind::Failed, {}, too_big};
+        out.bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    out.kind = FileRead::Kind::Read;
+    return out;
+}
+
+namespace {
+
+int injected_error(const std::string& name) {
+    RecordTroubles& t = troubles();
+    std::lock_guard lock(t.mutex);
+    auto it = t.injected.find(name);
+    return it == t.injected.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+void inject_read_error(const std::string& name, int err) {
+    RecordTroubles& t = troubles();
+    std::lock_guard lock(t.mutex);
+    if (err == 0) t.injected.erase(name);
+    else t.injected[name] = err;
+}
+
 std::optional<std::string> read_file_text(const std::string& name) {
-    auto bytes = read_file_bytes(data_dir() / name);
-    if (!bytes) return std::nullopt;
+    FileRead read;
+    if (int err = injected_error(name)) read = {FileRead::Kind::Failed, {}, os_error(err)};
+    else read = read_regular_file(data_dir() / name, MAX_RECORD_FILE_BYTES);
+    if (read.kind == FileRead::Kind::Failed) {
+        note_trouble(name, "讀不到 " + name + "（" + read.why + "），這次不會存這個檔，以免蓋掉原本的內容", true);
+        return std::nullopt;
+    }
+    if (read.kind == FileRead::Kind::Missing) return std::nullopt;
     std::size_t skip = 0;
-    while (bytes->compare(skip, BOM.size(), BOM) == 0) skip += BOM.size();
-    bytes->erase(0, skip);
-    return bytes;
+    while (read.bytes.compare(skip, BOM.size(), BOM) == 0) skip += BOM.size();
+    read.bytes.erase(0, skip);
+    return std::move(read.bytes);
 }
 
 void keep_unreadable(const std::string& name) {
-    // Keep the damaged file for the user instead of letting the next save overwrite it.
-    fs::path path = data_dir() / name;
-    std::error_code ec;
-    fs::rename(path, fs::path(path).concat(".unreadable"), ec);
+    // Keep the damaged file for the user instead of letting the next save overwrite it, and never
+    // in place of one kept earlier.
+    const fs::path path = data_dir() / name;
+    for (int n = 1; n <= 99; ++n) {
+        std::string aside = name + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n));
+        if (rename_no_replace(path, path.parent_path() / aside)) {
+            note_trouble(name, name + " 的內容看不懂，已改名為 " + aside + " 留著", false);
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    note_trouble(name, name + " 的內容看不懂，也沒辦法改名留著，這次不會存這個檔，以免蓋掉它", true);
+}
+
+std::vector<RecordFileNotice> record_file_notices() {
+    RecordTroubles& t = troubles();
+    std::lock_guard lock(t.mutex);
+    return t.notices;
+}
+
+void forget_record_file_troubles() {
+    RecordTroubles& t = troubles();
+    std::lock_guard lock(t.mutex);
+    t.not_saved.clear();
+    t.notices.clear();
 }
 
 std::optional<json> read_json(const std::string& name) {
@@ -158,21 +263,32 @@ WriteResult write_json(const std::string& name, const json& value) {
 
 WriteResult write_text(const std::string& name, std::string_view text) {
     fs::path dir = data_dir();
+    if (auto why = save_refused(name, dir / name)) return {*why};
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return {"建資料夾失敗：" + ec.message()};
     return write_file_atomically(dir / name, text);
 }
 
-WriteResult write_file_atomically(const fs::path& path, std::string_view text) {
+WriteResult write_file_atomically(const fs::path& given, std::string_view text) {
+    // A symbolic link is written through: its target gets the new content and the link stays.
+    fs::path path = given;
+    struct stat link {};
+    if (::lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code ec;
+        path = fs::canonical(given, ec);
+        if (ec) return {"存檔失敗：" + ec.message()};
+    }
     fs::path dir = path.parent_path();
     fs::path tmp = dir / temp_name(path.filename().string());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return {"存檔失敗：" + os_error(errno)};
     // The new file takes the place of the old one with its permissions, so a file the user made
-    // private stays private. A file system without permissions refuses this, which costs nothing.
+    // private stays private; the owner can always read and write it, or the next start could not
+    // read it back. A file system without permissions refuses this, which costs nothing.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
+    if (::stat(path.c_str(), &old) == 0)
+        (void)::fchmod(fd, (old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) | S_IRUSR | S_IWUSR);
     bool ok = write_all(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
@@ -191,12 +307,18 @@ WriteResult write_file_atomically(const fs::path& path, std::string_view text) {
     return {};
 }
 
-void remove_stale_temp_files() {
+void remove_stale_temp_files() { remove_stale_temp_files_in(data_dir()); }
+
+void remove_stale_temp_files_in(const fs::path& dir, std::string_view only_for) {
     // Collected first: the folder is not changed while it is being listed.
     std::vector<fs::path> stale;
     std::error_code ec;
-    for (fs::directory_iterator it(data_dir(), ec), end; !ec && it != end; it.increment(ec)) {
-        auto pid = temp_file_pid(it->path().filename().string());
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (!only_for.empty() && !(file.size() > only_for.size() + 1 && file.starts_with(only_for) &&
+                                   file[only_for.size()] == '.'))
+            continue;
+        auto pid = temp_file_pid(file);
         if (!pid) continue;
         std::error_code type_ec;
         if (it->symlink_status(type_ec).type() != fs::file_type::regular) continue;

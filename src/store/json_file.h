@@ -17,8 +17,8 @@ namespace store {
 // Parsed content of the file in the data folder, or none when it is missing, cannot be read or
 // does not hold exactly one JSON value (leading byte-order marks and trailing blanks allowed)
 // nested no deeper than net::MAX_JSON_DEPTH.
-// A file that exists but cannot be parsed is moved aside to "{name}.unreadable" (replacing an
-// older one), so the next save does not destroy it.
+// A file that exists but cannot be parsed is moved aside (see keep_unreadable), so the next save
+// does not destroy it; one that cannot be read is left alone and not saved over.
 std::optional<nlohmann::json> read_json(const std::string& name);
 
 // The elements of the file's array that `read_element` (JSON value → optional record) accepts,
@@ -46,22 +46,55 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text);
 // The exact text write_json stores for a value.
 std::string json_text(const nlohmann::json& value);
 
+// The most a record file may hold; a bigger one is not read (and so not saved over).
+inline constexpr std::size_t MAX_RECORD_FILE_BYTES = std::size_t{64} << 20;
+
+// How reading one file went: read, not there, or there but not readable (with the reason).
+struct FileRead {
+    enum class Kind { Missing, Read, Failed } kind = Kind::Missing;
+    std::string bytes;  // the whole file when read
+    std::string why;    // ready-to-show reason when failed
+};
+// Reads a regular file of at most `max_bytes`. It never waits: a FIFO, a device or a folder in
+// the file's place fails at once, as does a file over the limit. Only "no such file" is Missing.
+FileRead read_regular_file(const std::filesystem::path& path, std::size_t max_bytes);
+
 // The building blocks of the two above, for a file with a reader and writer of its own:
-// the file's bytes with leading byte-order marks removed (none when it cannot be read) ...
+// the file's bytes with leading byte-order marks removed (none when missing or not readable;
+// a file that is there but cannot be read is from then on never saved over) ...
 std::optional<std::string> read_file_text(const std::string& name);
-// ... moving a file that could be read but not parsed aside to "{name}.unreadable" ...
+// ... moving a file that could be read but not parsed aside to "{name}.unreadable" (or
+// ".unreadable.2" and on, never replacing one kept earlier; when it cannot be moved it is
+// never saved over) ...
 void keep_unreadable(const std::string& name);
 // ... and the atomic replacement of a file by the given bytes. A file it replaces keeps its
-// permission bits; a new file gets the usual ones.
+// permission bits plus the owner's read and write; a new file gets the usual ones. A file that
+// could not be read is refused, with the text that says why.
 WriteResult write_text(const std::string& name, std::string_view text);
+
+// What happened to record files this run, ready for the status line: files that could not be
+// read (and are therefore not saved) and files put aside, in the order it happened.
+struct RecordFileNotice {
+    std::string text;
+    bool not_saved = false;  // the file is left alone for the rest of the run
+};
+std::vector<RecordFileNotice> record_file_notices();
+// Starts afresh, as a new run does (for tests that load several data folders in one process).
+void forget_record_file_troubles();
+// For tests that run where every file can be read (as root): reading the named record file fails
+// with the operating system's error `err`; 0 lets it be read again.
+void inject_read_error(const std::string& name, int err);
 
 // The same replacement for a file anywhere (its folder must exist): a unique temporary file
 // beside it, fsync, rename, then the folder synced. Every file the program writes goes this way.
+// A symbolic link is written through to its target, which keeps its place and the link.
 WriteResult write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 // Removes the temporary files that saves cut short (the program killed mid-save) left in the
 // data folder: only files named as the writer names them ("{name}.{pid}-{n}.tmp") whose
 // process is no longer running. Meant for start-up, after the data folder is fixed.
 void remove_stale_temp_files();
+// The same in another folder; with `only_for`, only the temporary files of that file name.
+void remove_stale_temp_files_in(const std::filesystem::path& dir, std::string_view only_for = {});
 
 }  // namespace store

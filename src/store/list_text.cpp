@@ -1,5 +1,7 @@
 #include "store/list_text.h"
 
+#include <unordered_set>
+
 #include "chains/address.h"
 #include "chains/utf8.h"
 
@@ -110,21 +112,6 @@ bool reads_back_as(std::string_view line, const AddressEntry& e) {
     return reading.entry && reading.entry->addr == e.addr && reading.entry->label == joined(tokens_of(e.label));
 }
 
-// "note<TAB>address", the note's TABs and line ends made spaces. A note the parser would take
-// for a comment or a header (a leading '#') or whose words hold an address of their own goes
-// after the address instead, which the parser reads the same way, so no entry is lost or
-// turned around on its way through a file or a QR page.
-std::string entry_line(const AddressEntry& e) {
-    std::string note;
-    note.reserve(e.label.size());
-    for (char c : e.label) note.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
-    std::string line = note + '\t' + e.addr;
-    if (reads_back_as(line, e)) return line;
-    std::string address_first = e.addr + '\t' + note;
-    // An address the parser refuses cannot come back in any form: keep the usual one.
-    return reads_back_as(address_first, e) ? address_first : line;
-}
-
 }  // namespace
 
 GroupBucketWalk group_bucket_walk(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups) {
@@ -164,7 +151,7 @@ std::string address_list_text(const std::vector<AddressEntry>& entries, const st
     std::string text = LIST_TITLE + "\r\n";
     for (const auto& bucket : group_buckets(entries, groups)) {
         text += header_line(bucket, groups) + "\r\n";
-        for (const auto* e : bucket.entries) text += entry_line(*e) + "\r\n";
+        for (const auto* e : bucket.entries) text += list_entry_line(*e) + "\r\n";
     }
     return text;
 }
@@ -177,7 +164,7 @@ std::vector<std::string> address_list_qr_pages(const std::vector<AddressEntry>& 
         const std::string header = header_line(bucket, groups);
         bool pending = true;
         for (const auto* e : bucket.entries) {
-            std::string line = entry_line(*e);
+            std::string line = list_entry_line(*e);
             std::size_t need = used + (pending ? header.size() + 1 : 0) + line.size();
             if (need >= QR_PAGE_LIMIT && !pages.back().empty()) {
                 pages.emplace_back();
@@ -206,6 +193,21 @@ std::vector<std::string> address_list_qr_pages(const std::vector<AddressEntry>& 
     return texts;
 }
 
+// "note<TAB>address", the note's TABs and line ends made spaces. A note the parser would take
+// for a comment or a header (a leading '#') or whose words hold an address of their own goes
+// after the address instead, which the parser reads the same way, so no entry is lost or
+// turned around on its way through a file or a QR page.
+std::string list_entry_line(const AddressEntry& e) {
+    std::string note;
+    note.reserve(e.label.size());
+    for (char c : e.label) note.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    std::string line = note + '\t' + e.addr;
+    if (reads_back_as(line, e)) return line;
+    std::string address_first = e.addr + '\t' + note;
+    // An address the parser refuses cannot come back in any form: keep the usual one.
+    return reads_back_as(address_first, e) ? address_first : line;
+}
+
 std::optional<GroupHeader> parse_group_header(std::string_view line) {
     std::string_view s = skip_boms(chains::trim_unicode(line));
     if (s.empty() || s.front() != '#') return std::nullopt;
@@ -227,12 +229,10 @@ std::optional<GroupHeader> parse_group_header(std::string_view line) {
 
 std::vector<GroupHeader> list_group_headers(std::string_view text) {
     std::vector<GroupHeader> headers;
+    std::unordered_set<std::string> seen;
     for (auto line : split_lines(text)) {
         auto h = parse_group_header(line);
-        if (!h) continue;
-        bool seen = false;
-        for (const auto& k : headers) seen |= k.name == h->name;
-        if (!seen) headers.push_back(std::move(*h));
+        if (h && seen.insert(h->name).second) headers.push_back(std::move(*h));
     }
     return headers;
 }

@@ -52,6 +52,10 @@ std::string address_list_text(const std::vector<AddressEntry>& entries, const st
 std::vector<std::string> address_list_qr_pages(const std::vector<AddressEntry>& entries,
                                                const std::vector<Group>& groups);
 
+// One entry as a line of the list: "note<TAB>address", or the address first when the parser
+// would misread the note (a leading '#', an address among its words); no line end.
+std::string list_entry_line(const AddressEntry& e);
+
 std::optional<GroupHeader> parse_group_header(std::string_view line);
 // The headers of a text in text order, only the first of each name.
 std::vector<GroupHeader> list_group_headers(std::string_view text);

@@ -10,6 +10,7 @@
 #include "app/state/import_clicks.h"
 #include "app/state/import_files.h"
 #include "app/state/launch_options.h"
+#include "app/state/picture_read.h"
 #include "app/state/snip_wait.h"
 #include "app/state/user_actions.h"
 #include "app/views/bottom_bar.h"
@@ -125,6 +126,11 @@ void frame_ui(App& app, Gui& gui) {
     change_details_pass(app, gui);
     // The phone's editor goes over everything, the shared windows included: the Back key closes it first.
     if (phone_layout()) mobile::prompt_window(app, actions);
+
+    // Pictures started this frame included; what ends is drawn in the next frame.
+    const bool reading = !app.picture_reads.empty();
+    if (poll_picture_reads(app)) gui.request_repaint_after(PICTURE_POLL_INTERVAL);
+    else if (reading) gui.request_repaint();
 
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
     screenshot_step(app, gui);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <system_error>
+#include <thread>
 
 #include <imgui.h>
 
@@ -124,6 +126,21 @@ ImportHost real_import_host() {
     host.clipboard_offers_picture = [] { return qr::clipboard_offers_picture(&owner); };
     host.start_snipping_tool = platform::start_screen_snip;
     host.now = [] { return Clock::now(); };
+    host.clipboard_image_reader = [] {
+        // Asked here, on the UI thread: the window's display connection is not for workers.
+        const bool owned = platform::own_window_owns_clipboard();
+        return std::function<qr::PictureResult()>([owned] {
+            const qr::ClipboardOwner fixed{[owned] { return owned; }};
+            return qr::read_clipboard_image(&fixed);
+        });
+    };
+    host.run_in_background = [](std::function<void()> job) {
+        try {
+            std::thread(job).detach();
+        } catch (const std::system_error&) {
+            job();  // no thread to be had: read it here rather than not at all
+        }
+    };
     return host;
 }
 

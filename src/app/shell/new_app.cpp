@@ -45,6 +45,8 @@ std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
     auto app = std::make_unique<App>();
     if (options.data_dir) store::set_data_dir(*options.data_dir);
     store::remove_stale_temp_files();
+    if (auto theme = zq_theme::theme_file_path())
+        store::remove_stale_temp_files_in(theme->parent_path(), theme->filename().string());
     app->settings = store::load_settings();
     app->addresses = store::load_addresses();
     app->groups = store::load_groups();

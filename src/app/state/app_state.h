@@ -28,6 +28,7 @@
 #include "chains/chain.h"
 #include "chains/int128.h"
 #include "chains/prices.h"
+#include "qr/scan.h"
 #include "store/records.h"
 #include "zq_theme/palette.h"
 
@@ -46,6 +47,21 @@ struct Notice {
 
 // A notice in a palette slot of the current theme.
 inline Notice make_notice(int slot, std::string text) { return Notice{zq_theme::slot_color(slot), std::move(text)}; }
+
+// What reading one picture's QR codes gave: the picture's error, or the scan and whether it was
+// stopped before the end.
+struct PictureReadDone {
+    std::optional<std::string> error;
+    qr::QrScan scan;
+    bool stopped = false;
+};
+
+// A picture being read off the UI thread, as the QR import of `source`.
+struct PictureRead {
+    std::string source;
+    std::chrono::milliseconds budget;
+    engine::Receiver<PictureReadDone> receiver;
+};
 
 // The recent-transactions fetch of the change-details window.
 struct TxLoaded {
@@ -123,6 +139,7 @@ struct App {
     std::string import_group;
     std::vector<Notice> import_notices;
     std::optional<SnipWait> snip_wait;
+    std::vector<PictureRead> picture_reads;  // in the order they started
 
     // View state shared by the desktop views and the phone layout.
     std::optional<ChangeDetails> change_details;

@@ -17,6 +17,7 @@
 #include "store/addresses.h"
 #include "store/events.h"
 #include "store/history.h"
+#include "store/json_file.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
 #include "zq_theme/palette.h"
@@ -259,6 +260,16 @@ bool whole_seconds_since(const LogicHost& host, Clock::time_point since, std::in
     return std::chrono::duration_cast<std::chrono::seconds>(host.now() - since).count() >= seconds;
 }
 
+void show_record_file_notices(App& app) {
+    // Each stays in front of whatever else the status line says, for as long as the run lasts.
+    for (const store::RecordFileNotice& n : store::record_file_notices()) {
+        if (app.status && app.status->text.find(n.text) != std::string::npos) continue;
+        const bool error = n.not_saved || (app.status && app.status->color == zq_theme::slot_color(zq_theme::ERROR));
+        app.status = notice(error ? zq_theme::ERROR : zq_theme::WARNING,
+                            app.status ? n.text + "；" + app.status->text : n.text);
+    }
+}
+
 }  // namespace
 
 void run_frame_logic(App& app, const LogicHost& host) {
@@ -266,6 +277,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
     if (host.take_show_request()) host.show_window();
 
     take_run_messages(app, host);
+    show_record_file_notices(app);
 
     if (app.settings.auto_query && !run_in_flight(app) && !app.shot_path) {
         const std::int64_t minutes = std::max<std::uint32_t>(app.settings.minutes, 5);

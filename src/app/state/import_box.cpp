@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <variant>
 
 #include "chains/ascii.h"
@@ -79,7 +80,11 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
             append_import_text(app, std::string(watch ? "# 觀察：" : "# 群組：") + e.group + "\n");
             last_header = e.group;
         }
-        append_import_text(app, (e.label.empty() ? std::string("QR") : e.label) + " " + e.addr + "\n");
+        // Written as the list file writes an entry, so "加入清單" reads back this address with
+        // this note, whatever the note holds.
+        store::AddressEntry line = e;
+        if (line.label.empty()) line.label = "QR";
+        append_import_text(app, store::list_entry_line(line) + "\n");
         ++written;
     }
     if (written > 0) {
@@ -101,9 +106,11 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
 void import_from_text(App& app) {
     store::ParsedList parsed = store::parse_address_list(app.import_text);
     bool groups_added = false;
+    // Sets, not searches of the lists: a pasted list may hold tens of thousands of lines.
+    std::unordered_set<std::string> group_names;
+    for (const store::Group& g : app.groups) group_names.insert(g.name);
     for (const store::GroupHeader& h : store::list_group_headers(app.import_text)) {
-        if (std::any_of(app.groups.begin(), app.groups.end(), [&](const store::Group& g) { return g.name == h.name; }))
-            continue;
+        if (!group_names.insert(h.name).second) continue;
         app.groups.push_back(store::Group{h.name, store::DEFAULT_GROUP_BIG, h.watch});
         groups_added = true;
     }
@@ -111,8 +118,10 @@ void import_from_text(App& app) {
         chains::trim_unicode(app.import_group).empty() ? store::default_group_name() : app.import_group;
 
     std::size_t added = 0, duplicates = 0;
+    std::unordered_set<std::string> listed_lower;
+    for (const store::AddressEntry& e : app.addresses) listed_lower.insert(chains::ascii_lower(e.addr));
     for (store::AddressEntry& e : parsed.entries) {
-        if (listed(app.addresses, e.addr)) {
+        if (!listed_lower.insert(chains::ascii_lower(e.addr)).second) {
             ++duplicates;
             continue;
         }

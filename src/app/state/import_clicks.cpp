@@ -2,6 +2,7 @@
 
 #include "app/state/import_box.h"
 #include "app/state/import_files.h"
+#include "app/state/picture_read.h"
 #include "app/state/snip_wait.h"
 
 namespace app {
@@ -24,10 +25,10 @@ void handle_import_clicks(App& app, const ImportClicks& clicks, bool window_open
     if (clicks.add) import_from_text(app);
     if (clicks.image_file) {
         if (auto path = pick(app, host, "img"); path && host.load_image_file)
-            import_from_qr(app, host.load_image_file(path->string()), "圖片裡");
+            read_picture(app, host, [load = host.load_image_file, path = path->string()] { return load(path); }, "圖片裡");
     }
-    if (clicks.clipboard_image && host.read_clipboard_image)
-        import_from_qr(app, host.read_clipboard_image(), "剪貼簿的圖裡");
+    if (clicks.clipboard_image && (host.clipboard_image_reader || host.read_clipboard_image))
+        read_picture(app, host, clipboard_picture_reader(host), "剪貼簿的圖裡");
     if (clicks.paste) paste_import_text(app, host.read_clipboard_text ? host.read_clipboard_text() : std::nullopt);
     if (clicks.screen_snip) toggle_screen_snip(app, host);
     if (!window_open || clicks.close) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/state/import_box.h"
+#include "app/state/picture_read.h"
 #include "chains/utf8.h"
 #include "qr/picture_file.h"
 
@@ -75,9 +76,10 @@ void import_dropped_files(App& app, const std::vector<std::string>& paths, const
     for (const std::string& path : paths) {
         if (path.empty()) continue;
         if (qr::is_image_path(path)) {
-            qr::PictureResult picture =
-                host.load_image_file ? host.load_image_file(path) : qr::PictureResult(std::string("讀不到檔案：" + path));
-            import_from_qr(app, picture, "圖片裡");
+            std::function<qr::PictureResult()> load = [load = host.load_image_file, path] {
+                return load ? load(path) : qr::PictureResult(std::string("讀不到檔案：" + path));
+            };
+            read_picture(app, host, std::move(load), "圖片裡");
             continue;
         }
         app.import_open = true;

@@ -3,6 +3,7 @@
 // ones; tests supply fakes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,10 @@
 #include "qr/gray_image.h"
 
 namespace app {
+
+// How long a picture's QR codes may take to read before the reading is stopped: a picture of
+// many codes takes minutes.
+inline constexpr std::chrono::milliseconds PICTURE_READ_BUDGET{5000};
 
 // The open dialog's answer, telling "no dialog available" apart from a cancel.
 struct PickResult {
@@ -39,6 +44,14 @@ struct ImportHost {
     // started, else the ready-to-show reason it could not.
     std::function<std::optional<std::string>()> start_snipping_tool;
     std::function<Clock::time_point()> now;
+    // The clipboard picture's reader, made on the UI thread (it asks the window whether it owns
+    // the clipboard) and run on a worker. Unset, read_clipboard_image is the reader.
+    std::function<std::function<qr::PictureResult()>()> clipboard_image_reader;
+    // Runs a picture's reading on a thread of its own; the UI pass polls for its result. Without
+    // a runner, pictures are read at once on the calling thread.
+    std::function<void(std::function<void()>)> run_in_background;
+    // How long a picture's codes may take before the reading is stopped.
+    std::chrono::milliseconds picture_budget{PICTURE_READ_BUDGET};
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/state/snip_wait.h"
 
 #include "app/state/import_box.h"
+#include "app/state/picture_read.h"
 
 namespace app {
 
@@ -39,7 +40,7 @@ SnipPoll poll_screen_snip(App& app, const ImportHost& host) {
     if (sequence && *sequence != wait.sequence && *sequence != wait.checked) {
         if (host.clipboard_offers_picture && host.clipboard_offers_picture()) {
             app.snip_wait.reset();
-            import_from_qr(app, host.read_clipboard_image(), "截圖");
+            read_picture(app, host, clipboard_picture_reader(host), "截圖");
             return {true, false};
         }
         wait.checked = sequence;

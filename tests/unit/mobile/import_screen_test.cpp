@@ -277,7 +277,7 @@ TEST_F(ImportScreen, ScanReadsTheClipboardPicture) {
     };
     const std::vector<Case> cases = {
         {"two codes", qr::load_image_file((FIXTURES / "two_addresses.png").string()),
-         "QR " + DOGE + "\nQR " + XRP + "\n",
+         "QR\t" + DOGE + "\nQR\t" + XRP + "\n",
          {"剪貼簿的圖裡讀到 2 個地址，已放進匯入框（前面的「QR」可以改成你的備註），核對頭尾後按「加入清單」"}},
         {"no picture", std::string("剪貼簿裡沒有圖片"), "", {"剪貼簿裡沒有圖片"}},
     };
@@ -311,7 +311,7 @@ TEST_F(ImportScreen, WindowClipboard) {
     host.read_clipboard_image = window.read_clipboard_image;
     app->import_text.clear();
     ASSERT_TRUE(h.click("📷 掃 QR 碼"));
-    EXPECT_EQ(app->import_text, "QR " + DOGE + "\nQR " + XRP + "\n");
+    EXPECT_EQ(app->import_text, "QR\t" + DOGE + "\nQR\t" + XRP + "\n");
 }
 
 // "✏ 手動輸入" and a tap on the box both put the keyboard into it.

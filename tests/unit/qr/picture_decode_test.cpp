@@ -68,6 +68,30 @@ std::string gif_header_only(std::uint16_t w, std::uint16_t h) {
     return g + frame + "\x08\x03\x00\x01\x02" + std::string(1, '\0') + ";";
 }
 
+// A 35-byte GIF: a screen of w x h without a palette, and one 1 x 1 frame with its own.
+std::string gif_big_screen(std::uint16_t w, std::uint16_t h) {
+    std::string g = "GIF89a" + std::string(7, '\0');
+    put_le(g, 6, w, 2);
+    put_le(g, 8, h, 2);
+    std::string frame = "," + std::string(9, '\0');
+    put_le(frame, 5, 1, 2);
+    put_le(frame, 7, 1, 2);
+    frame[9] = static_cast<char>(0x80);  // a local palette of two colours
+    return g + frame + std::string("\0\0\0\xff\xff\xff", 6) + std::string("\x02\x02\x44\x01\x00;", 6);
+}
+
+// A 38-byte lossless WebP: the container, the chunk header and a bitstream header declaring
+// w x h, then a few zero bytes.
+std::string webp_header_only(std::uint32_t w, std::uint32_t h) {
+    std::string b = "RIFF" + std::string(4, '\0') + "WEBPVP8L" + std::string(4, '\0');
+    put_le(b, 4, 30, 4);
+    put_le(b, 16, 18, 4);
+    std::string bits(18, '\0');
+    bits[0] = '\x2f';
+    put_le(bits, 1, (w - 1) | ((h - 1) << 14), 4);
+    return b + bits;
+}
+
 // A progressive JPEG whose last scan is repeated until there are at least `scans` scans in all.
 std::string jpeg_with_repeated_scan(const qr::GrayImage& img, int scans) {
     const std::string bytes = qrtest::jpeg_bytes(img, true);
@@ -127,7 +151,17 @@ TEST(HostilePictures, RefusedWithAReasonBeforeTheirDeclaredSizeIsMade) {
          "圖片太大（60000x60000，解碼後超過 512 MiB）"},
         {"GIF ending inside its frame", PictureKind::Gif, gif_header_only(40, 40), "GIF 資料損壞（"},
         {"WebP cut in half", PictureKind::Webp, webp.substr(0, webp.size() / 2), "WebP 資料不完整"},
+        {"GIF of 35 bytes whose screen is 11585 x 11585", PictureKind::Gif, gif_big_screen(11585, 11585),
+         "GIF 資料不完整"},
+        {"GIF cut to 31 bytes whose screen is 10000 x 10000", PictureKind::Gif,
+         gif_big_screen(10000, 10000).substr(0, 31), "GIF 資料不完整"},
+        {"WebP of 38 bytes declaring 11585 x 11585", PictureKind::Webp, webp_header_only(11585, 11585),
+         "WebP 資料不完整"},
     };
+    ASSERT_EQ(gif_big_screen(1, 1).size(), 35u);
+    ASSERT_EQ(webp_header_only(1, 1).size(), 38u);
+    EXPECT_EQ(error_of(qr::decode_picture(gif_big_screen(1, 1), PictureKind::Gif)), "(decoded)")
+        << "the small fixture is a well-formed picture";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string got = error_of(qr::decode_picture(c.bytes, c.kind));

@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <iostream>
+#include <system_error>
 #include <fstream>
 #include <iterator>
 #include <cstdlib>
@@ -13,7 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/addresses.h"
+#include "store/events.h"
+#include "store/history.h"
 #include "store/json_file.h"
+#include "store/settings.h"
+#include "store/snapshot.h"
 #include "store_fixture.h"
 
 namespace {
@@ -115,11 +124,17 @@ TEST_F(StoreTest, UnparsableFileIsKeptAsideBeforeTheNextSaveReplacesIt) {
     EXPECT_FALSE(store::read_json("events.json"));
     write_raw("events.json", "[1, 2");
     EXPECT_FALSE(store::read_json("events.json"));
-    EXPECT_EQ(read_raw("events.json.unreadable"), "[1, 2");  // the newest damaged copy wins
+    // A second damaged file never takes the place of the first one kept.
+    EXPECT_EQ(read_raw("events.json.unreadable"), "old broken");
+    EXPECT_EQ(read_raw("events.json.unreadable.2"), "[1, 2");
 
     EXPECT_TRUE(store::write_json("events.json", json::array()).ok());
     EXPECT_EQ(read_raw("events.json"), "[]");
-    EXPECT_EQ(read_raw("events.json.unreadable"), "[1, 2");
+    EXPECT_EQ(read_raw("events.json.unreadable"), "old broken");
+    std::vector<std::string> texts;
+    for (const auto& n : store::record_file_notices()) texts.push_back(n.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"events.json 的內容看不懂，已改名為 events.json.unreadable 留著",
+                                               "events.json 的內容看不懂，已改名為 events.json.unreadable.2 留著"}));
 }
 
 // `depth` arrays inside one another under one member: {"x": [[...]]}.
@@ -141,6 +156,7 @@ TEST_F(StoreTest, NestingDeeperThanTheRepliesMayBeIsUnreadable) {
         EXPECT_FALSE(store::read_json("txseen.json"));
         EXPECT_FALSE(fs::exists(path("txseen.json")));
         EXPECT_EQ(read_raw("txseen.json.unreadable"), nested(depth));  // kept aside as any damaged file
+        fs::remove(path("txseen.json.unreadable"));
     }
 }
 
@@ -328,13 +344,127 @@ TEST_F(StoreTest, ASaveKeepsThePermissionsOfTheFileItReplaces) {
     const mode_t mask = ::umask(022);
     ASSERT_TRUE(store::write_json("addresses.json", json::array()).ok());
     EXPECT_EQ(mode("addresses.json"), 0644u) << "a new file gets the usual permissions";
-    for (mode_t want : {0600, 0640, 0604, 0400}) {
-        ASSERT_EQ(::chmod(path("addresses.json").c_str(), want), 0);
-        ASSERT_TRUE(store::write_json("addresses.json", json::array({want})).ok());
-        EXPECT_EQ(mode("addresses.json"), want);
-        EXPECT_EQ(read_raw("addresses.json"), "[\n  " + std::to_string(want) + "\n]");
+    // The owner keeps reading and writing: a copied 000 would make every later start fail.
+    const std::vector<std::pair<mode_t, mode_t>> cases = {
+        {0600, 0600}, {0640, 0640}, {0604, 0604}, {0400, 0600}, {0000, 0600}, {0244, 0644}};
+    for (auto [had, want] : cases) {
+        ASSERT_EQ(::chmod(path("addresses.json").c_str(), had), 0);
+        ASSERT_TRUE(store::write_json("addresses.json", json::array({had})).ok());
+        EXPECT_EQ(mode("addresses.json"), want) << had;
+        EXPECT_EQ(read_raw("addresses.json"), "[\n  " + std::to_string(had) + "\n]");
     }
     ::umask(mask);
 }
 
 }  // namespace
+
+namespace {
+
+// Each record file with the loader that reads it and the saver that would replace it.
+struct RecordFile {
+    std::string name;
+    std::function<void()> load;
+    std::function<store::WriteResult()> save;
+};
+
+std::vector<RecordFile> record_files() {
+    return {
+        {"settings.json", [] { (void)store::load_settings(); }, [] { return store::save_settings({}); }},
+        {"addresses.json", [] { (void)store::load_addresses(); }, [] { return store::save_addresses({}); }},
+        {"groups.json", [] { (void)store::load_groups(); }, [] { return store::save_groups({}); }},
+        {"events.json", [] { (void)store::load_events(); }, [] { return store::save_events({}); }},
+        {"snapshot.json", [] { (void)store::load_snapshot(); }, [] { return store::save_snapshot({}); }},
+        {"history.json", [] { (void)store::load_total_history(); },
+         [] { return store::record_history({}, {}, {{"btc_twd", 3000000.0}}); }},
+        {"txseen.json", [] { (void)store::read_json("txseen.json"); },
+         [] { return store::write_json("txseen.json", json::object()); }},
+    };
+}
+
+}  // namespace
+
+// A record file that exists but cannot be read is never saved over: the save is refused with the
+// reason, the file keeps its bytes and mode, and the run says which file and why.
+TEST_F(StoreTest, RecordFilesThatCannotBeReadAreNeverSavedOver) {
+    struct Way {
+        const char* what;
+        std::function<void(const std::string&)> make_unreadable;
+        std::function<void(const std::string&)> undo;
+        std::string why;
+    };
+    std::vector<Way> ways = {
+        {"an injected read error", [](const std::string& n) { store::inject_read_error(n, EIO); },
+         [](const std::string& n) { store::inject_read_error(n, 0); }, std::system_category().message(EIO)},
+    };
+    if (::geteuid() != 0) {  // root reads every file whatever its mode
+        ways.push_back({"a file of another user's making, mode 000",
+                        [this](const std::string& n) { fs::permissions(path(n), fs::perms::none); },
+                        [this](const std::string& n) { fs::permissions(path(n), fs::perms::owner_read | fs::perms::owner_write); },
+                        std::system_category().message(EACCES)});
+    } else {
+        std::cout << "[ NOTE     ] running as root: the mode-000 case is left out\n";
+    }
+    const std::string kept = "{\"kept\": [1, 2, 3]}";
+    for (const Way& way : ways) {
+        for (const RecordFile& f : record_files()) {
+            SCOPED_TRACE(std::string(way.what) + ": " + f.name);
+            store::forget_record_file_troubles();
+            write_raw(f.name, kept);
+            way.make_unreadable(f.name);
+            struct stat before {};
+            ASSERT_EQ(::stat(path(f.name).c_str(), &before), 0);
+            f.load();
+            const store::WriteResult saved = f.save();
+            const std::string notice = "讀不到 " + f.name + "（" + way.why + "），這次不會存這個檔，以免蓋掉原本的內容";
+            EXPECT_EQ(saved.error, notice);
+            const auto notices = store::record_file_notices();
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].text, notice);
+            EXPECT_TRUE(notices[0].not_saved);
+            struct stat after {};
+            ASSERT_EQ(::stat(path(f.name).c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "not replaced";
+            way.undo(f.name);
+            EXPECT_EQ(read_raw(f.name), kept);
+            EXPECT_FALSE(fs::exists(path(f.name + ".unreadable")));
+        }
+    }
+}
+
+// Special files and files over the limit fail at once, without waiting or reading them whole.
+TEST_F(StoreTest, OnlyRegularFilesWithinTheLimitAreRead) {
+    fs::create_directories(dir_);
+    ASSERT_EQ(::mkfifo(path("settings.json").c_str(), 0600), 0);
+    const store::FileRead fifo = store::read_regular_file(path("settings.json"), 1000);
+    EXPECT_EQ(fifo.kind, store::FileRead::Kind::Failed);
+    EXPECT_EQ(fifo.why, "不是一般檔案");
+    (void)store::load_settings();  // returns instead of waiting for a writer
+    EXPECT_FALSE(store::save_settings({}).ok());
+    EXPECT_TRUE(fs::is_fifo(path("settings.json")));
+
+    write_raw("big.json", std::string(3u << 20, ' '));
+    const store::FileRead big = store::read_regular_file(path("big.json"), 2u << 20);
+    EXPECT_EQ(big.kind, store::FileRead::Kind::Failed);
+    EXPECT_EQ(big.why, "檔案太大（超過 2 MB）");
+    EXPECT_EQ(store::read_regular_file(path("big.json"), 3u << 20).kind, store::FileRead::Kind::Read);
+    EXPECT_EQ(store::read_regular_file(path("none.json"), 10).kind, store::FileRead::Kind::Missing);
+    EXPECT_EQ(store::read_regular_file(dir_, 10).kind, store::FileRead::Kind::Failed);
+}
+
+// A record file that is a symbolic link is written through to its target, which keeps its mode;
+// the link stays a link.
+TEST_F(StoreTest, ALinkedRecordFileIsWrittenThrough) {
+    fs::create_directories(dir_ / "elsewhere");
+    write_raw("elsewhere/addresses.json", "[]");
+    fs::permissions(path("elsewhere/addresses.json"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("elsewhere/addresses.json", path("addresses.json"));
+    ASSERT_TRUE(store::write_json("addresses.json", json::array({1})).ok());
+    EXPECT_TRUE(fs::is_symlink(path("addresses.json")));
+    EXPECT_EQ(read_raw("elsewhere/addresses.json"), "[\n  1\n]");
+    EXPECT_EQ(fs::status(path("elsewhere/addresses.json")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::create_symlink("nowhere/groups.json", path("groups.json"));
+    EXPECT_FALSE(store::write_json("groups.json", json::array()).ok()) << "a dangling link is refused";
+    EXPECT_TRUE(fs::is_symlink(path("groups.json")));
+}

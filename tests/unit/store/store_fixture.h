@@ -11,6 +11,7 @@
 #include <string>
 
 #include "store/data_dir.h"
+#include "store/json_file.h"
 
 namespace store_test {
 
@@ -27,6 +28,7 @@ protected:
     void SetUp() override {
         store::set_data_dir(wanted_dir());
         dir_ = store::data_dir();
+        store::forget_record_file_troubles();  // each test starts as a fresh run
         ASSERT_NE(dir_.string().find("ambervane_store_test_"), std::string::npos);
         std::error_code ec;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);

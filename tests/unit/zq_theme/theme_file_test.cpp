@@ -2,7 +2,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -134,6 +137,53 @@ TEST_F(ThemeFileTest, UnparsableFileIsNeverOverwritten) {
         EXPECT_EQ(slurp(file), bad);
         EXPECT_EQ(current_index(), 1u);  // the choice still applies for the run
     }
+}
+
+// A FIFO or a huge file in the theme file's place is neither waited on nor read whole, and never
+// overwritten; the choice still applies for the run.
+TEST_F(ThemeFileTest, SpecialAndOversizedFilesAreLeftAlone) {
+    fs::create_directories(file.parent_path());
+    const std::string huge = "{\"other\": \"" + std::string(2u << 20, 'x') + "\"}";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+    };
+    const std::vector<Case> cases = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, [&] { return fs::is_fifo(file); }},
+        {"a 2 MB file", [&] { spit(file, huge); }, [&] { return slurp(file) == huge; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        c.make();
+        EXPECT_EQ(read_theme_file(), ThemeEntries{});
+        EXPECT_EQ(choose_startup_theme(), 3u);
+        EXPECT_EQ(save_theme_choice(file, "app", 1), "讀不到主題設定檔，沒有覆寫");
+        set_theme(1);
+        EXPECT_EQ(current_index(), 1u);
+        EXPECT_TRUE(c.unchanged());
+    }
+}
+
+// Many members: every one is kept in file order, a repeated key in its first place with its last
+// value, and other programs' values as they were written.
+TEST_F(ThemeFileTest, ManyMembersKeepTheirOrder) {
+    std::string text = "{";
+    ThemeEntries want;
+    for (int i = 0; i < 30000; ++i) {
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i % 4) + ", ";
+        want.emplace_back("k" + std::to_string(i), i % 4);
+    }
+    text += "\"k5\": 9, \"obj\": {\"b\": [1, 2], \"a\": \"}\"}}";
+    want[5].second = 9;
+    EXPECT_EQ(parse_theme_text(text), want);
+    spit(file, text);
+    ASSERT_EQ(save_theme_choice(file, "app", 2), std::nullopt);
+    const std::string saved = slurp(file);
+    const std::string tail = ",\n \"k29999\": 3,\n \"obj\": {\"b\":[1,2],\"a\":\"}\"},\n \"app\": 2\n}";
+    EXPECT_EQ(saved.substr(saved.size() - tail.size()), tail);
+    EXPECT_NE(saved.find("\n \"k5\": 9,\n \"k6\": 2,"), std::string::npos);
 }
 
 TEST_F(ThemeFileTest, StartupChoice) {

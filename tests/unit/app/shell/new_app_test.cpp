@@ -8,6 +8,7 @@
 
 #include "app/shell/new_app.h"
 #include "store/data_dir.h"
+#include "store/json_file.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +23,7 @@ protected:
     }
     void SetUp() override {
         fs::remove_all(dir());
+        store::forget_record_file_troubles();  // each test starts as a fresh run
         fs::create_directories(dir());
     }
     static void TearDownTestSuite() { fs::remove_all(dir()); }
@@ -60,9 +62,22 @@ TEST_F(NewAppTest, StartUpClearsTemporaryFilesOfEndedSaves) {
     const std::string live = "addresses.json." + std::to_string(::getpid()) + "-1.tmp";
     put(stale, "[");
     put(live, "[");
+    // The theme file's folder too, where only the theme file's own leftovers are ours.
+    const char* appdata = std::getenv("APPDATA");
+    const std::optional<std::string> saved_appdata = appdata ? std::optional<std::string>(appdata) : std::nullopt;
+    ::setenv("APPDATA", (dir() / "appdata").c_str(), 1);
+    fs::create_directories(dir() / "appdata/TolvernUI");
+    const std::string stale_theme = "appdata/TolvernUI/theme.json." + std::to_string(ended) + "-1.tmp";
+    const std::string others = "appdata/TolvernUI/other.json." + std::to_string(ended) + "-1.tmp";
+    put(stale_theme, "{");
+    put(others, "{");
     app::load_app_state(opts());
+    if (saved_appdata) ::setenv("APPDATA", saved_appdata->c_str(), 1);
+    else ::unsetenv("APPDATA");
     EXPECT_FALSE(fs::exists(dir() / stale));
     EXPECT_TRUE(fs::exists(dir() / live));
+    EXPECT_FALSE(fs::exists(dir() / stale_theme));
+    EXPECT_TRUE(fs::exists(dir() / others));
 }
 
 TEST_F(NewAppTest, ImportTargetDefaults) {

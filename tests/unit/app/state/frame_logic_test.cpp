@@ -2,17 +2,21 @@
 // when told, and a host that records what the pass asked of the window, the tray and the desktop.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/state/frame_logic.h"
 #include "app/state/launch_options.h"
 #include "helpers.h"
+#include "store/addresses.h"
 #include "store/events.h"
 #include "store/history.h"
+#include "store/json_file.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
 #include "zq_theme/palette.h"
@@ -379,11 +383,14 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     EXPECT_TRUE(app.settings.cold_alert) << "memory keeps the flag";
     fs::remove_all(dir_ / "settings.json");
 
+    // The value history is read before it is written: a folder in its place cannot be read, so it
+    // is left alone and the status line names it.
     block("history.json");
     begin_run();
     send(app::CycleFinished{});
     frame();
-    EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+    EXPECT_EQ(app.status->text.rfind("讀不到 history.json（", 0), 0u) << app.status->text;
+    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
     fs::remove_all(dir_ / "history.json");
 
     // Two failures are joined.
@@ -392,6 +399,27 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     run_with_events({event("")});
     const std::string& s = app.status->text;
     EXPECT_NE(s.find("；存檔失敗："), std::string::npos) << s;
+}
+
+// What happened to record files stays in front of the status line for the whole run: a file that
+// could not be read (never saved over, so the run is no plain "查詢完成") and a file put aside.
+TEST_F(FrameLogic, RecordFileTroublesStayInTheStatusLine) {
+    app.bitopro_prices = {{"btc_twd", 3000000.0}};
+    write_raw("history.json", "[]");
+    write_raw("groups.json", "not json");
+    store::inject_read_error("history.json", EACCES);
+    (void)store::load_groups();
+    run_with_events({});
+    const std::string unread = "讀不到 history.json（" + std::system_category().message(EACCES) +
+                               "），這次不會存這個檔，以免蓋掉原本的內容";
+    const std::string aside = "groups.json 的內容看不懂，已改名為 groups.json.unreadable 留著";
+    EXPECT_EQ(app.status->text.rfind(aside + "；" + unread, 0), 0u) << app.status->text;
+    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_EQ(read_raw("history.json"), "[]");
+    frame();
+    frame();
+    EXPECT_EQ(app.status->text.find(aside), app.status->text.rfind(aside)) << "said once";
+    store::inject_read_error("history.json", 0);
 }
 
 TEST_F(FrameLogic, AWorkerGoneWithoutItsLastMessageEndsTheRun) {

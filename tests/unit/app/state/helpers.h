@@ -20,6 +20,7 @@
 #include "app/state/worker_msg.h"
 #include "engine/channel.h"
 #include "store/data_dir.h"
+#include "store/json_file.h"
 
 namespace qr_test {
 
@@ -38,6 +39,7 @@ protected:
     void SetUp() override {
         store::set_data_dir(fs::temp_directory_path() / ("ambervane_query_run_test_" + std::to_string(::getpid())));
         dir_ = store::data_dir();
+        store::forget_record_file_troubles();  // each test starts as a fresh run
         ASSERT_NE(dir_.string().find("ambervane_query_run_test_"), std::string::npos);
         std::error_code ec;
         fs::remove_all(dir_, ec);

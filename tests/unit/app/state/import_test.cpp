@@ -56,22 +56,22 @@ TEST_F(Import, ScannedEntriesBecomeLinesOfTheBox) {
     const std::vector<Case> cases = {
         {"a watch page", "",
          scan({entry(BTC, "鯨魚", "冷"), entry(DOGE, "鯨魚")}, {}, {{"鯨魚", true}}),
-         "# 觀察：鯨魚\n冷 " + BTC + "\nQR " + DOGE + "\n",
+         "# 觀察：鯨魚\n冷\t" + BTC + "\nQR\t" + DOGE + "\n",
          {"截圖讀到 2" + summary_tail},
          {zq_theme::SUCCESS}},
-        {"the same page again writes nothing", "# 觀察：鯨魚\n冷 " + BTC + "\nQR " + DOGE + "\n",
+        {"the same page again writes nothing", "# 觀察：鯨魚\n冷\t" + BTC + "\nQR\t" + DOGE + "\n",
          scan({entry(BTC, "鯨魚", "冷"), entry(DOGE, "鯨魚")}, {}, {{"鯨魚", true}}),
-         "# 觀察：鯨魚\n冷 " + BTC + "\nQR " + DOGE + "\n",
+         "# 觀察：鯨魚\n冷\t" + BTC + "\nQR\t" + DOGE + "\n",
          {},
          {}},
         {"no labels: the hint; groups change the header", "手打的",
          scan({entry(TRON, "卡A"), entry(XRP, ""), entry(LTC, "卡B")}, {}, {{"卡B", true}}),
-         "手打的\n# 群組：卡A\nQR " + TRON + "\nQR " + XRP + "\n# 觀察：卡B\nQR " + LTC + "\n",
+         "手打的\n# 群組：卡A\nQR\t" + TRON + "\nQR\t" + XRP + "\n# 觀察：卡B\nQR\t" + LTC + "\n",
          {"截圖讀到 3" + summary_tail.substr(0, summary_tail.find("，核對")) + hint + "，核對頭尾後按「加入清單」"},
          {zq_theme::SUCCESS}},
         {"a listed address in other letter case", "",
          scan({entry(chains::ascii_lower(EVM), ""), entry(DOGE, "", "狗")}),
-         "狗 " + DOGE + "\n",
+         "狗\t" + DOGE + "\n",
          {"截圖讀到 1" + summary_tail, engine::short_addr(chains::ascii_lower(EVM)) + "\u3000→ 已經在清單裡"},
          {zq_theme::SUCCESS, zq_theme::WEAK_TEXT}},
         {"only a link", "",
@@ -119,8 +119,47 @@ TEST_F(Import, PictureOrItsError) {
     ASSERT_TRUE(picture);
     app = app::App{};
     app::import_from_qr(app, *picture, "圖片裡");
-    EXPECT_EQ(app.import_text, "# 觀察：鯨魚\n老地址 " + BTC + "\n基金會 " + EVM + "\n");
+    EXPECT_EQ(app.import_text, "# 觀察：鯨魚\n老地址\t" + BTC + "\n基金會\t" + EVM + "\n");
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"圖片裡讀到 2 個地址，已放進匯入框，核對頭尾後按「加入清單」"});
+}
+
+TEST_F(Import, SharedPagesComeBackWhole) {
+    // Notes the list parser would misread on a line of their own: a comment, a group header,
+    // an address of their own. Enough entries for several pages.
+    std::vector<store::AddressEntry> shared = {
+        entry(BTC, "冷錢包們", "#1 冷錢包"),
+        entry(DOGE, "冷錢包們", "# 群組：X"),
+        entry(TRON, "冷錢包們", XRP),
+        entry(LTC, "鯨魚", "看著 0x" + std::string(40, 'b')),
+        entry(EVM, "鯨魚", ""),
+    };
+    const std::vector<store::Group> groups = {{"冷錢包們", 1000000, false}, {"鯨魚", 1000000, true}};
+    for (int i = 0; i < 12; ++i)
+        shared.push_back(entry("0x" + std::string(38, 'a') + std::to_string(10 + i), i % 2 ? "鯨魚" : "冷錢包們",
+                               "第 " + std::to_string(i) + " 個備註寫長一點的說明文字"));
+    const auto pages = store::address_list_qr_pages(shared, groups);
+    ASSERT_GE(pages.size(), 2u);
+    for (const std::string& page : pages) {
+        auto picture = qr::render_qr_image(page, 3);
+        ASSERT_TRUE(picture);
+        app::import_from_qr(app, *picture, "圖片裡");
+    }
+    app::import_from_text(app);
+    EXPECT_EQ(app.import_text, "") << "no line was rejected";
+    ASSERT_EQ(app.addresses.size(), shared.size());
+    for (const store::AddressEntry& e : shared) {
+        auto got = std::find_if(app.addresses.begin(), app.addresses.end(),
+                                [&](const store::AddressEntry& a) { return a.addr == e.addr; });
+        ASSERT_NE(got, app.addresses.end()) << e.addr;
+        EXPECT_EQ(got->label, e.label.empty() ? "QR" : e.label) << e.addr;
+        EXPECT_EQ(got->group, e.group) << e.addr;
+    }
+    for (const store::Group& g : groups) {
+        auto got = std::find_if(app.groups.begin(), app.groups.end(), [&](const store::Group& a) { return a.name == g.name; });
+        ASSERT_NE(got, app.groups.end()) << g.name;
+        EXPECT_EQ(got->watch, g.watch) << g.name;
+    }
+    EXPECT_FALSE(std::any_of(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return g.name == "X"; }));
 }
 
 TEST_F(Import, AddToList) {

@@ -180,7 +180,7 @@ TEST_F(UiInput, ClickFlagsInTheirOrder) {
     desk.clipboard = code_of(XRP);
     click({.clipboard_image = true});
     EXPECT_EQ(notice_texts()[0].rfind("剪貼簿的圖裡讀到 1 個地址", 0), 0u) << notice_texts()[0];
-    EXPECT_EQ(app.import_text, "QR " + XRP + "\n");
+    EXPECT_EQ(app.import_text, "QR\t" + XRP + "\n");
 
     // Closing by the button or the title bar keeps the box and empties the notices.
     for (bool by_title_bar : {false, true}) {
@@ -188,7 +188,7 @@ TEST_F(UiInput, ClickFlagsInTheirOrder) {
         click({.close = !by_title_bar}, !by_title_bar);
         EXPECT_FALSE(app.import_open);
         EXPECT_TRUE(app.import_notices.empty());
-        EXPECT_EQ(app.import_text, "QR " + XRP + "\n");
+        EXPECT_EQ(app.import_text, "QR\t" + XRP + "\n");
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(UiInput, SnipArrives) {
     EXPECT_FALSE(p.poll_again);
     EXPECT_FALSE(app.snip_wait);
     EXPECT_TRUE(app.import_open) << "the window opens again with the addresses";
-    EXPECT_EQ(app.import_text, "QR " + TRON + "\n");
+    EXPECT_EQ(app.import_text, "QR\t" + TRON + "\n");
     EXPECT_EQ(notice_texts()[0].rfind("截圖讀到 1 個地址", 0), 0u) << notice_texts()[0];
 }
 

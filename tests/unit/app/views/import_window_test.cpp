@@ -10,14 +10,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "unit/app/views/import_fixtures/several_codes.h"
 #include "app/shell/host.h"
 #include "app/shell/panels.h"
 #include "app/shell/ui_text.h"
 #include "app/state/import_clicks.h"
+#include "app/state/picture_read.h"
 #include "app/views/import_window.h"
 #include "chains/address.h"
+#include "qr/encode.h"
 #include "qr/picture_file.h"
 #include "store/addresses.h"
 #include "store/list_text.h"
@@ -387,6 +390,60 @@ TEST_F(ImportWindow, TextFileWithAByteOrderMark) {
     EXPECT_EQ(app->import_text, "已有的一行");
 }
 
+// A picture read on a thread of its own: the window keeps drawing and says that it is reading
+// until the result arrives, and a picture of many codes ends with its notice.
+TEST_F(ImportWindow, PicturesAreReadWhileTheWindowKeepsDrawing) {
+    // 27 x 27 codes of one module a pixel, touching: far more work than the budget allows.
+    const qr::GrayImage tiled = [] {
+        auto code = qr::render_qr_image(TRON, 1);
+        qr::GrayImage img;
+        img.width = img.height = 1000;
+        img.pixels.assign(img.width * img.height, 255);
+        for (std::size_t y = 0; y < img.height; ++y)
+            for (std::size_t x = 0; x < img.width; ++x)
+                img.pixels[y * img.width + x] = code->pixels[(y % code->height) * code->width + x % code->width];
+        return img;
+    }();
+    struct Case {
+        const char* what;
+        std::function<qr::PictureResult(const std::string&)> load;
+        std::string box;
+        std::vector<std::string> notices;
+        std::chrono::seconds budget;  // the ordinary picture's is never reached, however busy the machine
+        bool drawn_while_reading;     // the result cannot be there before the budget has passed
+    };
+    const std::vector<Case> cases = {
+        {"an ordinary picture", qr::load_image_file, import_fixture::SEVERAL_CODES_TEXT,
+         import_fixture::SEVERAL_CODES_NOTICES, std::chrono::seconds(600), false},
+        {"a picture of tiled codes", [&](const std::string&) { return qr::PictureResult(tiled); }, "",
+         {"圖片裡的 QR 碼太多，讀了 1 秒還沒讀完，已經停下來。請把圖裁小，一次只放幾個 QR 碼再試"},
+         std::chrono::seconds(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->import_text.clear();
+        host.load_image_file = c.load;
+        host.run_in_background = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+        host.picture_budget = c.budget;
+        ViewHarness h;
+        open(h);
+        pick = import_fixture::SEVERAL_CODES;
+        ASSERT_TRUE(click(h, "🖼 從圖片檔讀…"));
+        int frames_while_reading = 0;
+        while (app::poll_picture_reads(*app)) {
+            h.frame();
+            EXPECT_TRUE(h.shows("正在讀圖片裡的 QR 碼…"));
+            ++frames_while_reading;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // only spares the processor
+        }
+        h.frame();
+        if (c.drawn_while_reading) EXPECT_GT(frames_while_reading, 0);
+        EXPECT_EQ(app->import_text, c.box);
+        EXPECT_EQ(notices(), c.notices);
+        for (const std::string& notice : c.notices) EXPECT_TRUE(h.shows(notice)) << notice;
+    }
+}
+
 TEST_F(ImportWindow, PictureWithSeveralCodes) {
     ViewHarness h;
     open(h);
@@ -416,7 +473,7 @@ TEST_F(ImportWindow, ClipboardPictureUnderX) {
     ViewHarness h;
     open(h);
     ASSERT_TRUE(click(h, "📋 讀剪貼簿的圖"));
-    EXPECT_EQ(app->import_text, "QR " + DOGE + "\nQR " + XRP + "\n");
+    EXPECT_EQ(app->import_text, "QR\t" + DOGE + "\nQR\t" + XRP + "\n");
     EXPECT_EQ(notices(), std::vector<std::string>{
                              "剪貼簿的圖裡讀到 2 個地址，已放進匯入框（前面的「QR」可以改成你的備註），核對頭尾後按「加入清單」"});
     ASSERT_TRUE(click(h, "加入清單"));

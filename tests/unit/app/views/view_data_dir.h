@@ -12,6 +12,7 @@
 
 #include "support/file_text.h"
 #include "store/data_dir.h"
+#include "store/json_file.h"
 
 namespace viewtest {
 
@@ -21,6 +22,7 @@ protected:
         // The override is set once a process; every test of the process shares that folder.
         store::set_data_dir(std::filesystem::temp_directory_path() / ("ambervane_view_test_" + std::to_string(::getpid())));
         dir_ = store::data_dir();
+        store::forget_record_file_troubles();  // each test starts as a fresh run
         ASSERT_EQ(dir_.parent_path(), std::filesystem::temp_directory_path());
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

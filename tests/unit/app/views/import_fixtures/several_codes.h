@@ -15,9 +15,9 @@ inline const std::filesystem::path SEVERAL_CODES = DIR / "several_codes.png";
 
 inline const std::string SEVERAL_CODES_TEXT =
     "# 觀察：鯨魚\n"
-    "鯨魚一號 0x52908400098527886E0F7030069857D2E4169EE7\n"
-    "鯨魚二號 ltc1qxtm55gultqzhqzl2p3ks50hg2478y3hehuj6dz\n"
-    "QR TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb\n";
+    "鯨魚一號\t0x52908400098527886E0F7030069857D2E4169EE7\n"
+    "鯨魚二號\tltc1qxtm55gultqzhqzl2p3ks50hg2478y3hehuj6dz\n"
+    "QR\tTWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb\n";
 
 inline const std::vector<std::string> SEVERAL_CODES_NOTICES = {
     "圖片裡讀到 3 個地址，已放進匯入框，核對頭尾後按「加入清單」",
