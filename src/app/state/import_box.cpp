@@ -67,13 +67,18 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
     app.import_notices.clear();
     std::size_t written = 0;
     std::optional<std::string> last_header;
+    // The box's addresses as "加入清單" will read them: an address that only stands inside
+    // another line's note is not in the box yet.
+    std::unordered_set<std::string> in_box;
+    for (const store::AddressEntry& b : store::parse_address_list(app.import_text).entries)
+        in_box.insert(chains::ascii_lower(b.addr));
     for (const store::AddressEntry& e : scan.entries) {
         if (listed(app.addresses, e.addr)) {
             app.import_notices.push_back(
                 make_notice(zq_theme::WEAK_TEXT, engine::short_addr(e.addr) + "\u3000→ 已經在清單裡"));
             continue;
         }
-        if (app.import_text.find(e.addr) != std::string::npos) continue;
+        if (!in_box.insert(chains::ascii_lower(e.addr)).second) continue;
         if (!e.group.empty() && e.group != last_header) {
             const bool watch = std::any_of(scan.headers.begin(), scan.headers.end(),
                                            [&](const store::GroupHeader& h) { return h.name == e.group && h.watch; });

@@ -132,6 +132,7 @@ TEST_F(Import, SharedPagesComeBackWhole) {
         entry(TRON, "冷錢包們", XRP),
         entry(LTC, "鯨魚", "看著 0x" + std::string(40, 'b')),
         entry(EVM, "鯨魚", ""),
+        entry(XRP, "鯨魚", "另一個錢包的備註寫著我"),
     };
     const std::vector<store::Group> groups = {{"冷錢包們", 1000000, false}, {"鯨魚", 1000000, true}};
     for (int i = 0; i < 12; ++i)
