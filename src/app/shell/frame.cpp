@@ -157,6 +157,7 @@ void frame_ui(App& app, Gui& gui) {
     // The phone's editor goes over everything, the shared windows included: the Back key closes it first.
     if (phone_layout()) mobile::prompt_window(app, actions);
 
+    if (!actions.empty()) gui.request_follow_up();
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
     screenshot_step(app, gui);
 }
