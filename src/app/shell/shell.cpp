@@ -376,8 +376,9 @@ namespace {
 
 // Frames drawn in a row after one input for it to settle: a press and its release that arrive
 // together take a frame each, the click's action applies at the end of the second, and a window
-// or menu it opened is measured unseen in the third and shown in the fourth.
-constexpr int SETTLE_FRAMES = 4;
+// or menu it opened is measured unseen in the third (a window whose content wraps may take
+// another) and shown after that.
+constexpr int SETTLE_FRAMES = 6;
 
 // Whether the frame just drawn left something for the next one: the toolkit saw a mouse button
 // go down or up (a click is handled on the release, often a frame after the input came), or a
