@@ -27,6 +27,31 @@ ImVec2 fitted_size(const std::string& shown, const ButtonLook& look) {
                   std::max(label.y + 2 * pad_y, look.min_size.y));
 }
 
+// The menu of the button drawn last goes below it; where the screen has no room for it there
+// (a list measured in its first, unseen frame), above it; where there is no room either way,
+// against the screen's bottom, scrolling when it is taller than the screen. Kept inside the
+// screen's width too.
+void place_menu_by_button(ImGuiID popup_id) {
+    char name[32];
+    ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", popup_id);
+    const ImGuiWindow* list = ImGui::FindWindowByName(name);
+    const ImVec2 size = list ? list->Size : ImVec2(0, 0);
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ImVec2 at(std::max(std::min(min.x, screen.x - size.x), 0.0f), max.y);
+    ImVec2 pivot(0, 0);
+    if (max.y + size.y > screen.y) {
+        if (size.y <= min.y) {
+            at.y = min.y;
+            pivot.y = 1;
+        } else {
+            at.y = std::max(screen.y - size.y, 0.0f);
+        }
+    }
+    ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), screen);
+}
+
 }  // namespace
 
 bool button(std::string_view text, const ButtonLook& look) {
@@ -110,7 +135,7 @@ void menu_button(std::string_view text, const std::function<void()>& items) {
     }
     std::string popup = shown + "##menu";
     if (button(text)) ImGui::OpenPopup(popup.c_str());
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    place_menu_by_button(ImGui::GetID(popup.c_str()));
     if (ImGui::BeginPopup(popup.c_str())) {
         items();
         ImGui::EndPopup();
