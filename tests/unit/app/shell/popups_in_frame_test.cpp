@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/shell/fonts.h"
 #include "app/shell/frame.h"
 #include "app/shell/new_app.h"
 #include "app/state/launch_options.h"
@@ -20,6 +21,7 @@
 #include "support/view_harness.h"
 #include "unit/app/state/helpers.h"
 #include "zq_theme/apply.h"
+#include "zq_theme/menus.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +76,7 @@ void expect_inside(const Screen& screen, const std::string& what) {
 class PopupsInFrame : public qr_test::DataDirTest {
 protected:
     void TearDown() override {
+        zq_theme::set_text_noter(nullptr);
         zq_theme::current_theme = 3;
         app::set_phone_layout(false);
         DataDirTest::TearDown();
@@ -87,6 +90,8 @@ protected:
 
     void run(bool phone, std::initializer_list<Screen> screens, const std::vector<Situation>& situations) {
         app::set_phone_layout(phone);
+        // As the window does: the theme controls' texts join the glyph set.
+        zq_theme::set_text_noter([](std::string_view text) { app::need_glyphs(text); });
         for (const Screen& screen : screens)
             for (std::uint64_t theme = 0; theme < zq_theme::THEMES.size(); ++theme)
                 for (const Situation& s : situations) {

@@ -62,6 +62,17 @@ protected:
         ::unsetenv("XDG_CACHE_HOME");
         fs::remove_all(cache_);
     }
+    // The program's start options on a copy of the window tests' data folder, with no query.
+    app::LaunchOptions window_data() const {
+        const fs::path data = cache_ / "data";
+        fs::create_directories(data);
+        for (const auto& e : fs::directory_iterator(fs::path(AMBERVANE_SOURCE_DIR) / "tests" / "window" / "data"))
+            fs::copy_file(e.path(), data / e.path().filename());
+        app::LaunchOptions options;
+        options.data_dir = data;
+        options.no_query = true;
+        return options;
+    }
     const fs::path cache_ = fs::temp_directory_path() / ("shell_test_cache_" + std::to_string(::getpid()));
 };
 
@@ -311,13 +322,7 @@ TEST_F(Shell, FrameDrawnAgainForNewGlyphsAppliesItsClickOnce) {
 // The program's first screen, drawn from its records with no glyph set saved: no frame shown
 // draws the replacement mark, and the emoji are drawn from colour glyphs.
 TEST_F(Shell, FirstScreenShowsEveryCharacter) {
-    const fs::path data = cache_ / "data";
-    fs::create_directories(data);
-    for (const auto& e : fs::directory_iterator(fs::path(AMBERVANE_SOURCE_DIR) / "tests" / "window" / "data"))
-        fs::copy_file(e.path(), data / e.path().filename());
-    app::LaunchOptions options;
-    options.data_dir = data;
-    options.no_query = true;
+    const app::LaunchOptions options = window_data();
     std::atomic<int> frames_with_mark{0}, colour_quads{0};
     wintest::WindowDriver driver;
     driver.on_frame_shown = [&](std::uint64_t) {
@@ -356,13 +361,7 @@ TEST_F(Shell, FirstScreenShowsEveryCharacter) {
 // centred, before it goes to rest; the same again after the import window was closed and
 // reopened.
 TEST_F(Shell, TapInOneBatchIsDrawnWithoutFurtherInput) {
-    const fs::path data = cache_ / "data";
-    fs::create_directories(data);
-    for (const auto& e : fs::directory_iterator(fs::path(AMBERVANE_SOURCE_DIR) / "tests" / "window" / "data"))
-        fs::copy_file(e.path(), data / e.path().filename());
-    app::LaunchOptions options;
-    options.data_dir = data;
-    options.no_query = true;
+    const app::LaunchOptions options = window_data();
     // What the frames showed, read by the script at the window's rests.
     struct Seen {
         Box import_button, close_button;
