@@ -145,6 +145,12 @@ void menu_button(std::string_view text, const std::function<void()>& items) {
 void combo(std::string_view id, std::string_view preview, const std::function<void()>& entries) {
     need_glyphs(preview);
     std::string label = ui_text(id), shown = ui_text(preview);
+    // The list is never wider than the screen (its entries wrap instead), and as tall as the
+    // toolkit makes it: eight entries, then it scrolls.
+    const ImGuiStyle& s = ImGui::GetStyle();
+    const float eight = 8 * (ImGui::GetFontSize() + s.ItemSpacing.y) - s.ItemSpacing.y + 2 * s.WindowPadding.y;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                        ImVec2(ImGui::GetIO().DisplaySize.x - 2 * s.DisplaySafeAreaPadding.x, eight));
     bool open = ImGui::BeginCombo(label.c_str(), shown.c_str());
     record_item(ItemKind::Button, id, false, preview);
     if (open) {
@@ -156,12 +162,25 @@ void combo(std::string_view id, std::string_view preview, const std::function<vo
 bool selectable(std::string_view text, bool selected, TextStyle style) {
     std::string shown = ui_text(text);
     bool clicked = false;
-    {
-        TextScope scope(style);
-        need_glyphs(text);
-        clicked = ImGui::Selectable(shown.c_str(), selected, 0, ImGui::CalcTextSize(shown.c_str(), nullptr, true));
+    TextScope scope(style);
+    need_glyphs(text);
+    const ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
+    // The widest a list's entry can be on this screen: a list as wide as the screen, less its
+    // margins.
+    const ImGuiStyle& s = ImGui::GetStyle();
+    const float room = ImGui::GetIO().DisplaySize.x - 2 * (s.DisplaySafeAreaPadding.x + s.WindowPadding.x);
+    if (size.x <= room || room <= 0) {
+        clicked = ImGui::Selectable(shown.c_str(), selected, 0, size);
+        record_item(ItemKind::Selectable, text, selected);
+        return clicked;
     }
+    // Wider than that: on several lines, every character shown.
+    clicked = ImGui::Selectable(("##" + shown).c_str(), selected, 0, ImVec2(room, wrapped_height(room, text, style)));
     record_item(ItemKind::Selectable, text, selected);
+    const ImVec2 after = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImGui::GetItemRectMin());
+    wrapped_at(room, text, style);
+    ImGui::SetCursorScreenPos(after);
     return clicked;
 }
 

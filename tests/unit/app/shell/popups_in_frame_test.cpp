@@ -109,6 +109,10 @@ protected:
                     if (s.open) ASSERT_TRUE(s.open(h));
                     for (int i = 0; i < 3; ++i) h.frame();
                     expect_inside(screen, what);
+                    // The lists' entries (the group names) end inside the screen.
+                    for (const viewtest::DrawnItem& item : h.items())
+                        if (item.kind == app::ui::ItemKind::Selectable && item.visible)
+                            EXPECT_LE(item.x1, screen.width) << item.label;
                     viewtest::keep_picture(what + ".png");
                 }
     }
