@@ -9,7 +9,7 @@ PKGS=(
   libzxing-dev libqrcodegencpp-dev libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
   libfontconfig-dev libfreetype-dev fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core fonts-noto-mono
   libsdbus-c++-dev libsystemd-dev libcanberra-dev sound-theme-freedesktop
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xclip x11-utils dbus-daemon dbus-bin dunst zbar-tools
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xclip x11-utils xdotool dbus-daemon dbus-bin dunst zbar-tools
   locales libc-l10n
 )
 SUDO=""

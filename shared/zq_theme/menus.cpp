@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "zq_theme/theme_file.h"
@@ -51,9 +52,15 @@ bool theme_menu_button(bool& changed) {
 }
 
 void theme_menu_items(bool& changed) {
+    // One width for every entry, that of the widest text: a menu takes its width from its
+    // entries, so entries that asked for "the menu's width" would shrink it to nothing.
+    float widest = 0;
+    for (const auto& [index, theme] : theme_choices())
+        widest = std::max(widest, ImGui::CalcTextSize(noted(theme_menu_label(index, *theme).c_str())).x);
+    const ImVec2 size(widest + 2 * ImGui::GetStyle().FramePadding.x, 0);
     for (const auto& [index, theme] : theme_choices()) {
         std::string label = theme_menu_label(index, *theme);
-        if (ImGui::Button(noted(label.c_str()), ImVec2(-FLT_MIN, 0))) {
+        if (ImGui::Button(label.c_str(), size)) {
             if (index != current_index()) {
                 set_theme(index);
                 changed = true;

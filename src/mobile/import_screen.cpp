@@ -62,7 +62,7 @@ void import_screen(app::App& app, const app::ImportHost& host) {
     ui::space(6);
     ui::text_box("##import_box", app.import_text, BOX_LOOK, manual_input);
     ui::wrapped("點框框可以修改、加備註（例如：冷錢包 BTC\u3000bc1q……）", ui::sized(size::SMALL), WEAK_TEXT);
-    for (const app::Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint(notice.color));
+    for (const app::Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
     ui::space(4);
     import_add_buttons(app);
     ui::space(8);

@@ -53,7 +53,7 @@ void top_bar(app::App& app, app::Actions& actions) {
     const app::TotalsTexts t = app::totals_texts(app);
     if (!t.query_line.empty()) ui::wrapped(t.query_line, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
     if (auto error = price_error_line(app)) ui::wrapped(*error, ui::sized(ui::size::SMALL), zq_theme::WARNING);
-    if (app.status) ui::wrapped(app.status->text, ui::sized(ui::size::HINT), app.status->color);
+    if (app.status) ui::wrapped(app.status->text, ui::sized(ui::size::HINT), ui::Paint::slot(app.status->slot));
 }
 
 }  // namespace mobile

@@ -117,15 +117,14 @@ public:
 
     // Presses or releases the left mouse button where the pointer is.
     void left_button(bool down) const {
+        with_display([&](Display* dpy) { send_button(dpy, down); });
+    }
+
+    // Presses and releases the left mouse button where the pointer is, both sent at once, so
+    // they reach the window in one batch of events (as a touchpad's tap does).
+    void tap() const {
         with_display([&](Display* dpy) {
-            XEvent ev{};
-            ev.xbutton.type = down ? ButtonPress : ButtonRelease;
-            ev.xbutton.window = x_window_;
-            ev.xbutton.root = DefaultRootWindow(dpy);
-            ev.xbutton.button = Button1;
-            ev.xbutton.same_screen = True;
-            ev.xbutton.state = down ? 0 : Button1Mask;
-            XSendEvent(dpy, x_window_, True, down ? ButtonPressMask : ButtonReleaseMask, &ev);
+            for (bool down : {true, false}) send_button(dpy, down);
         });
     }
 
@@ -208,6 +207,17 @@ private:
         fn(dpy);
         XSync(dpy, False);
         XCloseDisplay(dpy);
+    }
+
+    void send_button(Display* dpy, bool down) const {
+        XEvent ev{};
+        ev.xbutton.type = down ? ButtonPress : ButtonRelease;
+        ev.xbutton.window = x_window_;
+        ev.xbutton.root = DefaultRootWindow(dpy);
+        ev.xbutton.button = Button1;
+        ev.xbutton.same_screen = True;
+        ev.xbutton.state = down ? 0 : Button1Mask;
+        XSendEvent(dpy, x_window_, True, down ? ButtonPressMask : ButtonReleaseMask, &ev);
     }
 
     // Closes the window once the script has finished.

@@ -1,6 +1,7 @@
 #include "app/shell/frame.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/shell/fonts.h"
 #include "app/shell/host.h"
@@ -38,9 +39,39 @@ constexpr float RIGHT_PANEL_MAX = 560.0f;
 // that reports some.
 constexpr float SAFE_AREA_INSET = 0.0f;
 
+bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false); }
+
 // The phone's Back: a mouse's back button (the browser-back key of a pointer) or Escape.
-bool back_key_pressed() {
-    return ImGui::IsMouseClicked(3) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+bool back_key_pressed() { return ImGui::IsMouseClicked(3) || escape_pressed(); }
+
+// Closes the innermost open popup (a menu, a submenu, a combo box's list); false when none is open.
+bool close_innermost_popup() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.OpenPopupStack.Size == 0) return false;
+    ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
+    return true;
+}
+
+// Takes the keyboard from the text field being typed in, keeping what was typed (the toolkit's
+// own Escape would put the text back as it was); false when no field is being typed in.
+bool leave_text_field() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return false;
+    ImGui::ClearActiveID();
+    return true;
+}
+
+// Escape closes the innermost popup and nothing else. On the phone, Back (Escape included) does
+// the same; with no popup open it leaves the field being typed in, and only with neither does
+// it close one thing. The phone's editor is itself a question, so Back cancels it at once.
+void escape_and_back_keys(App& app) {
+    if (!phone_layout()) {
+        if (escape_pressed()) close_innermost_popup();
+        return;
+    }
+    if (!back_key_pressed() || close_innermost_popup()) return;
+    if (!app.phone_prompt && leave_text_field()) return;
+    close_one_for_back_key(app);
 }
 
 void desktop_panels(App& app, Actions& actions) {
@@ -114,9 +145,9 @@ void frame_ui(App& app, Gui& gui) {
     if (snip.bring_to_front) gui.focus();
     if (snip.poll_again) gui.request_repaint_after(SNIP_POLL_INTERVAL);
 
+    escape_and_back_keys(app);
     Actions actions;
     if (phone_layout()) {
-        if (back_key_pressed()) close_one_for_back_key(app);
         phone_panels(app, actions);
     } else {
         desktop_panels(app, actions);
@@ -132,6 +163,7 @@ void frame_ui(App& app, Gui& gui) {
     if (poll_picture_reads(app)) gui.request_repaint_after(PICTURE_POLL_INTERVAL);
     else if (reading) gui.request_repaint();
 
+    if (!actions.empty()) gui.request_follow_up();
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
     screenshot_step(app, gui);
 }

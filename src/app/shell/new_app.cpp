@@ -80,9 +80,9 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
         [](GLFWwindow* w, bool dark, zq_theme::Rgba, zq_theme::Rgba) { platform::set_title_bar_dark(w, dark); });
     zq_theme::set_text_noter([](std::string_view text) { need_glyphs(text); });
     zq_theme::choose_startup_theme();
-    zq_theme::apply_theme(gui.imgui(), nullptr);
+    // With this window: the one remembered from an earlier window of the process may be gone.
+    zq_theme::apply_theme(gui.imgui(), gui.window());
     apply_text_style(phone_layout());
-    zq_theme::apply_title_bar_colors(gui.window());
 
     auto app = load_app_state(options);
     app->window_handle = gui.window();

@@ -1,6 +1,7 @@
 #include "app/shell/panels.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -56,6 +57,25 @@ ImVec2 draw_panel(const char* id, ImGuiWindowFlags extra, const Look& look, Line
 }
 
 float snap(float v) { return std::round(v * 32.0f) / 32.0f; }
+
+// Unseen drawings a window may take to measure its content when it opens.
+constexpr int MEASURING_FRAMES = 3;
+// Where a window keeps how many it has taken.
+const ImGuiID MEASURED_KEY = ImHashStr("##measured");
+
+// A window drawn unseen whose content came out other than the size it was drawn at stays unseen
+// one more frame, a few at most: the next one is drawn at the size just measured.
+void keep_measuring(ImGuiWindow* window) {
+    if (!window->Hidden || window->HiddenFramesCannotSkipItems > 0) return;
+    const ImGuiWindowTempData& dc = window->DC;
+    const ImVec2 measured(std::ceil(std::max(dc.CursorMaxPos.x, dc.IdealMaxPos.x) - dc.CursorStartPos.x),
+                          std::ceil(std::max(dc.CursorMaxPos.y, dc.IdealMaxPos.y) - dc.CursorStartPos.y));
+    const bool same = std::abs(measured.x - window->ContentSizeIdeal.x) < 0.5f &&
+                      std::abs(measured.y - window->ContentSizeIdeal.y) < 0.5f;
+    int* count = window->StateStorage.GetIntRef(MEASURED_KEY, 0);
+    if (same || ++*count >= MEASURING_FRAMES) return;
+    window->HiddenFramesCannotSkipItems = 2;
+}
 
 }  // namespace
 
@@ -131,13 +151,23 @@ void shared_window(const char* title, bool& open, const Body& body) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float title_width = ImGui::CalcTextSize(shown.c_str()).x + ImGui::GetFontSize() +
                               style.FramePadding.x * 4.0f + style.ItemInnerSpacing.x;
+    // The toolkit sizes the window from what its last drawing held: a window opened again would
+    // show for a frame at its old size, centred by that size. Until its content measures the same
+    // twice in a row it is drawn unseen (a frame or two).
+    ImGuiWindow* before = ImGui::FindWindowByName(shown.c_str());
+    if (before && !before->WasActive) {
+        before->HiddenFramesCannotSkipItems = 2;  // the toolkit counts one down before it looks
+        before->StateStorage.SetInt(MEASURED_KEY, 0);
+    }
     ImGui::SetNextWindowPos(vp->GetWorkCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(std::min(title_width, vp->WorkSize.x), 0.0f), vp->WorkSize);
-    if (ImGui::Begin(shown.c_str(), &open,
-                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
-        body();
+    const bool drawn = ImGui::Begin(shown.c_str(), &open,
+                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                        ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+    if (drawn) body();
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
     ImGui::End();
+    keep_measuring(window);
 }
 
 ScreenRect screen_rect() {

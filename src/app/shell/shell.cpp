@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <variant>
 
 #include "app/shell/fonts.h"
@@ -109,12 +110,12 @@ struct ShellLoop {
 
     void install_callbacks(GLFWwindow* w) {
         glfwSetWindowUserPointer(w, this);
-        // Window events (drops, close requests, focus, exposure) each wake the loop for one frame;
-        // input that the toolkit reads also asks for the frame after, where hover and layout
-        // settle.
+        // Window events (close requests, focus, exposure) each wake the loop for one frame; input
+        // (dropped files too) starts frames until it and what it caused have settled.
         glfwSetDropCallback(w, [](GLFWwindow* win, int n, const char** paths) {
             ShellLoop* s = of(win);
             for (int i = 0; i < n; ++i) s->drops.emplace_back(paths[i]);
+            s->had_input = true;
         });
         glfwSetWindowCloseCallback(w, [](GLFWwindow* win) {
             // The application decides in its next frame whether the close goes ahead.
@@ -371,6 +372,28 @@ void ShellLoop::render_frame(GLFWwindow* window) {
     glfwSwapBuffers(window);
 }
 
+namespace {
+
+// Frames drawn in a row after one input for it to settle: a press and its release that arrive
+// together take a frame each, the click's action applies at the end of the second, and a window
+// or menu it opened is measured unseen in the third (a window whose content wraps may take
+// another) and shown after that.
+constexpr int SETTLE_FRAMES = 6;
+
+// Whether the frame just drawn left something for the next one: the toolkit saw a mouse button
+// go down or up (a click is handled on the release, often a frame after the input came), or a
+// window was drawn unseen while the toolkit measured it.
+bool toolkit_unsettled() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int b = 0; b < IM_ARRAYSIZE(g.IO.MouseDown); ++b)
+        if (g.IO.MouseClicked[b] || g.IO.MouseReleased[b]) return true;
+    for (const ImGuiWindow* w : g.Windows)
+        if (w->Active && w->Hidden && !(w->Flags & ImGuiWindowFlags_ChildWindow)) return true;
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::string> run_window(const WindowSettings& settings, const AppCreator& create) {
     // The fonts are found and their atlas built on a thread of their own while the window and
     // its OpenGL context open.
@@ -404,6 +427,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     std::unique_ptr<Application> application = create(gui);
 
     bool draw_now = true;
+    int settle_left = 0;
     for (;;) {
         loop->wait_for_frame(draw_now);
         bool after_input = loop->had_input;
@@ -415,11 +439,16 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         if (frame_observer) frame_observer(loop->frames);
 
         if (loop->closing()) break;
-        // The first frame, each one after input and each one drawn again for new glyphs are
-        // followed by one more, where the toolkit's new windows, hover and sizes measured with
-        // the new glyphs settle; a blinking text cursor (when it changes) and the application's
-        // own requests ask for theirs.
-        draw_now = loop->frames == 1 || after_input || drawn_again || fonts.dirty();
+        // The first frame and each one drawn again for new glyphs are followed by one more, where
+        // the toolkit's new windows and sizes measured with the new glyphs settle. Input, and
+        // what it caused (a click handled, an action applied, a window measured), bring frames
+        // until nothing is left for the next one, a few at most after each input. A blinking text
+        // cursor (when it changes) and the application's own requests ask for theirs.
+        if (after_input) settle_left = SETTLE_FRAMES;
+        const bool unsettled = after_input || std::exchange(gui.follow_up_, false) || toolkit_unsettled();
+        const bool settle = unsettled && settle_left > 0;
+        if (settle) --settle_left;
+        draw_now = loop->frames == 1 || settle || drawn_again || fonts.dirty();
         if (auto blink = next_cursor_blink()) gui.request_repaint_after(*blink);
     }
 

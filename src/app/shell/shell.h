@@ -49,6 +49,10 @@ public:
 
     void request_repaint();
     void request_repaint_after(std::chrono::duration<double> delay);
+    // This frame changed what the views show after they were drawn (it applied an action): one
+    // more frame follows, so the change shows without waiting for the next input. Unlike a
+    // repaint, it is bounded: only a few such frames follow one input.
+    void request_follow_up() { follow_up_ = true; }
     // A handle that any thread may keep to wake the window for a new frame.
     GuiHandle repaint_handle() const { return handle_; }
 
@@ -78,6 +82,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> repaint_at_;
     std::vector<std::string> dropped_;
     bool close_requested_ = false, close_cancelled_ = false, close_now_ = false, focused_ = true;
+    bool follow_up_ = false;
     ScreenshotCallback screenshot_;
 };
 

@@ -39,14 +39,15 @@ using Clock = std::chrono::steady_clock;
 // The main window as the window layer knows it; the state only stores it and tests it for null.
 using WindowHandle = void*;
 
-// A one-line message whose colour was taken from the palette when it was made.
+// A one-line message in a palette slot: drawn in that slot of the theme current when it is
+// drawn, so a notice made before a change of theme reads as well as one made after.
 struct Notice {
-    zq_theme::Rgba color;
+    int slot = zq_theme::TEXT;
     std::string text;
+    zq_theme::Rgba color() const { return zq_theme::slot_color(slot); }
 };
 
-// A notice in a palette slot of the current theme.
-inline Notice make_notice(int slot, std::string text) { return Notice{zq_theme::slot_color(slot), std::move(text)}; }
+inline Notice make_notice(int slot, std::string text) { return Notice{slot, std::move(text)}; }
 
 // What reading one picture's QR codes gave: the picture's error, or the scan and whether it was
 // stopped before the end.

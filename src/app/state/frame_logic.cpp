@@ -171,8 +171,6 @@ void close_to_tray(App& app, const LogicHost& host) {
     }
 }
 
-Notice notice(int slot, std::string text) { return Notice{zq_theme::slot_color(slot), std::move(text)}; }
-
 std::string join(const std::vector<std::string>& parts, const char* sep) {
     std::string out;
     for (const auto& p : parts) {
@@ -220,15 +218,15 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
 
     if (interrupted) errors.insert(errors.begin(), RUN_INTERRUPTED_TEXT);
     if (!errors.empty()) {
-        app.status = notice(zq_theme::ERROR, join(errors, "；"));
+        app.status = make_notice(zq_theme::ERROR, join(errors, "；"));
     } else if (!app.task_errors.empty()) {
-        app.status = notice(zq_theme::WARNING, "查詢完成，" + std::to_string(app.task_errors.size()) +
-                                                   " 項失敗（卡片上有原因，下次會再試）");
+        app.status = make_notice(zq_theme::WARNING, "查詢完成，" + std::to_string(app.task_errors.size()) +
+                                                        " 項失敗（卡片上有原因，下次會再試）");
     } else if (!app.scan_errors.empty()) {
-        app.status = notice(zq_theme::WARNING, "查詢完成；交易明細有 " + std::to_string(app.scan_errors.size()) +
-                                                   " 項這次讀不到，下次會再試（" + app.scan_errors.front() + "）");
+        app.status = make_notice(zq_theme::WARNING, "查詢完成；交易明細有 " + std::to_string(app.scan_errors.size()) +
+                                                        " 項這次讀不到，下次會再試（" + app.scan_errors.front() + "）");
     } else {
-        app.status = notice(zq_theme::SUCCESS, "查詢完成");
+        app.status = make_notice(zq_theme::SUCCESS, "查詢完成");
     }
 }
 

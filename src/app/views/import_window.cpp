@@ -70,7 +70,7 @@ void import_window(App& app, ImportClicks& clicks) {
     ui::wrapped("也可以直接把 QR 圖片檔或地址清單檔拖進這個視窗。手機版「顯示 QR 碼」的畫面截圖也讀得到（備註一起帶過來）。",
                 ui::sized(size::NOTE), WEAK_TEXT);
     ui::space(4);
-    for (const Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint(notice.color));
+    for (const Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
     ui::space(4);
     import_button_row(clicks.add, clicks.text_file, clicks.close);
     ui::space(2);

@@ -140,7 +140,7 @@ void top_bar(App& app, Actions& actions) {
     toolbar_controls(actions, app);
     ui::space(4);
     totals_row(app);
-    if (app.status) ui::wrapped(app.status->text, app.status->color);
+    if (app.status) ui::wrapped(app.status->text, ui::Paint::slot(app.status->slot));
     ui::space(6);
     if (app.settings.cold_alert) cold_outflow_card(app.events, actions);
     if (app.settings.dust_alert) suspicious_tx_card(app, actions, false);

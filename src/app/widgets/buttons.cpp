@@ -27,6 +27,31 @@ ImVec2 fitted_size(const std::string& shown, const ButtonLook& look) {
                   std::max(label.y + 2 * pad_y, look.min_size.y));
 }
 
+// The menu of the button drawn last goes below it; where the screen has no room for it there
+// (a list measured in its first, unseen frame), above it; where there is no room either way,
+// against the screen's bottom, scrolling when it is taller than the screen. Kept inside the
+// screen's width too.
+void place_menu_by_button(ImGuiID popup_id) {
+    char name[32];
+    ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", popup_id);
+    const ImGuiWindow* list = ImGui::FindWindowByName(name);
+    const ImVec2 size = list ? list->Size : ImVec2(0, 0);
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    ImVec2 at(std::max(std::min(min.x, screen.x - size.x), 0.0f), max.y);
+    ImVec2 pivot(0, 0);
+    if (max.y + size.y > screen.y) {
+        if (size.y <= min.y) {
+            at.y = min.y;
+            pivot.y = 1;
+        } else {
+            at.y = std::max(screen.y - size.y, 0.0f);
+        }
+    }
+    ImGui::SetNextWindowPos(at, ImGuiCond_Always, pivot);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), screen);
+}
+
 }  // namespace
 
 bool button(std::string_view text, const ButtonLook& look) {
@@ -110,7 +135,7 @@ void menu_button(std::string_view text, const std::function<void()>& items) {
     }
     std::string popup = shown + "##menu";
     if (button(text)) ImGui::OpenPopup(popup.c_str());
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    place_menu_by_button(ImGui::GetID(popup.c_str()));
     if (ImGui::BeginPopup(popup.c_str())) {
         items();
         ImGui::EndPopup();
@@ -120,6 +145,12 @@ void menu_button(std::string_view text, const std::function<void()>& items) {
 void combo(std::string_view id, std::string_view preview, const std::function<void()>& entries) {
     need_glyphs(preview);
     std::string label = ui_text(id), shown = ui_text(preview);
+    // The list is never wider than the screen (its entries wrap instead), and as tall as the
+    // toolkit makes it: eight entries, then it scrolls.
+    const ImGuiStyle& s = ImGui::GetStyle();
+    const float eight = 8 * (ImGui::GetFontSize() + s.ItemSpacing.y) - s.ItemSpacing.y + 2 * s.WindowPadding.y;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                        ImVec2(ImGui::GetIO().DisplaySize.x - 2 * s.DisplaySafeAreaPadding.x, eight));
     bool open = ImGui::BeginCombo(label.c_str(), shown.c_str());
     record_item(ItemKind::Button, id, false, preview);
     if (open) {
@@ -131,12 +162,25 @@ void combo(std::string_view id, std::string_view preview, const std::function<vo
 bool selectable(std::string_view text, bool selected, TextStyle style) {
     std::string shown = ui_text(text);
     bool clicked = false;
-    {
-        TextScope scope(style);
-        need_glyphs(text);
-        clicked = ImGui::Selectable(shown.c_str(), selected, 0, ImGui::CalcTextSize(shown.c_str(), nullptr, true));
+    TextScope scope(style);
+    need_glyphs(text);
+    const ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
+    // The widest a list's entry can be on this screen: a list as wide as the screen, less its
+    // margins.
+    const ImGuiStyle& s = ImGui::GetStyle();
+    const float room = ImGui::GetIO().DisplaySize.x - 2 * (s.DisplaySafeAreaPadding.x + s.WindowPadding.x);
+    if (size.x <= room || room <= 0) {
+        clicked = ImGui::Selectable(shown.c_str(), selected, 0, size);
+        record_item(ItemKind::Selectable, text, selected);
+        return clicked;
     }
+    // Wider than that: on several lines, every character shown.
+    clicked = ImGui::Selectable(("##" + shown).c_str(), selected, 0, ImVec2(room, wrapped_height(room, text, style)));
     record_item(ItemKind::Selectable, text, selected);
+    const ImVec2 after = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImGui::GetItemRectMin());
+    wrapped_at(room, text, style);
+    ImGui::SetCursorScreenPos(after);
     return clicked;
 }
 

@@ -78,7 +78,8 @@ void menu_button(std::string_view text, const std::function<void()>& items);
 // A combo box showing `preview`, drawing `entries` (selectables) while its list is open.
 void combo(std::string_view id, std::string_view preview, const std::function<void()>& entries);
 
-// A selectable label as wide as its text; true when clicked.
+// A selectable label as wide as its text, on several lines when the text is wider than any list
+// can be on the screen; true when clicked.
 bool selectable(std::string_view text, bool selected, TextStyle style = {});
 ImVec2 selectable_size(std::string_view text, TextStyle style = {});
 

@@ -1,5 +1,6 @@
 // A section whose title opens and closes it (the toolkit's collapsing header), with the title in
-// a text style and colour of its own. The toolkit remembers the choice under the title.
+// a text style and colour of its own, on the sunken fill. The toolkit remembers the choice under
+// the title.
 #pragma once
 
 #include <string_view>

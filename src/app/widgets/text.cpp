@@ -98,6 +98,13 @@ void centred_wrapped(std::string_view text, TextStyle style, Paint ink) {
 
 namespace {
 
+// The lines of a text (already mapped) wrapped at `width` in the current font.
+std::vector<LineRange> current_font_lines(const std::string& shown, float width) {
+    ImFont* font = ImGui::GetFont();
+    const float scale = ImGui::GetFontSize() / font->FontSize;
+    return break_lines(shown, width, [&](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; });
+}
+
 void wrapped_lines(float width, std::string_view text, TextStyle style, Paint ink, bool centred) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
@@ -105,11 +112,8 @@ void wrapped_lines(float width, std::string_view text, TextStyle style, Paint in
     TextScope scope(style, ink);
     // Glyphs are noted for the font the text is drawn in, which the scope has just made current.
     need_glyphs(text);
-    ImFont* font = ImGui::GetFont();
     const float line_height = ImGui::GetFontSize();
-    const float scale = line_height / font->FontSize;
-    std::vector<LineRange> lines =
-        break_lines(shown, width, [&](char32_t c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; });
+    std::vector<LineRange> lines = current_font_lines(shown, width);
     float widest = 0;
     for (const LineRange& l : lines) widest = std::max(widest, l.width);
     // A centred block takes the whole width; its lines stand in the middle of it.
@@ -131,6 +135,13 @@ void wrapped_lines(float width, std::string_view text, TextStyle style, Paint in
 }
 
 }  // namespace
+
+float wrapped_height(float width, std::string_view text, TextStyle style) {
+    const std::string shown = ui_text(text);
+    TextScope scope(style);
+    need_glyphs(text);
+    return ImGui::GetFontSize() * static_cast<float>(current_font_lines(shown, width).size());
+}
 
 bool clickable_label(std::string_view text, TextStyle style, Paint ink) {
     std::string shown = ui_text(text);

@@ -88,6 +88,8 @@ void wrapped(std::string_view text, TextStyle style = {}, Paint ink = {});
 inline void wrapped(std::string_view text, Paint ink) { wrapped(text, {}, ink); }
 // The same at a given width.
 void wrapped_at(float width, std::string_view text, TextStyle style = {}, Paint ink = {});
+// The height of the text wrapped at `width`, as wrapped_at draws it.
+float wrapped_height(float width, std::string_view text, TextStyle style = {});
 // Wrapped at the available width, each line centred in it.
 void centred_wrapped(std::string_view text, TextStyle style = {}, Paint ink = {});
 

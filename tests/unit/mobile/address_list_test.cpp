@@ -93,7 +93,7 @@ TEST_F(PhoneList, CopyPutsTheWholeAddressOnTheClipboard) {
     EXPECT_EQ(std::string(ImGui::GetClipboardText()), BTC);
     ASSERT_TRUE(app->status);
     EXPECT_EQ(app->status->text, "已複製地址（貼上後記得核對頭尾）");
-    EXPECT_EQ(app->status->color, zq_theme::slot_color(zq_theme::SUCCESS));
+    EXPECT_EQ(app->status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
 }
 
 TEST_F(PhoneList, CoinLines) {

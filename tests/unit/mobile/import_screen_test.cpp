@@ -196,7 +196,7 @@ TEST_F(ImportScreen, Paste) {
         EXPECT_EQ(notices(), c.notices) << c.name;
         for (const std::string& n : c.notices) EXPECT_TRUE(h.shows(n)) << c.name;
         if (!c.notices.empty()) {
-            EXPECT_EQ(app->import_notices[0].color, zq_theme::slot_color(c.slot)) << c.name;
+            EXPECT_EQ(app->import_notices[0].color(), zq_theme::slot_color(c.slot)) << c.name;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -60,11 +61,11 @@ protected:
         io.MouseDown[0] = false;
         frame(body);
     }
-    // Centre of the i-th full-width button stacked from the window's top.
+    // A point near the left end of the i-th button stacked from the window's top.
     ImVec2 row(int i) {
         const ImGuiStyle& s = ImGui::GetStyle();
         float h = ImGui::GetFontSize() + 2 * s.FramePadding.y;
-        return ImVec2(100, s.WindowPadding.y + i * (h + s.ItemSpacing.y) + h / 2);
+        return ImVec2(s.WindowPadding.x + 4, s.WindowPadding.y + i * (h + s.ItemSpacing.y) + h / 2);
     }
     ImGuiContext* ctx = nullptr;
     fs::path dir, file;
@@ -116,6 +117,42 @@ TEST_F(MenuTest, MenuButtonOpensTheList) {
     click(at, body);
     EXPECT_TRUE(open);
     EXPECT_FALSE(changed);
+}
+
+// The list is as wide as its widest name, in every theme: the middle of each name is on its
+// entry, and picking it there switches to that row.
+TEST_F(MenuTest, EveryNameShowsInFullAndPicksItsRow) {
+    for (std::uint64_t start = 0; start < THEMES.size(); ++start) {
+        SCOPED_TRACE(start);
+        current_theme = start;
+        for (std::uint64_t pick = 0; pick < THEMES.size(); ++pick) {
+            if (pick == start) continue;
+            current_theme = start;
+            bool changed = false;
+            auto body = [&] { theme_menu_button(changed); };
+            frame(body);
+            ImVec2 button = row(0);
+            click(button, body);
+            frame(body);
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            ASSERT_EQ(g.OpenPopupStack.Size, 1);
+            const ImGuiWindow* list = g.OpenPopupStack[0].Window;
+            ASSERT_NE(list, nullptr);
+            const ImGuiStyle& s = ImGui::GetStyle();
+            float widest = 0;
+            for (const auto& [index, theme] : theme_choices())
+                widest = std::max(widest, ImGui::CalcTextSize(theme_menu_label(index, *theme).c_str()).x);
+            EXPECT_GE(list->Size.x, widest + 2 * s.FramePadding.x + 2 * s.WindowPadding.x);
+            const std::string name = theme_menu_label(pick, THEMES[pick]);
+            const float h = ImGui::GetFrameHeight();
+            const ImVec2 middle(list->Pos.x + s.WindowPadding.x + s.FramePadding.x + ImGui::CalcTextSize(name.c_str()).x / 2,
+                                list->Pos.y + s.WindowPadding.y + pick * (h + s.ItemSpacing.y) + h / 2);
+            click(middle, body);
+            EXPECT_TRUE(changed) << name;
+            EXPECT_EQ(current_index(), pick);
+            EXPECT_EQ(g.OpenPopupStack.Size, 0) << "a pick closes the list";
+        }
+    }
 }
 
 TEST_F(MenuTest, PickerSelectsOnlyOtherRows) {

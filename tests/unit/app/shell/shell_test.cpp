@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
 #include "app/shell/ui_text.h"
+#include "app/widgets/item_log.h"
 #include "support/window_driver.h"
 
 using namespace std::chrono_literals;
@@ -59,6 +61,17 @@ protected:
     void TearDown() override {
         ::unsetenv("XDG_CACHE_HOME");
         fs::remove_all(cache_);
+    }
+    // The program's start options on a copy of the window tests' data folder, with no query.
+    app::LaunchOptions window_data() const {
+        const fs::path data = cache_ / "data";
+        fs::create_directories(data);
+        for (const auto& e : fs::directory_iterator(fs::path(AMBERVANE_SOURCE_DIR) / "tests" / "window" / "data"))
+            fs::copy_file(e.path(), data / e.path().filename());
+        app::LaunchOptions options;
+        options.data_dir = data;
+        options.no_query = true;
+        return options;
     }
     const fs::path cache_ = fs::temp_directory_path() / ("shell_test_cache_" + std::to_string(::getpid()));
 };
@@ -309,13 +322,7 @@ TEST_F(Shell, FrameDrawnAgainForNewGlyphsAppliesItsClickOnce) {
 // The program's first screen, drawn from its records with no glyph set saved: no frame shown
 // draws the replacement mark, and the emoji are drawn from colour glyphs.
 TEST_F(Shell, FirstScreenShowsEveryCharacter) {
-    const fs::path data = cache_ / "data";
-    fs::create_directories(data);
-    for (const auto& e : fs::directory_iterator(fs::path(AMBERVANE_SOURCE_DIR) / "tests" / "window" / "data"))
-        fs::copy_file(e.path(), data / e.path().filename());
-    app::LaunchOptions options;
-    options.data_dir = data;
-    options.no_query = true;
+    const app::LaunchOptions options = window_data();
     std::atomic<int> frames_with_mark{0}, colour_quads{0};
     wintest::WindowDriver driver;
     driver.on_frame_shown = [&](std::uint64_t) {
@@ -347,6 +354,97 @@ TEST_F(Shell, FirstScreenShowsEveryCharacter) {
     EXPECT_EQ(frames_with_mark, 0);
     EXPECT_GE(colour_quads, 2) << "👁 and 🧊 drawn from colour glyphs";
     EXPECT_TRUE(fs::exists(cache_ / "青嵐-數位資產地址巡檢器" / "glyphs.txt")) << "the first screen's glyphs saved";
+}
+
+// A press and its release that reach the window in one batch (a touchpad's tap) on
+// "＋ 匯入／新增地址": with no further event the window draws the import window, whole and
+// centred, before it goes to rest; the same again after the import window was closed and
+// reopened.
+TEST_F(Shell, TapInOneBatchIsDrawnWithoutFurtherInput) {
+    const app::LaunchOptions options = window_data();
+    // What the frames showed, read by the script at the window's rests.
+    struct Seen {
+        Box import_button, close_button;
+        std::atomic<bool> drawn{false}, shown{false};  // the import window, in the frame drawn / last shown
+        std::atomic<int> off_centre{0};                // its centre's distance from the screen's, last shown
+    } seen;
+    struct Recorder : app::Application {
+        std::unique_ptr<app::Application> inner;
+        Seen& seen;
+        Recorder(std::unique_ptr<app::Application> a, Seen& s) : inner(std::move(a)), seen(s) {}
+        void logic(app::Gui& gui) override { inner->logic(gui); }
+        void ui(app::Gui& gui) override {
+            app::ui::ItemLog log;
+            app::ui::set_item_log(&log);
+            inner->ui(gui);
+            app::ui::set_item_log(nullptr);
+            auto keep = [&](Box& box, const char* label) {
+                for (const app::ui::DrawnItem& item : log.items)
+                    if (item.label == label) {
+                        box.x0 = static_cast<int>(item.x0), box.y0 = static_cast<int>(item.y0);
+                        box.x1 = static_cast<int>(item.x1), box.y1 = static_cast<int>(item.y1);
+                    }
+            };
+            keep(seen.import_button, "＋ 匯入／新增地址");
+            keep(seen.close_button, "關閉");
+            const ImGuiWindow* w = ImGui::FindWindowByName(app::ui_text("匯入／新增地址").c_str());
+            seen.drawn = w && w->Active && !w->Hidden;
+            if (seen.drawn) {
+                const ImVec2 screen = ImGui::GetIO().DisplaySize;
+                seen.off_centre = static_cast<int>(std::lround(std::max(std::abs(w->Pos.x + w->Size.x / 2 - screen.x / 2),
+                                                                        std::abs(w->Pos.y + w->Size.y / 2 - screen.y / 2))));
+            }
+        }
+    };
+    wintest::WindowDriver driver;
+    driver.on_frame_shown = [&](std::uint64_t) { seen.shown = seen.drawn.load(); };
+    auto centre = [](const Box& b) { return std::pair((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2); };
+    std::optional<std::uint64_t> opened, closed, reopened;
+    bool shown_at_open = false, shown_at_reopen = false;
+    int off_centre_at_open = -1, off_centre_at_reopen = -1;
+    app::WindowSettings ws = small_window();
+    ws.width = 900;
+    ws.height = 560;
+    auto result = driver.run(
+        ws,
+        [&](app::Gui& gui) { return std::make_unique<Recorder>(app::make_application(gui, options), seen); },
+        [&](wintest::WindowDriver& d) {
+            // The program's own timers keep a repaint due, so its rests are timed ones.
+            auto started = d.quiet();
+            if (!started) return;
+            auto [bx, by] = centre(seen.import_button);
+            d.move_pointer(bx, by);
+            auto hovered = d.quiet(*started);
+            if (!hovered) return;
+            d.tap();
+            opened = d.quiet(*hovered);
+            if (!opened) return;
+            shown_at_open = seen.shown;
+            off_centre_at_open = seen.off_centre;
+            if (!shown_at_open) return;
+            auto [cx, cy] = centre(seen.close_button);
+            d.move_pointer(cx, cy);
+            auto on_close = d.quiet(*opened);
+            if (!on_close) return;
+            d.tap();
+            closed = d.quiet(*on_close, [&] { return !seen.shown; });
+            if (!closed) return;
+            d.move_pointer(bx, by);
+            auto back = d.quiet(*closed);
+            if (!back) return;
+            d.tap();
+            reopened = d.quiet(*back);
+            shown_at_reopen = seen.shown;
+            off_centre_at_reopen = seen.off_centre;
+        });
+    EXPECT_EQ(result, std::nullopt);
+    ASSERT_TRUE(opened) << "the window never rested after the tap";
+    EXPECT_TRUE(shown_at_open) << "the import window was not drawn before the window rested";
+    EXPECT_LE(off_centre_at_open, 1);
+    ASSERT_TRUE(closed) << "the tap on 關閉 did not close the import window";
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(shown_at_reopen);
+    EXPECT_LE(off_centre_at_reopen, 1) << "the reopened window stands centred";
 }
 
 // The window's side of the tray: hidden, shown again, and asking for attention.

@@ -117,7 +117,7 @@ TEST_F(Actions, SavesAndFailureNotices) {
             EXPECT_EQ(app.status.has_value(), reports) << c.name << ": " << status_text();
             if (reports) {
                 EXPECT_EQ(status_text().rfind("建資料夾失敗：", 0), 0u) << c.name << ": " << status_text();
-                EXPECT_EQ(app.status->color, slot(zq_theme::ERROR)) << c.name;
+                EXPECT_EQ(app.status->color(), slot(zq_theme::ERROR)) << c.name;
             }
             TearDown();
         }
@@ -437,7 +437,7 @@ TEST_F(Actions, GroupRename) {
         EXPECT_FALSE(app.group_rename) << "the editor closes in every case";
         EXPECT_EQ(status_text(), c.status) << c.buffer;
         if (!c.status.empty()) {
-            EXPECT_EQ(app.status->color, slot(c.slot));
+            EXPECT_EQ(app.status->color(), slot(c.slot));
         }
         const std::string now = c.renamed ? forty_han : OWN;
         EXPECT_EQ(app.groups[0].name, now) << c.buffer;
@@ -482,7 +482,7 @@ TEST_F(Actions, ExportMessages) {
         apply(c.action);
         EXPECT_EQ(offered_names, std::vector<std::string>{c.offered});
         EXPECT_EQ(status_text(), c.status);
-        EXPECT_EQ(app.status->color, slot(c.slot)) << c.status;
+        EXPECT_EQ(app.status->color(), slot(c.slot)) << c.status;
     }
     // No dialog at all: said so, not nothing.
     app::ActionHost without = host();

@@ -342,7 +342,7 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         send(app::CycleFinished{});
         frame();
         EXPECT_EQ(app.status->text, "查詢完成；交易明細有 2 項這次讀不到，下次會再試（萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500）");
-        EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::WARNING));
+        EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::WARNING));
 
         // A pair this run did not query still counts; the same pair twice counts once.
         app.task_errors[{XRP, Chain::Xrp}] = "earlier";
@@ -353,21 +353,21 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         send(app::CycleFinished{});
         frame();
         EXPECT_EQ(app.status->text, "查詢完成，2 項失敗（卡片上有原因，下次會再試）");
-        EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::WARNING));
+        EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::WARNING));
 
         // A save that fails wins over everything.
         block("snapshot.json");
         run_with_events({event("")});
         fs::remove_all(dir_ / "snapshot.json");
         EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
-        EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+        EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
 
         app.task_errors.clear();
         begin_run();
         send(app::CycleFinished{});
         frame();
         EXPECT_EQ(app.status->text, "查詢完成");
-        EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::SUCCESS));
+        EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
     }
     EXPECT_NE(zq_theme::THEMES[0].colors[zq_theme::SUCCESS], zq_theme::THEMES[3].colors[zq_theme::SUCCESS]);
 }
@@ -379,7 +379,7 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     block("settings.json");
     run_with_events({event("out")});
     EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
-    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     EXPECT_TRUE(app.settings.cold_alert) << "memory keeps the flag";
     fs::remove_all(dir_ / "settings.json");
 
@@ -430,7 +430,7 @@ TEST_F(FrameLogic, AWorkerGoneWithoutItsLastMessageEndsTheRun) {
     frame();
     EXPECT_FALSE(app.query_receiver.has_value()) << "the run is no longer in flight";
     EXPECT_EQ(app.status->text, app::RUN_INTERRUPTED_TEXT);
-    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     EXPECT_EQ(store::load_snapshot()[BTC_KEY], "400") << "what arrived is kept";
     EXPECT_TRUE(app.settings.cold_alert) << "and its alarm raised";
     ASSERT_EQ(fake.notifications.size(), 1u);

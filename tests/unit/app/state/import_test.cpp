@@ -98,7 +98,7 @@ TEST_F(Import, ScannedEntriesBecomeLinesOfTheBox) {
         EXPECT_EQ(app.import_text, c.box_after) << c.name;
         EXPECT_EQ(notice_texts(), c.notices) << c.name;
         for (std::size_t i = 0; i < c.slots.size() && i < app.import_notices.size(); ++i)
-            EXPECT_EQ(app.import_notices[i].color, slot(c.slots[i])) << c.name << " " << i;
+            EXPECT_EQ(app.import_notices[i].color(), slot(c.slots[i])) << c.name << " " << i;
         EXPECT_EQ(app.addresses.size(), 1u) << "nothing is added to the list";
     }
     EXPECT_EQ(files(), std::set<std::string>{}) << "nothing is saved";
@@ -109,7 +109,7 @@ TEST_F(Import, PictureOrItsError) {
     app::import_from_qr(app, std::string("圖片檔太大"), "圖片裡");
     EXPECT_TRUE(app.import_open);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"圖片檔太大"});
-    EXPECT_EQ(app.import_notices[0].color, slot(zq_theme::ERROR));
+    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ERROR));
     EXPECT_EQ(app.import_text, "留著");
 
     // A page of the list as the share window shows it comes back with its group and notes.
@@ -235,6 +235,6 @@ TEST_F(Import, SaveFailures) {
     ASSERT_EQ(app.import_notices.size(), 2u);
     EXPECT_EQ(app.import_notices[0].text, "已加入 1 個地址");
     EXPECT_EQ(app.import_notices[1].text.rfind("建資料夾失敗：", 0), 0u) << "the address save goes to the notices";
-    EXPECT_EQ(app.import_notices[1].color, slot(zq_theme::ERROR));
+    EXPECT_EQ(app.import_notices[1].color(), slot(zq_theme::ERROR));
     EXPECT_EQ(status_text().rfind("建資料夾失敗：", 0), 0u) << "the group save goes to the status line";
 }

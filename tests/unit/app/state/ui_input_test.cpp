@@ -122,7 +122,7 @@ TEST_F(UiInput, DroppedFiles) {
         EXPECT_EQ(app.import_text.size(), c.box_size) << c.path;
         EXPECT_EQ(notice_texts(), c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
         if (!c.notice.empty()) {
-            EXPECT_EQ(app.import_notices[0].color, slot(zq_theme::ERROR));
+            EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ERROR));
         }
     }
 
@@ -198,7 +198,7 @@ TEST_F(UiInput, SnipStartCancelAndTimeOut) {
     EXPECT_EQ(app.snip_wait->sequence, 5u);
     EXPECT_EQ(desk.tool_starts, 1);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{INSTRUCTION});
-    EXPECT_EQ(app.import_notices[0].color, slot(zq_theme::ACCENT));
+    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ACCENT));
 
     snip();  // pressed again: cancelled
     EXPECT_FALSE(app.snip_wait);
@@ -213,7 +213,7 @@ TEST_F(UiInput, SnipStartCancelAndTimeOut) {
     EXPECT_FALSE(p.poll_again);
     EXPECT_FALSE(app.snip_wait);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{TIMED_OUT});
-    EXPECT_EQ(app.import_notices[0].color, slot(zq_theme::WARNING));
+    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::WARNING));
 }
 
 TEST_F(UiInput, SnipArrives) {
@@ -247,7 +247,7 @@ TEST_F(UiInput, SnipThatCannotStart) {
     snip();
     EXPECT_FALSE(app.snip_wait);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"找不到可以截圖的工具"});
-    EXPECT_EQ(app.import_notices[0].color, slot(zq_theme::ERROR));
+    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ERROR));
 
     desk.tool_trouble.reset();
     desk.sequence.reset();
@@ -255,7 +255,7 @@ TEST_F(UiInput, SnipThatCannotStart) {
     EXPECT_FALSE(app.snip_wait);
     EXPECT_EQ(desk.tool_starts, 1) << "no tool is started when its picture could not be noticed";
     ASSERT_EQ(app.import_notices.size(), 1u);
-    EXPECT_EQ(app.import_notices[0].color, slot(zq_theme::ERROR));
+    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ERROR));
 }
 
 TEST(BackKey, ClosesOneThingInOrder) {

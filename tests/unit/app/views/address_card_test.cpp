@@ -164,7 +164,7 @@ TEST_F(CardTest, CopyPutsTheAddressOnTheClipboard) {
     EXPECT_STREQ(ImGui::GetClipboardText(), EVM.c_str());
     ASSERT_TRUE(app->status);
     EXPECT_EQ(app->status->text, "已複製地址（貼上後記得核對頭尾）");
-    EXPECT_EQ(app->status->color, zq_theme::slot_color(zq_theme::SUCCESS));
+    EXPECT_EQ(app->status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
     EXPECT_TRUE(queued.empty());
 }
 

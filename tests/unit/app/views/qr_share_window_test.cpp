@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -226,15 +227,39 @@ TEST(QrShareWindow, ClosedByItsTitleBar) {
 
 // At the smallest desktop window the window stays on the screen with its close button.
 TEST(QrShareWindow, FitsTheSmallestWindow) {
-    ViewHarness h({900, 560});
-    ShareWindow w{.screen = {0, 0, 900, 560}, .pages = page_texts(2)};
-    w.draw(h);
-    const ImGuiWindow* window = ImGui::FindWindowByName(app::ui_text(TITLE).c_str());
-    ASSERT_NE(window, nullptr);
-    EXPECT_GE(window->Pos.y, 0);
-    EXPECT_LE(window->Pos.y + window->Size.y, 560);
-    EXPECT_GT(window->ScrollMax.y, 0);
-    viewtest::keep_picture("qr_share_900x560.png");
+    struct Case {
+        float width, height;
+        std::size_t pages;
+        bool full_size;  // the square keeps its 420 points (one page leaves room for it)
+    };
+    for (const Case& c : {Case{900, 560, 1, true}, Case{900, 560, 2, false}, Case{1240, 860, 2, true}}) {
+        SCOPED_TRACE(std::to_string(c.height) + " high, " + std::to_string(c.pages) + " pages");
+        ViewHarness h({c.width, c.height});
+        ShareWindow w{.screen = {0, 0, c.width, c.height}, .pages = page_texts(c.pages)};
+        w.draw(h);
+        h.frame();
+        const ImGuiWindow* window = ImGui::FindWindowByName(app::ui_text(TITLE).c_str());
+        ASSERT_NE(window, nullptr);
+        EXPECT_GE(window->Pos.y, 0);
+        EXPECT_LE(window->Pos.y + window->Size.y, c.height);
+        EXPECT_FALSE(window->ScrollbarY) << "no scroll bar";
+        EXPECT_EQ(window->ScrollMax.y, 0);
+        const app::ui::DrawnItem* footnote = h.find("QR 碼裡只有地址與備註（公開的收款資訊），沒有任何私鑰。");
+        ASSERT_NE(footnote, nullptr);
+        EXPECT_LE(footnote->y1, window->Pos.y + window->Size.y - ImGui::GetStyle().WindowPadding.y + 0.5f)
+            << "the footnote is whole";
+        const app::ui::DrawnItem* square = h.find("##qr_code");
+        ASSERT_NE(square, nullptr);
+        const float side = square->x1 - square->x0;
+        EXPECT_EQ(side, std::floor(side)) << "whole pixels";
+        if (c.full_size) EXPECT_EQ(side, 420);
+        else EXPECT_LT(side, 420);
+        // The code's modules stay whole pixels with their quiet zone of 4 modules.
+        const app::ui::QrGrid grid = app::ui::qr_grid(qr::qr_matrix(w.pages[0])->size, side, 1.0f);
+        EXPECT_EQ(grid.module_px, std::floor(grid.module_px));
+        EXPECT_GE(grid.margin_px, 4 * grid.module_px);
+        if (c.width == 900 && c.pages == 2) viewtest::keep_picture("qr_share_900x560.png");
+    }
 }
 
 // Every page of a list of 30 addresses in three groups as the window paints it, driven by its

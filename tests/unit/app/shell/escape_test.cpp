@@ -1,0 +1,101 @@
+// Escape and the phone's Back through the whole UI pass: a popup closes first and alone; on the
+// phone the field being typed in is left next; only then does Back close a screen.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+#include <string>
+
+#include "app/shell/frame.h"
+#include "app/state/launch_options.h"
+#include "app/views/bottom_bar.h"
+#include "support/view_harness.h"
+#include "unit/app/state/helpers.h"
+
+namespace {
+
+using viewtest::Screen;
+using viewtest::ViewHarness;
+
+int open_popups() { return ImGui::GetCurrentContext()->OpenPopupStack.Size; }
+
+class EscapeKey : public qr_test::DataDirTest {
+protected:
+    void start(Screen screen, bool phone) {
+        app::set_phone_layout(phone);
+        h = std::make_unique<ViewHarness>(screen);
+        h->bare_frame([this] { app::frame_ui(*app, gui); });
+        h->frame();
+    }
+    void TearDown() override {
+        h.reset();
+        app::set_phone_layout(false);
+        DataDirTest::TearDown();
+    }
+    std::unique_ptr<app::App> app = viewtest::fixture_app();
+    app::Gui gui;
+    std::unique_ptr<ViewHarness> h;
+};
+
+// Each popup of the desktop closes on Escape, and Escape closes nothing else.
+TEST_F(EscapeKey, ClosesEachDesktopPopup) {
+    // "顏色" is the button just left of the publisher's label.
+    auto colour_menu = [this] {
+        const viewtest::DrawnItem* publisher = h->find(app::PUBLISHER_LABEL);
+        if (!publisher) return false;
+        h->click_at(ImVec2(publisher->x0 - ImGui::GetStyle().ItemSpacing.x - 6, (publisher->y0 + publisher->y1) / 2));
+        return true;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> open;
+        bool import_window;  // the popup is in the import window
+    };
+    const Case cases[] = {
+        {"顏色", colour_menu, false},
+        {"移到…", [this] { return h->click("移到…"); }, false},
+        {"加入到群組", [this] { return h->click("##import_group"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->import_open = c.import_window;
+        start(Screen{1240, 860}, false);
+        ASSERT_TRUE(c.open());
+        h->frame();
+        ASSERT_EQ(open_popups(), 1) << "the popup opens";
+        h->press(ImGuiKey_Escape);
+        h->frame();
+        EXPECT_EQ(open_popups(), 0);
+        EXPECT_EQ(app->import_open, c.import_window) << "the window under the popup stays";
+    }
+}
+
+// On the phone's import screen: Escape with the group list open closes only the list; Escape
+// while typing leaves the box with the typed text kept; Escape with nothing open goes back.
+TEST_F(EscapeKey, PhoneImportScreenClosesOneThingAtATime) {
+    app->import_open = true;
+    start(Screen{360, 740, true}, true);
+    ASSERT_TRUE(h->click("##import_group"));
+    h->frame();
+    ASSERT_EQ(open_popups(), 1);
+    h->press(ImGuiKey_Escape);
+    EXPECT_EQ(open_popups(), 0);
+    EXPECT_TRUE(app->import_open);
+
+    ASSERT_TRUE(h->click("✏ 手動輸入"));
+    h->type("冷錢包");
+    ASSERT_NE(ImGui::GetCurrentContext()->ActiveId, 0u) << "typing in the box";
+    h->press(ImGuiKey_Escape);
+    h->frame();
+    EXPECT_EQ(ImGui::GetCurrentContext()->ActiveId, 0u) << "the box let go of the keyboard";
+    EXPECT_TRUE(app->import_open);
+    EXPECT_EQ(app->import_text, "冷錢包") << "what was typed stays";
+    EXPECT_TRUE(h->shows("冷錢包")) << "the box shows its text again";
+
+    h->press(ImGuiKey_Escape);
+    EXPECT_FALSE(app->import_open);
+    EXPECT_EQ(app->import_text, "冷錢包");
+}
+
+}  // namespace
