@@ -262,9 +262,9 @@ void show_record_file_notices(App& app) {
     // Each stays in front of whatever else the status line says, for as long as the run lasts.
     for (const store::RecordFileNotice& n : store::record_file_notices()) {
         if (app.status && app.status->text.find(n.text) != std::string::npos) continue;
-        const bool error = n.not_saved || (app.status && app.status->color == zq_theme::slot_color(zq_theme::ERROR));
-        app.status = notice(error ? zq_theme::ERROR : zq_theme::WARNING,
-                            app.status ? n.text + "；" + app.status->text : n.text);
+        const bool error = n.not_saved || (app.status && app.status->slot == zq_theme::ERROR);
+        app.status = make_notice(error ? zq_theme::ERROR : zq_theme::WARNING,
+                                 app.status ? n.text + "；" + app.status->text : n.text);
     }
 }
 

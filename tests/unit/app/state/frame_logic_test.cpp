@@ -390,7 +390,7 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     send(app::CycleFinished{});
     frame();
     EXPECT_EQ(app.status->text.rfind("讀不到 history.json（", 0), 0u) << app.status->text;
-    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     fs::remove_all(dir_ / "history.json");
 
     // Two failures are joined.
@@ -414,7 +414,7 @@ TEST_F(FrameLogic, RecordFileTroublesStayInTheStatusLine) {
                                "），這次不會存這個檔，以免蓋掉原本的內容";
     const std::string aside = "groups.json 的內容看不懂，已改名為 groups.json.unreadable 留著";
     EXPECT_EQ(app.status->text.rfind(aside + "；" + unread, 0), 0u) << app.status->text;
-    EXPECT_EQ(app.status->color, zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     EXPECT_EQ(read_raw("history.json"), "[]");
     frame();
     frame();
