@@ -82,7 +82,7 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const st
         std::string shown = none ? std::string("（沒有備註）") : label;
         const ui::TextStyle style = ui::strong(ui::size::EMPHASIS);
         const ui::Paint ink = none ? zq_theme::WEAK_TEXT : zq_theme::TEXT;
-        left.push_back(item(ui::text_size(shown, style), [shown, style, ink] { ui::label(shown, style, ink); }));
+        left.push_back(ui::fitted_item(shown, style, ink));
     }
 
     if (app.pending_address_delete == index) {

@@ -172,16 +172,50 @@ void eth_btc_line(const EthBtc& line) {
     ui::wrap_row(items);
 }
 
-void quotes_grid(const std::vector<QuoteRow>& rows, bool phone) {
-    const int columns = phone ? 4 : 5;
-    // 9 points between columns and 2 between rows: half of each on either side of a cell.
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4.5f, 1.0f));
+namespace {
+
+constexpr std::string_view HEADS[] = {"幣", "對 USDT", "24h", "台幣", "來源"};
+// 9 points between columns and 2 between rows: half of each on either side of a cell.
+const ImVec2 CELL_PADDING(4.5f, 1.0f);
+
+// The table's width with its first `columns` columns.
+float quotes_grid_width(const std::vector<QuoteRow>& rows, int columns) {
+    const ui::TextStyle note = ui::sized(ui::size::NOTE);
+    float total = 0;
+    for (int c = 0; c < columns; ++c) {
+        float widest = ui::text_size(HEADS[c], note).x;
+        for (const QuoteRow& row : rows) {
+            switch (c) {
+                case 0: widest = std::max(widest, ui::text_size(row.symbol, ui::strong()).x); break;
+                case 1: widest = std::max(widest, ui::text_size(row.usdt, ui::mono()).x); break;
+                case 2: {
+                    const std::string text = row.change ? change_24h_text(row.change->percent).text : std::string(DASH);
+                    widest = std::max(widest, ui::text_size(text, row.change ? note : ui::TextStyle{}).x);
+                    break;
+                }
+                case 3: widest = std::max(widest, ui::text_size(row.twd).x); break;
+                default: widest = std::max(widest, ui::text_size(row.source, note).x); break;
+            }
+        }
+        total += widest + 2 * CELL_PADDING.x;
+    }
+    return total;
+}
+
+}  // namespace
+
+int quotes_grid_columns(const std::vector<QuoteRow>& rows, bool phone, float width) {
+    if (phone) return 4;
+    return quotes_grid_width(rows, 5) <= width ? 5 : 4;
+}
+
+void quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, CELL_PADDING);
     const bool open = ImGui::BeginTable("##quotes_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit);
     ImGui::PopStyleVar();
     if (!open) return;
     const ui::TextStyle note = ui::sized(ui::size::NOTE);
     ImGui::TableNextRow();
-    constexpr std::string_view HEADS[] = {"幣", "對 USDT", "24h", "台幣", "來源"};
     for (int c = 0; c < columns; ++c) {
         ImGui::TableNextColumn();
         ui::label(HEADS[c], note, zq_theme::WEAK_TEXT);
@@ -202,13 +236,36 @@ void quotes_grid(const std::vector<QuoteRow>& rows, bool phone) {
         }
         ImGui::TableNextColumn();
         ui::label(row.twd);
-        if (!phone) {
+        if (columns > 4) {
             ImGui::TableNextColumn();
             ui::label(row.source, note, zq_theme::WEAK_TEXT);
             ui::hover_text(SOURCE_HOVER);
         }
     }
     ImGui::EndTable();
+}
+
+// The table where it fits; where even without the source column it does not, in an area that
+// scrolls sideways, so that no price is cut off.
+void fitted_quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
+    const float room = ImGui::GetContentRegionAvail().x;
+    if (quotes_grid_width(rows, columns) <= room) {
+        quotes_grid(rows, columns);
+        return;
+    }
+    // The area is as tall as the table was when last drawn, and the scroll bar under it.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("##quotes_grid_height");
+    const float table_height = storage->GetFloat(key, ImGui::GetFrameHeight() * static_cast<float>(rows.size() + 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const bool shown = ImGui::BeginChild("##quotes_scroll", ImVec2(room, table_height + ImGui::GetStyle().ScrollbarSize),
+                                         false, ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+    if (shown) {
+        quotes_grid(rows, columns);
+        storage->SetFloat(key, ImGui::GetItemRectSize().y);
+    }
+    ImGui::EndChild();
 }
 
 void quotes_panel(App& app) {
@@ -222,9 +279,11 @@ void quotes_panel(App& app) {
     if (auto usdt = usdt_twd_text(app)) ui::wrapped(*usdt, zq_theme::TEXT);
     if (auto line = eth_btc(app)) eth_btc_line(*line);
     const std::vector<QuoteRow> rows = quote_rows(app);
-    quotes_grid(rows, phone);
+    const int columns = quotes_grid_columns(rows, phone, ImGui::GetContentRegionAvail().x);
+    fitted_quotes_grid(rows, columns);
     const ui::TextStyle small = ui::sized(ui::size::SMALL);
-    if (phone) {
+    // Without the source column the sources stand in one line under the table.
+    if (columns < 5) {
         const std::string sources = source_line(source_groups(rows));
         if (!sources.empty()) ui::wrapped(sources, small, zq_theme::WEAK_TEXT);
     }

@@ -1,6 +1,7 @@
 // A grid of text cells: each column as wide as its widest cell, each row as tall as its tallest,
-// fixed spacing between them. Cells are collected first and drawn together, since a column's
-// place depends on the widths of every row above and below.
+// fixed spacing between them. Where the grid would cross the right edge the last column gives up
+// width: its texts end in "…" and show whole on hover. Cells are collected first and drawn
+// together, since a column's place depends on the widths of every row above and below.
 #pragma once
 
 #include <functional>
