@@ -106,7 +106,9 @@ void phone_panels(App& app, Actions& actions) {
 void frame_ui(App& app, Gui& gui) {
     static const ImportHost import_host = real_import_host();
     static const ActionHost action_host = real_action_host();
-    app.address_classes.clear();
+    // A text's class never changes: the memo is kept from frame to frame and only emptied once
+    // it holds many more texts than the list (addresses that have left it).
+    if (app.address_classes.size() > 2 * app.addresses.size() + 64) app.address_classes.clear();
 
     import_dropped_files(app, gui.dropped_files(), import_host);
     SnipPoll snip = poll_screen_snip(app, import_host);

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <set>
 
 #include "app/state/launch_options.h"
 #include "app/state/valuation.h"
@@ -39,18 +40,31 @@ std::string join(const Parts& parts, std::string_view separator) {
 
 std::vector<std::string_view> held_coins(const App& app) {
     std::vector<std::string_view> held = {"BTC", "ETH"};
-    for (const store::AddressEntry& entry : app.addresses) {
-        const chains::AddressClass cls = chains::classify_address(entry.addr);
-        if (!cls.ok()) continue;
-        for (chains::Chain chain : cls.chains) {
-            for (const chains::CoinRow& row : chains::coin_rows(chain)) {
-                const std::string_view symbol = row.symbol == "USDC.e" ? std::string_view("USDC") : row.symbol;
-                if (!market_coin(symbol) || std::find(held.begin(), held.end(), symbol) != held.end()) continue;
-                auto amount = store::snapshot_amount(
-                    app.snapshot, store::snapshot_key(entry.addr, chains::chain_key(chain), row.symbol));
-                if (amount && *amount != 0) held.push_back(symbol);
-            }
-        }
+    // The snapshot's keys "{addr}|{chain key}|{symbol}" are read once each (this runs in every
+    // frame): a key counts when its address is in the list, valid on that chain, and the symbol
+    // is one of the chain's coin rows.
+    std::set<std::string_view> listed;
+    for (const store::AddressEntry& entry : app.addresses) listed.insert(entry.addr);
+    for (const auto& [key, value] : app.snapshot) {
+        const std::string_view k(key);
+        const std::size_t bar2 = k.rfind('|');
+        const std::size_t bar1 = bar2 == std::string_view::npos || bar2 == 0 ? std::string_view::npos : k.rfind('|', bar2 - 1);
+        if (bar1 == std::string_view::npos) continue;
+        const std::string_view row_symbol = k.substr(bar2 + 1);
+        const std::string_view symbol = row_symbol == "USDC.e" ? std::string_view("USDC") : row_symbol;
+        if (!market_coin(symbol) || std::find(held.begin(), held.end(), symbol) != held.end()) continue;
+        const std::string_view addr = k.substr(0, bar1);
+        if (!listed.contains(addr)) continue;
+        const chains::AddressClass& cls = address_class(app, addr);
+        const std::string_view chain_key = k.substr(bar1 + 1, bar2 - bar1 - 1);
+        const bool on_chain = cls.ok() && std::any_of(cls.chains.begin(), cls.chains.end(), [&](chains::Chain c) {
+            if (chains::chain_key(c) != chain_key) return false;
+            const auto rows = chains::coin_rows(c);
+            return std::any_of(rows.begin(), rows.end(), [&](const chains::CoinRow& r) { return r.symbol == row_symbol; });
+        });
+        if (!on_chain) continue;
+        auto amount = store::snapshot_value_amount(value);
+        if (amount && *amount != 0) held.push_back(symbol);
     }
     std::vector<std::string_view> out;
     for (std::string_view coin : chains::MARKET_COINS)
@@ -209,9 +223,10 @@ int quotes_grid_columns(const std::vector<QuoteRow>& rows, bool phone, float wid
     return quotes_grid_width(rows, 5) <= width ? 5 : 4;
 }
 
-void quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
+void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, CELL_PADDING);
-    const bool open = ImGui::BeginTable("##quotes_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit);
+    const bool open = ImGui::BeginTable("##quotes_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
+                                        ImVec2(width, 0));
     ImGui::PopStyleVar();
     if (!open) return;
     const ui::TextStyle note = ui::sized(ui::size::NOTE);
@@ -249,7 +264,8 @@ void quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
 // scrolls sideways, so that no price is cut off.
 void fitted_quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
     const float room = ImGui::GetContentRegionAvail().x;
-    if (quotes_grid_width(rows, columns) <= room) {
+    const float width = quotes_grid_width(rows, columns);
+    if (width <= room) {
         quotes_grid(rows, columns);
         return;
     }
@@ -262,7 +278,7 @@ void fitted_quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
                                          false, ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar();
     if (shown) {
-        quotes_grid(rows, columns);
+        quotes_grid(rows, columns, width);
         storage->SetFloat(key, ImGui::GetItemRectSize().y);
     }
     ImGui::EndChild();

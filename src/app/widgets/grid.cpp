@@ -18,6 +18,8 @@ void Grid::link(std::string text, TextStyle style, Paint ink, std::string hover,
     rows_.back().push_back(Cell{std::move(text), style, ink, std::move(hover), std::move(on_click)});
 }
 
+void Grid::may_cut(std::size_t column) { cut_columns_.push_back(column); }
+
 void Grid::end_row() { rows_.emplace_back(); }
 
 void Grid::draw(std::string_view id) {
@@ -43,13 +45,20 @@ void Grid::draw(std::string_view id) {
     }
 
     const ImVec2 start = window->DC.CursorPos;
-    // The last column gives up width so that the grid stays inside its frame: its texts, and any
-    // row's last text, end in "…" where they would cross the right edge.
+    // Columns give up width, the last first, so that the grid stays inside its frame: their
+    // texts, and any row's last text, end in "…" where they would cross the right edge.
     const float room = ImGui::GetContentRegionMaxAbs().x - start.x;
     const float least = std::ceil(ImGui::GetFontSize() * 3);
     float total = 0;
     for (std::size_t c = 0; c < columns; ++c) total += widths[c] + (c > 0 ? spacing_.x : 0.0f);
-    if (total > room) widths.back() = std::max(least, widths.back() - (total - room));
+    for (std::size_t c = columns; c-- > 0 && total > room;) {
+        const bool may = cut_columns_.empty() ? c + 1 == columns
+                                              : std::find(cut_columns_.begin(), cut_columns_.end(), c) != cut_columns_.end();
+        if (!may || widths[c] <= least) continue;
+        const float give = std::min(total - room, widths[c] - least);
+        widths[c] -= give;
+        total -= give;
+    }
 
     std::string scope = ui_text(id);
     ImGui::PushID(scope.c_str());
@@ -61,7 +70,9 @@ void Grid::draw(std::string_view id) {
             if (c > 0) x += widths[c - 1] + spacing_.x;
             const Cell& cell = rows_[r][c];
             if (cell.text.empty()) continue;
-            const float width = c + 1 == rows_[r].size() ? std::max(least, start.x + room - x) : widths[c];
+            const float width = c + 1 == rows_[r].size() ? std::max(0.0f, std::floor(start.x + room - x)) : widths[c];
+            // A text with no room left at all is left out.
+            if (width < 1) continue;
             const bool cut = sizes[r][c].x > width;
             // Cells sit on the row's bottom line, so texts of different sizes share a baseline
             // closely enough.

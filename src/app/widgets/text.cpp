@@ -158,13 +158,13 @@ bool clickable_label(std::string_view text, TextStyle style, Paint ink) {
 
 std::string fitted_text(std::string_view text, float width, TextStyle style) {
     if (text_size(text, style).x <= width) return std::string(text);
-    // Character boundaries after the first character: the candidate cut points.
-    std::vector<std::size_t> cuts;
+    const float room = width - text_size("…", style).x;
+    if (room < 0) return {};
+    // Character boundaries: the candidate cut points, the empty start first.
+    std::vector<std::size_t> cuts{0};
     for (std::size_t i = 1; i < text.size(); ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
-    cuts.push_back(text.size());
-    const float room = width - text_size("…", style).x;
-    // The widest start that fits; the first character whatever the room.
+    // The widest start that fits.
     std::size_t lo = 0, hi = cuts.size() - 1;
     while (lo < hi) {
         const std::size_t mid = (lo + hi + 1) / 2;

@@ -96,7 +96,7 @@ void centred_wrapped(std::string_view text, TextStyle style = {}, Paint ink = {}
 bool clickable_label(std::string_view text, TextStyle style = {}, Paint ink = {});
 
 // The longest start of a one-line text that fits `width` when followed by "…", with the "…";
-// the text itself when it fits whole. At least one character stays.
+// the text itself when it fits whole; "…" alone, or nothing, where not even that fits.
 std::string fitted_text(std::string_view text, float width, TextStyle style = {});
 // A one-line label cut to `width` as fitted_text does; while it is cut, the pointer over it
 // shows the whole text. Recorded under the whole text. With `clickable`, it reports a click as
