@@ -191,9 +191,11 @@ namespace {
 constexpr std::string_view HEADS[] = {"幣", "對 USDT", "24h", "台幣", "來源"};
 // 9 points between columns and 2 between rows: half of each on either side of a cell.
 const ImVec2 CELL_PADDING(4.5f, 1.0f);
+// Where the table is a little too wide: 3 points between columns.
+const ImVec2 TIGHT_CELL_PADDING(1.5f, 1.0f);
 
 // The table's width with its first `columns` columns.
-float quotes_grid_width(const std::vector<QuoteRow>& rows, int columns) {
+float quotes_grid_width(const std::vector<QuoteRow>& rows, int columns, ImVec2 padding = CELL_PADDING) {
     const ui::TextStyle note = ui::sized(ui::size::NOTE);
     float total = 0;
     for (int c = 0; c < columns; ++c) {
@@ -211,7 +213,7 @@ float quotes_grid_width(const std::vector<QuoteRow>& rows, int columns) {
                 default: widest = std::max(widest, ui::text_size(row.source, note).x); break;
             }
         }
-        total += widest + 2 * CELL_PADDING.x;
+        total += widest + 2 * padding.x;
     }
     return total;
 }
@@ -223,8 +225,8 @@ int quotes_grid_columns(const std::vector<QuoteRow>& rows, bool phone, float wid
     return quotes_grid_width(rows, 5) <= width ? 5 : 4;
 }
 
-void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width) {
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, CELL_PADDING);
+void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width, bool tight) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, tight ? TIGHT_CELL_PADDING : CELL_PADDING);
     const bool open = ImGui::BeginTable("##quotes_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
                                         ImVec2(width, 0));
     ImGui::PopStyleVar();
@@ -260,13 +262,17 @@ void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width) {
     ImGui::EndTable();
 }
 
-// The table where it fits; where even without the source column it does not, in an area that
-// scrolls sideways, so that no price is cut off.
+// The table where it fits, closer together where that is enough; where even without the source
+// column it does not, in an area that scrolls sideways, so that no price is cut off.
 void fitted_quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
     const float room = ImGui::GetContentRegionAvail().x;
     const float width = quotes_grid_width(rows, columns);
     if (width <= room) {
         quotes_grid(rows, columns);
+        return;
+    }
+    if (quotes_grid_width(rows, columns, TIGHT_CELL_PADDING) <= room) {
+        quotes_grid(rows, columns, 0, true);
         return;
     }
     // The area is as tall as the table was when last drawn, and the scroll bar under it.

@@ -86,8 +86,8 @@ void quotes_panel(App& app);
 void quotes_header(bool& show_all_coins, bool phone);
 void all_coins_checkbox(bool& show_all_coins);
 // Header row and one row per coin, in the first `columns` columns; as wide as the room, or
-// `width` when given.
-void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width = 0);
+// `width` when given; `tight` puts the columns closer together.
+void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width = 0, bool tight = false);
 void eth_btc_line(const EthBtc& line);
 
 }  // namespace app

@@ -125,6 +125,8 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
         expect_room(h, *list, list->WorkRect.Max.x - 8, where);
         if (c.height > 1000) {
             EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
+            EXPECT_TRUE(h.shows("最近變動 +0.5　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
+            EXPECT_TRUE(h.shows("👁 交易所熱錢包觀察名單（日本・한국・עברית）大額進出時通知我與家人一起確認再。")) << where;
             EXPECT_TRUE(h.shows("家族信託專用冷錢包：每季由會計師與兩位家人共同核對餘額，異動時立即通知所有受益人與委任律師辦理。"))
                 << where;
         }
@@ -199,16 +201,21 @@ TEST(PanelsRoom, TheChangeLogAlwaysHasRoom) {
 
 TEST(PanelsRoom, QuotesAreNeverCutMidNumber) {
     struct Case {
-        float panel;
+        float width, height, panel;
+        bool alarms;  // the alarm cards make the right panel scroll: its scroll bar takes room
         bool source_column;
     };
-    const std::vector<Case> cases = {{240, false}, {330, true}, {560, true}};
+    const std::vector<Case> cases = {
+        {1240, 860, 240, false, false}, {900, 560, 240, true, false}, {1240, 860, 330, false, true},
+        {1240, 860, 560, true, true},
+    };
     Layout layout(false);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.panel);
-        viewtest::ViewHarness h(viewtest::Screen{1240, 860, false});
+        SCOPED_TRACE(std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)) + ", panel " +
+                     std::to_string(int(c.panel)));
+        viewtest::ViewHarness h(viewtest::Screen{c.width, c.height, false});
         auto a = busy_app();
-        a->settings.cold_alert = a->settings.dust_alert = false;
+        a->settings.cold_alert = a->settings.dust_alert = c.alarms;
         a->right_panel_width = c.panel;
         draw_panels(h, *a, false);
         ImGui::SetCurrentContext(h.context());
@@ -216,6 +223,7 @@ TEST(PanelsRoom, QuotesAreNeverCutMidNumber) {
         ASSERT_NE(panel, nullptr);
         const float right = panel->Pos.x + panel->Size.x - 10;  // inside the panel's margin
         EXPECT_EQ(h.shows("來源"), c.source_column);
+        EXPECT_EQ(window_named(h, "##quotes_scroll"), nullptr) << "these prices fit without scrolling";
         // Without the column the sources stand in a line under the table.
         bool source_line = false;
         for (const DrawnItem& item : h.items()) source_line = source_line || item.label.starts_with("來源　");
