@@ -125,7 +125,7 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
         expect_room(h, *list, list->WorkRect.Max.x - 8, where);
         if (c.height > 1000) {
             EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
-            EXPECT_TRUE(h.shows("最近變動 +0.5　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
+            EXPECT_TRUE(h.shows("最近變動 +0.00000546　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
             EXPECT_TRUE(h.shows("👁 交易所熱錢包觀察名單（日本・한국・עברית）大額進出時通知我與家人一起確認再。")) << where;
             EXPECT_TRUE(h.shows("家族信託專用冷錢包：每季由會計師與兩位家人共同核對餘額，異動時立即通知所有受益人與委任律師辦理。"))
                 << where;
