@@ -110,12 +110,19 @@ std::string group_title(const app::GroupRow& row, bool open) {
 }
 
 void group_header(const app::GroupRow& row, bool open, app::App& app) {
-    if (ui::clickable_label(group_title(row, open), ui::strong(ui::size::EMPHASIS), zq_theme::ACCENT)) {
-        if (open) app.collapsed_groups.insert(row.name);
-        else app.collapsed_groups.erase(row.name);
+    const ui::RowItem title = ui::fitted_item(group_title(row, open), ui::strong(ui::size::EMPHASIS), zq_theme::ACCENT,
+                                            [&app, &row, open] {
+                                                if (open) app.collapsed_groups.insert(row.name);
+                                                else app.collapsed_groups.erase(row.name);
+                                            });
+    std::vector<ui::RowItem> right;
+    if (!app.bitopro_prices.empty()) {
+        std::string total = chains::format_twd(app::group_total_twd(app, row));
+        const ui::TextStyle style = ui::strong();
+        const ImVec2 size = ui::text_size(total, style);
+        right.push_back({size, [total, style] { ui::label(total, style, zq_theme::ACCENT); }});
     }
-    if (!app.bitopro_prices.empty())
-        right_label(chains::format_twd(app::group_total_twd(app, row)), ui::strong(), zq_theme::ACCENT);
+    ui::header_row({&title, 1}, right);
 }
 
 void address_row(const std::string& note, const std::string& addr, const app::App& app) {

@@ -17,8 +17,10 @@ void central_panel(app::App& app, app::Actions& actions) {
         return;
     }
     if (app.phone_tab == 1) {
-        // The change log scrolls by itself.
+        // The change log scrolls by itself; the page too when the log would have too little room.
+        ImGui::BeginChild("##history_page");
         history_page(app, actions);
+        ImGui::EndChild();
     } else if (app.phone_tab == 2) {
         ImGui::BeginChild("##settings_page");
         settings_page_body(app, actions);

@@ -74,33 +74,6 @@ void escape_and_back_keys(App& app) {
     close_one_for_back_key(app);
 }
 
-void desktop_panels(App& app, Actions& actions) {
-    using namespace zq_theme;
-    panel::Area area = panel::window_area();
-    panel::top("##top_panel", area, {PAGE_BG, 14, 0, true}, [&] { top_bar(app, actions); });
-    panel::bottom("##bottom_panel", area, {RAISED_BG, 10, 3, true},
-                  [&] { bottom_bar(actions, app.window_handle); });
-    panel::right("##right_panel", area, app.right_panel_width, RIGHT_PANEL_MIN, RIGHT_PANEL_MAX,
-                 {RAISED_BG, 10, 0, true}, [&] { right_panel(app, actions); });
-    panel::central("##central_panel", area, {PAGE_BG, 14, 0, false}, [&] { central_panel(app, actions); });
-}
-
-void phone_panels(App& app, Actions& actions) {
-    using namespace zq_theme;
-    panel::Area area = panel::window_area();
-    if (SAFE_AREA_INSET > 0.5f) {
-        const panel::Look inset{RAISED_BG, 0, 0, false};
-        panel::fixed("##inset_top", area, panel::Edge::Top, SAFE_AREA_INSET, inset, empty_panel);
-        panel::fixed("##inset_bottom", area, panel::Edge::Bottom, SAFE_AREA_INSET, inset, empty_panel);
-        panel::fixed("##inset_left", area, panel::Edge::Left, SAFE_AREA_INSET, inset, empty_panel);
-        panel::fixed("##inset_right", area, panel::Edge::Right, SAFE_AREA_INSET, inset, empty_panel);
-    }
-    panel::top("##phone_top", area, {RAISED_BG, 10, 6, true}, [&] { mobile::top_bar(app, actions); });
-    if (!app.import_open)
-        panel::bottom("##phone_bottom", area, {RAISED_BG, 6, 4, true}, [&] { mobile::bottom_bar(app); });
-    panel::central("##phone_central", area, {PAGE_BG, 10, 8, false}, [&] { mobile::central_panel(app, actions); });
-}
-
 void import_window_pass(App& app, const ImportHost& host) {
     ImportClicks clicks;
     bool open = true;
@@ -135,10 +108,39 @@ void change_details_pass(App& app, Gui& gui) {
 
 }  // namespace
 
+void desktop_panels(App& app, Actions& actions) {
+    using namespace zq_theme;
+    panel::Area area = panel::window_area();
+    panel::top("##top_panel", area, {PAGE_BG, 14, 0, true}, [&] { top_bar(app, actions); });
+    panel::bottom("##bottom_panel", area, {RAISED_BG, 10, 3, true},
+                  [&] { bottom_bar(actions, app.window_handle); });
+    panel::right("##right_panel", area, app.right_panel_width, RIGHT_PANEL_MIN, RIGHT_PANEL_MAX,
+                 {RAISED_BG, 10, 0, true}, [&] { right_panel(app, actions); });
+    panel::central("##central_panel", area, {PAGE_BG, 14, 0, false}, [&] { central_panel(app, actions); });
+}
+
+void phone_panels(App& app, Actions& actions) {
+    using namespace zq_theme;
+    panel::Area area = panel::window_area();
+    if (SAFE_AREA_INSET > 0.5f) {
+        const panel::Look inset{RAISED_BG, 0, 0, false};
+        panel::fixed("##inset_top", area, panel::Edge::Top, SAFE_AREA_INSET, inset, empty_panel);
+        panel::fixed("##inset_bottom", area, panel::Edge::Bottom, SAFE_AREA_INSET, inset, empty_panel);
+        panel::fixed("##inset_left", area, panel::Edge::Left, SAFE_AREA_INSET, inset, empty_panel);
+        panel::fixed("##inset_right", area, panel::Edge::Right, SAFE_AREA_INSET, inset, empty_panel);
+    }
+    panel::top("##phone_top", area, {RAISED_BG, 10, 6, true}, [&] { mobile::top_bar(app, actions); });
+    if (!app.import_open)
+        panel::bottom("##phone_bottom", area, {RAISED_BG, 6, 4, true}, [&] { mobile::bottom_bar(app); });
+    panel::central("##phone_central", area, {PAGE_BG, 10, 8, false}, [&] { mobile::central_panel(app, actions); });
+}
+
 void frame_ui(App& app, Gui& gui) {
     static const ImportHost import_host = real_import_host();
     static const ActionHost action_host = real_action_host();
-    app.address_classes.clear();
+    // A text's class never changes: the memo is kept from frame to frame and only emptied once
+    // it holds many more texts than the list (addresses that have left it).
+    if (app.address_classes.size() > 2 * app.addresses.size() + 64) app.address_classes.clear();
 
     import_dropped_files(app, gui.dropped_files(), import_host);
     SnipPoll snip = poll_screen_snip(app, import_host);

@@ -3,6 +3,7 @@
 
 #include "app/state/app_query.h"
 #include "app/state/app_state.h"
+#include "app/state/ui_action.h"
 #include "app/shell/shell.h"
 
 namespace app {
@@ -12,6 +13,11 @@ void frame_logic(App& app, Gui& gui);
 
 // UI pass: draws the window and drives screenshot mode.
 void frame_ui(App& app, Gui& gui);
+
+// The panels of a frame in the desktop and in the phone layout, with the views in them; the
+// shared windows are not among them.
+void desktop_panels(App& app, Actions& actions);
+void phone_panels(App& app, Actions& actions);
 
 // Screenshot mode: counts frames with neither a query run nor a change-details fetch in flight,
 // asks for the capture on the 20th and closes the window once the file has been written. Does

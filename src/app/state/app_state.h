@@ -155,8 +155,8 @@ struct App {
     std::optional<std::string> pending_group_delete;
     std::optional<PhonePrompt> phone_prompt;  // the phone layout's open editor, at most one
     float right_panel_width = 330.0f;  // the desktop's right panel, as the user dragged it
-    // The classes of the addresses drawn in this frame (emptied at each UI pass); filled through
-    // const references by the valuation, hence mutable.
+    // The classes of the addresses drawn (kept between frames, emptied once it holds many more
+    // than the list); filled through const references by the valuation, hence mutable.
     mutable ClassMemo address_classes;
 
     // Window and screenshot mode.

@@ -1,7 +1,7 @@
-// Address classifications kept for one frame. The cards, their group totals and the overall total
-// all classify the same addresses; the checksums (SHA-256, Keccak) are the dearest part of that.
-// A text's class never changes, so an entry is right for as long as it is kept: emptying the
-// memo at each UI pass only keeps it from holding addresses that have left the list.
+// Address classifications kept between frames. The cards, their group totals and the overall
+// total all classify the same addresses in every frame; the checksums (SHA-256, Keccak) are the
+// dearest part of that. A text's class never changes, so an entry is right for as long as it is
+// kept: the memo is emptied only to keep it from holding addresses that have left the list.
 #pragma once
 
 #include <cstddef>

@@ -82,7 +82,7 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const st
         std::string shown = none ? std::string("（沒有備註）") : label;
         const ui::TextStyle style = ui::strong(ui::size::EMPHASIS);
         const ui::Paint ink = none ? zq_theme::WEAK_TEXT : zq_theme::TEXT;
-        left.push_back(item(ui::text_size(shown, style), [shown, style, ink] { ui::label(shown, style, ink); }));
+        left.push_back(ui::fitted_item(shown, style, ink));
     }
 
     if (app.pending_address_delete == index) {
@@ -136,6 +136,9 @@ void copy_address_button(const std::string& addr, std::optional<Notice>& status,
 
 void address_card_body(std::span<const chains::Chain> chain_list, const App& app, std::string_view addr,
                        std::size_t& hidden, const LatestEvents& latest, ui::Grid& grid) {
+    // The chain names and the latest changes give up width in a narrow list, never the numbers.
+    grid.may_cut(0);
+    grid.may_cut(4);
     for (const HoldingRow& row : holding_rows(chain_list, app, addr, hidden, latest)) {
         const std::string name(row.chain_name ? chains::chain_name(row.chain) : std::string_view());
         if (row.error_row) {

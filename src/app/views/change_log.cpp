@@ -1,6 +1,9 @@
 #include "app/views/change_log.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
 
 #include <string>
 
@@ -20,7 +23,22 @@ LogRowLook log_row_look(const store::ChangeEvent& event) {
 }
 
 void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
+    // A row outside the visible part of the list is not built: the height it had when it was
+    // last drawn stands in for it, and a run of such rows is passed over as one space.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImRect clip = ImGui::GetCurrentWindowRead()->ClipRect;
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    float passed = 0;  // the rows passed over since the last one built, their spacing included
     for (std::size_t i = app.events.size(); i-- > 0;) {
+        const ImGuiID key = ImGui::GetCurrentWindow()->GetIDNoKeepAlive(static_cast<int>(i));
+        const float last_height = storage->GetFloat(key, 0.0f);
+        const float top = ImGui::GetCursorScreenPos().y + passed;
+        if (last_height > 0 && (top + last_height < clip.Min.y || top > clip.Max.y)) {
+            passed += last_height + spacing;
+            continue;
+        }
+        if (passed > 0) ImGui::Dummy(ImVec2(1, passed - spacing));
+        passed = 0;
         const store::ChangeEvent& event = app.events[i];
         const LogRowLook look = log_row_look(event);
         const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
@@ -32,8 +50,10 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
             ui::wrapped(engine::event_line(event), look.ink);
             if (!event.note.empty()) ui::wrapped(event.note, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
         });
+        storage->SetFloat(key, ImGui::GetCursorScreenPos().y - top - spacing);
         if (hit) clicked = i;
     }
+    if (passed > 0) ImGui::Dummy(ImVec2(1, passed - spacing));
 }
 
 std::optional<std::size_t> change_log_list(const App& app) {
@@ -42,7 +62,10 @@ std::optional<std::size_t> change_log_list(const App& app) {
         return std::nullopt;
     }
     std::optional<std::size_t> clicked;
-    if (ImGui::BeginChild("##change_log", ImVec2(0, 0))) change_log_rows(app, clicked);
+    // The list fills the rest of its page, but never less than LOG_MIN_HEIGHT: the page around
+    // it scrolls instead, so that rows can always be seen and clicked.
+    const float height = std::max(ImGui::GetContentRegionAvail().y, LOG_MIN_HEIGHT);
+    if (ImGui::BeginChild("##change_log", ImVec2(0, height))) change_log_rows(app, clicked);
     ImGui::EndChild();
     return clicked;
 }

@@ -22,10 +22,15 @@ struct LogRowLook {
 };
 LogRowLook log_row_look(const store::ChangeEvent& event);
 
-// The list in a scroll area filling the rest of the panel, or "還沒有變動"; the index into
-// `events` (counted from the oldest) of the row clicked in this frame.
+// The least height of the list's scroll area: about five rows.
+inline constexpr float LOG_MIN_HEIGHT = 250.0f;
+
+// The list in a scroll area filling the rest of the page (at least LOG_MIN_HEIGHT: the page then
+// has to scroll), or "還沒有變動"; the index into `events` (counted from the oldest) of the row
+// clicked in this frame.
 std::optional<std::size_t> change_log_list(const App& app);
-// Every row, newest first; a clicked row's index goes into `clicked`.
+// Every row, newest first, those out of view only as space; a clicked row's index goes into
+// `clicked`.
 void change_log_rows(const App& app, std::optional<std::size_t>& clicked);
 
 }  // namespace app

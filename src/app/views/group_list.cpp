@@ -156,12 +156,16 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
         std::string name = (row.watch ? "👁 " : "📁 ") + row.name;
         std::string members = std::to_string(count) + " 個地址";
         const ui::TextStyle name_style = ui::strong(ui::size::HEADER), count_style = ui::sized(ui::size::HINT);
-        left.push_back(item(ui::text_size(name, name_style),
-                            [name, name_style] { ui::label(name, name_style, zq_theme::ACCENT); }));
-        left.push_back(item(ui::text_size(members, count_style), [members, count_style, watch = row.watch] {
-            ui::label(members, count_style, zq_theme::WEAK_TEXT);
-            if (watch) ui::hover_text(WATCH_COUNT_HOVER);
-        }));
+        left.push_back(ui::fitted_item(name, name_style, zq_theme::ACCENT));
+        ui::RowItem count_item = ui::fitted_item(members, count_style, zq_theme::WEAK_TEXT);
+        if (row.watch) {
+            count_item.draw = [members, count_style] {
+                ui::label(members, count_style, zq_theme::WEAK_TEXT);
+                ui::hover_text(WATCH_COUNT_HOVER);
+            };
+            count_item.fit = {};
+        }
+        left.push_back(std::move(count_item));
     }
 
     std::vector<ui::RowItem> right = header_tools(app, row, actions, count, position);

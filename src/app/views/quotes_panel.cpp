@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <set>
 
 #include "app/state/launch_options.h"
 #include "app/state/valuation.h"
@@ -39,18 +40,31 @@ std::string join(const Parts& parts, std::string_view separator) {
 
 std::vector<std::string_view> held_coins(const App& app) {
     std::vector<std::string_view> held = {"BTC", "ETH"};
-    for (const store::AddressEntry& entry : app.addresses) {
-        const chains::AddressClass cls = chains::classify_address(entry.addr);
-        if (!cls.ok()) continue;
-        for (chains::Chain chain : cls.chains) {
-            for (const chains::CoinRow& row : chains::coin_rows(chain)) {
-                const std::string_view symbol = row.symbol == "USDC.e" ? std::string_view("USDC") : row.symbol;
-                if (!market_coin(symbol) || std::find(held.begin(), held.end(), symbol) != held.end()) continue;
-                auto amount = store::snapshot_amount(
-                    app.snapshot, store::snapshot_key(entry.addr, chains::chain_key(chain), row.symbol));
-                if (amount && *amount != 0) held.push_back(symbol);
-            }
-        }
+    // The snapshot's keys "{addr}|{chain key}|{symbol}" are read once each (this runs in every
+    // frame): a key counts when its address is in the list, valid on that chain, and the symbol
+    // is one of the chain's coin rows.
+    std::set<std::string_view> listed;
+    for (const store::AddressEntry& entry : app.addresses) listed.insert(entry.addr);
+    for (const auto& [key, value] : app.snapshot) {
+        const std::string_view k(key);
+        const std::size_t bar2 = k.rfind('|');
+        const std::size_t bar1 = bar2 == std::string_view::npos || bar2 == 0 ? std::string_view::npos : k.rfind('|', bar2 - 1);
+        if (bar1 == std::string_view::npos) continue;
+        const std::string_view row_symbol = k.substr(bar2 + 1);
+        const std::string_view symbol = row_symbol == "USDC.e" ? std::string_view("USDC") : row_symbol;
+        if (!market_coin(symbol) || std::find(held.begin(), held.end(), symbol) != held.end()) continue;
+        const std::string_view addr = k.substr(0, bar1);
+        if (!listed.contains(addr)) continue;
+        const chains::AddressClass& cls = address_class(app, addr);
+        const std::string_view chain_key = k.substr(bar1 + 1, bar2 - bar1 - 1);
+        const bool on_chain = cls.ok() && std::any_of(cls.chains.begin(), cls.chains.end(), [&](chains::Chain c) {
+            if (chains::chain_key(c) != chain_key) return false;
+            const auto rows = chains::coin_rows(c);
+            return std::any_of(rows.begin(), rows.end(), [&](const chains::CoinRow& r) { return r.symbol == row_symbol; });
+        });
+        if (!on_chain) continue;
+        auto amount = store::snapshot_value_amount(value);
+        if (amount && *amount != 0) held.push_back(symbol);
     }
     std::vector<std::string_view> out;
     for (std::string_view coin : chains::MARKET_COINS)
@@ -172,16 +186,53 @@ void eth_btc_line(const EthBtc& line) {
     ui::wrap_row(items);
 }
 
-void quotes_grid(const std::vector<QuoteRow>& rows, bool phone) {
-    const int columns = phone ? 4 : 5;
-    // 9 points between columns and 2 between rows: half of each on either side of a cell.
-    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4.5f, 1.0f));
-    const bool open = ImGui::BeginTable("##quotes_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit);
+namespace {
+
+constexpr std::string_view HEADS[] = {"幣", "對 USDT", "24h", "台幣", "來源"};
+// 9 points between columns and 2 between rows: half of each on either side of a cell.
+const ImVec2 CELL_PADDING(4.5f, 1.0f);
+// Where the table is a little too wide: 3 points between columns.
+const ImVec2 TIGHT_CELL_PADDING(1.5f, 1.0f);
+
+// The table's width with its first `columns` columns.
+float quotes_grid_width(const std::vector<QuoteRow>& rows, int columns, ImVec2 padding = CELL_PADDING) {
+    const ui::TextStyle note = ui::sized(ui::size::NOTE);
+    float total = 0;
+    for (int c = 0; c < columns; ++c) {
+        float widest = ui::text_size(HEADS[c], note).x;
+        for (const QuoteRow& row : rows) {
+            switch (c) {
+                case 0: widest = std::max(widest, ui::text_size(row.symbol, ui::strong()).x); break;
+                case 1: widest = std::max(widest, ui::text_size(row.usdt, ui::mono()).x); break;
+                case 2: {
+                    const std::string text = row.change ? change_24h_text(row.change->percent).text : std::string(DASH);
+                    widest = std::max(widest, ui::text_size(text, row.change ? note : ui::TextStyle{}).x);
+                    break;
+                }
+                case 3: widest = std::max(widest, ui::text_size(row.twd).x); break;
+                default: widest = std::max(widest, ui::text_size(row.source, note).x); break;
+            }
+        }
+        total += widest + 2 * padding.x;
+    }
+    return total;
+}
+
+}  // namespace
+
+int quotes_grid_columns(const std::vector<QuoteRow>& rows, bool phone, float width) {
+    if (phone) return 4;
+    return quotes_grid_width(rows, 5) <= width ? 5 : 4;
+}
+
+void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width, bool tight) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, tight ? TIGHT_CELL_PADDING : CELL_PADDING);
+    const bool open = ImGui::BeginTable("##quotes_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
+                                        ImVec2(width, 0));
     ImGui::PopStyleVar();
     if (!open) return;
     const ui::TextStyle note = ui::sized(ui::size::NOTE);
     ImGui::TableNextRow();
-    constexpr std::string_view HEADS[] = {"幣", "對 USDT", "24h", "台幣", "來源"};
     for (int c = 0; c < columns; ++c) {
         ImGui::TableNextColumn();
         ui::label(HEADS[c], note, zq_theme::WEAK_TEXT);
@@ -202,13 +253,41 @@ void quotes_grid(const std::vector<QuoteRow>& rows, bool phone) {
         }
         ImGui::TableNextColumn();
         ui::label(row.twd);
-        if (!phone) {
+        if (columns > 4) {
             ImGui::TableNextColumn();
             ui::label(row.source, note, zq_theme::WEAK_TEXT);
             ui::hover_text(SOURCE_HOVER);
         }
     }
     ImGui::EndTable();
+}
+
+// The table where it fits, closer together where that is enough; where even without the source
+// column it does not, in an area that scrolls sideways, so that no price is cut off.
+void fitted_quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
+    const float room = ImGui::GetContentRegionAvail().x;
+    const float width = quotes_grid_width(rows, columns);
+    if (width <= room) {
+        quotes_grid(rows, columns);
+        return;
+    }
+    if (quotes_grid_width(rows, columns, TIGHT_CELL_PADDING) <= room) {
+        quotes_grid(rows, columns, 0, true);
+        return;
+    }
+    // The area is as tall as the table was when last drawn, and the scroll bar under it.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("##quotes_grid_height");
+    const float table_height = storage->GetFloat(key, ImGui::GetFrameHeight() * static_cast<float>(rows.size() + 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    const bool shown = ImGui::BeginChild("##quotes_scroll", ImVec2(room, table_height + ImGui::GetStyle().ScrollbarSize),
+                                         false, ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+    if (shown) {
+        quotes_grid(rows, columns, width);
+        storage->SetFloat(key, ImGui::GetItemRectSize().y);
+    }
+    ImGui::EndChild();
 }
 
 void quotes_panel(App& app) {
@@ -222,9 +301,11 @@ void quotes_panel(App& app) {
     if (auto usdt = usdt_twd_text(app)) ui::wrapped(*usdt, zq_theme::TEXT);
     if (auto line = eth_btc(app)) eth_btc_line(*line);
     const std::vector<QuoteRow> rows = quote_rows(app);
-    quotes_grid(rows, phone);
+    const int columns = quotes_grid_columns(rows, phone, ImGui::GetContentRegionAvail().x);
+    fitted_quotes_grid(rows, columns);
     const ui::TextStyle small = ui::sized(ui::size::SMALL);
-    if (phone) {
+    // Without the source column the sources stand in one line under the table.
+    if (columns < 5) {
         const std::string sources = source_line(source_groups(rows));
         if (!sources.empty()) ui::wrapped(sources, small, zq_theme::WEAK_TEXT);
     }

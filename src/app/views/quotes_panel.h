@@ -76,13 +76,18 @@ std::optional<EthBtc> eth_btc(const App& app);
 
 // ---- Drawing ----
 
+// The table's columns at a width: the phone's four; the desktop's five, or four (the source
+// column left out, the sources then in one line under the table) when five do not fit.
+int quotes_grid_columns(const std::vector<QuoteRow>& rows, bool phone, float width);
+
 // The whole section; the layout (desktop or phone) is the process's.
 void quotes_panel(App& app);
 // Heading (desktop only) and the checkbox.
 void quotes_header(bool& show_all_coins, bool phone);
 void all_coins_checkbox(bool& show_all_coins);
-// Header row and one row per coin.
-void quotes_grid(const std::vector<QuoteRow>& rows, bool phone);
+// Header row and one row per coin, in the first `columns` columns; as wide as the room, or
+// `width` when given; `tight` puts the columns closer together.
+void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width = 0, bool tight = false);
 void eth_btc_line(const EthBtc& line);
 
 }  // namespace app

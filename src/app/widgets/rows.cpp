@@ -56,10 +56,35 @@ void wrap_row(std::span<const RowItem> items) {
     }
 }
 
-void right_to_left(std::span<const RowItem> items) {
+RowItem fitted_item(std::string text, TextStyle style, Paint ink, std::function<void()> on_click) {
+    const ImVec2 size = text_size(text, style);
+    auto draw = [text, style, ink, on_click](float width) {
+        if (fitted_label(text, width, style, ink, static_cast<bool>(on_click)) && on_click) on_click();
+    };
+    return RowItem{size, [draw, width = size.x] { draw(width); }, draw};
+}
+
+FittedWidths fitted_widths(std::span<const RowItem> items, float room, float spacing, float least) {
+    FittedWidths out;
+    float total = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out.widths.push_back(items[i].size.x);
+        total += items[i].size.x + (i > 0 ? spacing : 0.0f);
+    }
+    for (std::size_t i = 0; i < items.size() && total > room; ++i) {
+        if (!items[i].fit || out.widths[i] <= least) continue;
+        const float give = std::min(total - room, out.widths[i] - least);
+        out.widths[i] -= give;
+        total -= give;
+    }
+    out.fits = total <= room;
+    return out;
+}
+
+void right_to_left(std::span<const RowItem> items, bool same_line) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     if (window->SkipItems) return;
-    ImGui::SameLine();
+    if (same_line) ImGui::SameLine();
     const ImVec2 start = window->DC.CursorPos;
     float row_height = window->DC.CurrLineSize.y;
     std::vector<ImVec2> sizes;

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <span>
 #include <vector>
 
 #include <imgui.h>
+
+#include "app/widgets/text.h"
 
 namespace app::ui {
 
@@ -55,19 +58,34 @@ private:
     bool first_ = true;
 };
 
-// An item of a row: its size as measured before drawing, and how to draw it.
+// An item of a row: its size as measured before drawing, and how to draw it. An item that can
+// give up width (a long name) also says how to draw it narrower than its size.
 struct RowItem {
     ImVec2 size;
     std::function<void()> draw;
+    std::function<void(float width)> fit = {};
 };
+
+// A one-line label as a row item that can be cut to a narrower width ("…", the whole text on
+// hover); a clickable one calls `on_click` when clicked.
+RowItem fitted_item(std::string text, TextStyle style, Paint ink, std::function<void()> on_click = {});
+
+// How wide each item may be drawn so that they fit `room` with `spacing` between them: items
+// that can give up width do so from the first, down to `least` each. `fits` is false when that
+// is not enough (the widths are then as narrow as they may be).
+struct FittedWidths {
+    std::vector<float> widths;
+    bool fits = true;
+};
+FittedWidths fitted_widths(std::span<const RowItem> items, float room, float spacing, float least);
 
 // A wrapping row of the given items.
 void wrap_row(std::span<const RowItem> items);
 
 // The rest of the current row, from its right edge leftwards (call it after the row's
 // left-hand items). Items are centred vertically on the row, which grows to the tallest of
-// them; what follows starts below the row.
-void right_to_left(std::span<const RowItem> items);
+// them; what follows starts below the row. With `same_line` false they make a line of their own.
+void right_to_left(std::span<const RowItem> items, bool same_line = true);
 
 // A short vertical line between the items of a row; it takes no width of its own.
 void row_separator();

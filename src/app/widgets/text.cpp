@@ -143,16 +143,61 @@ float wrapped_height(float width, std::string_view text, TextStyle style) {
     return ImGui::GetFontSize() * static_cast<float>(current_font_lines(shown, width).size());
 }
 
-bool clickable_label(std::string_view text, TextStyle style, Paint ink) {
-    std::string shown = ui_text(text);
+namespace {
+
+// `drawn` is what shows, `text` what the log records and the button's id is made of.
+bool clickable_text(std::string_view drawn, std::string_view text, TextStyle style, Paint ink) {
+    std::string shown = ui_text(drawn);
     TextScope scope(style, ink);
     // Glyphs are noted for the font the text is drawn in, which the scope has just made current.
-    need_glyphs(text);
+    need_glyphs(drawn);
     ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
-    bool clicked = ImGui::InvisibleButton(shown.c_str(), ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+    // The id is the whole text's, so that it stays the same however the text is cut.
+    const std::string id = drawn.size() == text.size() ? shown : ui_text(text);
+    bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     ImGui::RenderText(ImGui::GetItemRectMin(), shown.c_str(), nullptr, true);
     record_item(ItemKind::Link, text);
+    return clicked;
+}
+
+}  // namespace
+
+bool clickable_label(std::string_view text, TextStyle style, Paint ink) {
+    return clickable_text(text, text, style, ink);
+}
+
+std::string fitted_text(std::string_view text, float width, TextStyle style) {
+    if (text_size(text, style).x <= width) return std::string(text);
+    const float room = width - text_size("…", style).x;
+    if (room < 0) return {};
+    // Character boundaries: the candidate cut points, the empty start first.
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+    // The widest start that fits.
+    std::size_t lo = 0, hi = cuts.size() - 1;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (text_size(text.substr(0, cuts[mid]), style).x <= room) lo = mid;
+        else hi = mid - 1;
+    }
+    return std::string(text.substr(0, cuts[lo])) + "…";
+}
+
+bool fitted_label(std::string_view text, float width, TextStyle style, Paint ink, bool clickable) {
+    const std::string shown = fitted_text(text, width, style);
+    bool clicked = false;
+    if (clickable) {
+        clicked = clickable_text(shown, text, style, ink);
+    } else {
+        label(shown, style, ink);
+        if (ItemLog* log = item_log(); log && !log->items.empty()) {
+            log->items.back().label = std::string(text.substr(0, text.find("##")));
+            log->items.back().id = std::string(text);
+        }
+    }
+    if (shown.size() != text.size()) hover_text(text);
     return clicked;
 }
 

@@ -4,6 +4,7 @@
 // heading 20; strong and monospace at 14.5) is scaled to the size asked for.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <imgui.h>
@@ -95,6 +96,14 @@ void centred_wrapped(std::string_view text, TextStyle style = {}, Paint ink = {}
 
 // A label that reports a click on it; the pointer turns into a hand over it.
 bool clickable_label(std::string_view text, TextStyle style = {}, Paint ink = {});
+
+// The longest start of a one-line text that fits `width` when followed by "…", with the "…";
+// the text itself when it fits whole; "…" alone, or nothing, where not even that fits.
+std::string fitted_text(std::string_view text, float width, TextStyle style = {});
+// A one-line label cut to `width` as fitted_text does; while it is cut, the pointer over it
+// shows the whole text. Recorded under the whole text. With `clickable`, it reports a click as
+// clickable_label does.
+bool fitted_label(std::string_view text, float width, TextStyle style = {}, Paint ink = {}, bool clickable = false);
 
 // The hover text of the item drawn last, shown while the pointer is over it; wraps at 600
 // points or the screen width.

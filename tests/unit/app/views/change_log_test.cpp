@@ -2,6 +2,9 @@
 // right panel queues that event's details.
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
+#include <string_view>
 #include <variant>
 
 #include "app/views/change_log.h"
@@ -96,4 +99,44 @@ TEST(ChangeLogView, NewestFirstAndAClickQueuesItsDetails) {
     EXPECT_EQ(std::get<app::act::OpenChangeDetails>(actions[1]).event_index, 0u);
     ASSERT_TRUE(h.click("2025-12-02 09:00　👁 觀察地址大額變動"));
     EXPECT_EQ(std::get<app::act::OpenChangeDetails>(actions.at(2)).event_index, 1u);
+}
+
+// Of a long log only the rows in view are built; the others keep their place, so that scrolling
+// reaches the oldest row, which then is built and can be clicked.
+TEST(ChangeLogView, BuildsOnlyTheRowsInView) {
+    ViewHarness h;
+    auto a = viewtest::fixture_app();
+    for (int i = 0; i < 500; ++i)
+        a->events.push_back(event("2025-12-01 08:00", i % 3 == 0 ? -5 : 5, "", false, i % 7 == 0 ? "備註" : ""));
+    std::optional<std::size_t> clicked;
+    h.frame([&] {
+        if (auto index = app::change_log_list(*a)) clicked = index;
+    });
+    h.frame();
+    auto rows = [&h] {
+        std::vector<std::string> ids;
+        for (const auto& item : h.items())
+            if (item.kind == app::ui::ItemKind::Card) ids.push_back(item.id);
+        return ids;
+    };
+    const std::vector<std::string> first = rows();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), "##event499");
+    EXPECT_LT(first.size(), 40u) << "a window of 860 points shows a few dozen rows at most";
+
+    // Scrolled to the end, row by row as the stored heights become known.
+    ImGui::SetCurrentContext(h.context());
+    ImGuiWindow* log = nullptr;
+    for (ImGuiWindow* w : h.context()->Windows)
+        if (std::string_view(w->Name).find("##change_log") != std::string_view::npos) log = w;
+    ASSERT_NE(log, nullptr);
+    for (int i = 0; i < 40 && rows().back() != "##event0"; ++i) {
+        ImGui::SetScrollY(log, log->ScrollMax.y);
+        h.frame();
+    }
+    const std::vector<std::string> last = rows();
+    EXPECT_EQ(last.back(), "##event0");
+    EXPECT_LT(last.size(), 40u);
+    ASSERT_TRUE(h.click("##event0"));
+    EXPECT_EQ(clicked, 0u);
 }

@@ -51,3 +51,34 @@ TEST(Rows, RightToLeftFirstItemRightmostAndCentred) {
     EXPECT_EQ(at[2].x, 110);
     EXPECT_EQ(at[2].y, 59);   // 9.5 down, on a whole pixel
 }
+
+TEST(Rows, FittedWidthsCutTheItemsThatMayGiveUpWidth) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<float, bool>> items;  // width, may give up width
+        float room;
+        std::vector<float> widths;
+        bool fits;
+    };
+    // Items 5 apart; an item that gives up width keeps at least 20.
+    const std::vector<Case> cases = {
+        {"all fit as they are", {{50, true}, {30, false}}, 100, {50, 30}, true},
+        {"the name gives up what is missing", {{100, true}, {30, false}}, 100, {65, 30}, true},
+        {"the first that may gives first, the next the rest",
+         {{40, true}, {30, true}, {10, false}}, 60, {20, 20, 10}, true},
+        {"nothing may give: too wide", {{80, false}, {30, false}}, 100, {80, 30}, false},
+        {"down to the least and still too wide", {{100, true}, {70, false}}, 80, {20, 70}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<app::ui::RowItem> items;
+        for (auto [width, gives] : c.items) {
+            app::ui::RowItem item{ImVec2(width, 10), [] {}};
+            if (gives) item.fit = [](float) {};
+            items.push_back(item);
+        }
+        const app::ui::FittedWidths got = app::ui::fitted_widths(items, c.room, 5, 20);
+        EXPECT_EQ(got.widths, c.widths);
+        EXPECT_EQ(got.fits, c.fits);
+    }
+}

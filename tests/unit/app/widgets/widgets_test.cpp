@@ -323,3 +323,52 @@ TEST(Widgets, WrappedChineseFillsTheColumn) {
     EXPECT_LE(t->x1 - t->x0, avail + em);
     EXPECT_GE(t->x1 - t->x0, avail - 2 * em);
 }
+
+TEST(Widgets, FittedLabelEndsInAnEllipsisAndShowsTheWholeTextOnHover) {
+    ViewHarness h;
+    const std::string name = "公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）";
+    struct Case {
+        const char* what;
+        std::string text;
+        float width;  // in widths of the text; 0: the least
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"fits whole", name, 1.0f, false},
+        {"half the room", name, 0.5f, true},
+        {"Latin with accents", "Épargne Müller & São João", 0.6f, true},
+        {"room for the ellipsis only", name, -1.0f, true},
+        {"no room at all", name, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float width = 0, full = 0;
+        std::string shown;
+        h.frame([&] {
+            full = ui::text_size(c.text).x;
+            width = c.width < 0 ? ui::text_size("…").x : full * c.width;
+            shown = ui::fitted_text(c.text, width);
+            ui::fitted_label(c.text, width);
+        });
+        const ui::DrawnItem* item = h.find(c.text);
+        ASSERT_NE(item, nullptr) << "recorded under the whole text";
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        if (c.width == 0) {
+            EXPECT_EQ(shown, "");
+            continue;
+        }
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+        EXPECT_EQ(c.text.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << "a start of the text";
+        EXPECT_LE(item->x1 - item->x0, width + 0.5f);
+        // The whole text in the hover window.
+        h.hover(ImVec2((item->x0 + item->x1) / 2, (item->y0 + item->y1) / 2));
+        h.frame();
+        int shows_whole = 0;
+        for (const ui::DrawnItem& i : h.items()) shows_whole += i.label == c.text;
+        EXPECT_EQ(shows_whole, 2) << "the label and its hover text";
+    }
+}

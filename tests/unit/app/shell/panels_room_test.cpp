@@ -1,0 +1,256 @@
+// The panels of a whole frame with a full data folder (34 addresses, seven groups, the longest
+// group name and notes, both alarms, prices for 15 held coins) at the smallest and default size
+// of each layout and at every right-panel width: nothing is drawn over anything else or past its
+// frame, the change log always has room for rows, and no price in the quotes table is cut.
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame.h"
+#include "app/state/launch_options.h"
+#include "app/state/user_actions.h"
+#include "app/views/change_log.h"
+#include "chains/chain.h"
+#include "store/addresses.h"
+#include "store/data_dir.h"
+#include "store/events.h"
+#include "store/settings.h"
+#include "store/snapshot.h"
+#include "support/view_harness.h"
+
+namespace fs = std::filesystem;
+using app::ui::DrawnItem;
+using app::ui::ItemKind;
+
+namespace {
+
+const fs::path BUSY_DATA = fs::path(AMBERVANE_SOURCE_DIR) / "tests/window/busy_data";
+
+// The records of the full data folder, with the prices a query would have brought.
+std::unique_ptr<app::App> busy_app() {
+    // The folder is only read. The data folder is set once a process: when another test of the
+    // process has set its own, the records are copied there.
+    store::set_data_dir(BUSY_DATA);
+    if (store::data_dir() != BUSY_DATA) {
+        fs::create_directories(store::data_dir());
+        for (const fs::directory_entry& f : fs::directory_iterator(BUSY_DATA))
+            fs::copy_file(f.path(), store::data_dir() / f.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    auto a = std::make_unique<app::App>();
+    a->addresses = store::load_addresses();
+    a->groups = store::load_groups();
+    a->events = store::load_events();
+    a->settings = store::load_settings();
+    a->snapshot = store::load_snapshot();
+    a->bitopro_prices = {{"usdt_twd", 32.1}, {"btc_twd", 3100000}, {"eth_twd", 110000}, {"usdc_twd", 32.05},
+                         {"bnb_twd", 20000}, {"pol_twd", 7.5}, {"trx_twd", 8.1}, {"ltc_twd", 3000},
+                         {"doge_twd", 5.2}, {"xrp_twd", 70}, {"ape_twd", 20}, {"bito_twd", 5.5},
+                         {"shib_twd", 0.00075}, {"ton_twd", 100}, {"xaut_twd", 85000}};
+    return a;
+}
+
+struct Layout {
+    explicit Layout(bool phone) { app::set_phone_layout(phone); }
+    ~Layout() { app::set_phone_layout(false); }
+};
+
+// The window whose name holds `part` (child windows are named after their parents).
+ImGuiWindow* window_named(const viewtest::ViewHarness& h, std::string_view part) {
+    for (ImGuiWindow* w : h.context()->Windows)
+        if (w->Active && std::string_view(w->Name).find(part) != std::string_view::npos) return w;
+    return nullptr;
+}
+
+bool overlap(const DrawnItem& a, const DrawnItem& b) {
+    const float w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+    const float h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+    return w > 1 && h > 1;
+}
+
+// The visible items inside a scroll area: none past `right` or over another. A failure names both.
+void expect_room(const viewtest::ViewHarness& h, const ImGuiWindow& area, float right, const std::string& where) {
+    std::vector<const DrawnItem*> inside;
+    for (const DrawnItem& item : h.items()) {
+        if (!item.visible || item.kind == ItemKind::Card) continue;
+        if (item.x0 < area.Pos.x || item.x0 >= area.InnerRect.Max.x) continue;
+        if (item.y1 <= area.InnerRect.Min.y || item.y0 >= area.InnerRect.Max.y) continue;
+        inside.push_back(&item);
+    }
+    ASSERT_GT(inside.size(), 5u) << where;
+    for (const DrawnItem* item : inside)
+        EXPECT_LE(item->x1, right + 0.5f) << where << ": \"" << item->label << "\" crosses the frame";
+    for (std::size_t i = 0; i < inside.size(); ++i)
+        for (std::size_t j = i + 1; j < inside.size(); ++j)
+            EXPECT_FALSE(overlap(*inside[i], *inside[j]))
+                << where << ": \"" << inside[i]->label << "\" and \"" << inside[j]->label << "\" overlap";
+}
+
+void draw_panels(viewtest::ViewHarness& h, app::App& a, bool phone) {
+    h.bare_frame([&a, phone] {
+        app::Actions actions;
+        if (phone) app::phone_panels(a, actions);
+        else app::desktop_panels(a, actions);
+    });
+    // A few more frames: fonts for new characters, scroll areas sized, stored row heights.
+    for (int i = 0; i < 3; ++i) h.frame();
+}
+
+}  // namespace
+
+TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
+    struct Case {
+        float width, height, panel;
+    };
+    // The tall windows show every group and card at once.
+    const std::vector<Case> cases = {
+        {900, 560, 330},   {900, 4000, 240},  {900, 4000, 330},  {900, 4000, 560},
+        {1240, 860, 330},  {1240, 4000, 240}, {1240, 4000, 330}, {1240, 4000, 560},
+    };
+    Layout layout(false);
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)) + ", panel " +
+                                  std::to_string(int(c.panel));
+        viewtest::ViewHarness h(viewtest::Screen{c.width, c.height, false});
+        auto a = busy_app();
+        a->right_panel_width = c.panel;
+        draw_panels(h, *a, false);
+        ImGuiWindow* list = window_named(h, "##group_list");
+        ASSERT_NE(list, nullptr) << where;
+        // Inside the group headers' and the cards' frames (8 and 12 points of margin).
+        expect_room(h, *list, list->WorkRect.Max.x - 8, where);
+        if (c.height > 1000) {
+            EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
+            EXPECT_TRUE(h.shows("最近變動 +0.00000546　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
+            EXPECT_TRUE(h.shows("👁 交易所熱錢包觀察名單（日本・한국・עברית）大額進出時通知我與家人一起確認再。")) << where;
+            EXPECT_TRUE(h.shows("家族信託專用冷錢包：每季由會計師與兩位家人共同核對餘額，異動時立即通知所有受益人與委任律師辦理。"))
+                << where;
+        }
+    }
+}
+
+TEST(PanelsRoom, PhoneGroupHeadersStayInsideTheirFrames) {
+    const std::vector<ImVec2> sizes = {{360, 740}, {360, 6000}, {412, 915}, {412, 6000}};
+    Layout layout(true);
+    for (ImVec2 size : sizes) {
+        const std::string where = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
+        viewtest::ViewHarness h(viewtest::Screen{size.x, size.y, true});
+        auto a = busy_app();
+        draw_panels(h, *a, true);
+        ImGuiWindow* list = window_named(h, "##address_list");
+        ASSERT_NE(list, nullptr) << where;
+        expect_room(h, *list, list->WorkRect.Max.x - 8, where);
+    }
+}
+
+// The log's scroll area is at least five rows high, and the page around it scrolls far enough
+// to show all of it: with 15 held coins' quotes, the chart and both alarm cards at the default
+// desktop size, and on the phone's history tab on first start.
+TEST(PanelsRoom, TheChangeLogAlwaysHasRoom) {
+    struct Case {
+        const char* what;
+        bool phone;
+        float width, height;
+    };
+    const std::vector<Case> cases = {
+        {"desktop, default size", false, 1240, 860},
+        {"desktop, smallest size", false, 900, 560},
+        {"phone, history tab", true, 360, 740},
+        {"phone, history tab, larger", true, 412, 915},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout layout(c.phone);
+        viewtest::ViewHarness h(viewtest::Screen{c.width, c.height, c.phone});
+        auto a = busy_app();
+        a->phone_tab = 1;
+        ASSERT_TRUE(a->settings.cold_alert && a->settings.dust_alert);
+        draw_panels(h, *a, c.phone);
+        ImGuiWindow* log = window_named(h, "##change_log");
+        ASSERT_NE(log, nullptr);
+        // Scrolled to its end, the page shows five rows' height of the log, or as much as it
+        // can show of anything when it is smaller than that (the smallest desktop window with
+        // both alarm cards).
+        ImGuiWindow* page = log->ParentWindow;
+        ASSERT_NE(page, nullptr);
+        ImGui::SetCurrentContext(h.context());
+        ImGui::SetScrollY(page, page->ScrollMax.y);
+        h.frame();
+        h.frame();
+        // A plain row: the time and the change, no note.
+        float row = 0;
+        for (const DrawnItem& item : h.items())
+            if (item.kind == ItemKind::Card && item.id.starts_with("##event") && item.visible)
+                row = row == 0 ? item.y1 - item.y0 : std::min(row, item.y1 - item.y0);
+        ASSERT_GT(row, 20) << "a row of the log is drawn";
+        EXPECT_GE(log->Size.y, 5 * row) << "room for five rows";
+        const float page_top = page->InnerClipRect.Min.y, page_bottom = std::min(page->InnerClipRect.Max.y, c.height);
+        const float shown = std::min(log->Pos.y + log->Size.y, page_bottom) - std::max(log->Pos.y, page_top);
+        EXPECT_GE(shown, std::min(5 * row, page_bottom - page_top) - 8) << "the log scrolled into view";
+        int whole_rows = 0;
+        for (const DrawnItem& item : h.items())
+            whole_rows += item.kind == ItemKind::Card && item.id.starts_with("##event") && item.y0 >= log->Pos.y &&
+                          item.y1 <= log->Pos.y + log->Size.y;
+        EXPECT_GE(whole_rows, std::min(3, int(shown / row) - 1)) << "rows are seen whole";
+    }
+}
+
+TEST(PanelsRoom, QuotesAreNeverCutMidNumber) {
+    struct Case {
+        float width, height, panel;
+        bool alarms;  // the alarm cards make the right panel scroll: its scroll bar takes room
+        bool source_column;
+    };
+    const std::vector<Case> cases = {
+        {1240, 860, 240, false, false}, {900, 560, 240, true, false}, {1240, 860, 330, false, true},
+        {1240, 860, 560, true, true},
+    };
+    Layout layout(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.width)) + "x" + std::to_string(int(c.height)) + ", panel " +
+                     std::to_string(int(c.panel)));
+        viewtest::ViewHarness h(viewtest::Screen{c.width, c.height, false});
+        auto a = busy_app();
+        a->settings.cold_alert = a->settings.dust_alert = c.alarms;
+        a->right_panel_width = c.panel;
+        draw_panels(h, *a, false);
+        ImGui::SetCurrentContext(h.context());
+        ImGuiWindow* panel = ImGui::FindWindowByName("##right_panel");
+        ASSERT_NE(panel, nullptr);
+        const float right = panel->Pos.x + panel->Size.x - 10;  // inside the panel's margin
+        EXPECT_EQ(h.shows("來源"), c.source_column);
+        EXPECT_EQ(window_named(h, "##quotes_scroll"), nullptr) << "these prices fit without scrolling";
+        // Without the column the sources stand in a line under the table.
+        bool source_line = false;
+        for (const DrawnItem& item : h.items()) source_line = source_line || item.label.starts_with("來源　");
+        EXPECT_EQ(source_line, !c.source_column);
+        for (const char* price : {"NT$ 3,100,000", "NT$ 110,000", "NT$ 85,000", "NT$ 0.0007500"}) {
+            const DrawnItem* cell = h.find(price);
+            ASSERT_NE(cell, nullptr) << price;
+            EXPECT_LE(cell->x1, right + 0.5f) << price << " is cut";
+        }
+    }
+}
+
+// Prices too wide for the table even without its source column: it scrolls sideways, far enough
+// for every cell.
+TEST(PanelsRoom, AQuotesTableTooWideScrollsSideways) {
+    Layout layout(false);
+    viewtest::ViewHarness h(viewtest::Screen{1240, 860, false});
+    auto a = busy_app();
+    a->settings.cold_alert = a->settings.dust_alert = false;
+    a->right_panel_width = 240;
+    a->bitopro_prices["btc_twd"] = 3100000000000.0;
+    draw_panels(h, *a, false);
+    ImGuiWindow* scroll = window_named(h, "##quotes_scroll");
+    ASSERT_NE(scroll, nullptr);
+    const DrawnItem* cell = h.find("NT$ 3,100,000,000,000");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GT(scroll->ScrollMax.x, 0);
+    EXPECT_LE(cell->x1, scroll->InnerRect.Max.x + scroll->ScrollMax.x + 0.5f);
+    EXPECT_EQ(scroll->ScrollMax.y, 0) << "as tall as the table";
+}
