@@ -68,9 +68,9 @@ std::vector<std::string> fields_of(const std::string& line) {
 }  // namespace
 
 TEST(MonthlyCsv, FixtureHistoryMatchesExpectedFile) {
-    const fs::path dir = fs::temp_directory_path() / ("ambervane_monthly_csv_" + std::to_string(::getpid()));
-    set_data_dir(dir);
-    ASSERT_EQ(data_dir(), dir);
+    // The folder is set once a process: when another test of this program set it first, that one serves.
+    set_data_dir(fs::temp_directory_path() / ("ambervane_monthly_csv_" + std::to_string(::getpid())));
+    const fs::path dir = data_dir();
     fs::create_directories(dir);
     const fs::path here = fs::path(AMBERVANE_SOURCE_DIR) / "tests/unit/store";
     fs::copy_file(here / "monthly_history.json", dir / "history.json", fs::copy_options::overwrite_existing);
