@@ -150,16 +150,11 @@ TEST_F(PhoneList, ManyGroupsBuildOnlyTheHeadersInView) {
     EXPECT_LT(headers(), 100) << "a screen of 2400 points shows a few dozen headers at most";
     EXPECT_FALSE(h.shows("最後的地址"));
 
-    ImGui::SetCurrentContext(h.context());
-    ImGuiWindow* view = nullptr;
+    ImGuiWindow* view = nullptr;  // the one that scrolls
     for (ImGuiWindow* w : h.context()->Windows)
         if (!view || w->ScrollMax.y > view->ScrollMax.y) view = w;
     ASSERT_NE(view, nullptr);
-    for (int i = 0; i < 40 && !h.shows("最後的地址"); ++i) {
-        ImGui::SetScrollY(view, view->ScrollMax.y);
-        h.frame();
-    }
+    EXPECT_TRUE(viewtest::scroll_to_end_until(h, view, [this] { return h.shows("最後的地址"); }));
     EXPECT_TRUE(h.shows("▼ 📁 最後一組"));
-    EXPECT_TRUE(h.shows("最後的地址"));
     EXPECT_LT(headers(), 100);
 }

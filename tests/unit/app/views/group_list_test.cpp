@@ -336,13 +336,9 @@ TEST_F(GroupListTest, ManyGroupsBuildOnlyTheHeadersInView) {
     EXPECT_LT(headers(), 40) << "a window of 860 points shows a few dozen headers at most";
     EXPECT_FALSE(h.shows("📁 最後一組"));
 
-    ImGui::SetCurrentContext(h.context());
     ImGuiWindow* list = list_window();
     ASSERT_NE(list, nullptr);
-    for (int i = 0; i < 40 && !h.shows("最後的地址"); ++i) {
-        ImGui::SetScrollY(list, list->ScrollMax.y);
-        h.frame();
-    }
+    ASSERT_TRUE(viewtest::scroll_to_end_until(h, list, [this] { return h.shows("最後的地址"); }));
     ASSERT_TRUE(h.shows("📁 最後一組"));
     EXPECT_TRUE(h.shows("最後的地址"));
     EXPECT_LT(headers(), 40);
