@@ -166,24 +166,42 @@ void address_list(app::App& app, app::Actions& actions) {
     }
     const app::LatestEvents latest = app::latest_event_by_key(app.events);
     const std::vector<app::GroupRow> rows = app::group_rows(app);
-    for (std::size_t gi = 0; gi < rows.size(); ++gi) {
-        const app::GroupRow& row = rows[gi];
-        const bool open = !app.collapsed_groups.contains(row.name);
-        ImGui::PushID(static_cast<int>(gi));
-        ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK, [&] {
-            group_header(row, open, app);
-            ui::wrapped(group_count_line(row), SMALL, zq_theme::WEAK_TEXT);
-            group_sheet(app, row, row.indices.size(), actions, gi);
-        });
-        ui::space(6);
-        if (open) {
-            if (row.indices.empty())
-                ui::wrapped("這一組還沒有地址（匯入時選這一組，或在別的地址按「移到」）", NOTE, zq_theme::WEAK_TEXT);
-            for (std::size_t k = 0; k < row.indices.size(); ++k)
-                address_card(app, actions, latest, row, row.indices[k], k > 0);
+    // As on the desktop, only what is in view is built: a header or a hint never seen takes the
+    // height of the last one drawn, a card is measured when first seen.
+    const ImGuiID header_seed = ImGui::GetID("##group header"), watch_seed = ImGui::GetID("##watch header"),
+                  hint_seed = ImGui::GetID("##group hint"), card_seed = ImGui::GetID("##card");
+    {
+        ui::LazyColumn column;
+        for (std::size_t gi = 0; gi < rows.size(); ++gi) {
+            const app::GroupRow& row = rows[gi];
+            const bool open = !app.collapsed_groups.contains(row.name);
+            column.row(ui::text_key(row.name, header_seed), row.watch ? watch_seed : header_seed, [&] {
+                ImGui::PushID(static_cast<int>(gi));
+                ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK, [&] {
+                    group_header(row, open, app);
+                    ui::wrapped(group_count_line(row), SMALL, zq_theme::WEAK_TEXT);
+                    group_sheet(app, row, row.indices.size(), actions, gi);
+                });
+                ImGui::PopID();
+                ui::space(6);
+            });
+            if (open) {
+                if (row.indices.empty())
+                    column.row(hint_seed, hint_seed, [] {
+                        ui::wrapped("這一組還沒有地址（匯入時選這一組，或在別的地址按「移到」）", NOTE, zq_theme::WEAK_TEXT);
+                    });
+                for (std::size_t k = 0; k < row.indices.size(); ++k) {
+                    const std::size_t index = row.indices[k];
+                    const ImGuiID key = ui::text_key(app.addresses[index].addr, ui::text_key(row.name, card_seed));
+                    column.row(key, 0, [&] {
+                        ImGui::PushID(static_cast<int>(gi));
+                        address_card(app, actions, latest, row, index, k > 0);
+                        ImGui::PopID();
+                    });
+                }
+            }
+            column.space(4);
         }
-        ui::space(4);
-        ImGui::PopID();
     }
     if (ui::wide_button("＋ 新群組", 40, ui::size::BODY)) actions.push_back(app::act::NewGroup{});
     ui::space(6);

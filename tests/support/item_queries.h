@@ -2,6 +2,10 @@
 // group whose name or count line, was drawn just before them.
 #pragma once
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +46,17 @@ inline std::vector<std::string> buttons_after(const ViewHarness& h, std::string_
 inline bool click_after(ViewHarness& h, std::string_view text, std::string_view after) {
     const int nth = nth_after(h, text, after);
     return nth >= 0 && h.click(text, nth);
+}
+
+// Scrolls `window` to its end frame by frame (the end moves while rows not drawn before become
+// known) until `done`, for at most forty frames. Returns done().
+inline bool scroll_to_end_until(ViewHarness& h, ImGuiWindow* window, const std::function<bool()>& done) {
+    ImGui::SetCurrentContext(h.context());
+    for (int i = 0; i < 40 && !done(); ++i) {
+        ImGui::SetScrollY(window, window->ScrollMax.y);
+        h.frame();
+    }
+    return done();
 }
 
 }  // namespace viewtest

@@ -1,17 +1,24 @@
 #include "app/state/group_rows.h"
 
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "app/state/valuation.h"
 #include "store/snapshot.h"
 
 namespace app {
 
 std::vector<GroupRow> group_rows(const App& app) {
+    // The entries by group name first: one pass over the entries and one look-up per group,
+    // whatever the number of groups.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> members;
+    for (std::size_t i = 0; i < app.addresses.size(); ++i) members[app.addresses[i].group].push_back(i);
     std::vector<GroupRow> rows;
     rows.reserve(app.groups.size());
     for (const store::Group& g : app.groups) {
         GroupRow row{g.name, g.big, g.watch, {}};
-        for (std::size_t i = 0; i < app.addresses.size(); ++i)
-            if (app.addresses[i].group == g.name) row.indices.push_back(i);
+        if (auto it = members.find(g.name); it != members.end()) row.indices = it->second;
         rows.push_back(std::move(row));
     }
     return rows;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "chains/address.h"
@@ -87,13 +89,13 @@ double address_value_twd(const App& app, std::string_view addr) {
 }
 
 double total_value_twd(const App& app) {
+    // An entry is watched when any group of its name is a watch group.
+    std::unordered_set<std::string_view> watched;
+    for (const store::Group& g : app.groups)
+        if (g.watch) watched.insert(g.name);
     double sum = 0.0;
-    for (const store::AddressEntry& e : app.addresses) {
-        bool watched = false;
-        for (const store::Group& g : app.groups)
-            if (g.name == e.group && g.watch) watched = true;
-        if (!watched) sum += address_value_twd(app, e.addr);
-    }
+    for (const store::AddressEntry& e : app.addresses)
+        if (!watched.contains(e.group)) sum += address_value_twd(app, e.addr);
     return sum;
 }
 

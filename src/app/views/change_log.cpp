@@ -24,36 +24,25 @@ LogRowLook log_row_look(const store::ChangeEvent& event) {
 
 void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     // A row outside the visible part of the list is not built: the height it had when it was
-    // last drawn stands in for it, and a run of such rows is passed over as one space.
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    const ImRect clip = ImGui::GetCurrentWindowRead()->ClipRect;
-    const float spacing = ImGui::GetStyle().ItemSpacing.y;
-    float passed = 0;  // the rows passed over since the last one built, their spacing included
+    // last drawn stands in for it.
+    ui::LazyColumn column;
     for (std::size_t i = app.events.size(); i-- > 0;) {
         const ImGuiID key = ImGui::GetCurrentWindow()->GetIDNoKeepAlive(static_cast<int>(i));
-        const float last_height = storage->GetFloat(key, 0.0f);
-        const float top = ImGui::GetCursorScreenPos().y + passed;
-        if (last_height > 0 && (top + last_height < clip.Min.y || top > clip.Max.y)) {
-            passed += last_height + spacing;
-            continue;
-        }
-        if (passed > 0) ImGui::Dummy(ImVec2(1, passed - spacing));
-        passed = 0;
-        const store::ChangeEvent& event = app.events[i];
-        const LogRowLook look = log_row_look(event);
-        const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
-                                  .margin = ui::margin_all(6),
-                                  .radius = 4};
-        const bool hit = ui::clickable_card("##event" + std::to_string(i), frame, [&] {
-            ui::wrapped(event.time + std::string(look.tag), ui::sized(ui::size::NOTE),
-                        look.flagged ? zq_theme::ERROR : zq_theme::WEAK_TEXT);
-            ui::wrapped(engine::event_line(event), look.ink);
-            if (!event.note.empty()) ui::wrapped(event.note, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
+        column.row(key, 0, [&] {
+            const store::ChangeEvent& event = app.events[i];
+            const LogRowLook look = log_row_look(event);
+            const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
+                                      .margin = ui::margin_all(6),
+                                      .radius = 4};
+            const bool hit = ui::clickable_card("##event" + std::to_string(i), frame, [&] {
+                ui::wrapped(event.time + std::string(look.tag), ui::sized(ui::size::NOTE),
+                            look.flagged ? zq_theme::ERROR : zq_theme::WEAK_TEXT);
+                ui::wrapped(engine::event_line(event), look.ink);
+                if (!event.note.empty()) ui::wrapped(event.note, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
+            });
+            if (hit) clicked = i;
         });
-        storage->SetFloat(key, ImGui::GetCursorScreenPos().y - top - spacing);
-        if (hit) clicked = i;
     }
-    if (passed > 0) ImGui::Dummy(ImVec2(1, passed - spacing));
 }
 
 std::optional<std::size_t> change_log_list(const App& app) {

@@ -71,7 +71,11 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
         if (ui::button(watch_text, watch_look)) actions.push_back(act::ToggleWatchGroup{row.name});
     }));
     if (row.watch) {
-        if (store::Group* group = first_group(app, row.name)) {
+        // The row's own group: rows stand in the order of the groups.
+        store::Group* group = position < app.groups.size() && app.groups[position].name == row.name
+            ? &app.groups[position]
+            : first_group(app, row.name);
+        if (group) {
             const ui::DragLook look{.prefix = "NT$ "};
             right.push_back(item(ui::drag_size(store::GROUP_BIG_MAX, look), [&actions, group, look] {
                 if (ui::drag_number("##big", group->big, 0, store::GROUP_BIG_MAX, BIG_DRAG_SPEED, look))
@@ -91,28 +95,9 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
     return right;
 }
 
-// A card outside the visible part of the list is not built: the height it had when it was last
-// drawn stands in for it (a list of hundreds of cards shows a few). The card whose note is being
-// edited is always built, so that its field sees the focus go and commits.
-bool card_out_of_view(const App& app, std::size_t index, float height) {
-    if (height <= 0 || (app.label_edit && app.label_edit->first == index)) return false;
-    const ImRect clip = ImGui::GetCurrentWindowRead()->ClipRect;
-    const float top = ImGui::GetCursorScreenPos().y;
-    return top + height < clip.Min.y || top > clip.Max.y;
-}
-
 void address_card(App& app, Actions& actions, const LatestEvents& latest, const GroupRow& row, std::size_t index,
                   bool can_move_up) {
     const store::AddressEntry entry = app.addresses[index];
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    const std::string height_name = entry.addr + "#card_height";
-    const ImGuiID height_key = ImGui::GetID(height_name.data(), height_name.data() + height_name.size());
-    const float last_height = storage->GetFloat(height_key, 0.0f);
-    if (card_out_of_view(app, index, last_height)) {
-        ImGui::Dummy(ImVec2(ImGui::GetContentRegionAvail().x, last_height));
-        return;
-    }
-
     const chains::AddressClass& cls = address_class(app, entry.addr);
     std::span<const chains::Chain> chain_list;
     if (cls.ok()) chain_list = cls.chains;
@@ -131,7 +116,6 @@ void address_card(App& app, Actions& actions, const LatestEvents& latest, const 
                       ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
     });
     ImGui::PopID();
-    storage->SetFloat(height_key, ImGui::GetItemRectSize().y);
 }
 
 }  // namespace
@@ -174,25 +158,44 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
 
 void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     const std::vector<GroupRow> rows = group_rows(app);
+    // Headers, cards and hints outside the visible part of the list are not built (a list of a
+    // million groups shows a few). A card is measured when first seen, its holdings vary; a
+    // header or a hint never seen takes the height of the last one drawn. The header being
+    // renamed and the card whose note is being edited are always built, so that their fields
+    // see the focus go and commit.
+    const ImGuiID header_seed = ImGui::GetID("##group header"), watch_seed = ImGui::GetID("##watch header"),
+                  hint_seed = ImGui::GetID("##group hint"), card_seed = ImGui::GetID("##card");
+    ui::LazyColumn column;
     for (std::size_t p = 0; p < rows.size(); ++p) {
         const GroupRow& row = rows[p];
         const bool expanded = !app.collapsed_groups.contains(row.name);
-        ImGui::PushID(static_cast<int>(p));
-        ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK,
-                 [&] { group_header(expanded, app, row, actions, row.indices.size(), p); });
-        ui::space(6);
+        const bool renaming = app.group_rename && app.group_rename->first == row.name;
+        column.row(ui::text_key(row.name, header_seed), row.watch ? watch_seed : header_seed, [&] {
+            ImGui::PushID(static_cast<int>(p));
+            ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK,
+                     [&] { group_header(expanded, app, row, actions, row.indices.size(), p); });
+            ImGui::PopID();
+            ui::space(6);
+        }, renaming);
         if (expanded) {
             if (row.indices.empty()) {
-                ui::wrapped(EMPTY_GROUP_HINT, ui::sized(ui::size::HINT), zq_theme::WEAK_TEXT);
+                column.row(hint_seed, hint_seed,
+                           [] { ui::wrapped(EMPTY_GROUP_HINT, ui::sized(ui::size::HINT), zq_theme::WEAK_TEXT); });
             } else {
                 for (std::size_t k = 0; k < row.indices.size(); ++k) {
-                    address_card(app, actions, latest, row, row.indices[k], k > 0);
-                    ui::space(8);
+                    const std::size_t index = row.indices[k];
+                    const bool editing = app.label_edit && app.label_edit->first == index;
+                    const ImGuiID key = ui::text_key(app.addresses[index].addr, ui::text_key(row.name, card_seed));
+                    column.row(key, 0, [&] {
+                        ImGui::PushID(static_cast<int>(p));
+                        address_card(app, actions, latest, row, index, k > 0);
+                        ImGui::PopID();
+                        ui::space(8);
+                    }, editing);
                 }
             }
         }
-        ui::space(6);
-        ImGui::PopID();
+        column.space(6);
     }
 }
 

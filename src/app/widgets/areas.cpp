@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "app/widgets/rows.h"
+
 namespace app::ui {
 
 void content_width(float width) {
@@ -25,6 +27,36 @@ void fitted_scroll_area(std::string_view id, float max_height, const std::functi
         storage->SetFloat(key, area->DC.CursorMaxPos.y - area->DC.CursorStartPos.y);
     }
     ImGui::EndChild();
+}
+
+unsigned text_key(std::string_view text, unsigned seed) { return ImHashStr(text.data(), text.size(), seed); }
+
+LazyColumn::LazyColumn() {
+    const ImRect clip = ImGui::GetCurrentWindowRead()->ClipRect;
+    clip_top_ = clip.Min.y;
+    clip_bottom_ = clip.Max.y;
+}
+
+bool LazyColumn::row(unsigned key, unsigned kind, const std::function<void()>& draw, bool always) {
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    float height = storage->GetFloat(key, 0.0f);
+    if (height <= 0 && kind != 0) height = storage->GetFloat(kind, 0.0f);
+    const float top = ImGui::GetCursorScreenPos().y + static_cast<float>(passed_);
+    if (!always && height > 0 && (top + height < clip_top_ || top > clip_bottom_)) {
+        passed_ += static_cast<double>(height);
+        return false;
+    }
+    end();
+    draw();
+    const float drawn = ImGui::GetCursorScreenPos().y - top;
+    storage->SetFloat(key, drawn);
+    if (kind != 0) storage->SetFloat(kind, drawn);
+    return true;
+}
+
+void LazyColumn::end() {
+    if (passed_ > 0) ui::space(static_cast<float>(passed_));
+    passed_ = 0;
 }
 
 }  // namespace app::ui

@@ -1,6 +1,7 @@
 // The phone address list: what it shows of groups and cards, collapsing, the copy button and
 // the coin lines.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -131,4 +132,29 @@ TEST_F(PhoneList, CoinLines) {
     h.frame();
     EXPECT_EQ(count("另有 1 項餘額為 0"), 0);
     EXPECT_TRUE(h.shows("0"));
+}
+
+// Of very many groups only the headers in view are built, yet scrolling reaches the last one.
+TEST_F(PhoneList, ManyGroupsBuildOnlyTheHeadersInView) {
+    constexpr int GROUPS = 20000;
+    for (int i = 0; i < GROUPS; ++i) app->groups.push_back({"群組 " + std::to_string(i), 1000000.0, i % 3 == 0});
+    app->groups.push_back({"最後一組", 1000000.0, false});
+    app->addresses.push_back({"最後的地址", "not an address at the end", "最後一組", false});
+    show_list();
+    auto headers = [this] {
+        int n = 0;
+        for (const viewtest::DrawnItem& item : h.items()) n += item.label.find(" 群組 ") != std::string::npos;
+        return n;
+    };
+    EXPECT_GT(headers(), 0);
+    EXPECT_LT(headers(), 100) << "a screen of 2400 points shows a few dozen headers at most";
+    EXPECT_FALSE(h.shows("最後的地址"));
+
+    ImGuiWindow* view = nullptr;  // the one that scrolls
+    for (ImGuiWindow* w : h.context()->Windows)
+        if (!view || w->ScrollMax.y > view->ScrollMax.y) view = w;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(viewtest::scroll_to_end_until(h, view, [this] { return h.shows("最後的地址"); }));
+    EXPECT_TRUE(h.shows("▼ 📁 最後一組"));
+    EXPECT_LT(headers(), 100);
 }

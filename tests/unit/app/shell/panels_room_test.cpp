@@ -106,10 +106,10 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
     struct Case {
         float width, height, panel;
     };
-    // The tall windows show every group and card at once.
+    // The tall windows show every group and card at once (what lies below the window is not built).
     const std::vector<Case> cases = {
-        {900, 560, 330},   {900, 4000, 240},  {900, 4000, 330},  {900, 4000, 560},
-        {1240, 860, 330},  {1240, 4000, 240}, {1240, 4000, 330}, {1240, 4000, 560},
+        {900, 560, 330},   {900, 9000, 240},  {900, 9000, 330},  {900, 9000, 560},
+        {1240, 860, 330},  {1240, 9000, 240}, {1240, 9000, 330}, {1240, 9000, 560},
     };
     Layout layout(false);
     for (const Case& c : cases) {

@@ -9,6 +9,7 @@
 
 #include "app/views/change_log.h"
 #include "app/views/right_panel.h"
+#include "support/item_queries.h"
 #include "support/view_harness.h"
 
 using viewtest::ViewHarness;
@@ -125,15 +126,11 @@ TEST(ChangeLogView, BuildsOnlyTheRowsInView) {
     EXPECT_LT(first.size(), 40u) << "a window of 860 points shows a few dozen rows at most";
 
     // Scrolled to the end, row by row as the stored heights become known.
-    ImGui::SetCurrentContext(h.context());
     ImGuiWindow* log = nullptr;
     for (ImGuiWindow* w : h.context()->Windows)
         if (std::string_view(w->Name).find("##change_log") != std::string_view::npos) log = w;
     ASSERT_NE(log, nullptr);
-    for (int i = 0; i < 40 && rows().back() != "##event0"; ++i) {
-        ImGui::SetScrollY(log, log->ScrollMax.y);
-        h.frame();
-    }
+    viewtest::scroll_to_end_until(h, log, [&] { return rows().back() == "##event0"; });
     const std::vector<std::string> last = rows();
     EXPECT_EQ(last.back(), "##event0");
     EXPECT_LT(last.size(), 40u);

@@ -2,6 +2,7 @@
 // two-step deletes, the inline editors and the move menu, with the queued actions applied after
 // each frame as the UI pass does.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,17 @@ int count(const viewtest::ViewHarness& h, std::string_view text) {
 
 class GroupListTest : public listtest::ListTest {
 protected:
+    ImGuiWindow* list_window() const {
+        for (ImGuiWindow* w : h.context()->Windows)
+            if (std::string_view(w->Name).find("##group_list") != std::string_view::npos) return w;
+        return nullptr;
+    }
+    // How far the list's content reached in the last frame.
+    float list_height() const {
+        const ImGuiWindow* list = list_window();
+        return list ? list->DC.CursorMaxPos.y - list->DC.CursorStartPos.y : 0.0f;
+    }
+
     void SetUp() override {
         ListTest::SetUp();
         app->groups.push_back({"空的", 1000000.0, false});
@@ -254,11 +266,11 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
     app->label_edit.reset();
     show();  // every card is built once: their heights are known from now on
     ASSERT_TRUE(h.shows("更多 19"));
-    const float last_header = h.find("0 個地址")->y0;  // the last group's, below all cards
+    const float height = list_height();  // down to the last group's header, below all cards
     h.frame();
     EXPECT_FALSE(h.shows("更多 19"));
     EXPECT_TRUE(h.shows("我的 BTC 收款"));
-    EXPECT_FLOAT_EQ(h.find("0 個地址")->y0, last_header);
+    EXPECT_FLOAT_EQ(list_height(), height);
 
     app->label_edit = std::make_pair(app->addresses.size() - 1, std::string("更多 19"));
     h.frame();
@@ -304,4 +316,33 @@ TEST_F(GroupListTest, EditingANoteKeepsItsInvisibleCharacters) {
     h.press(ImGuiKey_Enter);
     h.frame();
     EXPECT_EQ(app->addresses[0].label, "❤\uFE0F 家\u200D人的");
+}
+
+// Of very many groups only the headers in view are built (and valued), yet scrolling reaches
+// the last one, whose tools then work.
+TEST_F(GroupListTest, ManyGroupsBuildOnlyTheHeadersInView) {
+    constexpr int GROUPS = 20000;
+    for (int i = 0; i < GROUPS; ++i) app->groups.push_back({"群組 " + std::to_string(i), 1000000.0, i % 3 == 0});
+    app->groups.push_back({"最後一組", 1000000.0, false});
+    app->addresses.push_back({"最後的地址", "not an address at the end", "最後一組", false});
+    app->bitopro_prices = {{"btc_twd", 2000000.0}};
+    show();
+    auto headers = [this] {
+        int n = 0;
+        for (const viewtest::DrawnItem& item : h.items()) n += item.label.starts_with("📁 ") || item.label.starts_with("👁 ");
+        return n;
+    };
+    EXPECT_GT(headers(), 0);
+    EXPECT_LT(headers(), 40) << "a window of 860 points shows a few dozen headers at most";
+    EXPECT_FALSE(h.shows("📁 最後一組"));
+
+    ImGuiWindow* list = list_window();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(viewtest::scroll_to_end_until(h, list, [this] { return h.shows("最後的地址"); }));
+    ASSERT_TRUE(h.shows("📁 最後一組"));
+    EXPECT_TRUE(h.shows("最後的地址"));
+    EXPECT_LT(headers(), 40);
+    ASSERT_TRUE(click_after("✏", "📁 最後一組"));
+    ASSERT_TRUE(app->group_rename.has_value());
+    EXPECT_EQ(app->group_rename->first, "最後一組");
 }
