@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
-#include "chains/utf8.h"
+#include "base/utf8.h"
 #include "net/json_depth.h"
 #include "store/json_file.h"
 #include "sys/executable.h"
@@ -125,7 +125,7 @@ std::optional<std::int64_t> as_index(std::string_view value) {
 }  // namespace
 
 std::optional<std::uint64_t> parse_theme_override(std::string_view text) {
-    std::string_view s = chains::trim_unicode(text);
+    std::string_view s = base::trim_unicode(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::uint64_t v = 0;
@@ -163,7 +163,7 @@ std::string theme_key_from_file_name(std::string_view name) {
     if (dot != std::string_view::npos && dot != 0 && name != "..") stem = name.substr(0, dot);
     // The key is text: bytes that are not UTF-8 become U+FFFD, as they are when the file is written.
     std::string s;
-    for (std::size_t i = 0; i < stem.size();) chains::utf8_append(s, chains::utf8_next(stem, i));
+    for (std::size_t i = 0; i < stem.size();) base::utf8_append(s, base::utf8_next(stem, i));
     while (ends_with(s, "(翡翠款)")) s.resize(s.size() - std::strlen("(翡翠款)"));
     while (ends_with(s, "(珊瑚款)")) s.resize(s.size() - std::strlen("(珊瑚款)"));
     return s.empty() ? "app" : s;

@@ -5,7 +5,7 @@
 #include <cryptopp/keccak.h>
 #include <cryptopp/sha.h>
 
-#include "chains/ascii.h"
+#include "base/ascii.h"
 
 namespace chains {
 
@@ -20,7 +20,7 @@ std::array<std::uint8_t, 32> sha256d(const std::uint8_t* data, std::size_t len) 
     return second;
 }
 
-bool is_hex(char c) { return hex_digit(c) >= 0; }
+bool is_hex(char c) { return base::hex_digit(c) >= 0; }
 
 std::string base58_encode(const Bytes& bytes) {
     std::size_t zeros = 0;
@@ -109,7 +109,7 @@ bool bech32_check(std::string_view text, std::string_view hrp) {
     }
     if (upper && lower) return false;
     std::string s(text);
-    for (auto& c : s) c = ascii_lower(c);
+    for (auto& c : s) c = base::ascii_lower(c);
     auto sep = s.rfind('1');
     if (sep == std::string::npos || std::string_view(s).substr(0, sep) != hrp) return false;
     if (s.size() > 90 || s.size() - sep < 8) return false;
@@ -135,7 +135,7 @@ bool eip55_check(std::string_view hex40) {
     }
     if (!upper || !lower) return true;
     std::string low(hex40);
-    for (auto& c : low) c = ascii_lower(c);
+    for (auto& c : low) c = base::ascii_lower(c);
     std::array<std::uint8_t, 32> hash{};
     CryptoPP::Keccak_256().CalculateDigest(hash.data(), reinterpret_cast<const CryptoPP::byte*>(low.data()),
                                            low.size());
@@ -156,7 +156,7 @@ std::string tron_hex_to_base58(std::string_view text) {
     Bytes bytes;
     for (std::size_t i = 0; i < rest.size(); i += 2) {
         if (!is_hex(rest[i]) || !is_hex(rest[i + 1])) return std::string(text);
-        bytes.push_back(static_cast<std::uint8_t>(hex_digit(rest[i]) * 16 + hex_digit(rest[i + 1])));
+        bytes.push_back(static_cast<std::uint8_t>(base::hex_digit(rest[i]) * 16 + base::hex_digit(rest[i + 1])));
     }
     auto check = sha256d(bytes.data(), bytes.size());
     bytes.insert(bytes.end(), check.begin(), check.begin() + 4);
@@ -164,13 +164,13 @@ std::string tron_hex_to_base58(std::string_view text) {
 }
 
 AddressClass classify_address(std::string_view input) {
-    std::string_view t = trim_unicode(input);
+    std::string_view t = base::trim_unicode(input);
     if (t.empty()) return fail(ERR_EMPTY);
     // The prefixes are ASCII and no non-ASCII letter lower-cases into b, c, l, t or x, so an
     // ASCII lower-casing of the first bytes answers the prefix tests exactly.
-    if (starts_with_ascii_ci(t, "bc1")) return bech32_check(t, "bc") ? pass({Chain::Btc}) : fail(ERR_BC1);
-    if (starts_with_ascii_ci(t, "ltc1")) return bech32_check(t, "ltc") ? pass({Chain::Ltc}) : fail(ERR_LTC1);
-    if (starts_with_ascii_ci(t, "0x")) {
+    if (base::starts_with_ascii_ci(t, "bc1")) return bech32_check(t, "bc") ? pass({Chain::Btc}) : fail(ERR_BC1);
+    if (base::starts_with_ascii_ci(t, "ltc1")) return bech32_check(t, "ltc") ? pass({Chain::Ltc}) : fail(ERR_LTC1);
+    if (base::starts_with_ascii_ci(t, "0x")) {
         if (t.size() != 42) return fail(ERR_0X_FORM);
         for (char c : t.substr(2))
             if (!is_hex(c)) return fail(ERR_0X_FORM);

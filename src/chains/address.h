@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "chains/chain.h"
-#include "chains/utf8.h"
 
 namespace chains {
 

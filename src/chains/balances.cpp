@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ascii.h"
 #include "chains/address.h"
-#include "chains/ascii.h"
 #include "net/hosts.h"
 
 namespace chains {
@@ -46,15 +46,15 @@ std::optional<std::int64_t> read_i64(const json* v) {
 }
 
 // Optional leading '+' or '-', then decimal digits, within the signed 128-bit range.
-std::optional<i128> read_signed_decimal(std::string_view s) {
+std::optional<base::i128> read_signed_decimal(std::string_view s) {
     if (!s.empty() && s.front() == '+') {
         s.remove_prefix(1);
         if (!s.empty() && s.front() == '-') return std::nullopt;
     }
-    return parse_i128(s);
+    return base::parse_i128(s);
 }
 
-Holding row_holding(const CoinRow& row, i128 amount) {
+Holding row_holding(const CoinRow& row, base::i128 amount) {
     return Holding{std::string(row.symbol), amount, 0, row.decimals};
 }
 
@@ -100,12 +100,12 @@ BalancesResult tron_balances(std::string_view address) {
     const json* data = member(v, "data");
     if (!data || !data->is_array()) return fail(std::string(kNoBalance));
 
-    i128 trx = 0, usdt = 0;
+    base::i128 trx = 0, usdt = 0;
     const auto rows = coin_rows(Chain::Tron);
     const std::string usdt_contract(rows.size() > 1 && rows[1].contract ? *rows[1].contract : std::string_view{});
     if (!data->empty()) {
         const json& account = data->front();
-        trx = static_cast<i128>(read_u64(member(account, "balance")).value_or(0));
+        trx = static_cast<base::i128>(read_u64(member(account, "balance")).value_or(0));
         if (const json* trc20 = member(account, "trc20"); trc20 && trc20->is_array()) {
             for (const json& el : *trc20) {
                 const json* amount = member(el, usdt_contract.c_str());
@@ -156,16 +156,16 @@ net::Service evm_service(Chain chain) {
 
 }  // namespace
 
-std::optional<u128> parse_hex_u128(std::string_view s) {
+std::optional<base::u128> parse_hex_u128(std::string_view s) {
     while (s.substr(0, 2) == "0x") s.remove_prefix(2);
     while (!s.empty() && s.front() == '0') s.remove_prefix(1);
-    if (s.empty()) return u128{0};
+    if (s.empty()) return base::u128{0};
     if (s.size() > 32) return std::nullopt;
     if (s == "+" || s == "-") return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
-    u128 v = 0;
+    base::u128 v = 0;
     for (char c : s) {
-        const int d = hex_digit(c);
+        const int d = base::hex_digit(c);
         if (d < 0) return std::nullopt;
         v = (v << 4) | static_cast<unsigned>(d);  // at most 32 digits: cannot overflow
     }
@@ -188,15 +188,15 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
         return out;
     }
     const json* mempool = member(reply.value, "mempool_stats");
-    const i128 m_funded = mempool ? static_cast<i128>(read_u64(member(*mempool, "funded_txo_sum")).value_or(0)) : 0;
-    const i128 m_spent = mempool ? static_cast<i128>(read_u64(member(*mempool, "spent_txo_sum")).value_or(0)) : 0;
-    out.holding = Holding{std::string(symbol), static_cast<i128>(*funded) - static_cast<i128>(*spent),
+    const base::i128 m_funded = mempool ? static_cast<base::i128>(read_u64(member(*mempool, "funded_txo_sum")).value_or(0)) : 0;
+    const base::i128 m_spent = mempool ? static_cast<base::i128>(read_u64(member(*mempool, "spent_txo_sum")).value_or(0)) : 0;
+    out.holding = Holding{std::string(symbol), static_cast<base::i128>(*funded) - static_cast<base::i128>(*spent),
                           m_funded - m_spent, 8};
     return out;
 }
 
 std::string evm_balance_batch(Chain chain, std::string_view address) {
-    const std::string lower = ascii_lower(address);
+    const std::string lower = base::ascii_lower(address);
     const std::string hex = lower.size() > 2 ? lower.substr(2) : std::string();
     const std::string call_data = "0x70a08231" + (hex.size() < 64 ? std::string(64 - hex.size(), '0') : "") + hex;
 
@@ -243,7 +243,7 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
         if (!result || !result->is_string()) return fail("數字看不懂");
         auto value = parse_hex_u128(result->get_ref<const std::string&>());
         if (!value) return fail("數字看不懂");
-        out.holdings.push_back(row_holding(rows[i], saturate_to_i128(*value)));
+        out.holdings.push_back(row_holding(rows[i], base::saturate_to_i128(*value)));
     }
     return out;
 }
@@ -255,7 +255,7 @@ net::JsonResult xrpl_post(std::string_view body) {
 }
 
 BalancesResult fetch_balances(Chain chain, std::string_view address_text) {
-    const std::string address(trim_unicode(address_text));
+    const std::string address(base::trim_unicode(address_text));
     switch (chain) {
         case Chain::Btc:
             return single(esplora_balance(net::service_url(net::Service::EsploraBtc, "/api/address/"), address, "BTC"));

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/int128.h"
 #include "chains/chain.h"
-#include "chains/int128.h"
 #include "net/http.h"
 
 namespace chains {
@@ -18,8 +18,8 @@ namespace chains {
 // One balance row of an address on a chain.
 struct Holding {
     std::string symbol;    // a symbol of the coin table
-    i128 amount = 0;       // confirmed balance, raw units
-    i128 pending = 0;      // unconfirmed change, raw units (may be negative); 0 where not given
+    base::i128 amount = 0;       // confirmed balance, raw units
+    base::i128 pending = 0;      // unconfirmed change, raw units (may be negative); 0 where not given
     std::uint32_t decimals = 0;
     bool operator==(const Holding&) const = default;
 };
@@ -49,7 +49,7 @@ net::JsonResult xrpl_post(std::string_view body);
 // A JSON-RPC hexadecimal quantity: every leading "0x" and then every leading '0' dropped, one '+'
 // allowed, at most 32 significant hex digits. "0x" alone (what nodes answer for an empty balance)
 // is a present 0.
-std::optional<u128> parse_hex_u128(std::string_view text);
+std::optional<base::u128> parse_hex_u128(std::string_view text);
 
 // The batch body of evm_balances (compact, sorted keys), exposed for tests.
 std::string evm_balance_batch(Chain chain, std::string_view address);

@@ -77,12 +77,12 @@ std::string minute_text(std::int64_t year, int month, int day, int hour, int min
 
 }  // namespace
 
-std::string format_grouped_u128(u128 v) { return group_digits(u128_to_string(v)); }
+std::string format_grouped_u128(base::u128 v) { return group_digits(base::u128_to_string(v)); }
 
-std::string format_amount(i128 raw, std::uint32_t decimals) {
-    u128 magnitude = raw < 0 ? static_cast<u128>(0) - static_cast<u128>(raw) : static_cast<u128>(raw);
+std::string format_amount(base::i128 raw, std::uint32_t decimals) {
+    base::u128 magnitude = raw < 0 ? static_cast<base::u128>(0) - static_cast<base::u128>(raw) : static_cast<base::u128>(raw);
     // Work on the digit string: 10^decimals overflows 128 bits above 38 decimals.
-    std::string digits = u128_to_string(magnitude);
+    std::string digits = base::u128_to_string(magnitude);
     std::string int_digits, frac;
     if (decimals == 0) {
         int_digits = digits;
@@ -112,10 +112,10 @@ std::string format_twd(double x) {
     double rounded = std::round(x);  // halves away from zero
     std::string sign = rounded < 0 ? "-" : "";
     double mag = std::fabs(rounded);
-    u128 v = 0;
+    base::u128 v = 0;
     if (std::isnan(mag)) v = 0;
-    else if (mag >= 340282366920938463463374607431768211455.0) v = U128_MAX;
-    else v = static_cast<u128>(mag);
+    else if (mag >= 340282366920938463463374607431768211455.0) v = base::U128_MAX;
+    else v = static_cast<base::u128>(mag);
     return "NT$" + sign + format_grouped_u128(v);
 }
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "chains/int128.h"
+#include "base/int128.h"
 
 namespace chains {
 
 // Raw amount with the coin's decimals → "1,234.5", "<0.00000001", "-1.5"; at most 8 fraction
 // digits, cut (not rounded). Any decimals value is safe (remote token data can say 255).
-std::string format_amount(i128 raw, std::uint32_t decimals);
+std::string format_amount(base::i128 raw, std::uint32_t decimals);
 // "1,234,567".
-std::string format_grouped_u128(u128 v);
+std::string format_grouped_u128(base::u128 v);
 // "1234567" → "1,234,567"; the digits have no sign and no leading zeros (or are "0").
 std::string group_digits(std::string_view digits);
 // "NT$0.50" below 1 in magnitude, else "NT$1,235" / "NT$-1,235".

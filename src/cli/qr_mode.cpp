@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "chains/utf8.h"
-#include "qr/clipboard.h"
-#include "qr/picture_file.h"
+#include "base/utf8.h"
+#include "qr/pictures/clipboard.h"
+#include "qr/pictures/picture_file.h"
 #include "qr/scan.h"
 
 namespace cli {
@@ -35,7 +35,7 @@ std::string quoted(const std::string& s) {
     static const char* hex = "0123456789abcdef";
     std::string out = "\"";
     for (std::size_t i = 0; i < s.size();) {
-        const std::uint32_t cp = chains::utf8_next(s, i);
+        const std::uint32_t cp = base::utf8_next(s, i);
         switch (cp) {
             case '"': out += "\\\""; continue;
             case '\\': out += "\\\\"; continue;
@@ -46,7 +46,7 @@ std::string quoted(const std::string& s) {
             default: break;
         }
         if (!non_printing(cp)) {
-            chains::utf8_append(out, cp);
+            base::utf8_append(out, cp);
             continue;
         }
         std::string digits;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qr/gray_image.h"
+#include "qr/pictures/gray_image.h"
 #include "store/records.h"
 
 namespace cli {

@@ -23,15 +23,15 @@ std::string now_local_text() {
 
 // Sums of remote amounts can leave the 128-bit range (a saturated token balance plus a pending
 // change); clamp instead of wrapping into a change of the opposite sign.
-chains::i128 clamp_add(chains::i128 a, chains::i128 b) {
-    chains::i128 r;
+base::i128 clamp_add(base::i128 a, base::i128 b) {
+    base::i128 r;
     if (!__builtin_add_overflow(a, b, &r)) return r;
-    return b > 0 ? chains::I128_MAX : chains::I128_MIN;
+    return b > 0 ? base::I128_MAX : base::I128_MIN;
 }
-chains::i128 clamp_sub(chains::i128 a, chains::i128 b) {
-    chains::i128 r;
+base::i128 clamp_sub(base::i128 a, base::i128 b) {
+    base::i128 r;
     if (!__builtin_sub_overflow(a, b, &r)) return r;
-    return b < 0 ? chains::I128_MAX : chains::I128_MIN;
+    return b < 0 ? base::I128_MAX : base::I128_MIN;
 }
 
 bool is_kind(const store::ChangeEvent& e, std::string_view kind) { return e.kind == kind; }
@@ -44,13 +44,13 @@ std::optional<store::ChangeEvent> detect_balance_change(store::Snapshot& snapsho
                                                         std::optional<double> price_twd, double dust_twd, bool watch,
                                                         double watch_big) {
     const std::string key = store::snapshot_key(addr, chains::chain_key(chain), holding.symbol);
-    const chains::i128 now_balance = clamp_add(holding.amount, holding.pending);
-    const std::optional<chains::i128> old_balance = store::snapshot_amount(snapshot, key);
-    snapshot[key] = chains::i128_to_string(now_balance);  // moves on whether or not an event follows
+    const base::i128 now_balance = clamp_add(holding.amount, holding.pending);
+    const std::optional<base::i128> old_balance = store::snapshot_amount(snapshot, key);
+    snapshot[key] = base::i128_to_string(now_balance);  // moves on whether or not an event follows
 
     if (!old_balance || *old_balance == now_balance) return std::nullopt;
 
-    const chains::i128 delta = clamp_sub(now_balance, *old_balance);
+    const base::i128 delta = clamp_sub(now_balance, *old_balance);
     std::optional<double> twd;
     if (price_twd) twd = static_cast<double>(delta) / std::pow(10.0, static_cast<double>(holding.decimals)) * *price_twd;
 

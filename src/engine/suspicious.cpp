@@ -7,9 +7,9 @@
 #include <optional>
 #include <utility>
 
-#include "chains/int128.h"
+#include "base/int128.h"
+#include "base/utf8.h"
 #include "chains/texts.h"
-#include "chains/utf8.h"
 #include "engine/texts.h"
 #include "txscan/rules.h"
 
@@ -21,7 +21,7 @@ constexpr char32_t BAD_CHAR = 0xFFFD;  // what a malformed byte decodes to
 
 std::vector<char32_t> code_points(std::string_view s) {
     std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();) out.push_back(chains::utf8_next(s, i));
+    for (std::size_t i = 0; i < s.size();) out.push_back(base::utf8_next(s, i));
     return out;
 }
 
@@ -122,9 +122,9 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
 std::string fold_symbol(std::string_view symbol) {
     std::string out;
     for (std::size_t i = 0; i < symbol.size();) {
-        const char32_t c = chains::utf8_next(symbol, i);
+        const char32_t c = base::utf8_next(symbol, i);
         if (!is_letter_or_digit(c)) continue;
-        chains::utf8_append(out, fold_cyrillic(to_upper(c)));
+        base::utf8_append(out, fold_cyrillic(to_upper(c)));
     }
     return out;
 }
@@ -211,7 +211,7 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
         ev.sym = tx.symbol;
         ev.dec = tx.decimals;
         // Saturate first: a hostile amount of 2^127 or more must neither wrap nor overflow the negation.
-        const chains::i128 magnitude = chains::saturate_to_i128(tx.amount);
+        const base::i128 magnitude = base::saturate_to_i128(tx.amount);
         ev.delta = incoming ? magnitude : -magnitude;
         ev.twd = std::nullopt;
         ev.dust = false;

@@ -1,6 +1,6 @@
 #include "engine/texts.h"
 
-#include "chains/ascii.h"
+#include "base/ascii.h"
 #include "chains/chain.h"
 #include "chains/texts.h"
 #include "store/records.h"
@@ -13,7 +13,7 @@ bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 
 
 std::string normalize_address(std::string_view a) {
     if (a.size() >= 2 && a[0] == '0' && (a[1] == 'x' || a[1] == 'X')) {
-        return chains::ascii_lower(a.substr(2));
+        return base::ascii_lower(a.substr(2));
     }
     return std::string(a);
 }

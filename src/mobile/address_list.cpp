@@ -144,7 +144,7 @@ void copy_address_button(const std::string& addr, std::optional<app::Notice>& st
     app::copy_address_button(addr, status, engine::short_addr(addr));
 }
 
-void address_detail(const std::string& symbol, std::optional<chains::i128> amount, std::uint32_t decimals,
+void address_detail(const std::string& symbol, std::optional<base::i128> amount, std::uint32_t decimals,
                     const app::App& app) {
     ui::label(symbol, ui::strong());
     ImGui::SameLine();

@@ -12,7 +12,7 @@
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/ui_action.h"
-#include "chains/int128.h"
+#include "base/int128.h"
 
 namespace mobile {
 
@@ -42,7 +42,7 @@ void address_row(const std::string& note, const std::string& addr, const app::Ap
 void copy_address_button(const std::string& addr, std::optional<app::Notice>& status);
 
 // One coin line: symbol, amount (or "尚未查詢") and its value when the coin has a price.
-void address_detail(const std::string& symbol, std::optional<chains::i128> amount, std::uint32_t decimals,
+void address_detail(const std::string& symbol, std::optional<base::i128> amount, std::uint32_t decimals,
                     const app::App& app);
 
 }  // namespace mobile

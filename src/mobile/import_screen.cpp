@@ -3,8 +3,8 @@
 #include <imgui.h>
 
 #include "app/shell/host.h"
-#include "app/state/import_box.h"
-#include "app/state/import_clicks.h"
+#include "app/state/import/import_box.h"
+#include "app/state/import/import_clicks.h"
 #include "app/views/import_window.h"
 #include "app/widgets/widgets.h"
 

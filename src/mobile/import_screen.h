@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/state/app_state.h"
-#include "app/state/import_host.h"
+#include "app/state/import/import_host.h"
 #include "app/state/ui_action.h"
 
 namespace mobile {

@@ -1,6 +1,6 @@
 #include "notify/texts.h"
 
-#include "chains/utf8.h"
+#include "base/utf8.h"
 
 namespace notify {
 
@@ -11,12 +11,12 @@ std::string fit_field(std::string_view text, std::size_t capacity) {
     std::size_t units = 0;
     std::size_t i = 0;
     while (i < text.size()) {
-        const char32_t cp = chains::utf8_next(text, i);
+        const char32_t cp = base::utf8_next(text, i);
         if (cp == 0) continue;
         const std::size_t width = cp > 0xFFFF ? 2 : 1;
         if (units + width > limit) break;
         units += width;
-        chains::utf8_append(out, cp);
+        base::utf8_append(out, cp);
     }
     return out;
 }

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "chains/ascii.h"
+#include "base/ascii.h"
 #include "sys/process.h"
 
 namespace platform {
 
 bool is_openable_url(std::string_view url) {
     // The scheme is matched without regard to case, as links are checked before they get here.
-    if (url.size() <= 8 || chains::ascii_lower(url.substr(0, 8)) != "https://") return false;
+    if (url.size() <= 8 || base::ascii_lower(url.substr(0, 8)) != "https://") return false;
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7F || c == ' ') return false;
     return true;

@@ -6,7 +6,7 @@
 
 #include "platform/file_dialog.h"
 #include "platform/portal_request.h"
-#include "qr/clipboard_linux.h"
+#include "qr/pictures/clipboard_linux.h"
 #include "sys/process.h"
 
 namespace platform {

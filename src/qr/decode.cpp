@@ -7,11 +7,11 @@
 
 #include <ZXing/ReadBarcode.h>
 
-#include "chains/utf8.h"
+#include "base/utf8.h"
 
 namespace qr {
 
-bool is_valid_utf8(const std::string& s) { return chains::is_valid_utf8(s); }
+bool is_valid_utf8(const std::string& s) { return base::is_valid_utf8(s); }
 
 std::vector<std::string> decode_all(const GrayImage& image) {
     std::vector<std::string> texts;
@@ -31,7 +31,7 @@ std::vector<std::string> decode_all(const GrayImage& image) {
             if (!r.isValid()) continue;
             const ZXing::ByteArray& bytes = r.bytes();
             std::string text(bytes.begin(), bytes.end());
-            if (!is_valid_utf8(text)) continue;
+            if (!base::is_valid_utf8(text)) continue;
             if (std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
             texts.push_back(std::move(text));
         }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "qr/gray_image.h"
+#include "qr/pictures/gray_image.h"
 
 namespace qr {
 

@@ -18,7 +18,7 @@ bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.
 }  // namespace
 
 bool starts_with_hash(std::string_view text) {
-    std::string_view t = chains::trim_unicode(text);
+    std::string_view t = base::trim_unicode(text);
     return !t.empty() && t[0] == '#';
 }
 
@@ -27,7 +27,7 @@ std::size_t non_blank_lines(std::string_view text) {
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         std::size_t stop = end == std::string_view::npos ? text.size() : end;
-        if (!chains::trim_unicode(text.substr(start, stop - start)).empty()) ++count;
+        if (!base::trim_unicode(text.substr(start, stop - start)).empty()) ++count;
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

@@ -31,7 +31,7 @@ QrScan read_decoded_text(const std::string& text) {
             return out;
         }
     }
-    const std::string_view trimmed = chains::trim_unicode(text);
+    const std::string_view trimmed = base::trim_unicode(text);
     for (std::string& candidate : link_candidates(trimmed)) {
         if (candidate.empty() || !chains::classify_address(candidate).ok()) continue;
         out.entries.push_back(store::AddressEntry{"", std::move(candidate), "", false});

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qr/gray_image.h"
+#include "qr/pictures/gray_image.h"
 #include "store/list_text.h"
 #include "store/records.h"
 

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/int128.h"
 #include "chains/address.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
-#include "chains/int128.h"
 #include "chains/prices.h"
 #include "chains/texts.h"
 #include "selftest/blocks.h"
@@ -80,8 +80,8 @@ void check_addresses(CheckList& out) {
 }
 
 void check_number_texts(CheckList& out) {
-    using chains::i128;
-    i128 big = 1000;
+    using base::i128;
+    base::i128 big = 1000;
     for (int i = 0; i < 18; ++i) big *= 10;  // 10^21: beyond 64 bits
 
     add_check(out, chains::format_amount(123456789, 8) == "1.23456789", "小數格式");

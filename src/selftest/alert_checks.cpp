@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "chains/chain.h"
 #include "chains/balances.h"
+#include "chains/chain.h"
 #include "engine/change_detect.h"
 #include "engine/suspicious.h"
 #include "engine/tx_seen.h"
@@ -16,7 +16,7 @@ namespace selftest {
 
 void check_balance_alerts(CheckList& out) {
     store::Snapshot snap;
-    auto call = [&](bool cold, chains::i128 amount) {
+    auto call = [&](bool cold, base::i128 amount) {
         chains::Holding h{"BTC", amount, 0, 8};
         return engine::detect_balance_change(snap, "A", "", cold, chains::Chain::Btc, h, std::nullopt, 30.0,
                                              false, 0.0);

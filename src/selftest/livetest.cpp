@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
+#include "base/utf8.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
 #include "chains/prices_feed.h"
 #include "chains/texts.h"
-#include "chains/utf8.h"
 #include "engine/suspicious.h"
 #include "engine/tx_seen.h"
 #include "selftest/samples.h"
@@ -169,7 +169,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
 
     // 9. Balances of the sample addresses.
     for (const auto& s : SAMPLES) {
-        const std::string who = std::string(chains::chain_name(s.chain)) + " " + chains::utf8_head(s.address, 10) + "…：";
+        const std::string who = std::string(chains::chain_name(s.chain)) + " " + base::utf8_head(s.address, 10) + "…：";
         auto r = chains::fetch_balances(s.chain, s.address);
         if (r.ok()) {
             std::string text;
@@ -186,7 +186,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
     engine::TxSeenState seen = engine::new_tx_seen_state();
     for (const auto& s : SAMPLES) {
         if (s.chain == Chain::Ltc && s.address[0] == '3') continue;
-        const std::string who = std::string(chains::chain_name(s.chain)) + " " + chains::utf8_head(s.address, 10) + "…：";
+        const std::string who = std::string(chains::chain_name(s.chain)) + " " + base::utf8_head(s.address, 10) + "…：";
         auto r = txscan::fetch_recent_txs(s.chain, s.address, txscan::TxScanMode::FirstScan, 0, io.sleep);
         if (const auto* txs = tx_list(r)) {
             const store::AddressEntry entry{"", s.address, "", false};
@@ -195,12 +195,12 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
             if (!txs->empty()) {
                 const auto& t = txs->front();
                 newest = "最新：" + chains::local_time_text(t.time) + " " +
-                         chains::format_amount(chains::saturate_to_i128(t.amount), t.decimals) + " " + t.symbol + " " +
-                         chains::utf8_head(t.from, 8) + "…→" + chains::utf8_head(t.to, 8) + "…";
+                         chains::format_amount(base::saturate_to_i128(t.amount), t.decimals) + " " + t.symbol + " " +
+                         base::utf8_head(t.from, 8) + "…→" + base::utf8_head(t.to, 8) + "…";
             }
             line("[OK] 交易明細 " + who + std::to_string(txs->size()) + " 筆，可疑 " + std::to_string(events.size()) +
                  " 筆\u3000" + newest);
-            if (!events.empty()) line("      例：" + chains::utf8_head(events.front().note, 120));
+            if (!events.empty()) line("      例：" + base::utf8_head(events.front().note, 120));
         } else {
             line("[X ] 交易明細 " + who + std::get<txscan::Err>(r).text);
             ++failed;

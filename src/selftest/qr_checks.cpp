@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "qr/dib.h"
 #include "qr/encode.h"
+#include "qr/pictures/dib.h"
 #include "qr/scan.h"
 #include "selftest/samples.h"
 #include "store/list_text.h"

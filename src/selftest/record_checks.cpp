@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/state/scan_tasks.h"
+#include "app/state/query/scan_tasks.h"
+#include "base/int128.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
-#include "chains/int128.h"
 #include "engine/change_detect.h"
 #include "selftest/blocks.h"
 #include "selftest/clock.h"
@@ -75,7 +75,7 @@ void check_stored_records(CheckList& out, RecordState& st) {
         add_check(out, ok, "地址清單存檔讀回");
     }
     {
-        chains::i128 delta = -static_cast<chains::i128>(1234567890123456789ULL) * 1000 - 12;
+        base::i128 delta = -static_cast<base::i128>(1234567890123456789ULL) * 1000 - 12;
         store::ChangeEvent ev;
         ev.time = wall_clock_text(std::time(nullptr));
         ev.label = "x";
@@ -209,7 +209,7 @@ void check_watch_groups(CheckList& out, RecordState& st) {
     }
 
     store::Snapshot snap;
-    auto call = [&](chains::i128 amount, std::optional<double> price, const char* label, bool cold) {
+    auto call = [&](base::i128 amount, std::optional<double> price, const char* label, bool cold) {
         chains::Holding h{"BTC", amount, 0, 8};
         return engine::detect_balance_change(snap, "W", label, cold, chains::Chain::Btc, h, price, 30.0,
                                              true, 500.0);

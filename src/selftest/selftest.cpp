@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "selftest/qr_checks.h"
 #include "selftest/blocks.h"
 #include "selftest/folder.h"
+#include "selftest/qr_checks.h"
 #include "selftest/report.h"
 #include "store/data_dir.h"
 

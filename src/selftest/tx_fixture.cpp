@@ -3,7 +3,7 @@
 namespace selftest {
 
 txscan::TxRecord tx_fixture(const std::string& txid, const std::string& symbol, const std::string& from,
-                            const std::string& to, bool listed, chains::u128 amount) {
+                            const std::string& to, bool listed, base::u128 amount) {
     txscan::TxRecord t;
     t.amount = amount;
     t.txid = txid;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "chains/utf8.h"
+#include "base/utf8.h"
 #include "store/json_file.h"
 #include "store/lenient.h"
 
@@ -25,7 +25,7 @@ std::optional<AddressEntry> read_address_entry(const json& element) {
     e.addr = std::move(*addr);
     e.label = L::string_of(L::member(element, "label")).value_or("");
     auto group = L::string_of(L::member(element, "group"));
-    e.group = group ? std::string(chains::trim_unicode(*group)) : std::string();
+    e.group = group ? std::string(base::trim_unicode(*group)) : std::string();
     if (e.group.empty()) e.group = default_group_name();
     e.cold = L::bool_of(L::member(element, "cold")).value_or(false);
     return e;
@@ -45,7 +45,7 @@ std::optional<Group> read_group(const json& element) {
     auto name = L::string_of(L::member(element, "name"));
     if (!name) return std::nullopt;
     Group g;
-    g.name = std::string(chains::trim_unicode(*name));
+    g.name = std::string(base::trim_unicode(*name));
     if (g.name.empty()) return std::nullopt;
     g.watch = L::bool_of(L::member(element, "watch")).value_or(false);
     g.big = std::clamp(L::number_of(L::member(element, "big")).value_or(DEFAULT_GROUP_BIG), 0.0, GROUP_BIG_MAX);

@@ -48,7 +48,7 @@ WriteResult save_events(const std::vector<ChangeEvent>& events) {
             {"addr", ev.addr},
             {"chain", ev.chain},
             {"dec", ev.dec},
-            {"delta", chains::i128_to_string(ev.delta)},
+            {"delta", base::i128_to_string(ev.delta)},
             {"dust", ev.dust},
             {"kind", ev.kind},
             {"label", ev.label},

@@ -5,9 +5,9 @@
 #include <limits>
 #include <string_view>
 
-#include "chains/prices.h"
 #include "chains/address.h"
 #include "chains/chain.h"
+#include "chains/prices.h"
 #include "chains/texts.h"
 
 #include "store/history_file.h"
@@ -65,7 +65,7 @@ namespace {
 
 // The BitoPro pair of a coin's NT$ price: "USDC.e" is priced as USDC.
 json row_json(const DailyRow& r) {
-    return json::array({r.addr, r.chain, r.sym, r.dec, chains::i128_to_string(r.amount),
+    return json::array({r.addr, r.chain, r.sym, r.dec, base::i128_to_string(r.amount),
                         r.price ? L::finite_or_null(*r.price) : json(nullptr)});
 }
 
@@ -121,7 +121,7 @@ WriteResult record_history_at(const std::vector<AddressEntry>& own, const Snapsh
     History history = read_history(true);
 
     // Runs closer together than ten minutes (or a clock set back) refresh the last point.
-    if (!history.total.empty() && static_cast<chains::i128>(now) - history.total.back().first < 600) {
+    if (!history.total.empty() && static_cast<base::i128>(now) - history.total.back().first < 600) {
         history.total.back() = {now, total};
     } else {
         history.total.emplace_back(now, total);

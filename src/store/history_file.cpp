@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chains/utf8.h"
+#include "base/utf8.h"
 #include "store/lenient.h"
 
 namespace store::history_file {
@@ -197,7 +197,7 @@ private:
             if (c < 0x20) return false;
             if (c >= 0x80) {
                 char32_t cp = 0;
-                std::size_t n = chains::utf8_decode_at(std::string_view(p_, static_cast<std::size_t>(e_ - p_)), 0, cp);
+                std::size_t n = base::utf8_decode_at(std::string_view(p_, static_cast<std::size_t>(e_ - p_)), 0, cp);
                 if (n == 0) return false;
                 if (out) out->append(p_, n);
                 p_ += n;
@@ -228,7 +228,7 @@ private:
                         if (!hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                     }
-                    if (out) chains::utf8_append(*out, cp);
+                    if (out) base::utf8_append(*out, cp);
                     continue;
                 }
                 default: return false;
@@ -475,7 +475,7 @@ bool put_string(std::string& out, std::string_view s) {
         unsigned char c = *p;
         if (c >= 0x80) {
             char32_t cp = 0;
-            std::size_t n = chains::utf8_decode_at(std::string_view(reinterpret_cast<const char*>(p),
+            std::size_t n = base::utf8_decode_at(std::string_view(reinterpret_cast<const char*>(p),
                                                                     static_cast<std::size_t>(e - p)), 0, cp);
             if (n == 0) return false;
             out.append(reinterpret_cast<const char*>(p), n);

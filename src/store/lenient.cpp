@@ -51,7 +51,7 @@ std::optional<std::uint64_t> uint64_of(const json* v) {
     return std::nullopt;
 }
 
-std::optional<chains::i128> parse_signed_amount(std::string_view s) {
+std::optional<base::i128> parse_signed_amount(std::string_view s) {
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -60,7 +60,7 @@ std::optional<chains::i128> parse_signed_amount(std::string_view s) {
     if (s.empty()) return std::nullopt;
     // Whole blocks of 18 digits in 64-bit arithmetic: history files hold a hundred thousand of
     // these, and digit-by-digit 128-bit arithmetic was a large share of reading them.
-    chains::u128 v = 0;
+    base::u128 v = 0;
     std::size_t first = s.size() % 18 == 0 ? 18 : s.size() % 18;
     for (std::size_t at = 0; at < s.size();) {
         std::size_t len = at == 0 ? first : 18;
@@ -72,22 +72,22 @@ std::optional<chains::i128> parse_signed_amount(std::string_view s) {
         }
         std::uint64_t scale = 1;
         for (std::size_t k = 0; k < len; ++k) scale *= 10;
-        if (v > (chains::U128_MAX - block) / scale) return std::nullopt;
+        if (v > (base::U128_MAX - block) / scale) return std::nullopt;
         v = v * scale + block;
         at += len;
     }
-    constexpr auto limit = static_cast<chains::u128>(chains::I128_MAX);
+    constexpr auto limit = static_cast<base::u128>(base::I128_MAX);
     if (negative) {
         if (v > limit + 1) return std::nullopt;
-        return static_cast<chains::i128>(static_cast<chains::u128>(0) - v);
+        return static_cast<base::i128>(static_cast<base::u128>(0) - v);
     }
     if (v > limit) return std::nullopt;
-    return static_cast<chains::i128>(v);
+    return static_cast<base::i128>(v);
 }
 
-void append_amount(std::string& out, chains::i128 value) {
-    chains::u128 mag = value < 0 ? static_cast<chains::u128>(0) - static_cast<chains::u128>(value)
-                                 : static_cast<chains::u128>(value);
+void append_amount(std::string& out, base::i128 value) {
+    base::u128 mag = value < 0 ? static_cast<base::u128>(0) - static_cast<base::u128>(value)
+                                 : static_cast<base::u128>(value);
     if (value < 0) out.push_back('-');
     constexpr std::uint64_t BLOCK = 10000000000000000000ULL;  // 10^19
     std::uint64_t parts[3];

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chains/int128.h"
+#include "base/int128.h"
 
 namespace store::lenient {
 
@@ -26,9 +26,9 @@ std::optional<std::int64_t> int64_of(const nlohmann::json* v);
 std::optional<std::uint64_t> uint64_of(const nlohmann::json* v);
 
 // Optional leading '+' or '-', then decimal digits only, within the signed 128-bit range.
-std::optional<chains::i128> parse_signed_amount(std::string_view s);
+std::optional<base::i128> parse_signed_amount(std::string_view s);
 // Appends the signed decimal text of an amount ("-" for negatives, no "+").
-void append_amount(std::string& out, chains::i128 value);
+void append_amount(std::string& out, base::i128 value);
 
 // A float for writing: the number, or null when it is not finite.
 nlohmann::json finite_or_null(double v);

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
+#include "base/utf8.h"
 #include "chains/address.h"
-#include "chains/utf8.h"
 
 namespace store {
 
@@ -41,8 +41,8 @@ std::vector<std::string_view> tokens_of(std::string_view line) {
     std::size_t start = 0, i = 0;
     while (i < line.size()) {
         const std::size_t at = i;
-        char32_t c = chains::utf8_next(line, i);
-        if (chains::is_unicode_space(c) || c == U',' || c == U';' || c == U'，') {
+        char32_t c = base::utf8_next(line, i);
+        if (base::is_unicode_space(c) || c == U',' || c == U';' || c == U'，') {
             if (at > start) tokens.push_back(line.substr(start, at - start));
             start = i;
         }
@@ -79,7 +79,7 @@ struct LineReading {
 
 LineReading read_line(std::string_view raw) {
     LineReading out;
-    std::string_view line = skip_boms(chains::trim_unicode(raw));
+    std::string_view line = skip_boms(base::trim_unicode(raw));
     if ((out.header = parse_group_header(line))) return out;
     if (line.empty() || line.front() == '#') return out;
     auto tokens = tokens_of(line);
@@ -209,9 +209,9 @@ std::string list_entry_line(const AddressEntry& e) {
 }
 
 std::optional<GroupHeader> parse_group_header(std::string_view line) {
-    std::string_view s = skip_boms(chains::trim_unicode(line));
+    std::string_view s = skip_boms(base::trim_unicode(line));
     if (s.empty() || s.front() != '#') return std::nullopt;
-    s = chains::trim_unicode(s.substr(1));
+    s = base::trim_unicode(s.substr(1));
     bool watch = false;
     if (s.substr(0, 6) == "群組") watch = false;
     else if (s.substr(0, 6) == "觀察") watch = true;
@@ -222,8 +222,8 @@ std::optional<GroupHeader> parse_group_header(std::string_view line) {
         else if (s.substr(0, 3) == "：" || s.substr(0, 3) == "\u3000") s.remove_prefix(3);
         else break;
     }
-    s = chains::trim_unicode(s);
-    if (s.empty() || chains::utf8_length(s) > 40) return std::nullopt;
+    s = base::trim_unicode(s);
+    if (s.empty() || base::utf8_length(s) > 40) return std::nullopt;
     return GroupHeader{std::string(s), watch};
 }
 

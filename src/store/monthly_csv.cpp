@@ -16,25 +16,25 @@ namespace store {
 
 namespace {
 
-using chains::i128;
+using base::i128;
 
 const char* HEADER = "月份,結算日,群組,備註,地址,鏈,幣,月底數量,月底台幣單價,月底台幣價值,當月轉入,當月轉出\r\n";
 
 struct Flow {
-    i128 in = 0;
-    i128 out = 0;
+    base::i128 in = 0;
+    base::i128 out = 0;
 };
 using FlowKey = std::tuple<std::string, std::string, std::string, std::string>;  // month, addr, chain, sym
 
-i128 saturating_add(i128 a, i128 b) {
-    i128 r = 0;
-    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? chains::I128_MAX : chains::I128_MIN;
+base::i128 saturating_add(base::i128 a, base::i128 b) {
+    base::i128 r = 0;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? base::I128_MAX : base::I128_MIN;
     return r;
 }
 
 std::string month_of(const std::string& text) { return text.substr(0, 7); }
 
-std::string amount_text(i128 v, std::uint32_t dec) {
+std::string amount_text(base::i128 v, std::uint32_t dec) {
     std::string s = chains::format_amount(v, dec);
     std::string out;
     out.reserve(s.size());
@@ -103,7 +103,7 @@ std::string monthly_csv_from(const DailyMap& daily, const std::vector<AddressEnt
         if (e.kind == "whale" || e.kind == "poison") continue;
         auto& f = flows[FlowKey{month, e.addr, e.chain, e.sym}];
         if (e.delta > 0) f.in = saturating_add(f.in, e.delta);
-        else if (e.delta < 0) f.out = saturating_add(f.out, e.delta == chains::I128_MIN ? chains::I128_MAX : -e.delta);
+        else if (e.delta < 0) f.out = saturating_add(f.out, e.delta == base::I128_MIN ? base::I128_MAX : -e.delta);
     }
 
     std::string text = HEADER;

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chains/int128.h"
+#include "base/int128.h"
 
 namespace store {
 
@@ -49,7 +49,7 @@ struct ChangeEvent {
     std::string chain;  // chain key; an unknown key is kept as read
     std::string sym;
     std::uint32_t dec = 0;
-    chains::i128 delta = 0;     // raw units, positive = incoming
+    base::i128 delta = 0;     // raw units, positive = incoming
     std::optional<double> twd;  // NT$ value of delta when a price was known
     bool dust = false;
     std::string kind;  // "" ordinary, "out" cold-wallet outflow, "whale", "poison"
@@ -84,7 +84,7 @@ struct DailyRow {
     std::string chain;  // chain key
     std::string sym;
     std::uint32_t dec = 0;
-    chains::i128 amount = 0;      // raw balance, confirmed plus pending
+    base::i128 amount = 0;      // raw balance, confirmed plus pending
     std::optional<double> price;  // NT$ per whole coin, none when no price was known
     bool operator==(const DailyRow&) const = default;
 };

@@ -28,13 +28,13 @@ std::string snapshot_key(std::string_view addr, std::string_view chain_key, std:
     return key;
 }
 
-std::optional<chains::i128> snapshot_amount(const Snapshot& snapshot, const std::string& key) {
+std::optional<base::i128> snapshot_amount(const Snapshot& snapshot, const std::string& key) {
     auto it = snapshot.find(key);
     if (it == snapshot.end()) return std::nullopt;
     return snapshot_value_amount(it->second);
 }
 
-std::optional<chains::i128> snapshot_value_amount(const json& value) {
+std::optional<base::i128> snapshot_value_amount(const json& value) {
     if (!value.is_string()) return std::nullopt;
     return lenient::parse_signed_amount(value.get_ref<const std::string&>());
 }

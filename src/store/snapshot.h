@@ -18,8 +18,8 @@ std::string snapshot_key(std::string_view addr, std::string_view chain_key, std:
 
 // The stored raw balance of a key; none when the key is missing, its value is not a string or
 // the string is not a signed decimal integer within range (such a value counts as no balance).
-std::optional<chains::i128> snapshot_amount(const Snapshot& snapshot, const std::string& key);
+std::optional<base::i128> snapshot_amount(const Snapshot& snapshot, const std::string& key);
 // The same for a value already found.
-std::optional<chains::i128> snapshot_value_amount(const nlohmann::json& value);
+std::optional<base::i128> snapshot_value_amount(const nlohmann::json& value);
 
 }  // namespace store

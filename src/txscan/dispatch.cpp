@@ -21,7 +21,7 @@ std::string node_url(net::Service s) { return net::service_url(s, "/"); }
 
 TxFetchResult fetch_recent_txs(chains::Chain chain, std::string_view address, TxScanMode mode,
                                std::uint64_t cursor, const SleepFn& sleep) {
-    address = chains::trim_unicode(address);
+    address = base::trim_unicode(address);
     using chains::Chain;
     switch (chain) {
         case Chain::Btc: return fetch_esplora_txs(esplora_base(net::Service::EsploraBtc), address, chain);

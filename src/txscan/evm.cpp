@@ -5,7 +5,7 @@
 #include <map>
 #include <numeric>
 
-#include "chains/ascii.h"
+#include "base/ascii.h"
 #include "chains/chain.h"
 #include "chains/texts.h"
 #include "net/hosts.h"
@@ -33,25 +33,25 @@ std::string_view strip_0x(std::string_view s) {
 // An unsigned 32-bit decimal text with an optional leading '+'.
 std::optional<std::uint32_t> decimal_u32(std::string_view s) {
     if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-    auto v = chains::parse_u128(s);
+    auto v = base::parse_u128(s);
     if (!v || *v > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
     return static_cast<std::uint32_t>(*v);
 }
 
 // A Transfer log's value: "0x" and hexadecimal digits, at most 128 bits. None when unreadable,
 // which is not the same as a zero-value transfer.
-std::optional<chains::u128> log_amount(const json* data) {
+std::optional<base::u128> log_amount(const json* data) {
     auto text = jr::text(data);
     if (!text) return std::nullopt;
     std::string_view s = strip_0x(*text);
     while (!s.empty() && s.front() == '0') s.remove_prefix(1);
-    if (s.empty()) return chains::u128{0};
+    if (s.empty()) return base::u128{0};
     if (s.size() > 32) return std::nullopt;
-    chains::u128 v = 0;
+    base::u128 v = 0;
     for (char c : s) {
-        int d = chains::hex_digit(c);
+        int d = base::hex_digit(c);
         if (d < 0) return std::nullopt;
-        v = (v << 4) | static_cast<chains::u128>(d);
+        v = (v << 4) | static_cast<base::u128>(d);
     }
     return v;
 }
@@ -105,7 +105,7 @@ std::uint64_t parse_hex_quantity(const json& v) {
     if (s.empty()) return 0;
     std::uint64_t out = 0;
     for (char c : s) {
-        int d = chains::hex_digit(c);
+        int d = base::hex_digit(c);
         if (d < 0 || (out >> 60) != 0) return 0;
         out = (out << 4) | static_cast<std::uint64_t>(d);
     }
@@ -211,7 +211,7 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> scan_windows(std::uint64_t 
 
 std::string address_topic(std::string_view address) {
     // Lower case first, so that an address written "0X…" loses its prefix too.
-    const std::string lower = chains::ascii_lower(address);
+    const std::string lower = base::ascii_lower(address);
     std::string hex(strip_0x(lower));
     if (hex.size() < 64) hex.insert(0, 64 - hex.size(), '0');
     return "0x" + hex;

@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "chains/chain.h"
+#include "net/http.h"
 #include "txscan/pacing.h"
 #include "txscan/records.h"
-#include "net/http.h"
 
 namespace txscan {
 

@@ -28,6 +28,6 @@ bool is_true(const json* v) { return v != nullptr && v->is_boolean() && v->get<b
 bool is_array(const json* v) { return v != nullptr && v->is_array(); }
 bool is_object(const json* v) { return v != nullptr && v->is_object(); }
 
-std::optional<chains::u128> decimal_u128(std::string_view s) { return chains::parse_u128(s); }
+std::optional<base::u128> decimal_u128(std::string_view s) { return base::parse_u128(s); }
 
 }  // namespace txscan::jr

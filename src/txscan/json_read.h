@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chains/int128.h"
+#include "base/int128.h"
 
 namespace txscan::jr {
 
@@ -39,6 +39,6 @@ bool is_array(const json* v);
 bool is_object(const json* v);
 
 // An unsigned decimal number of plain digits that fits in 128 bits.
-std::optional<chains::u128> decimal_u128(std::string_view s);
+std::optional<base::u128> decimal_u128(std::string_view s);
 
 }  // namespace txscan::jr

@@ -8,14 +8,14 @@
 #include <variant>
 #include <vector>
 
-#include "chains/int128.h"
+#include "base/int128.h"
 
 namespace txscan {
 
 // One transaction of a watched address. The amount is a magnitude; the direction follows from
 // `from` and `to` compared with the watched address (see txscan::same_address).
 struct TxRecord {
-    chains::u128 amount = 0;              // raw units of the coin (millionths for XRP issued currencies)
+    base::u128 amount = 0;              // raw units of the coin (millionths for XRP issued currencies)
     std::string txid;                     // "" when the service gives none
     std::string symbol;                   // coin-table symbol for listed coins, else the service's, "?" when none
     std::string from;                     // "（挖礦）" for newly mined UTXO coins
@@ -52,7 +52,7 @@ enum class TxScanMode : std::uint8_t { FirstScan = 0, Incremental = 1 };
 // One input or output of a UTXO transaction that names an address and carries an integer value.
 struct UtxoLeg {
     std::string address;
-    chains::i128 value = 0;
+    base::i128 value = 0;
 
     bool operator==(const UtxoLeg&) const = default;
 };

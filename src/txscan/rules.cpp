@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "chains/ascii.h"
+#include "base/ascii.h"
 
 namespace txscan {
 
@@ -21,7 +21,7 @@ std::string explorer_origin(chains::Chain chain) {
 bool same_address(std::string_view a, std::string_view b) {
     bool hex = a.size() >= 2 && a[0] == '0' && (a[1] == 'x' || a[1] == 'X');
     if (!hex) return a == b;
-    return chains::equal_ascii_ci(a, b);
+    return base::equal_ascii_ci(a, b);
 }
 
 void sort_newest_first(std::vector<TxRecord>& txs) {

@@ -5,9 +5,9 @@
 #include "chains/address.h"
 #include "chains/chain.h"
 #include "net/hosts.h"
+#include "net/http.h"
 #include "txscan/json_read.h"
 #include "txscan/rules.h"
-#include "net/http.h"
 
 namespace txscan {
 
@@ -44,7 +44,7 @@ std::string tron_base58(const json* hex) { return chains::tron_hex_to_base58(jr:
 
 }  // namespace
 
-std::optional<chains::u128> read_decimal_micros(std::string_view text) {
+std::optional<base::u128> read_decimal_micros(std::string_view text) {
     while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
     while (!text.empty() && text.front() == '-') text.remove_prefix(1);
@@ -60,11 +60,11 @@ std::optional<chains::u128> read_decimal_micros(std::string_view text) {
     six.resize(6, '0');
     digits += six;
     std::size_t nz = digits.find_first_not_of('0');
-    if (nz == std::string::npos) return chains::u128{0};
-    return chains::parse_u128(std::string_view(digits).substr(nz));
+    if (nz == std::string::npos) return base::u128{0};
+    return base::parse_u128(std::string_view(digits).substr(nz));
 }
 
-chains::u128 parse_decimal_micros(std::string_view text) { return read_decimal_micros(text).value_or(0); }
+base::u128 parse_decimal_micros(std::string_view text) { return read_decimal_micros(text).value_or(0); }
 
 // ---- TRON ----
 
@@ -121,7 +121,7 @@ std::vector<TxRecord> tron_native_records(const json& reply) {
         r.from = tron_base58(jr::path(value, {"owner_address"}));
         r.to = tron_base58(jr::path(value, {"to_address"}));
         auto sun = jr::int64(jr::path(value, {"amount"}));
-        r.amount = sun && *sun > 0 ? static_cast<chains::u128>(*sun) : 0;
+        r.amount = sun && *sun > 0 ? static_cast<base::u128>(*sun) : 0;
         r.symbol = "TRX";
         r.decimals = 6;
         r.listed = true;

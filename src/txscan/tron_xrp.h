@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "chains/int128.h"
+#include "base/int128.h"
 #include "net/http.h"
 #include "txscan/pacing.h"
 #include "txscan/records.h"
@@ -19,9 +19,9 @@ namespace txscan {
 
 // A decimal text in millionths: the sign is dropped, digits after the sixth decimal are cut off;
 // 0 when the text is not such a number.
-chains::u128 parse_decimal_micros(std::string_view text);
+base::u128 parse_decimal_micros(std::string_view text);
 // The same reading, but none when the text is not a number (an amount that cannot be read).
-std::optional<chains::u128> read_decimal_micros(std::string_view text);
+std::optional<base::u128> read_decimal_micros(std::string_view text);
 
 std::vector<TxRecord> tron_token_records(const nlohmann::json& reply);
 std::vector<TxRecord> tron_native_records(const nlohmann::json& reply);

@@ -1,6 +1,6 @@
 #include "txscan/utxo.h"
 
-#include "chains/ascii.h"
+#include "base/ascii.h"
 #include "chains/chain.h"
 #include "chains/texts.h"
 #include "net/hosts.h"
@@ -19,7 +19,7 @@ std::optional<UtxoLeg> leg_of(const json* address, const json* value) {
     auto a = jr::text(address);
     auto v = jr::int64(value);
     if (!a || !v) return std::nullopt;
-    return UtxoLeg{*a, static_cast<chains::i128>(*v)};
+    return UtxoLeg{*a, static_cast<base::i128>(*v)};
 }
 
 // BlockCypher lists the addresses of a leg; only the first one counts.
@@ -34,11 +34,11 @@ const json* first_address(const json& leg) {
 // their upper-case form names the same address as the lower-case form the services return.
 bool leg_is_address(std::string_view leg, std::string_view address) {
     if (leg == address) return true;
-    bool bech32 = chains::starts_with_ascii_ci(address, "bc1") || chains::starts_with_ascii_ci(address, "ltc1");
-    return bech32 && chains::equal_ascii_ci(leg, address);
+    bool bech32 = base::starts_with_ascii_ci(address, "bc1") || base::starts_with_ascii_ci(address, "ltc1");
+    return bech32 && base::equal_ascii_ci(leg, address);
 }
 
-chains::u128 magnitude(chains::i128 v) { return v > 0 ? static_cast<chains::u128>(v) : 0; }
+base::u128 magnitude(base::i128 v) { return v > 0 ? static_cast<base::u128>(v) : 0; }
 
 std::vector<UtxoLeg> legs(const json& tx, const char* key, std::optional<UtxoLeg> (*read)(const json&)) {
     std::vector<UtxoLeg> out;
@@ -71,7 +71,7 @@ std::optional<UtxoLeg> read_blockcypher_output(const json& output) {
 
 TxRecord utxo_tx_record(std::string_view address, chains::Chain chain, std::string txid, std::int64_t time,
                         bool pending, const std::vector<UtxoLeg>& inputs, const std::vector<UtxoLeg>& outputs) {
-    chains::i128 spent = 0, received = 0;
+    base::i128 spent = 0, received = 0;
     for (const auto& l : inputs)
         if (leg_is_address(l.address, address)) spent += l.value;
     for (const auto& l : outputs)

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "qr/png_write.h"
+#include "qr/pictures/png_write.h"
 
 namespace viewtest {
 

@@ -1,6 +1,6 @@
 #include "support/view_harness.h"
 
-#include "app/shell/fonts.h"
+#include "app/draw/fonts.h"
 #include "app/shell/new_app.h"
 #include "zq_theme/apply.h"
 #include "zq_theme/palette.h"

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "qr/pictures/clipboard_linux.h"
 #include "sys/process.h"
-#include "qr/clipboard_linux.h"
 
 extern char** environ;
 

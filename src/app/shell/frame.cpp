@@ -3,16 +3,16 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/shell/fonts.h"
+#include "app/draw/fonts.h"
+#include "app/draw/panels.h"
 #include "app/shell/host.h"
-#include "app/shell/panels.h"
 #include "app/state/back_key.h"
 #include "app/state/change_details_poll.h"
-#include "app/state/import_clicks.h"
-#include "app/state/import_files.h"
+#include "app/state/import/import_clicks.h"
+#include "app/state/import/import_files.h"
+#include "app/state/import/picture_read.h"
+#include "app/state/import/snip_wait.h"
 #include "app/state/launch_options.h"
-#include "app/state/picture_read.h"
-#include "app/state/snip_wait.h"
 #include "app/state/user_actions.h"
 #include "app/views/bottom_bar.h"
 #include "app/views/central_panel.h"

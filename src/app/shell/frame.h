@@ -1,10 +1,10 @@
 // The two per-frame passes the window calls on the application state, and the screenshot step.
 #pragma once
 
+#include "app/shell/shell.h"
 #include "app/state/app_query.h"
 #include "app/state/app_state.h"
 #include "app/state/ui_action.h"
-#include "app/shell/shell.h"
 
 namespace app {
 

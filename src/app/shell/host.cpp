@@ -9,15 +9,14 @@
 
 #include <imgui.h>
 
-#include "app/shell/ui_text.h"
+#include "app/draw/ui_text.h"
 
-#include "platform/browser.h"
 #include "platform/clipboard_watch.h"
 #include "platform/file_dialog.h"
 #include "platform/snipping_tool.h"
-#include "qr/clipboard.h"
-#include "qr/picture_file.h"
-#include "qr/png_write.h"
+#include "qr/pictures/clipboard.h"
+#include "qr/pictures/picture_file.h"
+#include "qr/pictures/png_write.h"
 
 namespace app {
 
@@ -30,27 +29,7 @@ bool ends_with_csv(std::string_view name) {
     return tail == ".csv";
 }
 
-HostFacilities& facilities() {
-    static HostFacilities f = real_host_facilities();
-    return f;
-}
-
 }  // namespace
-
-HostFacilities real_host_facilities() {
-    return {[](const platform::FileDialogRequest& r) { return platform::file_dialog(r); },
-            [](std::string_view url) { return platform::open_url(url); }};
-}
-
-HostFacilities set_host_facilities(HostFacilities f) {
-    HostFacilities previous = facilities();
-    facilities() = std::move(f);
-    return previous;
-}
-
-void shell_open(std::string_view target) {
-    if (platform::is_openable_url(target)) facilities().open_url(target);
-}
 
 PickResult pick_open_file_result(std::string_view kind) {
     platform::FileDialogRequest req;
@@ -61,7 +40,7 @@ PickResult pick_open_file_result(std::string_view kind) {
         req.title = "選擇地址清單";
         req.filters = {{"文字檔", {"txt", "csv"}}, {"全部檔案", {"*"}}};
     }
-    platform::DialogResult r = facilities().file_dialog(req);
+    platform::DialogResult r = host_facilities().file_dialog(req);
     PickResult out;
     if (r.outcome == platform::DialogOutcome::Chosen) out.path = r.path;
     out.unavailable = r.outcome == platform::DialogOutcome::Unavailable;
@@ -91,7 +70,7 @@ std::optional<ExportMessage> save_text_with_dialog_result(std::string_view defau
     req.title = csv ? "匯出每月結算" : "匯出地址清單";
     req.default_name = std::string(default_name);
     req.filters = {csv ? platform::FileFilter{"CSV（Excel 可開）", {"csv"}} : platform::FileFilter{"文字檔", {"txt"}}};
-    platform::DialogResult r = facilities().file_dialog(req);
+    platform::DialogResult r = host_facilities().file_dialog(req);
     if (r.outcome == platform::DialogOutcome::Unavailable) return ExportMessage{no_file_dialog_text(), false};
     if (r.outcome != platform::DialogOutcome::Chosen) return std::nullopt;
     if (auto err = write_text_with_bom(r.path, text)) return ExportMessage{"匯出失敗：" + *err, false};

@@ -10,24 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/draw/desktop.h"
 #include "app/shell/shell.h"
-#include "app/state/import_host.h"
+#include "app/state/import/import_host.h"
 #include "app/state/user_actions.h"
 #include "platform/file_dialog.h"
 
 namespace app {
-
-// The desktop facilities the host services use; tests replace them with fakes that record calls.
-struct HostFacilities {
-    std::function<platform::DialogResult(const platform::FileDialogRequest&)> file_dialog;
-    std::function<bool(std::string_view)> open_url;
-};
-HostFacilities real_host_facilities();
-// Replaces the facilities (tests); returns the previous ones.
-HostFacilities set_host_facilities(HostFacilities facilities);
-
-// Opens an https:// page in the browser; anything else is ignored.
-void shell_open(std::string_view target);
 
 // The open dialog for one existing file: kind "img" for pictures, anything else for text lists.
 // None when cancelled or when no dialog is available.

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/shell/fonts.h"
+#include "app/draw/fonts.h"
 #include "app/shell/frame.h"
 #include "app/state/app_query.h"
 #include "notify/notify.h"

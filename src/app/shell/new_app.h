@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/shell.h"
 #include "app/state/app_state.h"
 #include "app/state/launch_options.h"
-#include "app/shell/shell.h"
 
 namespace app {
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <variant>
 
-#include "app/shell/fonts.h"
-#include "app/shell/ui_text.h"
+#include "app/draw/fonts.h"
+#include "app/draw/ui_text.h"
 
 namespace app {
 
@@ -310,7 +310,7 @@ void ShellLoop::update_fonts(Fonts& fonts) {
     ImGuiIO& io = ImGui::GetIO();
     for (int i = 0; i < io.InputQueueCharacters.Size; ++i) {
         std::string s;
-        utf8_append(s, io.InputQueueCharacters[i]);
+        base::utf8_append(s, io.InputQueueCharacters[i]);
         fonts.note_text(s);
     }
     if (fonts.dirty()) rebuild_fonts(fonts);

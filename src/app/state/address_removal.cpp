@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string>
 
-#include "app/state/list_positions.h"
 #include "app/state/frame_logic.h"
+#include "app/state/list_positions.h"
 #include "store/snapshot.h"
 
 namespace app {

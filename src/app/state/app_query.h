@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/state/app_state.h"
-#include "app/state/query_run.h"
+#include "app/state/query/query_run.h"
 
 namespace app {
 

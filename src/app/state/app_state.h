@@ -20,16 +20,16 @@
 
 #include "app/state/class_memo.h"
 #include "app/state/phone_prompt_value.h"
-#include "app/state/query_run.h"
+#include "app/state/query/query_run.h"
+#include "app/state/query/worker_msg.h"
 #include "app/state/repaint.h"
-#include "app/state/worker_msg.h"
-#include "engine/channel.h"
-#include "txscan/records.h"
+#include "base/channel.h"
+#include "base/int128.h"
 #include "chains/chain.h"
-#include "chains/int128.h"
 #include "chains/prices.h"
 #include "qr/scan.h"
 #include "store/records.h"
+#include "txscan/records.h"
 #include "zq_theme/palette.h"
 
 namespace app {
@@ -61,7 +61,7 @@ struct PictureReadDone {
 struct PictureRead {
     std::string source;
     std::chrono::milliseconds budget;
-    engine::Receiver<PictureReadDone> receiver;
+    base::Receiver<PictureReadDone> receiver;
 };
 
 // The recent-transactions fetch of the change-details window.
@@ -79,7 +79,7 @@ using TxFetchState = std::variant<TxLoaded, TxFailed, TxLoading>;
 struct ChangeDetails {
     store::ChangeEvent event;
     TxFetchState fetch = TxLoading{};
-    std::optional<engine::Receiver<RecentTxReply>> receiver;
+    std::optional<base::Receiver<RecentTxReply>> receiver;
 };
 
 // Address-list pages shown as QR codes, with the page on screen.
@@ -118,10 +118,10 @@ struct App {
     std::optional<std::string> binance_error;
 
     // Query run: present while a run is in flight.
-    std::optional<engine::Receiver<WorkerMsg>> query_receiver;
+    std::optional<base::Receiver<WorkerMsg>> query_receiver;
     std::size_t progress_done = 0;
     std::size_t progress_total = 0;
-    std::map<std::string, chains::i128> pending_amounts;
+    std::map<std::string, base::i128> pending_amounts;
     std::map<std::pair<std::string, chains::Chain>, std::string> task_errors;
     std::vector<store::ChangeEvent> new_events;
     std::vector<std::string> scan_errors;

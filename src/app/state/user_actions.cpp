@@ -7,19 +7,20 @@
 
 #include "app/state/address_removal.h"
 #include "app/state/app_query.h"
-#include "app/state/import_host.h"
 #include "app/state/launch_options.h"
 #include "app/state/list_positions.h"
 #include "app/state/phone_prompt.h"
+#include "app/state/query/refresh_worker.h"
 #include "app/state/record_saves.h"
-#include "app/state/refresh_worker.h"
+#include "base/utf8.h"
 #include "chains/chain.h"
-#include "chains/utf8.h"
 #include "store/addresses.h"
 #include "store/list_text.h"
 #include "store/monthly_csv.h"
 
 namespace app {
+
+std::string no_file_dialog_text() { return "沒有可用的檔案對話框（需要 xdg-desktop-portal、zenity 或 kdialog）"; }
 
 namespace {
 
@@ -54,7 +55,7 @@ void open_change_details(App& app, std::size_t index, const ActionHost& host) {
         app.change_details = std::move(details);
         return;
     }
-    auto [sender, receiver] = engine::make_channel<RecentTxReply>();
+    auto [sender, receiver] = base::make_channel<RecentTxReply>();
     RecentTxJob job;
     job.sender = std::move(sender);
     job.address = details.event.addr;
@@ -105,7 +106,7 @@ void commit_group_rename(App& app) {
     if (!app.group_rename) return;
     auto [old_name, buffer] = std::move(*app.group_rename);
     app.group_rename.reset();
-    const std::string name(chains::trim_unicode(buffer));
+    const std::string name(base::trim_unicode(buffer));
     if (name.empty() || name == old_name) return;
     if (auto refusal = group_rename_refusal(app, old_name, buffer)) {
         app.status = make_notice(zq_theme::WARNING, std::move(*refusal));
@@ -178,16 +179,16 @@ void commit_label(App& app) {
     auto [index, buffer] = std::move(*app.label_edit);
     app.label_edit.reset();
     if (index >= app.addresses.size()) return;
-    app.addresses[index].label = std::string(chains::trim_unicode(buffer));
+    app.addresses[index].label = std::string(base::trim_unicode(buffer));
     save_addresses_or_report(app);
 }
 
 }  // namespace
 
 std::optional<std::string> group_rename_refusal(const App& app, const std::string& old_name, std::string_view typed) {
-    const std::string name(chains::trim_unicode(typed));
+    const std::string name(base::trim_unicode(typed));
     if (name.empty() || name == old_name) return std::nullopt;
-    if (chains::utf8_length(name) > MAX_GROUP_NAME_CHARS) return "群組名稱最多 40 個字";
+    if (base::utf8_length(name) > MAX_GROUP_NAME_CHARS) return "群組名稱最多 40 個字";
     if (std::any_of(app.groups.begin(), app.groups.end(), [&](const store::Group& g) { return g.name == name; }))
         return "已經有叫「" + name + "」的群組";
     return std::nullopt;

@@ -9,10 +9,13 @@
 #include <string_view>
 
 #include "app/state/app_state.h"
+#include "app/state/query/worker_msg.h"
 #include "app/state/ui_action.h"
-#include "app/state/worker_msg.h"
 
 namespace app {
+
+// The text shown when no file dialog can be opened (export and import alike).
+std::string no_file_dialog_text();
 
 // What an export left for the status line: the text, and whether the file was written.
 struct ExportMessage {

@@ -44,7 +44,7 @@ const chains::AddressClass& address_class(const App& app, std::string_view addr)
     return app.address_classes.classify(addr);
 }
 
-double coin_value_twd(double price, chains::i128 amount, std::uint32_t decimals) {
+double coin_value_twd(double price, base::i128 amount, std::uint32_t decimals) {
     return price * (static_cast<double>(amount) / std::pow(10.0, static_cast<double>(decimals)));
 }
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "app/state/app_state.h"
+#include "base/int128.h"
 #include "chains/address.h"
 #include "chains/chain.h"
-#include "chains/int128.h"
 #include "chains/prices.h"
 #include "zq_theme/palette.h"
 
@@ -25,7 +25,7 @@ std::optional<double> price_twd(const App& app, std::string_view symbol);
 const chains::AddressClass& address_class(const App& app, std::string_view addr);
 
 // NT$ value of a raw amount with its decimals at a price per whole coin.
-double coin_value_twd(double price, chains::i128 amount, std::uint32_t decimals);
+double coin_value_twd(double price, base::i128 amount, std::uint32_t decimals);
 
 // NT$ value of one address over every chain it is valid on; 0 when it classifies on none.
 double address_value_twd(const App& app, std::string_view addr);
@@ -38,7 +38,7 @@ struct SnapshotHolding {
     std::string key;  // "{addr}|{chain key}|{symbol}"
     std::string symbol;
     std::uint32_t decimals = 0;
-    std::optional<chains::i128> amount;  // none when the snapshot has no usable value
+    std::optional<base::i128> amount;  // none when the snapshot has no usable value
 };
 
 // Walks the coin rows of one chain for one address. Zero amounts are skipped (and counted in

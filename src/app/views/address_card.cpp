@@ -2,7 +2,7 @@
 
 #include <imgui.h>
 
-#include "app/shell/ui_text.h"
+#include "app/draw/ui_text.h"
 #include "app/state/valuation.h"
 #include "app/views/move_menu.h"
 #include "app/widgets/widgets.h"

@@ -7,7 +7,7 @@
 
 #include "app/state/user_actions.h"
 #include "app/widgets/widgets.h"
-#include "chains/int128.h"
+#include "base/int128.h"
 #include "chains/texts.h"
 #include "engine/suspicious.h"
 #include "engine/texts.h"
@@ -65,7 +65,7 @@ TxRowView tx_row_view(const txscan::TxRecord& tx, std::string_view address, std:
     row.same_coin = tx.symbol == symbol;
     row.time = tx.time > 0 ? chains::local_time_text(tx.time) : "時間不明";
     row.main = std::string(row.incoming ? "轉入" : "轉出") + " " +
-               chains::format_amount(chains::saturate_to_i128(tx.amount), tx.decimals) + " " + tx.symbol;
+               chains::format_amount(base::saturate_to_i128(tx.amount), tx.decimals) + " " + tx.symbol;
     if (!tx.listed) row.main += "（非正牌代幣）";
     if (tx.pending) row.main += "　未確認";
     row.main_ink = row.suspicious ? zq_theme::ERROR : row.incoming ? zq_theme::SUCCESS : zq_theme::WARNING;

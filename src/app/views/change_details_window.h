@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/draw/screen_rect.h"
 #include "app/state/app_state.h"
-#include "app/views/screen_rect.h"
 #include "chains/chain.h"
 #include "store/records.h"
 #include "txscan/records.h"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/state/import_box.h"
+#include "app/state/import/import_box.h"
 #include "app/widgets/widgets.h"
-#include "qr/clipboard_linux.h"
+#include "qr/pictures/clipboard_linux.h"
 #include "store/addresses.h"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/views/screen_rect.h"
+#include "app/draw/screen_rect.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell/fonts.h"
-#include "app/shell/ui_text.h"
+#include "app/draw/fonts.h"
+#include "app/draw/ui_text.h"
 #include "app/widgets/item_log.h"
 
 namespace app::ui {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/shell/fonts.h"
-#include "app/shell/ui_text.h"
+#include "app/draw/fonts.h"
+#include "app/draw/ui_text.h"
 #include "app/widgets/item_log.h"
 
 namespace app::ui {

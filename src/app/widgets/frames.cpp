@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "app/shell/ui_text.h"
+#include "app/draw/ui_text.h"
 #include "app/widgets/item_log.h"
 
 namespace app::ui {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/shell/ui_text.h"
+#include "app/draw/ui_text.h"
 
 namespace app::ui {
 

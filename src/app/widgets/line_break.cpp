@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "chains/utf8.h"
+#include "base/utf8.h"
 
 namespace app::ui {
 
@@ -64,14 +64,14 @@ Char char_at(std::string_view text, std::size_t at) {
     Char c;
     c.at = at;
     c.next = at;
-    c.cp = chains::utf8_next(text, c.next);
+    c.cp = base::utf8_next(text, c.next);
     c.kind = kind_of(c.cp);
     return c;
 }
 
 float width_of(std::string_view text, std::size_t begin, std::size_t end, const CharWidth& advance) {
     float w = 0;
-    for (std::size_t i = begin; i < end;) w += advance(chains::utf8_next(text, i));
+    for (std::size_t i = begin; i < end;) w += advance(base::utf8_next(text, i));
     return w;
 }
 

@@ -1,6 +1,6 @@
 #include "app/widgets/links.h"
 
-#include "app/shell/host.h"
+#include "app/draw/desktop.h"
 
 namespace app::ui {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/ui_text.h"
+#include "app/draw/ui_text.h"
 #include "app/widgets/fields.h"
-#include "chains/utf8.h"
+#include "base/utf8.h"
 
 namespace app::ui {
 
@@ -51,7 +51,7 @@ bool box_field(std::string& value, const TextBoxLook& look) {
 
 // The wrapped text in the frame; true when the frame was pressed.
 bool box_block(const std::string& value, const TextBoxLook& look) {
-    const bool blank = chains::trim_unicode(value).empty();
+    const bool blank = base::trim_unicode(value).empty();
     const bool clicked = clickable_card("##block", look.frame, [&] {
         // The content area is at least `min_height` high: an empty item of that height beside the text.
         const ImVec2 top = ImGui::GetCursorScreenPos();

@@ -10,7 +10,7 @@
 
 using chains::Chain;
 using chains::Holding;
-using chains::i128;
+using base::i128;
 using nlohmann::json;
 
 namespace {
@@ -55,9 +55,9 @@ TEST(Balances, LiveFixtureEveryChain) {
         {Chain::Doge, "DH5yaieqoZN36fDVciNyRueRGvGLR3mr7L", {{"DOGE", 2400000000000000, -100000000, 8}}},
         {Chain::Tron, "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", {{"TRX", 123456789012, 0, 6}, {"USDT", 5000000000, 0, 6}}},
         {Chain::Xrp, "rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", {{"XRP", 25000000000, 0, 6}}},
-        {Chain::Bsc, kBsc, {{"BNB", i128(1000) * 1000000000000000000, 0, 18}, {"USDT", 1500000, 0, 18}, {"USDC", 1500000, 0, 18}}},
+        {Chain::Bsc, kBsc, {{"BNB", base::i128(1000) * 1000000000000000000, 0, 18}, {"USDT", 1500000, 0, 18}, {"USDC", 1500000, 0, 18}}},
         {Chain::Pol, kBsc,
-         {{"POL", i128(100) * 1000000000000000000, 0, 18}, {"USDT", 1500000, 0, 6}, {"USDC", 1500000, 0, 6},
+         {{"POL", base::i128(100) * 1000000000000000000, 0, 18}, {"USDT", 1500000, 0, 6}, {"USDC", 1500000, 0, 6},
           {"USDC.e", 1500000, 0, 6}}},
     };
     for (const auto& c : cases) {
@@ -112,7 +112,7 @@ TEST(Balances, EsploraReplies) {
                                      {"mempool_stats", {{"funded_txo_sum", "9"}, {"spent_txo_sum", -3}}}},
          Holding{"BTC", 1, 0, 8}},
         {"largest sums", {{"chain_stats", {{"funded_txo_sum", 18446744073709551615ull}, {"spent_txo_sum", 0}}}},
-         Holding{"BTC", i128(18446744073709551615ull), 0, 8}},
+         Holding{"BTC", base::i128(18446744073709551615ull), 0, 8}},
         {"chain_stats null", {{"chain_stats", nullptr}}, std::nullopt},
         {"chain_stats missing", {{"mempool_stats", json::object()}}, std::nullopt},
         {"chain_stats not an object", {{"chain_stats", 5}}, std::nullopt},
@@ -165,7 +165,7 @@ TEST(Balances, EvmReplies) {
     const struct {
         const char* name;
         json body;
-        std::vector<i128> want;  // empty: `error` expected
+        std::vector<base::i128> want;  // empty: `error` expected
         const char* error;
     } cases[] = {
         {"any order", json::array({ok(2, "0x3"), ok(0, "0x1"), ok(1, "0x2")}), {1, 2, 3}, nullptr},
@@ -196,26 +196,26 @@ TEST(Balances, EvmReplies) {
 }
 
 TEST(Balances, HexQuantity) {
-    using chains::u128;
+    using base::u128;
     const struct {
         const char* text;
-        std::optional<u128> want;
+        std::optional<base::u128> want;
     } cases[] = {
-        {"", u128{0}},
-        {"0x", u128{0}},
-        {"0x0x", u128{0}},
-        {"0x000", u128{0}},
-        {"0x1f", u128{31}},
-        {"0xFF", u128{255}},
-        {"+ff", u128{255}},
-        {"0x+1", u128{1}},
+        {"", base::u128{0}},
+        {"0x", base::u128{0}},
+        {"0x0x", base::u128{0}},
+        {"0x000", base::u128{0}},
+        {"0x1f", base::u128{31}},
+        {"0xFF", base::u128{255}},
+        {"+ff", base::u128{255}},
+        {"0x+1", base::u128{1}},
         {"0X10", std::nullopt},
         {"+", std::nullopt},
         {"-", std::nullopt},
         {"-1", std::nullopt},
         {"0x1g", std::nullopt},
-        {"0xffffffffffffffffffffffffffffffff", chains::U128_MAX},
-        {"0x00000000000000000000000000000000000000000000000000000000000f4240", u128{1000000}},
+        {"0xffffffffffffffffffffffffffffffff", base::U128_MAX},
+        {"0x00000000000000000000000000000000000000000000000000000000000f4240", base::u128{1000000}},
         {"0x100000000000000000000000000000000", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(chains::parse_hex_u128(c.text), c.want) << c.text;
@@ -227,7 +227,7 @@ TEST(Balances, EvmAmountAboveSignedRangeSaturates) {
                                      rpc_route(host, "eth_call", {{"result", "0x1"}})}),
                         Chain::Eth, kEth);
     ASSERT_TRUE(r.ok()) << *r.error;
-    EXPECT_EQ(r.holdings[0].amount, chains::I128_MAX);
+    EXPECT_EQ(r.holdings[0].amount, base::I128_MAX);
 }
 
 TEST(Balances, TronReplies) {
@@ -236,7 +236,7 @@ TEST(Balances, TronReplies) {
     const struct {
         const char* name;
         json body;
-        i128 trx, usdt;  // used when error is null
+        base::i128 trx, usdt;  // used when error is null
         const char* error;
     } cases[] = {
         {"unactivated", {{"data", json::array()}, {"success", true}, {"meta", json::object()}}, 0, 0, nullptr},
@@ -274,7 +274,7 @@ TEST(Balances, XrpRepliesAndSecondServer) {
     const struct {
         const char* name;
         json first_reply;
-        std::optional<i128> want;
+        std::optional<base::i128> want;
         const char* error;
         std::size_t second_requests;
     } cases[] = {

@@ -11,8 +11,8 @@
 using namespace chains;
 
 namespace {
-i128 pow10(int n) {
-    i128 v = 1;
+base::i128 pow10(int n) {
+    base::i128 v = 1;
     while (n-- > 0) v *= 10;
     return v;
 }
@@ -20,7 +20,7 @@ i128 pow10(int n) {
 
 TEST(FormatAmount, TableOfCases) {
     struct Case {
-        i128 raw;
+        base::i128 raw;
         std::uint32_t dec;
         const char* want;
     } cases[] = {
@@ -31,7 +31,7 @@ TEST(FormatAmount, TableOfCases) {
         {100, 2, "1"},
         {5, 6, "0.000005"},
         {10, 0, "10"},
-        {static_cast<i128>(123456789012345678ULL) * 1000 + 901, 18, "123.45678901"},  // cut, not rounded
+        {static_cast<base::i128>(123456789012345678ULL) * 1000 + 901, 18, "123.45678901"},  // cut, not rounded
         {1, 18, "<0.00000001"},
         {1, 9, "<0.00000001"},
         {-1, 18, "-<0.00000001"},
@@ -42,33 +42,33 @@ TEST(FormatAmount, TableOfCases) {
         {pow10(18) * 2, 18, "2"},
         {pow10(30), 0, "1,000,000,000,000,000,000,000,000,000,000"},
         // The extremes of the signed range.
-        {I128_MAX, 0, "170,141,183,460,469,231,731,687,303,715,884,105,727"},
-        {I128_MIN, 0, "-170,141,183,460,469,231,731,687,303,715,884,105,728"},
-        {I128_MAX, 18, "170,141,183,460,469,231,731.68730371"},
-        {I128_MIN, 38, "-1.70141183"},
+        {base::I128_MAX, 0, "170,141,183,460,469,231,731,687,303,715,884,105,727"},
+        {base::I128_MIN, 0, "-170,141,183,460,469,231,731,687,303,715,884,105,728"},
+        {base::I128_MAX, 18, "170,141,183,460,469,231,731.68730371"},
+        {base::I128_MIN, 38, "-1.70141183"},
         // Beyond 38 decimals 10^decimals no longer fits in 128 bits: the digit string still works.
-        {I128_MAX, 39, "0.17014118"},
-        {I128_MAX, 40, "0.01701411"},
-        {I128_MAX, 46, "0.00000001"},
-        {I128_MAX, 47, "<0.00000001"},
-        {I128_MIN, 255, "-<0.00000001"},
+        {base::I128_MAX, 39, "0.17014118"},
+        {base::I128_MAX, 40, "0.01701411"},
+        {base::I128_MAX, 46, "0.00000001"},
+        {base::I128_MAX, 47, "<0.00000001"},
+        {base::I128_MIN, 255, "-<0.00000001"},
         {123, 255, "<0.00000001"},
         {123, std::numeric_limits<std::uint32_t>::max(), "<0.00000001"},
         {0, std::numeric_limits<std::uint32_t>::max(), "0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(format_amount(c.raw, c.dec), c.want) << i128_to_string(c.raw) << " / " << c.dec;
+        EXPECT_EQ(format_amount(c.raw, c.dec), c.want) << base::i128_to_string(c.raw) << " / " << c.dec;
 }
 
 // Up to 38 decimals the digit-string work must agree with plain division by 10^decimals.
 TEST(FormatAmount, AgreesWithDivisionUpTo38Decimals) {
-    auto by_division = [](i128 raw, std::uint32_t dec) {
-        u128 mag = raw < 0 ? static_cast<u128>(0) - static_cast<u128>(raw) : static_cast<u128>(raw);
-        u128 p = 1;
+    auto by_division = [](base::i128 raw, std::uint32_t dec) {
+        base::u128 mag = raw < 0 ? static_cast<base::u128>(0) - static_cast<base::u128>(raw) : static_cast<base::u128>(raw);
+        base::u128 p = 1;
         for (std::uint32_t i = 0; i < dec; ++i) p *= 10;
         std::string frac;
         if (dec > 0) {
-            frac = u128_to_string(mag % p);
+            frac = base::u128_to_string(mag % p);
             frac.insert(0, dec - frac.size(), '0');
             frac = frac.substr(0, 8);
             while (!frac.empty() && frac.back() == '0') frac.pop_back();
@@ -77,15 +77,15 @@ TEST(FormatAmount, AgreesWithDivisionUpTo38Decimals) {
         if (text == "0" && raw != 0) text = "<0.00000001";
         return raw < 0 ? "-" + text : text;
     };
-    std::vector<i128> values = {0, 1, -1, 9, 10, 99999999, 100000000, I128_MAX, I128_MIN, I128_MIN + 1};
-    u128 x = 0x9E3779B97F4A7C15ULL;
+    std::vector<base::i128> values = {0, 1, -1, 9, 10, 99999999, 100000000, base::I128_MAX, base::I128_MIN, base::I128_MIN + 1};
+    base::u128 x = 0x9E3779B97F4A7C15ULL;
     for (int i = 0; i < 200; ++i) {
         x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-        values.push_back(static_cast<i128>(x >> (i % 100)));
+        values.push_back(static_cast<base::i128>(x >> (i % 100)));
     }
-    for (i128 v : values)
+    for (base::i128 v : values)
         for (std::uint32_t dec = 0; dec <= 38; ++dec)
-            ASSERT_EQ(format_amount(v, dec), by_division(v, dec)) << i128_to_string(v) << " / " << dec;
+            ASSERT_EQ(format_amount(v, dec), by_division(v, dec)) << base::i128_to_string(v) << " / " << dec;
 }
 
 TEST(FormatGrouped, Boundaries) {
@@ -94,7 +94,7 @@ TEST(FormatGrouped, Boundaries) {
     EXPECT_EQ(format_grouped_u128(1000), "1,000");
     EXPECT_EQ(format_grouped_u128(1234567), "1,234,567");
     EXPECT_EQ(format_grouped_u128(100000), "100,000");
-    EXPECT_EQ(format_grouped_u128(U128_MAX), "340,282,366,920,938,463,463,374,607,431,768,211,455");
+    EXPECT_EQ(format_grouped_u128(base::U128_MAX), "340,282,366,920,938,463,463,374,607,431,768,211,455");
 }
 
 TEST(FormatTwd, TableOfCases) {

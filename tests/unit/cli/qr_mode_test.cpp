@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "sys/process.h"
 #include "cli/qr_mode.h"
-#include "qr/clipboard_linux.h"
-#include "unit/qr/pictures.h"
+#include "qr/pictures/clipboard_linux.h"
 #include "support/xvfb.h"
+#include "sys/process.h"
+#include "unit/qr/pictures.h"
 
 namespace {
 

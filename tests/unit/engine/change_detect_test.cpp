@@ -9,7 +9,7 @@
 
 using chains::Chain;
 using chains::Holding;
-using chains::i128;
+using base::i128;
 using nlohmann::json;
 
 namespace {
@@ -19,7 +19,7 @@ const std::string kAddr = "0xF977814e90dA44bFA03b6295A0616a897441aceC";
 struct Case {
     const char* name;
     json old;  // snapshot member before the call; null: none
-    i128 amount, pending;
+    base::i128 amount, pending;
     std::optional<double> price;
     bool cold, watch;
     double dust = 30, big = 1000000;
@@ -72,7 +72,7 @@ TEST(DetectBalanceChange, Table) {
         auto e = engine::detect_balance_change(snap, kAddr, c.watch ? "大戶" : "我的", c.cold, Chain::Bsc, h, c.price,
                                                c.dust, c.watch, c.big);
         // The snapshot always moves on to the new balance, event or not; nothing else changes.
-        EXPECT_EQ(snap[key], json(chains::i128_to_string(c.amount + c.pending))) << c.name;
+        EXPECT_EQ(snap[key], json(base::i128_to_string(c.amount + c.pending))) << c.name;
         EXPECT_EQ(snap["other|eth|ETH"], "7");
         EXPECT_EQ(snap.size(), 2u);
         ASSERT_EQ(e.has_value(), c.event) << c.name;
@@ -105,19 +105,19 @@ TEST(DetectBalanceChange, DeltaAndSnapshotText) {
     EXPECT_EQ(snap[" a|btc|BTC"], "1");
 
     // Sums beyond the 128-bit range clamp instead of flipping sign.
-    store::Snapshot big{{"a|eth|ETH", chains::i128_to_string(chains::I128_MIN)}};
-    e = engine::detect_balance_change(big, "a", "", true, Chain::Eth, Holding{"ETH", chains::I128_MAX, 5, 18},
+    store::Snapshot big{{"a|eth|ETH", base::i128_to_string(base::I128_MIN)}};
+    e = engine::detect_balance_change(big, "a", "", true, Chain::Eth, Holding{"ETH", base::I128_MAX, 5, 18},
                                       std::nullopt, 30, false, 0);
     ASSERT_TRUE(e);
     EXPECT_GT(e->delta, 0);
     EXPECT_EQ(e->kind, "");
-    EXPECT_EQ(big["a|eth|ETH"], chains::i128_to_string(chains::I128_MAX));
+    EXPECT_EQ(big["a|eth|ETH"], base::i128_to_string(base::I128_MAX));
 }
 
 TEST(DetectBalanceChange, WatchNoteWithoutLabel) {
     store::Snapshot snap{{"w|eth|ETH", "0"}};
     auto e = engine::detect_balance_change(snap, "w", "", false, Chain::Eth,
-                                           Holding{"ETH", i128(1000000000000000000), 0, 18}, 2000000.0, 30, true, 1e6);
+                                           Holding{"ETH", base::i128(1000000000000000000), 0, 18}, 2000000.0, 30, true, 1e6);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->note, "觀察地址大額轉入");
     snap["w|eth|ETH"] = "1000000000000000000";

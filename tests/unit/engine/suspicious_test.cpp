@@ -24,7 +24,7 @@ const std::string FRIEND_FAKE = "0x1234ffffffffffffffffffffffffffffffff5678";
 const std::string OWN_FAKE = "0xab58ffffffffffffffffffffffffffffffffec9b";  // head/tail of OWN, other case
 const std::string STRANGER = "0xabc0000000000000000000000000000000000abc";
 
-TxRecord tx(std::string id, std::string sym, std::string from, std::string to, bool listed, chains::u128 amount,
+TxRecord tx(std::string id, std::string sym, std::string from, std::string to, bool listed, base::u128 amount,
             std::optional<std::string> contract = std::string("0xtoken"), std::int64_t time = 1765000000) {
     TxRecord t;
     t.txid = std::move(id);
@@ -244,16 +244,16 @@ TEST(DetectSuspicious, EmptyTxidIsNeitherRecordedNorReported) {
 
 TEST(DetectSuspicious, HugeAmountsSaturateInsteadOfWrapping) {
     auto state = engine::new_tx_seen_state();
-    const chains::u128 two_127 = static_cast<chains::u128>(1) << 127;
+    const base::u128 two_127 = static_cast<base::u128>(1) << 127;
     auto events = detect_suspicious_txs(own(), Chain::Eth,
                                         {tx("in", "USDT", STRANGER, OWN, false, two_127),
-                                         tx("out", "USDT", OWN, OWN_FAKE, true, chains::U128_MAX),
+                                         tx("out", "USDT", OWN, OWN_FAKE, true, base::U128_MAX),
                                          tx("out2", "USDT", OWN, OWN_FAKE, true, two_127 - 1)},
                                         state, false, {own()});
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].delta, chains::I128_MAX);
-    EXPECT_EQ(events[1].delta, -chains::I128_MAX);
-    EXPECT_EQ(events[2].delta, -chains::I128_MAX);
+    EXPECT_EQ(events[0].delta, base::I128_MAX);
+    EXPECT_EQ(events[1].delta, -base::I128_MAX);
+    EXPECT_EQ(events[2].delta, -base::I128_MAX);
 }
 
 TEST(DetectSuspicious, TransactionWithoutTimeGetsTheDetectionTime) {

@@ -30,7 +30,7 @@ TEST(EventLine, Cases) {
     whale.chain = "bsc";
     whale.sym = "BNB";
     whale.dec = 18;
-    whale.delta = static_cast<chains::i128>(2000000000000000000ULL);
+    whale.delta = static_cast<base::i128>(2000000000000000000ULL);
     whale.twd = 30000;
     EXPECT_EQ(event_line(whale), "👁 0x5aAeb6…1BeAed\u3000BSC（幣安鏈） BNB +2（NT$30,000）");
 

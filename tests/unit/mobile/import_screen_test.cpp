@@ -6,18 +6,18 @@
 #include <filesystem>
 #include <fstream>
 
-#include "unit/app/views/import_fixtures/several_codes.h"
+#include "app/draw/ui_text.h"
 #include "app/shell/host.h"
-#include "app/shell/ui_text.h"
-#include "app/state/import_files.h"
+#include "app/state/import/import_files.h"
 #include "app/views/import_window.h"
 #include "app/widgets/text.h"
 #include "mobile/import_screen.h"
-#include "qr/picture_file.h"
+#include "qr/pictures/picture_file.h"
 #include "support/draw_picture.h"
 #include "support/file_text.h"
 #include "support/view_harness.h"
 #include "support/xvfb.h"
+#include "unit/app/views/import_fixtures/several_codes.h"
 #include "unit/app/views/view_data_dir.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 // toggle, the value rows opening the phone editor on their own field, and the exports.
 #include <gtest/gtest.h>
 
-#include "app/shell/fonts.h"
+#include "app/draw/fonts.h"
 #include "app/state/phone_prompt.h"
 #include "mobile/settings_page.h"
 #include "support/draw_picture.h"

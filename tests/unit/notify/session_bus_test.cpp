@@ -21,9 +21,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop_host.h"
 #include "cli/icon.h"
 #include "cli/launch.h"
+#include "desktop_host.h"
 #include "notify/notify.h"
 #include "store/data_dir.h"
 #include "sys/process.h"
@@ -147,7 +147,7 @@ protected:
         a.addresses = {{label, btc, "我的錢包", true}};
         a.snapshot[btc + "|btc|BTC"] = "500000000";
         a.notify_window = &window_;
-        auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+        auto [tx, rx] = base::make_channel<app::WorkerMsg>();
         a.query_receiver.emplace(std::move(rx));
         ASSERT_TRUE(tx.send(app::BalanceReply{chains::Chain::Btc, btc, std::nullopt, {{"BTC", 100000000, 0, 8}}}));
         ASSERT_TRUE(tx.send(app::CycleFinished{}));

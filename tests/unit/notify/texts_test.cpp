@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "chains/utf8.h"
+#include "base/utf8.h"
 #include "notify/texts.h"
 
 namespace {
@@ -39,7 +39,7 @@ TEST(NotifyTexts, FieldsAreCutBetweenCharactersInUtf16Units) {
         SCOPED_TRACE(c.name);
         const std::string got = notify::fit_field(c.text, c.capacity);
         EXPECT_EQ(got, c.expected);
-        EXPECT_TRUE(chains::is_valid_utf8(got));
+        EXPECT_TRUE(base::is_valid_utf8(got));
     }
 }
 

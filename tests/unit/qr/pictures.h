@@ -19,8 +19,8 @@
 #include <webp/encode.h>
 
 #include "qr/encode.h"
-#include "qr/gray_image.h"
-#include "qr/png_write.h"
+#include "qr/pictures/gray_image.h"
+#include "qr/pictures/png_write.h"
 
 namespace qrtest {
 

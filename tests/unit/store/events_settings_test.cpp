@@ -7,12 +7,12 @@
 
 namespace {
 
-using chains::i128;
+using base::i128;
 using store::ChangeEvent;
 using store::Settings;
 using store_test::StoreTest;
 
-i128 big_negative() { return *chains::parse_i128("-1234567890123456789012"); }
+base::i128 big_negative() { return *base::parse_i128("-1234567890123456789012"); }
 
 TEST_F(StoreTest, EventsRoundTripByteForByte) {
     const std::vector<ChangeEvent> list = {
@@ -58,14 +58,14 @@ TEST_F(StoreTest, EventsRoundTripByteForByte) {
 
     // Extreme amounts survive too.
     const std::vector<ChangeEvent> edges = {
-        {"t", "", "a", "btc", "BTC", 8, chains::I128_MIN, INFINITY, false, "", "", ""},
-        {"t", "", "a", "btc", "BTC", 8, chains::I128_MAX, std::nullopt, false, "", "", ""}};
+        {"t", "", "a", "btc", "BTC", 8, base::I128_MIN, INFINITY, false, "", "", ""},
+        {"t", "", "a", "btc", "BTC", 8, base::I128_MAX, std::nullopt, false, "", "", ""}};
     ASSERT_TRUE(store::save_events(edges).ok());
     auto back = store::load_events();
     ASSERT_EQ(back.size(), 2u);
-    EXPECT_TRUE(back[0].delta == chains::I128_MIN);
+    EXPECT_TRUE(back[0].delta == base::I128_MIN);
     EXPECT_FALSE(back[0].twd);  // infinity is written as null
-    EXPECT_TRUE(back[1].delta == chains::I128_MAX);
+    EXPECT_TRUE(back[1].delta == base::I128_MAX);
 }
 
 TEST_F(StoreTest, EventElementsAreReadLeniently) {
@@ -208,8 +208,8 @@ TEST_F(StoreTest, SnapshotKeepsUnusableValuesAndReadsOnlyGoodAmounts) {
     EXPECT_FALSE(store::snapshot_amount(snap, "a|btc|BTC"));
     EXPECT_FALSE(store::snapshot_amount(snap, "e|x|Y"));
     EXPECT_FALSE(store::snapshot_amount(snap, "missing"));
-    EXPECT_TRUE(store::snapshot_amount(snap, "c|eth|ETH") == i128(-12));
-    EXPECT_TRUE(store::snapshot_amount(snap, "d|eth|ETH") == i128(3));
+    EXPECT_TRUE(store::snapshot_amount(snap, "c|eth|ETH") == base::i128(-12));
+    EXPECT_TRUE(store::snapshot_amount(snap, "d|eth|ETH") == base::i128(3));
     EXPECT_EQ(store::snapshot_key("0xA", "eth", "USDT"), "0xA|eth|USDT");
 
     ASSERT_TRUE(store::save_snapshot(snap).ok());

@@ -151,8 +151,8 @@ TEST(HistoryFile, WriterMatchesTheGeneralWriterByteForByte) {
             auto& rows = h.daily[texts[rng() % texts.size()] + std::to_string(d)];
             int n = static_cast<int>(rng() % 3);
             for (int i = 0; i < n; ++i) {
-                chains::i128 amount = (static_cast<chains::i128>(rng()) << 64) | rng();
-                if (rng() % 2) amount = static_cast<chains::i128>(rng() % 1000) - 500;
+                base::i128 amount = (static_cast<base::i128>(rng()) << 64) | rng();
+                if (rng() % 2) amount = static_cast<base::i128>(rng() % 1000) - 500;
                 std::optional<double> price;
                 if (rng() % 3) price = doubles[rng() % doubles.size()];
                 rows.push_back({texts[rng() % texts.size()], "eth", texts[rng() % texts.size()],
@@ -163,7 +163,7 @@ TEST(HistoryFile, WriterMatchesTheGeneralWriterByteForByte) {
         ASSERT_TRUE(fast);
         ASSERT_EQ(*fast, store::json_text(store::history_json(h))) << "round " << round;
     }
-    for (chains::i128 extreme : {chains::I128_MIN, chains::I128_MAX, chains::i128(0), chains::i128(-1)}) {
+    for (base::i128 extreme : {base::I128_MIN, base::I128_MAX, base::i128(0), base::i128(-1)}) {
         History h;
         h.daily["d"] = {{"a", "b", "c", 1, extreme, std::nullopt}};
         EXPECT_EQ(store::history_file::serialize(h), store::json_text(store::history_json(h)));
@@ -201,7 +201,7 @@ TEST(Amounts, SignedDecimalTextsReadAndWriteExactly) {
         std::string out;
         store::lenient::append_amount(out, *v);
         EXPECT_EQ(out, *c.back);
-        EXPECT_EQ(out, chains::i128_to_string(*v));
+        EXPECT_EQ(out, base::i128_to_string(*v));
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using chains::i128;
+using base::i128;
 using nlohmann::json;
 using store::AddressEntry;
 using store::DailyRow;
@@ -55,7 +55,7 @@ TEST_F(StoreTest, RecordingValuesOwnHoldingsInCoinTableOrder) {
     auto daily = store::load_daily_history();
     ASSERT_EQ(daily.size(), 1u);
     const std::vector<DailyRow> want = {
-        {EVM, "pol", "POL", 18, *chains::parse_i128("1000000000000000000"), std::nullopt},
+        {EVM, "pol", "POL", 18, *base::parse_i128("1000000000000000000"), std::nullopt},
         {EVM, "pol", "USDT", 6, 2500000, 32.0},
         {EVM, "pol", "USDC.e", 6, 1000000, 31.0},
         {BTC, "btc", "BTC", 8, 50000000, 1000000.0},
@@ -118,7 +118,7 @@ TEST_F(StoreTest, SameDateKeepsOnlyTheLatestRowsAndOldDatesStay) {
     ASSERT_EQ(daily.size(), 2u);
     EXPECT_TRUE(daily.at(date_of(T0)).empty());  // the day now holds no row, but stays
     ASSERT_EQ(daily.at(date_of(T0 - DAY)).size(), 1u);
-    EXPECT_TRUE(daily.at(date_of(T0 - DAY))[0].amount == i128(7));
+    EXPECT_TRUE(daily.at(date_of(T0 - DAY))[0].amount == base::i128(7));
 }
 
 TEST_F(StoreTest, At1100DatesANewDateDropsTheOldest) {

@@ -1,5 +1,5 @@
-#include "support/file_text.h"
 #include "store/monthly_csv.h"
+#include "support/file_text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@ const std::string HEADER = "月份,結算日,群組,備註,地址,鏈,幣,月底
 
 using testsupport::file_text;
 
-ChangeEvent event(std::string time, std::string addr, std::string chain, std::string sym, chains::i128 delta,
+ChangeEvent event(std::string time, std::string addr, std::string chain, std::string sym, base::i128 delta,
                   std::string kind = "") {
     ChangeEvent e;
     e.time = std::move(time);
@@ -38,7 +38,7 @@ ChangeEvent event(std::string time, std::string addr, std::string chain, std::st
     return e;
 }
 
-DailyRow row(std::string addr, std::string chain, std::string sym, std::uint32_t dec, chains::i128 amount,
+DailyRow row(std::string addr, std::string chain, std::string sym, std::uint32_t dec, base::i128 amount,
              std::optional<double> price) {
     return DailyRow{std::move(addr), std::move(chain), std::move(sym), dec, amount, price};
 }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "chains/int128.h"
+#include "base/int128.h"
 #include "txscan/pacing.h"
 #include "txscan/records.h"
 
@@ -38,7 +38,7 @@ inline std::string err_text(const txscan::TxFetchResult& r) {
     return e ? e->text : std::string{};
 }
 
-inline std::string amount(const txscan::TxRecord& r) { return chains::u128_to_string(r.amount); }
+inline std::string amount(const txscan::TxRecord& r) { return base::u128_to_string(r.amount); }
 
 inline std::string txids(const std::vector<txscan::TxRecord>& txs) {
     std::string out;

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "chains/int128.h"
+#include "base/int128.h"
 #include "txscan/tron_xrp.h"
 
 using chains::Chain;
@@ -23,7 +23,7 @@ TEST(UtxoTxRecord, Classification) {
         std::string address;
         std::vector<UtxoLeg> in, out;
         std::string from, to;
-        chains::u128 amount;
+        base::u128 amount;
     } cases[] = {
         {"incoming: amount is what the outputs pay the address", ME,
          {{"bc1qother", 1000}}, {{"bc1qx", 350}, {ME, 600}}, "bc1qother", ME, 600},
@@ -51,7 +51,7 @@ TEST(UtxoTxRecord, Classification) {
         auto r = txscan::utxo_tx_record(c.address, Chain::Btc, "tx", 1700000000, true, c.in, c.out);
         EXPECT_EQ(r.from, c.from) << c.name;
         EXPECT_EQ(r.to, c.to) << c.name;
-        EXPECT_TRUE(r.amount == c.amount) << c.name << ": " << chains::u128_to_string(r.amount);
+        EXPECT_TRUE(r.amount == c.amount) << c.name << ": " << base::u128_to_string(r.amount);
         EXPECT_EQ(r.symbol, "BTC");
         EXPECT_EQ(r.decimals, 8u);
         EXPECT_FALSE(r.contract.has_value());

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/file_text.h"
+#include "app/draw/ui_text.h"
 #include "app/shell/host.h"
-#include "app/shell/ui_text.h"
 #include "platform/browser.h"
 #include "platform/file_dialog.h"
+#include "support/file_text.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "app/shell/fonts.h"
+#include "app/draw/fonts.h"
 #include "app/shell/frame.h"
 #include "app/shell/new_app.h"
 #include "app/state/launch_options.h"

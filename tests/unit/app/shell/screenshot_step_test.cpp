@@ -8,7 +8,7 @@ TEST(ScreenshotStep, WaitsForAChangeDetailsFetch) {
     app::Gui gui;  // no window: the step only asks it for frames and the capture
     app::App a;
     a.shot_path = "unused.png";
-    auto [sender, receiver] = engine::make_channel<app::RecentTxReply>();
+    auto [sender, receiver] = base::make_channel<app::RecentTxReply>();
     a.change_details = app::ChangeDetails{{}, app::TxLoading{}, std::move(receiver)};
     for (std::uint32_t i = 0; i < 3 * app::SHOT_FRAMES; ++i) app::screenshot_step(a, gui);
     EXPECT_FALSE(a.shot_requested) << "no capture while the fetch is out";

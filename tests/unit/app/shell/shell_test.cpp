@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/fonts.h"
+#include "app/draw/fonts.h"
+#include "app/draw/ui_text.h"
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
-#include "app/shell/ui_text.h"
 #include "app/widgets/item_log.h"
 #include "support/window_driver.h"
 

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "action_fixture.h"
-#include "app/state/import_host.h"
+#include "app/state/import/import_host.h"
 #include "app/state/launch_options.h"
 #include "app/state/phone_prompt.h"
-#include "app/state/query_run.h"
+#include "app/state/query/query_run.h"
 #include "store/addresses.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
@@ -181,7 +181,7 @@ TEST_F(Actions, DeletingRemovesTheBalancesOfExactlyThoseAddresses) {
 }
 
 TEST_F(Actions, AddressRemovedDuringARunIsNoted) {
-    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+    auto [tx, rx] = base::make_channel<app::WorkerMsg>();
     app.query_receiver.emplace(std::move(rx));
     apply(act::DeleteAddress{1});
     EXPECT_EQ(app.removed_during_run, std::set<std::string>{EVM});

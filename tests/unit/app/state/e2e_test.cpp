@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/state/query_run.h"
-#include "app/state/refresh_worker.h"
+#include "app/state/query/query_run.h"
+#include "app/state/query/refresh_worker.h"
 #include "helpers.h"
 #include "netsim/netsim.h"
 #include "store/json_file.h"

@@ -34,7 +34,7 @@ struct FakeHost {
     std::vector<std::chrono::seconds> repaints;
     std::vector<bool> runs;  // force flag of each start
     bool start_opens_run = true;
-    std::optional<engine::Sender<app::WorkerMsg>> run_sender;
+    std::optional<base::Sender<app::WorkerMsg>> run_sender;
     app::App* app = nullptr;
 
     bool close = false, cancelled = false, closed = false, hidden = false, shown = false, flashed = false;
@@ -57,7 +57,7 @@ struct FakeHost {
             if (app->query_receiver) return false;
             runs.push_back(force);
             if (!start_opens_run) return false;
-            auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+            auto [tx, rx] = base::make_channel<app::WorkerMsg>();
             app->query_receiver.emplace(std::move(rx));
             run_sender.emplace(std::move(tx));
             return true;
@@ -93,7 +93,7 @@ struct FakeHost {
     }
 };
 
-chains::Holding btc(chains::i128 amount, chains::i128 pending = 0) { return {"BTC", amount, pending, 8}; }
+chains::Holding btc(base::i128 amount, base::i128 pending = 0) { return {"BTC", amount, pending, 8}; }
 
 app::BalanceReply reply(const std::string& addr, std::vector<chains::Holding> holdings, Chain chain = Chain::Btc) {
     return app::BalanceReply{chain, addr, std::nullopt, std::move(holdings)};
@@ -135,10 +135,10 @@ protected:
     }
 
     // A run in flight whose worker the test plays; started as the run starter does.
-    engine::Sender<app::WorkerMsg>& begin_run() {
+    base::Sender<app::WorkerMsg>& begin_run() {
         app.new_events.clear();
         app.scan_errors.clear();
-        auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+        auto [tx, rx] = base::make_channel<app::WorkerMsg>();
         app.query_receiver.emplace(std::move(rx));
         sender.emplace(std::move(tx));
         return *sender;
@@ -160,7 +160,7 @@ protected:
 
     app::App app;
     FakeHost fake;
-    std::optional<engine::Sender<app::WorkerMsg>> sender;
+    std::optional<base::Sender<app::WorkerMsg>> sender;
 };
 
 }  // namespace

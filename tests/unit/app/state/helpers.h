@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/state/app_state.h"
-#include "app/state/query_run.h"
-#include "app/state/worker_msg.h"
-#include "engine/channel.h"
+#include "app/state/query/query_run.h"
+#include "app/state/query/worker_msg.h"
+#include "base/channel.h"
 #include "store/data_dir.h"
 #include "store/json_file.h"
 
@@ -81,14 +81,14 @@ struct FakeClock {
 
 // A query run in flight as the views see it: the state holds the run's receiving end.
 inline void fake_run_in_flight(app::App& app, std::size_t done, std::size_t total) {
-    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+    auto [tx, rx] = base::make_channel<app::WorkerMsg>();
     app.query_receiver.emplace(std::move(rx));
     app.progress_done = done;
     app.progress_total = total;
 }
 
 // Every message waiting on the receiver, in order, until it is empty or disconnected.
-inline std::vector<app::WorkerMsg> drain(engine::Receiver<app::WorkerMsg>& rx) {
+inline std::vector<app::WorkerMsg> drain(base::Receiver<app::WorkerMsg>& rx) {
     std::vector<app::WorkerMsg> out;
     for (;;) {
         auto r = rx.try_recv();
@@ -99,7 +99,7 @@ inline std::vector<app::WorkerMsg> drain(engine::Receiver<app::WorkerMsg>& rx) {
 }
 
 // Waits (up to a generous bound) until the worker's last message or its disconnection.
-inline std::vector<app::WorkerMsg> collect_until_end(engine::Receiver<app::WorkerMsg>& rx,
+inline std::vector<app::WorkerMsg> collect_until_end(base::Receiver<app::WorkerMsg>& rx,
                                                      std::chrono::seconds bound = std::chrono::seconds(60)) {
     std::vector<app::WorkerMsg> out;
     const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -132,7 +132,7 @@ struct Harness {
     store::Settings settings;
     store::Snapshot snapshot;
     std::vector<store::ChangeEvent> events;
-    std::optional<engine::Receiver<app::WorkerMsg>> query_receiver;
+    std::optional<base::Receiver<app::WorkerMsg>> query_receiver;
     std::size_t progress_done = 7, progress_total = 9;
     std::vector<store::ChangeEvent> new_events{store::ChangeEvent{}};
     std::vector<std::string> scan_errors{"old"};

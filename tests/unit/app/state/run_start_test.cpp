@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/state/query_run.h"
-#include "app/state/scan_tasks.h"
+#include "app/state/query/query_run.h"
+#include "app/state/query/scan_tasks.h"
 #include "helpers.h"
 #include "store/events.h"
 #include "store/settings.h"
@@ -90,7 +90,7 @@ TEST_F(RunStart, EmptyAddressListChangesNothing) {
 TEST_F(RunStart, RunInFlightChangesNothing) {
     Harness h;
     h.addresses = {entry(BTC)};
-    auto [tx, rx] = engine::make_channel<app::WorkerMsg>();
+    auto [tx, rx] = base::make_channel<app::WorkerMsg>();
     h.query_receiver.emplace(std::move(rx));
     h.snapshot["x"] = "1";
     write_raw("snapshot.json", R"({"y":"2"})");

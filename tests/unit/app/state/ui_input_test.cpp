@@ -7,9 +7,9 @@
 #include "action_fixture.h"
 #include "app/state/back_key.h"
 #include "app/state/change_details_poll.h"
-#include "app/state/import_clicks.h"
-#include "app/state/import_files.h"
-#include "app/state/snip_wait.h"
+#include "app/state/import/import_clicks.h"
+#include "app/state/import/import_files.h"
+#include "app/state/import/snip_wait.h"
 #include "qr/encode.h"
 
 using namespace action_test;
@@ -292,7 +292,7 @@ TEST(BackKey, ClosesOneThingInOrder) {
 TEST(ChangeDetailsPoll, ReplyErrorOrSilence) {
     struct Case {
         const char* name;
-        std::function<void(engine::Sender<app::RecentTxReply>&)> sender_does;
+        std::function<void(base::Sender<app::RecentTxReply>&)> sender_does;
         bool still_running;
         std::string failure;  // empty: loaded or loading
     };
@@ -300,12 +300,12 @@ TEST(ChangeDetailsPoll, ReplyErrorOrSilence) {
         {"a list", [](auto& s) { s.send(app::RecentTxReply{std::nullopt, {txscan::TxRecord{}}}); }, false, ""},
         {"an error", [](auto& s) { s.send(app::RecentTxReply{std::string("逾時"), {}}); }, false, "逾時"},
         {"nothing yet", [](auto&) {}, true, ""},
-        {"gone without a reply", [](auto& s) { s = engine::Sender<app::RecentTxReply>(); }, false,
+        {"gone without a reply", [](auto& s) { s = base::Sender<app::RecentTxReply>(); }, false,
          app::DETAILS_NO_REPLY},
     };
     for (const Case& c : cases) {
         app::App a;
-        auto [tx, rx] = engine::make_channel<app::RecentTxReply>();
+        auto [tx, rx] = base::make_channel<app::RecentTxReply>();
         a.change_details = app::ChangeDetails{{}, app::TxLoading{}, std::move(rx)};
         c.sender_does(tx);
         EXPECT_EQ(app::poll_change_details(a), c.still_running) << c.name;

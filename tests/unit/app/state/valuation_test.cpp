@@ -60,7 +60,7 @@ TEST(Valuation, HoldingRows) {
     auto row = snapshot_holdings_next(l);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->key, addr + "|btc|BTC");
-    EXPECT_EQ(row->amount, chains::i128{0});
+    EXPECT_EQ(row->amount, base::i128{0});
     EXPECT_EQ(row->decimals, 8u);
     // A row without a snapshot entry is listed without an amount.
     a.settings.show_zero = false;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/draw/panels.h"
 #include "app/shell/host.h"
-#include "app/shell/panels.h"
-#include "app/state/refresh_worker.h"
+#include "app/state/query/refresh_worker.h"
 #include "app/state/user_actions.h"
 #include "app/views/change_details_window.h"
 #include "chains/texts.h"
@@ -30,7 +30,7 @@ constexpr const char* WATCHED_ALIKE = "TLa2ffffffffffffffffffffffffffwYjU7";
 constexpr const char* OTHER = "0x2222222222222222222222222222222222222222";
 constexpr const char* USDT_CONTRACT = "0xdac17f958d2ee523a2206206994597c13d831ec7";
 
-TxRecord tx(const char* from, const char* to, chains::u128 amount, const char* symbol = "USDT", bool token = true) {
+TxRecord tx(const char* from, const char* to, base::u128 amount, const char* symbol = "USDT", bool token = true) {
     TxRecord t;
     t.from = from;
     t.to = to;
@@ -271,7 +271,7 @@ TEST(ChangeDetailsView, ButtonsOpenTheExplorer) {
 TEST(ChangeDetailsView, FetchedList) {
     netsim::Server net(netsim::fixtures("details"));
     ASSERT_TRUE(net.ok()) << net.error();
-    auto [sender, receiver] = engine::make_channel<app::RecentTxReply>();
+    auto [sender, receiver] = base::make_channel<app::RecentTxReply>();
     app::RecentTxJob job;
     job.sender = std::move(sender);
     job.address = OWN;

@@ -16,7 +16,7 @@ using viewtest::ViewHarness;
 
 namespace {
 
-store::ChangeEvent event(const char* time, chains::i128 delta, const char* kind = "", bool dust = false,
+store::ChangeEvent event(const char* time, base::i128 delta, const char* kind = "", bool dust = false,
                          const char* note = "") {
     store::ChangeEvent e;
     e.time = time;

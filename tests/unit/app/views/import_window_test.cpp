@@ -3,7 +3,7 @@
 // pass does it.
 #include <gtest/gtest.h>
 
-#include "qr/clipboard_linux.h"
+#include "qr/pictures/clipboard_linux.h"
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -12,21 +12,21 @@
 #include <iterator>
 #include <thread>
 
-#include "unit/app/views/import_fixtures/several_codes.h"
+#include "app/draw/panels.h"
+#include "app/draw/ui_text.h"
 #include "app/shell/host.h"
-#include "app/shell/panels.h"
-#include "app/shell/ui_text.h"
-#include "app/state/import_clicks.h"
-#include "app/state/picture_read.h"
+#include "app/state/import/import_clicks.h"
+#include "app/state/import/picture_read.h"
 #include "app/views/import_window.h"
 #include "chains/address.h"
 #include "qr/encode.h"
-#include "qr/picture_file.h"
+#include "qr/pictures/picture_file.h"
 #include "store/addresses.h"
 #include "store/list_text.h"
 #include "support/draw_picture.h"
 #include "support/view_harness.h"
 #include "support/xvfb.h"
+#include "unit/app/views/import_fixtures/several_codes.h"
 #include "view_data_dir.h"
 
 namespace fs = std::filesystem;

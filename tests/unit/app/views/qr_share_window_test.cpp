@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/shell/panels.h"
-#include "app/shell/ui_text.h"
+#include "app/draw/panels.h"
+#include "app/draw/ui_text.h"
 #include "app/views/qr_share_window.h"
 #include "app/widgets/qr_code.h"
 #include "qr/encode.h"

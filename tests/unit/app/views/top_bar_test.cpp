@@ -9,7 +9,7 @@
 #include "app/state/ui_action.h"
 #include "app/views/top_bar.h"
 #include "app/widgets/widgets.h"
-#include "engine/channel.h"
+#include "base/channel.h"
 #include "support/view_harness.h"
 #include "unit/app/state/helpers.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "support/file_text.h"
 #include "store/data_dir.h"
 #include "store/json_file.h"
+#include "support/file_text.h"
 
 namespace viewtest {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/widgets/line_break.h"
-#include "chains/utf8.h"
+#include "base/utf8.h"
 
 using app::ui::break_lines;
 using app::ui::LineRange;
@@ -22,14 +22,14 @@ std::vector<std::string> wrap(std::string_view text, float width) {
 
 char32_t first_char(const std::string& s) {
     std::size_t i = 0;
-    return s.empty() ? 0 : chains::utf8_next(s, i);
+    return s.empty() ? 0 : base::utf8_next(s, i);
 }
 
 char32_t last_char(const std::string& s) {
     std::size_t i = s.size();
     while (i > 0 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) --i;
     if (i > 0) --i;
-    return s.empty() ? 0 : chains::utf8_next(s, i);
+    return s.empty() ? 0 : base::utf8_next(s, i);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The import box: text collected from typing, files and pictures, then added to the address
+// list with "加入清單". The messages shown under the box are `import_notices`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/state/app_state.h"
+#include "qr/pictures/gray_image.h"
+#include "qr/scan.h"
+
+namespace app {
+
+// Appends a text to the box, on a line of its own, without leading byte-order marks.
+void append_import_text(App& app, std::string_view text);
+
+// The addresses a picture holds, as lines of the box, and what was found as notices. `source`
+// names where the picture came from: "圖片裡", "剪貼簿的圖裡" or "截圖".
+void import_from_qr(App& app, const qr::PictureResult& picture, std::string_view source);
+// The same for a picture already scanned.
+void import_scan(App& app, const qr::QrScan& scan, std::string_view source);
+
+// The clipboard's text (none when it holds no text) appended to the box, invalid UTF-8 replaced;
+// a blank clipboard, or a text over the text-file limit, gives its notice instead.
+void paste_import_text(App& app, const std::optional<std::string>& clipboard);
+
+// "加入清單": the box's addresses and groups are added and saved; the box keeps the rejected lines.
+void import_from_text(App& app);
+
+}  // namespace app

@@ -1,0 +1,54 @@
+// What the UI pass's import work needs from outside the state: the open dialog, picture files,
+// the clipboard, the snipping tool and a monotonic clock. The window layer supplies the real
+// ones; tests supply fakes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/state/app_state.h"
+#include "qr/pictures/gray_image.h"
+
+namespace app {
+
+// How long a picture's QR codes may take to read before the reading is stopped: a picture of
+// many codes takes minutes.
+inline constexpr std::chrono::milliseconds PICTURE_READ_BUDGET{5000};
+
+// The open dialog's answer, telling "no dialog available" apart from a cancel.
+struct PickResult {
+    std::optional<std::filesystem::path> path;
+    bool unavailable = false;
+};
+
+struct ImportHost {
+    // The open dialog for one file: kind "img" for pictures, "txt" for address lists.
+    std::function<PickResult(std::string_view kind)> pick_open_file;
+    std::function<qr::PictureResult(const std::string& path)> load_image_file;
+    std::function<qr::PictureResult()> read_clipboard_image;
+    // The clipboard's text; none when it holds no text.
+    std::function<std::optional<std::string>()> read_clipboard_text;
+    // A number that changes whenever the clipboard gets new content; none when it cannot be watched.
+    std::function<std::optional<std::uint32_t>()> clipboard_sequence;
+    // Whether the clipboard offers a picture or a copied file list.
+    std::function<bool()> clipboard_offers_picture;
+    // Starts an interactive screen snip whose picture ends on the clipboard; none when it
+    // started, else the ready-to-show reason it could not.
+    std::function<std::optional<std::string>()> start_snipping_tool;
+    std::function<Clock::time_point()> now;
+    // The clipboard picture's reader, made on the UI thread (it asks the window whether it owns
+    // the clipboard) and run on a worker. Unset, read_clipboard_image is the reader.
+    std::function<std::function<qr::PictureResult()>()> clipboard_image_reader;
+    // Runs a picture's reading on a thread of its own; the UI pass polls for its result. Without
+    // a runner, pictures are read at once on the calling thread.
+    std::function<void(std::function<void()>)> run_in_background;
+    // How long a picture's codes may take before the reading is stopped.
+    std::chrono::milliseconds picture_budget{PICTURE_READ_BUDGET};
+};
+
+}  // namespace app

@@ -1,0 +1,76 @@
+// What a query run hands to its worker thread and what the worker reports back, message by
+// message, to the UI thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/state/query/scan_tasks.h"
+#include "app/state/query/worker_services.h"
+#include "base/channel.h"
+#include "chains/balances.h"
+#include "chains/chain.h"
+#include "chains/prices.h"
+#include "store/records.h"
+#include "txscan/records.h"
+
+namespace app {
+
+// Messages of the refresh worker; the variant index is the tag.
+struct BitoProPrices {  // 0: once, first
+    std::optional<std::string> error;
+    std::vector<std::pair<std::string, double>> prices;  // pair key, last price; reply order
+};
+struct BinanceQuotes {  // 1: once, after the BitoPro messages
+    std::optional<std::string> error;
+    chains::PriceMap prices;      // by symbol
+    chains::QuoteStatsMap stats;  // by symbol
+};
+struct BitoProStats {  // 2: right after a successful BitoProPrices, never after a failed one
+    chains::QuoteStatsMap stats;  // by pair key
+};
+struct BalanceReply {  // 3: once per task, in task order
+    chains::Chain chain = chains::Chain::Btc;
+    std::string addr;
+    std::optional<std::string> error;
+    std::vector<chains::Holding> holdings;
+};
+struct ScanDone {  // 4: once, only when the run scans transactions
+    std::vector<store::ChangeEvent> events;  // kind "poison"
+    std::vector<std::string> errors;         // one line per transaction list that failed to load
+};
+struct CycleFinished {};  // 5: once, last
+
+using WorkerMsg = std::variant<BitoProPrices, BinanceQuotes, BitoProStats, BalanceReply, ScanDone, CycleFinished>;
+
+// What the refresh worker owns for one run.
+struct RefreshJob {
+    base::Sender<WorkerMsg> sender;
+    std::vector<ScanTask> tasks;                    // in run order
+    std::vector<store::AddressEntry> own_entries;  // the user's own addresses when the run started
+    std::function<void()> repaint;                  // the GUI's repaint request; may be empty
+    bool scan = true;                               // the setting "scan" when the run started
+    WorkerServices services = real_worker_services();
+};
+
+// The one reply of a recent-transactions thread: the list newest first, or an error text.
+struct RecentTxReply {
+    std::optional<std::string> error;
+    std::vector<txscan::TxRecord> txs;
+};
+
+struct RecentTxJob {
+    base::Sender<RecentTxReply> sender;
+    std::string address;
+    std::function<void()> repaint;  // may be empty
+    chains::Chain chain = chains::Chain::Btc;
+    WorkerServices services = real_worker_services();
+};
+
+}  // namespace app
