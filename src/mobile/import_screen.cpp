@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <string_view>
-#include <vector>
 
 #include "app/state/import/import_box.h"
 #include "app/views/import_window.h"

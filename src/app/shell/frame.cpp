@@ -134,7 +134,8 @@ void phone_panels(App& app, Actions& actions, ImportClicks& import_clicks) {
     panel::top("##phone_top", area, {RAISED_BG, 10, 6, true}, [&] { mobile::top_bar(app, actions); });
     if (!app.import_open)
         panel::bottom("##phone_bottom", area, {RAISED_BG, 6, 4, true}, [&] { mobile::bottom_bar(app); });
-    panel::central("##phone_central", area, {PAGE_BG, 10, 8, false}, [&] { mobile::central_panel(app, actions, import_clicks); });
+    panel::central("##phone_central", area, {PAGE_BG, 10, 8, false},
+                   [&] { mobile::central_panel(app, actions, import_clicks); });
 }
 
 void frame_ui(App& app, Gui& gui) {

@@ -14,11 +14,15 @@ namespace act = app::act;
 
 class PhoneFrame : public phonetest::PhoneTest {};
 
+namespace {
+
 // The central panel with the import screen's clicks left unhandled (they are the import's tests).
 void central_panel(app::App& app, app::Actions& actions) {
     app::ImportClicks import_clicks;
     mobile::central_panel(app, actions, import_clicks);
 }
+
+}  // namespace
 
 TEST_F(PhoneFrame, TopBarOnAFreshDataFolder) {
     app = std::make_unique<app::App>();
