@@ -20,6 +20,7 @@ CASES = [
     ("clean tree", {}, 0),
     ("widget includes the shell", {"src/app/widgets/links.cpp": '#include "app/shell/host.h"\n'}, 1),
     ("view includes the phone layout", {"src/app/views/card.cpp": '#include "mobile/top_bar.h"\n'}, 1),
+    ("phone screen includes the shell", {"src/mobile/import_screen.cpp": '#include "app/shell/host.h"\n'}, 1),
     ("core includes a view", {"src/app/state/cards.h": '#include "app/views/top_bar.h"\n'}, 1),
     ("core includes a GUI library", {"src/qr/scan.cpp": "#include <imgui.h>\n"}, 1),
     ("two core folders include each other", {"src/base/utf8.cpp": '#include "chains/chain.h"\n'}, 1),

@@ -25,15 +25,12 @@ GUI_LIBRARIES = ["imgui", "imgui_internal.h", "GLFW/", "backends/", "GL/", "X11/
 WINDOW_LEVELS = ["app/draw/", "app/widgets/", "app/views/", "mobile/", "app/shell/"]
 
 INCLUDE = re.compile(r'\s*#\s*include\s*([<"])([^>"]+)[>"]')
-# Includes not yet moved to their level: (file, included path).
-PENDING = {("src/mobile/import_screen.cpp", "app/shell/host.h")}
 
 
 def includes(path):
-    root_relative = "/".join(path.parts[-3:])
     for n, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
         m = INCLUDE.match(line)
-        if m and not any(root_relative.endswith(f) and m.group(2) == t for f, t in PENDING):
+        if m:
             yield n, m.group(1), m.group(2)
 
 

@@ -9,10 +9,10 @@
 
 namespace mobile {
 
-void central_panel(app::App& app, app::Actions& actions) {
+void central_panel(app::App& app, app::Actions& actions, app::ImportClicks& import_clicks) {
     if (app.import_open) {
         ImGui::BeginChild("##import_screen");
-        import_screen(app, actions);
+        import_screen(app, import_clicks);
         ImGui::EndChild();
         return;
     }

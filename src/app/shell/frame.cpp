@@ -74,11 +74,13 @@ void escape_and_back_keys(App& app) {
     close_one_for_back_key(app);
 }
 
-void import_window_pass(App& app, const ImportHost& host) {
-    ImportClicks clicks;
-    bool open = true;
-    panel::shared_window("匯入／新增地址", open, [&] { import_window(app, clicks); });
-    handle_import_clicks(app, clicks, open, host);
+// The import's clicks of either layout, carried out once it is drawn and before the queued
+// actions; what they change shows in the frame that follows. `window_open` is false when the
+// desktop window's title bar closed it.
+void import_clicks_pass(App& app, Gui& gui, const ImportClicks& clicks, bool window_open, const ImportHost& host) {
+    if (clicks == ImportClicks{} && window_open) return;
+    handle_import_clicks(app, clicks, window_open, host);
+    gui.request_follow_up();
 }
 
 void qr_share_pass(App& app) {
@@ -119,7 +121,7 @@ void desktop_panels(App& app, Actions& actions) {
     panel::central("##central_panel", area, {PAGE_BG, 14, 0, false}, [&] { central_panel(app, actions); });
 }
 
-void phone_panels(App& app, Actions& actions) {
+void phone_panels(App& app, Actions& actions, ImportClicks& import_clicks) {
     using namespace zq_theme;
     panel::Area area = panel::window_area();
     if (SAFE_AREA_INSET > 0.5f) {
@@ -132,7 +134,8 @@ void phone_panels(App& app, Actions& actions) {
     panel::top("##phone_top", area, {RAISED_BG, 10, 6, true}, [&] { mobile::top_bar(app, actions); });
     if (!app.import_open)
         panel::bottom("##phone_bottom", area, {RAISED_BG, 6, 4, true}, [&] { mobile::bottom_bar(app); });
-    panel::central("##phone_central", area, {PAGE_BG, 10, 8, false}, [&] { mobile::central_panel(app, actions); });
+    panel::central("##phone_central", area, {PAGE_BG, 10, 8, false},
+                   [&] { mobile::central_panel(app, actions, import_clicks); });
 }
 
 void frame_ui(App& app, Gui& gui) {
@@ -149,12 +152,16 @@ void frame_ui(App& app, Gui& gui) {
 
     escape_and_back_keys(app);
     Actions actions;
+    ImportClicks import_clicks;
+    bool import_window_open = true;
     if (phone_layout()) {
-        phone_panels(app, actions);
+        phone_panels(app, actions, import_clicks);
     } else {
         desktop_panels(app, actions);
-        if (app.import_open) import_window_pass(app, import_host);
+        if (app.import_open)
+            panel::shared_window("匯入／新增地址", import_window_open, [&] { import_window(app, import_clicks); });
     }
+    import_clicks_pass(app, gui, import_clicks, import_window_open, import_host);
     qr_share_pass(app);
     change_details_pass(app, gui);
     // The phone's editor goes over everything, the shared windows included: the Back key closes it first.

@@ -4,6 +4,7 @@
 #include "app/shell/shell.h"
 #include "app/state/app_query.h"
 #include "app/state/app_state.h"
+#include "app/state/import/import_clicks.h"
 #include "app/state/ui_action.h"
 
 namespace app {
@@ -15,9 +16,10 @@ void frame_logic(App& app, Gui& gui);
 void frame_ui(App& app, Gui& gui);
 
 // The panels of a frame in the desktop and in the phone layout, with the views in them; the
-// shared windows are not among them.
+// shared windows are not among them. The phone's import screen is in its central panel and sets
+// `import_clicks`.
 void desktop_panels(App& app, Actions& actions);
-void phone_panels(App& app, Actions& actions);
+void phone_panels(App& app, Actions& actions, ImportClicks& import_clicks);
 
 // Screenshot mode: counts frames with neither a query run nor a change-details fetch in flight,
 // asks for the capture on the 20th and closes the window once the file has been written. Does

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -25,6 +24,13 @@
 namespace app {
 
 namespace {
+
+// How often the pass asks for frames: at least every minute, every 30 s while the auto query
+// is on, every 5 s during a cold-wallet alarm; the alarm beeps every 30 s.
+constexpr std::chrono::seconds IDLE_REPAINT{60};
+constexpr std::chrono::seconds AUTO_QUERY_REPAINT{30};
+constexpr std::chrono::seconds ALARM_REPAINT{5};
+constexpr std::chrono::seconds ALARM_INTERVAL{30};
 
 // What the address list says about an address: the first entry's label and group decide the
 // label and the watch threshold; any entry marked cold makes it cold.
@@ -55,7 +61,32 @@ AddressFacts address_facts(const App& app, const std::string& addr) {
     return facts;
 }
 
-void apply_balance(App& app, BalanceReply& reply) {
+// One overload per worker message; none takes any message, so a message added to `WorkerMsg`
+// without its own overload here does not build.
+void apply(App& app, BitoProPrices& m) {
+    if (m.error) {
+        app.bitopro_error = std::move(m.error);
+    } else {
+        chains::PriceMap prices;
+        for (auto& [key, price] : m.prices) prices[key] = price;
+        app.bitopro_prices = std::move(prices);
+        app.bitopro_error.reset();
+    }
+}
+
+void apply(App& app, BinanceQuotes& m) {
+    if (m.error) {
+        app.binance_error = std::move(m.error);
+    } else {
+        app.binance_prices = std::move(m.prices);
+        app.binance_stats = std::move(m.stats);
+        app.binance_error.reset();
+    }
+}
+
+void apply(App& app, BitoProStats& m) { app.bitopro_stats = std::move(m.stats); }
+
+void apply(App& app, BalanceReply& reply) {
     ++app.progress_done;
     // Deleted during this run: the delete took its snapshot keys and card errors away for good.
     if (app.removed_during_run.count(reply.addr)) return;
@@ -84,41 +115,19 @@ void apply_balance(App& app, BalanceReply& reply) {
     }
 }
 
+void apply(App& app, ScanDone& m) {
+    for (auto& ev : m.events) {
+        app.events.push_back(ev);
+        app.new_events.push_back(std::move(ev));
+    }
+    app.scan_errors = std::move(m.errors);
+}
+
+// The caller ends the run at this message and never hands it here.
+void apply(App&, CycleFinished&) {}
+
 void apply_message(App& app, WorkerMsg& msg) {
-    std::visit(
-        [&](auto& m) {
-            using T = std::decay_t<decltype(m)>;
-            if constexpr (std::is_same_v<T, BitoProPrices>) {
-                if (m.error) {
-                    app.bitopro_error = std::move(m.error);
-                } else {
-                    chains::PriceMap prices;
-                    for (auto& [key, price] : m.prices) prices[key] = price;
-                    app.bitopro_prices = std::move(prices);
-                    app.bitopro_error.reset();
-                }
-            } else if constexpr (std::is_same_v<T, BinanceQuotes>) {
-                if (m.error) {
-                    app.binance_error = std::move(m.error);
-                } else {
-                    app.binance_prices = std::move(m.prices);
-                    app.binance_stats = std::move(m.stats);
-                    app.binance_error.reset();
-                }
-            } else if constexpr (std::is_same_v<T, BitoProStats>) {
-                app.bitopro_stats = std::move(m.stats);
-            } else if constexpr (std::is_same_v<T, BalanceReply>) {
-                apply_balance(app, m);
-            } else if constexpr (std::is_same_v<T, ScanDone>) {
-                for (auto& ev : m.events) {
-                    app.events.push_back(ev);
-                    app.new_events.push_back(std::move(ev));
-                }
-                app.scan_errors = std::move(m.errors);
-            }
-            // CycleFinished is handled by the caller: it ends the run.
-        },
-        msg);
+    std::visit([&](auto& m) { apply(app, m); }, msg);
 }
 
 bool any_event(const std::vector<store::ChangeEvent>& events, bool (*test)(const store::ChangeEvent&)) {

@@ -80,12 +80,6 @@ void run_frame_logic(App& app, const LogicHost& host);
 // balance replies for the address are then dropped instead of restoring its snapshot keys.
 void note_address_removed(App& app, const std::string& addr);
 
-// How often the pass asks for frames: at least every minute, every 30 s while the auto query
-// is on, every 5 s during a cold-wallet alarm; the alarm beeps every 30 s.
-inline constexpr std::chrono::seconds IDLE_REPAINT{60};
-inline constexpr std::chrono::seconds AUTO_QUERY_REPAINT{30};
-inline constexpr std::chrono::seconds ALARM_REPAINT{5};
-inline constexpr std::chrono::seconds ALARM_INTERVAL{30};
 // How long a close request waits for the tray icon's answer before the window closes anyway.
 inline constexpr std::chrono::seconds CLOSE_WAITS_FOR_ICON{2};
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <thread>
-#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "app/state/address_removal.h"
 #include "app/state/app_query.h"
@@ -183,6 +183,89 @@ void commit_label(App& app) {
     save_addresses_or_report(app);
 }
 
+// One overload per action; none takes any action, so an action added to `UiAction` without its
+// own overload here does not build.
+void apply(App& app, const act::QueryNow&, const ActionHost& host) {
+    if (host.query_now) host.query_now(app);
+}
+
+void apply(App& app, const act::OpenImport&, const ActionHost&) {
+    app.import_open = true;
+    app.import_notices.clear();
+}
+
+void apply(App& app, const act::ExportAddressList&, const ActionHost& host) {
+    export_text(app, host, "地址清單.txt", store::address_list_text(app.addresses, app.groups));
+}
+
+void apply(App& app, const act::ShareToPhone&, const ActionHost&) {
+    if (!app.addresses.empty())
+        app.share_pages = SharePages{store::address_list_qr_pages(app.addresses, app.groups), 0};
+}
+
+void apply(App& app, const act::DeleteAddress& a, const ActionHost&) { delete_address(app, a.index); }
+
+void apply(App& app, const act::BeginLabelEdit& a, const ActionHost&) {
+    if (a.index >= app.addresses.size()) {
+    } else if (phone_layout()) {
+        app.phone_prompt = label_prompt(app, a.index);
+    } else {
+        app.label_edit = std::make_pair(a.index, app.addresses[a.index].label);
+    }
+}
+
+void apply(App& app, const act::CommitLabel&, const ActionHost&) { commit_label(app); }
+
+void apply(App& app, const act::MoveAddressUp& a, const ActionHost&) { move_address_up(app, a.index); }
+
+void apply(App& app, const act::DismissPoisonAlert&, const ActionHost&) {
+    acknowledge_alarm(app, app.settings.dust_alert, app.unsaved_acks.dust);
+}
+
+void apply(App& app, const act::AckColdAlarm&, const ActionHost&) {
+    acknowledge_alarm(app, app.settings.cold_alert, app.unsaved_acks.cold);
+}
+
+void apply(App& app, const act::ToggleCold& a, const ActionHost&) {
+    if (a.index < app.addresses.size()) {
+        app.addresses[a.index].cold = !app.addresses[a.index].cold;
+        save_addresses_or_report(app);
+    }
+}
+
+void apply(App& app, const act::MonthlyCsv&, const ActionHost& host) {
+    export_text(app, host, "每月結算.csv",
+                store::monthly_csv(store::own_addresses(app.addresses, app.groups), app.events));
+}
+
+void apply(App& app, const act::OpenChangeDetails& a, const ActionHost& host) {
+    open_change_details(app, a.event_index, host);
+}
+
+void apply(App& app, const act::SaveSettings&, const ActionHost&) { save_settings_or_report(app); }
+
+void apply(App& app, const act::NewGroup&, const ActionHost&) { new_group(app); }
+
+void apply(App& app, const act::BeginGroupRename& a, const ActionHost&) { begin_group_rename(app, a.name); }
+
+void apply(App& app, const act::CommitGroupRename&, const ActionHost&) { commit_group_rename(app); }
+
+void apply(App& app, const act::DeleteGroup& a, const ActionHost&) { delete_group(app, a.name); }
+
+void apply(App& app, const act::ToggleWatchGroup& a, const ActionHost&) { toggle_watch_group(app, a.name); }
+
+void apply(App& app, const act::MoveGroupUp& a, const ActionHost&) { move_group_up(app, a.name); }
+
+void apply(App& app, const act::MoveAddressToGroup& a, const ActionHost&) {
+    if (a.index < app.addresses.size()) {
+        app.addresses[a.index].group = a.group;
+        if (is_watch_group(app, a.group)) app.addresses[a.index].cold = false;
+        save_addresses_or_report(app);
+    }
+}
+
+void apply(App& app, const act::SaveGroups&, const ActionHost&) { save_groups_or_report(app); }
+
 }  // namespace
 
 std::optional<std::string> group_rename_refusal(const App& app, const std::string& old_name, std::string_view typed) {
@@ -202,71 +285,7 @@ ActionHost core_action_host() {
 }
 
 void apply_action(App& app, UiAction action, const ActionHost& host) {
-    std::visit(
-        [&](auto& a) {
-            using A = std::decay_t<decltype(a)>;
-            if constexpr (std::is_same_v<A, act::QueryNow>) {
-                if (host.query_now) host.query_now(app);
-            } else if constexpr (std::is_same_v<A, act::OpenImport>) {
-                app.import_open = true;
-                app.import_notices.clear();
-            } else if constexpr (std::is_same_v<A, act::ExportAddressList>) {
-                export_text(app, host, "地址清單.txt", store::address_list_text(app.addresses, app.groups));
-            } else if constexpr (std::is_same_v<A, act::ShareToPhone>) {
-                if (!app.addresses.empty())
-                    app.share_pages = SharePages{store::address_list_qr_pages(app.addresses, app.groups), 0};
-            } else if constexpr (std::is_same_v<A, act::DeleteAddress>) {
-                delete_address(app, a.index);
-            } else if constexpr (std::is_same_v<A, act::BeginLabelEdit>) {
-                if (a.index >= app.addresses.size()) {
-                } else if (phone_layout()) {
-                    app.phone_prompt = label_prompt(app, a.index);
-                } else {
-                    app.label_edit = std::make_pair(a.index, app.addresses[a.index].label);
-                }
-            } else if constexpr (std::is_same_v<A, act::CommitLabel>) {
-                commit_label(app);
-            } else if constexpr (std::is_same_v<A, act::MoveAddressUp>) {
-                move_address_up(app, a.index);
-            } else if constexpr (std::is_same_v<A, act::DismissPoisonAlert>) {
-                acknowledge_alarm(app, app.settings.dust_alert, app.unsaved_acks.dust);
-            } else if constexpr (std::is_same_v<A, act::AckColdAlarm>) {
-                acknowledge_alarm(app, app.settings.cold_alert, app.unsaved_acks.cold);
-            } else if constexpr (std::is_same_v<A, act::ToggleCold>) {
-                if (a.index < app.addresses.size()) {
-                    app.addresses[a.index].cold = !app.addresses[a.index].cold;
-                    save_addresses_or_report(app);
-                }
-            } else if constexpr (std::is_same_v<A, act::MonthlyCsv>) {
-                export_text(app, host, "每月結算.csv",
-                            store::monthly_csv(store::own_addresses(app.addresses, app.groups), app.events));
-            } else if constexpr (std::is_same_v<A, act::OpenChangeDetails>) {
-                open_change_details(app, a.event_index, host);
-            } else if constexpr (std::is_same_v<A, act::SaveSettings>) {
-                save_settings_or_report(app);
-            } else if constexpr (std::is_same_v<A, act::NewGroup>) {
-                new_group(app);
-            } else if constexpr (std::is_same_v<A, act::BeginGroupRename>) {
-                begin_group_rename(app, a.name);
-            } else if constexpr (std::is_same_v<A, act::CommitGroupRename>) {
-                commit_group_rename(app);
-            } else if constexpr (std::is_same_v<A, act::DeleteGroup>) {
-                delete_group(app, a.name);
-            } else if constexpr (std::is_same_v<A, act::ToggleWatchGroup>) {
-                toggle_watch_group(app, a.name);
-            } else if constexpr (std::is_same_v<A, act::MoveGroupUp>) {
-                move_group_up(app, a.name);
-            } else if constexpr (std::is_same_v<A, act::MoveAddressToGroup>) {
-                if (a.index < app.addresses.size()) {
-                    app.addresses[a.index].group = a.group;
-                    if (is_watch_group(app, a.group)) app.addresses[a.index].cold = false;
-                    save_addresses_or_report(app);
-                }
-            } else if constexpr (std::is_same_v<A, act::SaveGroups>) {
-                save_groups_or_report(app);
-            }
-        },
-        action);
+    std::visit([&](const auto& a) { apply(app, a, host); }, action);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "app/state/import/import_box.h"
 #include "app/widgets/widgets.h"
@@ -22,6 +23,60 @@ constexpr float TARGET_GAP = 12.0f;
 constexpr float BOX_MAX_HEIGHT = 260.0f;
 constexpr int BOX_ROWS = 10;
 constexpr float COMBO_WIDTH = 180.0f;
+
+// The screen-snip button's text while idle or waiting.
+std::string_view snip_button_text(bool waiting) { return waiting ? "✂ 等你截圖中…（按這裡取消）" : "✂ 截圖辨識"; }
+
+// The combo box's list: a click on an entry makes it the target.
+void group_combo_entries(const std::vector<GroupChoice>& entries, std::string& import_group) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ImGui::PushID(static_cast<int>(i));
+        const bool current = entries[i].name == import_group;
+        if (ui::selectable(group_choice_text(entries[i]), current) && !current) import_group = entries[i].name;
+        ImGui::PopID();
+    }
+}
+
+// The group picker, 12 points of space and the sample button, which sets `sample`.
+void import_target_row(App& app, bool& sample) {
+    import_group_combo(app);
+    ImGui::SameLine(0, TARGET_GAP);
+    if (ui::button("👁 範例：遠古／名人地址", {.hover = "把幾個有名的公開地址放進匯入框，標成觀察群組（不算進你的資產），看看監看的樣子"}))
+        sample = true;
+}
+
+// The box bound to `import_text`, in a scroll area.
+void import_text_box(std::string& import_text) {
+    ui::fitted_scroll_area("##import_box_area", BOX_MAX_HEIGHT,
+                           [&] { ui::text_area("##import_box", import_text, BOX_ROWS, "把地址貼在這裡"); });
+}
+
+// "QR 碼：" and the picture file, clipboard picture and screen-snip buttons.
+void import_qr_row(bool& image_file, bool& clipboard_image, const std::optional<SnipWait>& snip_wait,
+                   bool& screen_snip) {
+    ImGui::AlignTextToFramePadding();
+    ui::label("QR 碼：", WEAK_TEXT);
+    ImGui::SameLine();
+    if (ui::button("🖼 從圖片檔讀…")) image_file = true;
+    ImGui::SameLine();
+    if (ui::button("📋 讀剪貼簿的圖", {.hover = "先在圖片上按右鍵「複製」，或" + qr::snip_advice() + "截圖"}))
+        clipboard_image = true;
+    ImGui::SameLine();
+    if (ui::button(snip_button_text(snip_wait.has_value()),
+                   {.hover = "叫出截圖工具，框住螢幕上的 QR 碼，放開就自動讀"}))
+        screen_snip = true;
+}
+
+// "加入清單", "從文字檔讀入…" and, at the right end, "關閉".
+void import_button_row(bool& add, bool& text_file, bool& close) {
+    if (ui::accent_button("加入清單")) add = true;
+    ImGui::SameLine();
+    if (ui::button("從文字檔讀入…")) text_file = true;
+    const ui::RowItem close_button{ui::button_size("關閉"), [&] {
+                                       if (ui::button("關閉")) close = true;
+                                   }};
+    ui::right_to_left({&close_button, 1});
+}
 
 }  // namespace
 
@@ -50,8 +105,6 @@ std::vector<GroupChoice> group_combo_choices(const std::vector<store::Group>& gr
 
 std::string group_choice_text(const GroupChoice& choice) { return (choice.watch ? "👁 " : "📁 ") + choice.name; }
 
-std::string_view snip_button_text(bool waiting) { return waiting ? "✂ 等你截圖中…（按這裡取消）" : "✂ 截圖辨識"; }
-
 void import_window(App& app, ImportClicks& clicks) {
     ui::content_width(CONTENT_WIDTH);
     bool sample = false;
@@ -78,43 +131,6 @@ void import_window(App& app, ImportClicks& clicks) {
                 ui::sized(size::HINT), WARNING);
 }
 
-void import_target_row(App& app, bool& sample) {
-    import_group_combo(app);
-    ImGui::SameLine(0, TARGET_GAP);
-    if (ui::button("👁 範例：遠古／名人地址", {.hover = "把幾個有名的公開地址放進匯入框，標成觀察群組（不算進你的資產），看看監看的樣子"}))
-        sample = true;
-}
-
-void import_text_box(std::string& import_text) {
-    ui::fitted_scroll_area("##import_box_area", BOX_MAX_HEIGHT,
-                           [&] { ui::text_area("##import_box", import_text, BOX_ROWS, "把地址貼在這裡"); });
-}
-
-void import_qr_row(bool& image_file, bool& clipboard_image, const std::optional<SnipWait>& snip_wait,
-                   bool& screen_snip) {
-    ImGui::AlignTextToFramePadding();
-    ui::label("QR 碼：", WEAK_TEXT);
-    ImGui::SameLine();
-    if (ui::button("🖼 從圖片檔讀…")) image_file = true;
-    ImGui::SameLine();
-    if (ui::button("📋 讀剪貼簿的圖", {.hover = "先在圖片上按右鍵「複製」，或" + qr::snip_advice() + "截圖"}))
-        clipboard_image = true;
-    ImGui::SameLine();
-    if (ui::button(snip_button_text(snip_wait.has_value()),
-                   {.hover = "叫出截圖工具，框住螢幕上的 QR 碼，放開就自動讀"}))
-        screen_snip = true;
-}
-
-void import_button_row(bool& add, bool& text_file, bool& close) {
-    if (ui::accent_button("加入清單")) add = true;
-    ImGui::SameLine();
-    if (ui::button("從文字檔讀入…")) text_file = true;
-    const ui::RowItem close_button{ui::button_size("關閉"), [&] {
-                                       if (ui::button("關閉")) close = true;
-                                   }};
-    ui::right_to_left({&close_button, 1});
-}
-
 void import_group_combo(App& app) {
     app.import_group = import_target_name(app.import_group, app.groups);
     ImGui::AlignTextToFramePadding();
@@ -123,15 +139,6 @@ void import_group_combo(App& app) {
     const std::vector<GroupChoice> entries = group_combo_choices(app.groups);
     ImGui::SetNextItemWidth(std::min(COMBO_WIDTH, std::max(ImGui::GetContentRegionAvail().x, 1.0f)));
     ui::combo("##import_group", app.import_group, [&] { group_combo_entries(entries, app.import_group); });
-}
-
-void group_combo_entries(const std::vector<GroupChoice>& entries, std::string& import_group) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        ImGui::PushID(static_cast<int>(i));
-        const bool current = entries[i].name == import_group;
-        if (ui::selectable(group_choice_text(entries[i]), current) && !current) import_group = entries[i].name;
-        ImGui::PopID();
-    }
 }
 
 }  // namespace app

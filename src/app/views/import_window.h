@@ -3,7 +3,6 @@
 // phone's import screen.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,27 +33,12 @@ std::vector<GroupChoice> group_combo_choices(const std::vector<store::Group>& gr
 // "📁 " or "👁 " (watch group), then the name.
 std::string group_choice_text(const GroupChoice& choice);
 
-// The screen-snip button's text while idle or waiting.
-std::string_view snip_button_text(bool waiting);
-
 // ---- Drawing ----
 
 void import_window(App& app, ImportClicks& clicks);
 
-// The group picker, 12 points of space and the sample button, which sets `sample`.
-void import_target_row(App& app, bool& sample);
-// The box bound to `import_text`, in a scroll area.
-void import_text_box(std::string& import_text);
-// "QR 碼：" and the picture file, clipboard picture and screen-snip buttons.
-void import_qr_row(bool& image_file, bool& clipboard_image, const std::optional<SnipWait>& snip_wait,
-                   bool& screen_snip);
-// "加入清單", "從文字檔讀入…" and, at the right end, "關閉".
-void import_button_row(bool& add, bool& text_file, bool& close);
-
 // "加入到群組" and the combo box of the import target; first replaces a target that names no
 // group (see import_target_name).
 void import_group_combo(App& app);
-// The combo box's list: a click on an entry makes it the target.
-void group_combo_entries(const std::vector<GroupChoice>& entries, std::string& import_group);
 
 }  // namespace app

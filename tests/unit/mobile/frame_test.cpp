@@ -14,6 +14,16 @@ namespace act = app::act;
 
 class PhoneFrame : public phonetest::PhoneTest {};
 
+namespace {
+
+// The central panel with the import screen's clicks left unhandled (they are the import's tests).
+void central_panel(app::App& app, app::Actions& actions) {
+    app::ImportClicks import_clicks;
+    mobile::central_panel(app, actions, import_clicks);
+}
+
+}  // namespace
+
 TEST_F(PhoneFrame, TopBarOnAFreshDataFolder) {
     app = std::make_unique<app::App>();
     show(mobile::top_bar);
@@ -81,7 +91,7 @@ TEST_F(PhoneFrame, TabsFillTheRowAndSelectTheirPage) {
 }
 
 TEST_F(PhoneFrame, CentralPanelShowsTheSelectedPage) {
-    show(mobile::central_panel);
+    show(central_panel);
     EXPECT_TRUE(h.shows("＋ 新群組"));
     app->phone_tab = 1;
     h.frame();
@@ -112,7 +122,7 @@ TEST_F(PhoneFrame, HistoryPageOpensTheClickedChange) {
     app->events = {e, e};
     app->events[1].time = "2024-05-04 09:00";
     app->phone_tab = 1;
-    show(mobile::central_panel);
+    show(central_panel);
     EXPECT_TRUE(h.shows("行情（對 USDT、台幣、ETH／BTC）"));
     const viewtest::DrawnItem* newest = h.find("2024-05-04 09:00");
     ASSERT_TRUE(newest);

@@ -1,6 +1,7 @@
 // The phone import screen: its texts in a 360-point column, and each way of bringing addresses
-// in, carried out by the screen itself in the frame of the click through the import services
-// (fakes here: the open dialog, the clipboard).
+// in: the screen sets its click flags and they are carried out right after it is drawn, as the
+// UI pass does for either layout, through the import services (fakes here: the open dialog, the
+// clipboard).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +9,8 @@
 
 #include "app/draw/ui_text.h"
 #include "app/shell/host.h"
-#include "app/state/import/import_files.h"
+#include "app/state/import/import_box.h"
+#include "app/state/import/import_clicks.h"
 #include "app/views/import_window.h"
 #include "app/widgets/text.h"
 #include "mobile/import_screen.h"
@@ -50,7 +52,11 @@ protected:
     }
 
     void open(ViewHarness& h) {
-        h.frame([this] { mobile::import_screen(*app, host); });
+        h.frame([this] {
+            app::ImportClicks clicks;
+            mobile::import_screen(*app, clicks);
+            app::handle_import_clicks(*app, clicks, true, host);
+        });
         h.frame();
     }
 

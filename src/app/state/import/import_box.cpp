@@ -5,7 +5,6 @@
 #include <unordered_set>
 #include <variant>
 
-#include "app/state/import/import_files.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/texts.h"

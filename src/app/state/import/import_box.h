@@ -2,6 +2,7 @@
 // list with "加入清單". The messages shown under the box are `import_notices`.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,10 @@
 #include "qr/scan.h"
 
 namespace app {
+
+// The most text the box takes at once, from a file or the clipboard: 2,000,000 bytes are read;
+// one more is too many.
+inline constexpr std::uint64_t MAX_IMPORT_TEXT_BYTES = 2'000'000;
 
 // Appends a text to the box, on a line of its own, without leading byte-order marks.
 void append_import_text(App& app, std::string_view text);

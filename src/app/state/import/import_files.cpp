@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "app/state/import/import_box.h"
 #include "app/state/import/picture_read.h"
@@ -23,7 +26,14 @@ struct Fd {
     }
 };
 
-}  // namespace
+// A text file's content (invalid UTF-8 replaced by U+FFFD), or why there is none: a file over
+// MAX_IMPORT_TEXT_BYTES is too big.
+struct TextFileRead {
+    std::string text;
+    std::optional<std::string> error;  // the system's error text when it cannot be read
+    bool too_big = false;
+    bool ok() const { return !error && !too_big; }
+};
 
 TextFileRead read_import_text_file(const std::filesystem::path& path) {
     TextFileRead out;
@@ -71,6 +81,8 @@ TextFileRead read_import_text_file(const std::filesystem::path& path) {
     out.text = base::utf8_lossy(bytes);
     return out;
 }
+
+}  // namespace
 
 void import_dropped_files(App& app, const std::vector<std::string>& paths, const ImportHost& host) {
     for (const std::string& path : paths) {

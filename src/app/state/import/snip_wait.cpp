@@ -7,6 +7,9 @@ namespace app {
 
 namespace {
 
+// A wait that sees no picture ends after two minutes.
+constexpr std::chrono::seconds SNIP_TIMEOUT{120};
+
 Clock::time_point now(const ImportHost& host) { return host.now ? host.now() : Clock::now(); }
 
 }  // namespace

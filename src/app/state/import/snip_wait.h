@@ -10,7 +10,7 @@
 
 namespace app {
 
-inline constexpr std::chrono::seconds SNIP_TIMEOUT{120};
+// While a snip is awaited the window looks at the clipboard this often.
 inline constexpr std::chrono::milliseconds SNIP_POLL_INTERVAL{300};
 
 // The snip button: cancels a wait, else starts the tool and the wait. A tool that cannot start

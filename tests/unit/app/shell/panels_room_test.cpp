@@ -93,7 +93,8 @@ void expect_room(const viewtest::ViewHarness& h, const ImGuiWindow& area, float 
 void draw_panels(viewtest::ViewHarness& h, app::App& a, bool phone) {
     h.bare_frame([&a, phone] {
         app::Actions actions;
-        if (phone) app::phone_panels(a, actions);
+        app::ImportClicks import_clicks;
+        if (phone) app::phone_panels(a, actions, import_clicks);
         else app::desktop_panels(a, actions);
     });
     // A few more frames: fonts for new characters, scroll areas sized, stored row heights.

@@ -7,6 +7,7 @@
 #include "action_fixture.h"
 #include "app/state/back_key.h"
 #include "app/state/change_details_poll.h"
+#include "app/state/import/import_box.h"
 #include "app/state/import/import_clicks.h"
 #include "app/state/import/import_files.h"
 #include "app/state/import/snip_wait.h"
