@@ -11,6 +11,7 @@ namespace app {
 
 namespace {
 
+// "最近變動 +1.5　2024-05-01 12:00" (with "　⚠ 疑似粉塵" for dust) and its palette slot.
 SlotText latest_change_text(const store::ChangeEvent& e) {
     std::string text = "最近變動 ";
     if (e.delta > 0) text += "+";
@@ -20,6 +21,7 @@ SlotText latest_change_text(const store::ChangeEvent& e) {
     return {std::move(text), slot};
 }
 
+// The rows of the address on each of its chains; `hidden` counts the known zero balances left out.
 std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, const App& app, std::string_view addr,
                                      std::size_t& hidden, const LatestEvents& latest) {
     std::vector<HoldingRow> rows;

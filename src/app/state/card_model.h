@@ -31,24 +31,23 @@ struct HoldingRow {
     bool chain_name = false;  // the first row of its chain: the desktop names the chain there
     std::string symbol;
     bool queried = false;     // the amount is known
-    std::string amount;       // the amount, or "尚未查詢" before the first answer
-    std::string unconfirmed;  // "（含未確認 …）" after a known amount; empty without one
+    std::string amount;       // the amount, or the "not queried yet" text before the first answer
+    std::string unconfirmed;  // the unconfirmed part, in brackets, after a known amount; empty without one
     std::string value;        // NT$ text; empty without a balance or a price
-    SlotText change;          // the latest change; empty without one
-    std::string error;        // error row: "這次查詢失敗：…"
+    SlotText change;          // the latest change and its colour; empty without one
+    std::string error;        // error row: the failure with its reason
     bool operator==(const HoldingRow&) const = default;
 };
 
 // One address card. The rows stand in the order of the chains: each chain's coins, then the
-// failure of its last query; a row's latest change is "最近變動 +1.5　2024-05-01 12:00" (with
-// "　⚠ 疑似粉塵" for dust).
+// failure of its last query.
 struct CardModel {
-    SlotText note;                          // the note, or "（沒有備註）" in the weak colour
+    SlotText note;                          // the note, or the "no note" text in the weak colour
     std::optional<std::string> value;       // the address's NT$ value once prices are known
     std::vector<chains::Chain> chain_list;  // the chains the address is valid on, in order
     std::vector<HoldingRow> rows;
     std::size_t hidden = 0;                 // known zero balances left out while "show_zero" is off
-    std::string hidden_text;                // "另有 {hidden} 項餘額為 0"; empty when none are
+    std::string hidden_text;                // how many zero balances are left out; empty when none are
 };
 CardModel card_model(const App& app, const store::AddressEntry& entry, const LatestEvents& latest);
 

@@ -17,7 +17,7 @@ struct TotalsTexts {
     std::string caption;      // "總值", or "我的總資產（不含觀察組）" beside a watch group
     std::string total;        // NT$ total, "—" before any price
     std::string query_line;   // the last query's time, or that the balances are the stored ones
-    std::string price_error;  // "報價讀不到：…" while the last price fetch failed; empty otherwise
+    std::string price_error;  // why the last price fetch failed; empty when it did not
     std::string price_note;   // the desktop's note on prices, in note_slot
     zq_theme::Slot note_slot = zq_theme::WEAK_TEXT;
 };

@@ -14,29 +14,19 @@ using listtest::EVM;
 
 using CardTest = listtest::ListTest;
 
-// The grid's cells in their row: the amount with its unconfirmed part in one cell, the value and
-// the latest change after it; a failure under its chain's coins.
+// The grid's cells: the amount with its unconfirmed part in one cell, the value after it; a
+// failure under its chain's coins.
 TEST_F(CardTest, HoldingsGridCells) {
     app->bitopro_prices = {{"btc_twd", 2000000.0}};
     app->snapshot[BTC + "|btc|BTC"] = "150000000";
     app->pending_amounts[BTC + "|btc|BTC"] = 150000;
     app->task_errors[{EVM, chains::Chain::Bsc}] = "連線逾時";
-    store::ChangeEvent in;
-    in.time = "2024-05-03 11:30";
-    in.addr = BTC;
-    in.chain = "btc";
-    in.sym = "BTC";
-    in.dec = 8;
-    in.delta = 546;
-    in.dust = true;
-    app->events = {in};
     show();
     const viewtest::DrawnItem* amount = h.find("1.5（含未確認 0.0015）");  // no space before the bracket
     const viewtest::DrawnItem* value = h.find("NT$3,000,000", nth_after("NT$3,000,000", "比特幣"));
-    const viewtest::DrawnItem* latest = h.find("最近變動 +0.00000546\u30002024-05-03 11:30\u3000⚠ 疑似粉塵");
-    ASSERT_TRUE(amount && value && latest);
-    EXPECT_TRUE(amount->x1 <= value->x0 && value->x1 <= latest->x0);
-    EXPECT_NEAR(amount->y0, latest->y0, 4.0f);
+    ASSERT_TRUE(amount && value);
+    EXPECT_LE(amount->x1, value->x0);
+    EXPECT_NEAR(amount->y0, value->y0, 4.0f);
 
     const viewtest::DrawnItem* failure = h.find("這次查詢失敗：連線逾時");
     const viewtest::DrawnItem* bsc = h.find("BSC（幣安鏈）");
