@@ -5,7 +5,7 @@
 #include "app/draw/ui_text.h"
 #include "app/views/move_menu.h"
 #include "app/widgets/widgets.h"
-#include "chains/texts.h"
+#include "chains/chain.h"
 
 namespace app {
 
