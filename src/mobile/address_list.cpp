@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <vector>
 
-#include "app/state/valuation.h"
+#include "app/state/card_model.h"
 #include "app/views/address_card.h"
 #include "app/views/alarm_cards.h"
 #include "app/widgets/widgets.h"
@@ -50,45 +52,79 @@ void empty_state() {
 
 // A chain's link, its coin lines with their unconfirmed parts and latest changes, and the
 // failure of its last query.
-void chain_section(const app::App& app, const std::string& addr, chains::Chain chain, std::size_t& hidden,
-                   const app::LatestEvents& latest) {
+void chain_section(const std::string& addr, chains::Chain chain, std::span<const app::HoldingRow> rows) {
     if (ui::clickable_label(std::string(chains::chain_name(chain)) + " ↗", NOTE, zq_theme::WEAK_TEXT))
         ui::open_link(chains::explorer_address_url(chain, addr));
-    app::SnapshotHoldings listing{0, addr, chain, &app, &hidden};
-    while (auto h = app::snapshot_holdings_next(listing)) {
-        address_detail(h->symbol, h->amount, h->decimals, app);
-        if (h->amount) {
-            if (auto p = app.pending_amounts.find(h->key); p != app.pending_amounts.end())
-                ui::wrapped("（含未確認 " + chains::format_amount(p->second, h->decimals) + "）", SMALL,
-                            zq_theme::WEAK_TEXT);
+    for (const app::HoldingRow& row : rows) {
+        if (row.error_row) {
+            ui::wrapped("⚠ " + row.error, NOTE, zq_theme::WARNING);
+            continue;
         }
-        if (auto e = latest.find(h->key); e != latest.end()) {
-            const app::ChangeText change = app::latest_change_text(e->second);
-            ui::wrapped(change.text, SMALL, ui::Paint::slot(change.slot));
+        // The symbol, the amount (or "not queried yet") and its value when the coin has a price.
+        ui::label(row.symbol, ui::strong());
+        ImGui::SameLine();
+        if (row.queried) {
+            ui::label(row.amount, ui::mono());
+            if (!row.value.empty()) right_label(row.value, {}, zq_theme::ACCENT);
+            if (!row.unconfirmed.empty()) ui::wrapped(row.unconfirmed, SMALL, zq_theme::WEAK_TEXT);
+        } else {
+            ui::label(row.amount, zq_theme::WEAK_TEXT);
         }
+        if (!row.change.text.empty()) ui::wrapped(row.change.text, SMALL, ui::Paint::slot(row.change.slot));
     }
-    if (auto error = app.task_errors.find(std::make_pair(addr, chain)); error != app.task_errors.end())
-        ui::wrapped("⚠ 這次查詢失敗：" + error->second, NOTE, zq_theme::WARNING);
+}
+
+// The first line of a card: the note and, once prices are known, the address's value.
+void address_row(const app::CardModel& card) {
+    const ui::TextStyle style = ui::strong(ui::size::TITLE);
+    float value_width = 0;
+    if (card.value) value_width = ui::text_size(*card.value, style).x + ImGui::GetStyle().ItemSpacing.x;
+    // A long note wraps beside the value instead of running under it.
+    const float width = std::max(ImGui::GetContentRegionAvail().x - value_width, 1.0f);
+    ui::wrapped_at(width, card.note.text, style, ui::Paint::slot(card.note.slot));
+    if (card.value) right_label(*card.value, style, zq_theme::ACCENT);
 }
 
 void address_card(app::App& app, app::Actions& actions, const app::LatestEvents& latest, const app::GroupRow& row,
                   std::size_t index, bool not_first) {
     const store::AddressEntry entry = app.addresses[index];
-    const chains::AddressClass& cls = app::address_class(app, entry.addr);
+    const app::CardModel card = app::card_model(app, entry, latest);
     ImGui::PushID(static_cast<int>(index));
     ui::card(CARD_LOOK, [&] {
-        address_row(entry.label, entry.addr, app);
-        mobile::copy_address_button(entry.addr, app.status);
+        address_row(card);
+        // The short address and "複製", which copies the whole address and says so in the status line.
+        app::copy_address_button(entry.addr, app.status, engine::short_addr(entry.addr));
         ui::space(2);
-        std::size_t hidden = 0;
-        if (cls.ok())
-            for (chains::Chain chain : cls.chains) chain_section(app, entry.addr, chain, hidden, latest);
-        if (hidden > 0) ui::wrapped("另有 " + std::to_string(hidden) + " 項餘額為 0", SMALL, zq_theme::WEAK_TEXT);
+        // The rows stand chain by chain, in the order of the chains.
+        auto next = card.rows.begin();
+        for (chains::Chain chain : card.chain_list) {
+            const auto first = next;
+            while (next != card.rows.end() && next->chain == chain) ++next;
+            chain_section(entry.addr, chain, {first, next});
+        }
+        if (!card.hidden_text.empty()) ui::wrapped(card.hidden_text, SMALL, zq_theme::WEAK_TEXT);
         ui::space(2);
         address_sheet(app, index, actions, row, entry.cold, not_first);
     });
     ImGui::PopID();
     ui::space(8);
+}
+
+// The first line of a group header: the title, which collapses and expands the group, and the
+// group's total once prices are known.
+void group_header(const app::GroupRow& row, bool open, app::App& app) {
+    const ui::RowItem title = ui::fitted_item(group_title(row, open), ui::strong(ui::size::EMPHASIS), zq_theme::ACCENT,
+                                            [&app, &row, open] {
+                                                if (open) app.collapsed_groups.insert(row.name);
+                                                else app.collapsed_groups.erase(row.name);
+                                            });
+    std::vector<ui::RowItem> right;
+    if (std::optional<std::string> total = app::group_total_text(app, row)) {
+        const ui::TextStyle style = ui::strong();
+        const ImVec2 size = ui::text_size(*total, style);
+        right.push_back({size, [total = *total, style] { ui::label(total, style, zq_theme::ACCENT); }});
+    }
+    ui::header_row({&title, 1}, right);
 }
 
 }  // namespace
@@ -100,61 +136,13 @@ std::string whole_twd(double big) {
 }
 
 std::string group_count_line(const app::GroupRow& row) {
-    std::string line = std::to_string(row.indices.size()) + " 個地址";
+    std::string line = app::address_count_text(row.indices.size());
     if (row.watch) line += "\u3000觀察組：不算進總資產，變動超過 NT$ " + whole_twd(row.big) + " 才通知";
     return line;
 }
 
 std::string group_title(const app::GroupRow& row, bool open) {
-    return std::string(open ? "▼" : "▶") + (row.watch ? " 👁 " : " 📁 ") + row.name;
-}
-
-void group_header(const app::GroupRow& row, bool open, app::App& app) {
-    const ui::RowItem title = ui::fitted_item(group_title(row, open), ui::strong(ui::size::EMPHASIS), zq_theme::ACCENT,
-                                            [&app, &row, open] {
-                                                if (open) app.collapsed_groups.insert(row.name);
-                                                else app.collapsed_groups.erase(row.name);
-                                            });
-    std::vector<ui::RowItem> right;
-    if (!app.bitopro_prices.empty()) {
-        std::string total = chains::format_twd(app::group_total_twd(app, row));
-        const ui::TextStyle style = ui::strong();
-        const ImVec2 size = ui::text_size(total, style);
-        right.push_back({size, [total, style] { ui::label(total, style, zq_theme::ACCENT); }});
-    }
-    ui::header_row({&title, 1}, right);
-}
-
-void address_row(const std::string& note, const std::string& addr, const app::App& app) {
-    const ui::TextStyle style = ui::strong(ui::size::TITLE);
-    std::string value;
-    float value_width = 0;
-    if (!app.bitopro_prices.empty()) {
-        value = chains::format_twd(app::address_value_twd(app, addr));
-        value_width = ui::text_size(value, style).x + ImGui::GetStyle().ItemSpacing.x;
-    }
-    // A long note wraps beside the value instead of running under it.
-    const float width = std::max(ImGui::GetContentRegionAvail().x - value_width, 1.0f);
-    if (note.empty()) ui::wrapped_at(width, "（沒有備註）", style, zq_theme::WEAK_TEXT);
-    else ui::wrapped_at(width, note, style, zq_theme::TEXT);
-    if (!value.empty()) right_label(value, style, zq_theme::ACCENT);
-}
-
-void copy_address_button(const std::string& addr, std::optional<app::Notice>& status) {
-    app::copy_address_button(addr, status, engine::short_addr(addr));
-}
-
-void address_detail(const std::string& symbol, std::optional<base::i128> amount, std::uint32_t decimals,
-                    const app::App& app) {
-    ui::label(symbol, ui::strong());
-    ImGui::SameLine();
-    if (!amount) {
-        ui::label("尚未查詢", zq_theme::WEAK_TEXT);
-        return;
-    }
-    ui::label(chains::format_amount(*amount, decimals), ui::mono());
-    if (auto price = app::price_twd(app, symbol))
-        right_label(chains::format_twd(app::coin_value_twd(*price, *amount, decimals)), {}, zq_theme::ACCENT);
+    return std::string(open ? "▼ " : "▶ ") + app::group_name_text(row);
 }
 
 void address_list(app::App& app, app::Actions& actions) {

@@ -4,15 +4,11 @@
 // "＋ 新群組" and the privacy note. Without addresses and groups: a welcome text instead.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/ui_action.h"
-#include "base/int128.h"
 
 namespace mobile {
 
@@ -30,19 +26,5 @@ std::string group_title(const app::GroupRow& row, bool open);
 // ---- Drawing ----
 
 void address_list(app::App& app, app::Actions& actions);
-
-// The first line of a group header: the title, which collapses and expands the group, and the
-// group's total once prices are known.
-void group_header(const app::GroupRow& row, bool open, app::App& app);
-
-// The first line of a card: the note and, once prices are known, the address's value.
-void address_row(const std::string& note, const std::string& addr, const app::App& app);
-
-// The short address and "複製", which copies the whole address and says so in the status line.
-void copy_address_button(const std::string& addr, std::optional<app::Notice>& status);
-
-// One coin line: symbol, amount (or "尚未查詢") and its value when the coin has a price.
-void address_detail(const std::string& symbol, std::optional<base::i128> amount, std::uint32_t decimals,
-                    const app::App& app);
 
 }  // namespace mobile

@@ -4,27 +4,18 @@
 
 #include <vector>
 
-#include "app/state/app_query.h"
+#include "app/state/top_bar_model.h"
 #include "app/widgets/widgets.h"
 
 namespace mobile {
 
 namespace ui = app::ui;
 
-app::QueryButton query_button(const app::App& app) {
-    if (app::run_in_flight(app))
-        return {std::to_string(app.progress_done) + "/" + std::to_string(app.progress_total), false};
-    return {"🔄 查詢", !app.addresses.empty()};
-}
+namespace {
 
-std::optional<std::string> price_error_line(const app::App& app) {
-    if (!app.bitopro_error) return std::nullopt;
-    return "報價讀不到：" + *app.bitopro_error;
-}
-
-void totals_row(app::App& app, app::Actions& actions) {
+// The first line: caption and total on the left, "＋" and the query button at the right end.
+void totals_row(const app::TotalsTexts& t, app::App& app, app::Actions& actions) {
     // Caption, total and last-query line are the desktop's.
-    const app::TotalsTexts t = app::totals_texts(app);
     ImGui::BeginGroup();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
     ui::label(t.caption, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
@@ -40,7 +31,7 @@ void totals_row(app::App& app, app::Actions& actions) {
                              if (ui::button("＋", plus)) actions.push_back(app::act::OpenImport{});
                          }});
     }
-    const app::QueryButton query = mobile::query_button(app);
+    const app::QueryButton query = app::query_button(app, app::Layout::Phone);
     right.push_back({ui::button_size(query.text), [&actions, query] {
                          if (ui::button(query.text, {.enabled = query.enabled}))
                              actions.push_back(app::act::QueryNow{});
@@ -48,11 +39,13 @@ void totals_row(app::App& app, app::Actions& actions) {
     ui::right_to_left(right);
 }
 
+}  // namespace
+
 void top_bar(app::App& app, app::Actions& actions) {
-    totals_row(app, actions);
     const app::TotalsTexts t = app::totals_texts(app);
+    totals_row(t, app, actions);
     if (!t.query_line.empty()) ui::wrapped(t.query_line, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
-    if (auto error = price_error_line(app)) ui::wrapped(*error, ui::sized(ui::size::SMALL), zq_theme::WARNING);
+    if (!t.price_error.empty()) ui::wrapped(t.price_error, ui::sized(ui::size::SMALL), zq_theme::WARNING);
     if (app.status) ui::wrapped(app.status->text, ui::sized(ui::size::HINT), ui::Paint::slot(app.status->slot));
 }
 

@@ -3,10 +3,9 @@
 #include <imgui.h>
 
 #include "app/draw/ui_text.h"
-#include "app/state/valuation.h"
 #include "app/views/move_menu.h"
 #include "app/widgets/widgets.h"
-#include "chains/texts.h"
+#include "chains/chain.h"
 
 namespace app {
 
@@ -20,56 +19,8 @@ ui::RowItem item(ImVec2 size, std::function<void()> draw) { return ui::RowItem{s
 
 }  // namespace
 
-ChangeText latest_change_text(const store::ChangeEvent& e) {
-    std::string text = "最近變動 ";
-    if (e.delta > 0) text += "+";
-    text += chains::format_amount(e.delta, e.dec) + "\u3000" + e.time;
-    if (e.dust) text += "\u3000⚠ 疑似粉塵";
-    int slot = e.dust ? zq_theme::ERROR : e.delta > 0 ? zq_theme::SUCCESS : zq_theme::WARNING;
-    return {std::move(text), slot};
-}
-
-std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, const App& app, std::string_view addr,
-                                     std::size_t& hidden, const LatestEvents& latest) {
-    std::vector<HoldingRow> rows;
-    for (chains::Chain chain : chain_list) {
-        auto error = app.task_errors.find(std::make_pair(std::string(addr), chain));
-        SnapshotHoldings listing{0, std::string(addr), chain, &app, &hidden};
-        bool any = false;
-        while (auto h = snapshot_holdings_next(listing)) {
-            HoldingRow row;
-            row.chain = chain;
-            row.chain_name = !any;
-            row.symbol = h->symbol;
-            if (h->amount) {
-                row.amount = chains::format_amount(*h->amount, h->decimals);
-                if (auto p = app.pending_amounts.find(h->key); p != app.pending_amounts.end())
-                    *row.amount += "（含未確認 " + chains::format_amount(p->second, h->decimals) + "）";
-                if (auto price = price_twd(app, h->symbol))
-                    row.value = chains::format_twd(coin_value_twd(*price, *h->amount, h->decimals));
-            }
-            if (auto e = latest.find(h->key); e != latest.end()) {
-                ChangeText change = latest_change_text(e->second);
-                row.change = std::move(change.text);
-                row.change_slot = change.slot;
-            }
-            rows.push_back(std::move(row));
-            any = true;
-        }
-        if (error != app.task_errors.end()) {
-            HoldingRow row;
-            row.chain = chain;
-            row.error_row = true;
-            row.chain_name = !any;
-            row.error = "這次查詢失敗：" + error->second;
-            rows.push_back(std::move(row));
-        }
-    }
-    return rows;
-}
-
-void address_card_header(App& app, std::size_t index, Actions& actions, const std::string& label,
-                         const std::string& addr, bool cold, bool can_move_up, const GroupRow& row) {
+void address_card_header(App& app, std::size_t index, Actions& actions, const CardModel& card, bool cold,
+                         bool can_move_up, const GroupRow& row) {
     std::vector<ui::RowItem> left, right;
 
     if (app.label_edit && app.label_edit->first == index) {
@@ -78,11 +29,7 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const st
                 actions.push_back(act::CommitLabel{});
         }));
     } else {
-        const bool none = label.empty();
-        std::string shown = none ? std::string("（沒有備註）") : label;
-        const ui::TextStyle style = ui::strong(ui::size::EMPHASIS);
-        const ui::Paint ink = none ? zq_theme::WEAK_TEXT : zq_theme::TEXT;
-        left.push_back(ui::fitted_item(shown, style, ink));
+        left.push_back(ui::fitted_item(card.note.text, ui::strong(ui::size::EMPHASIS), ui::Paint::slot(card.note.slot)));
     }
 
     if (app.pending_address_delete == index) {
@@ -115,10 +62,10 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const st
         }
     }
 
-    if (!app.bitopro_prices.empty()) {
-        std::string value = chains::format_twd(address_value_twd(app, addr));
+    if (card.value) {
         const ui::TextStyle style = ui::strong(ui::size::EMPHASIS);
-        right.push_back(item(ui::text_size(value, style), [value, style] { ui::label(value, style, zq_theme::ACCENT); }));
+        right.push_back(item(ui::text_size(*card.value, style),
+                             [value = *card.value, style] { ui::label(value, style, zq_theme::ACCENT); }));
     }
 
     ui::header_row(left, right);
@@ -134,12 +81,11 @@ void copy_address_button(const std::string& addr, std::optional<Notice>& status,
     }
 }
 
-void address_card_body(std::span<const chains::Chain> chain_list, const App& app, std::string_view addr,
-                       std::size_t& hidden, const LatestEvents& latest, ui::Grid& grid) {
+void address_card_body(const CardModel& card, std::string_view addr, ui::Grid& grid) {
     // The chain names and the latest changes give up width in a narrow list, never the numbers.
     grid.may_cut(0);
     grid.may_cut(4);
-    for (const HoldingRow& row : holding_rows(chain_list, app, addr, hidden, latest)) {
+    for (const HoldingRow& row : card.rows) {
         const std::string name(row.chain_name ? chains::chain_name(row.chain) : std::string_view());
         if (row.error_row) {
             grid.cell(name, {}, zq_theme::WEAK_TEXT);
@@ -156,10 +102,10 @@ void address_card_body(std::span<const chains::Chain> chain_list, const App& app
             });
         }
         grid.cell(row.symbol, ui::strong());
-        if (row.amount) grid.cell(*row.amount, ui::mono(ui::size::SECTION));
-        else grid.cell("尚未查詢", {}, zq_theme::WEAK_TEXT);
+        if (row.queried) grid.cell(row.amount + row.unconfirmed, ui::mono(ui::size::SECTION));
+        else grid.cell(row.amount, {}, zq_theme::WEAK_TEXT);
         grid.cell(row.value, {}, zq_theme::ACCENT);
-        grid.cell(row.change, ui::sized(ui::size::HINT), ui::Paint::slot(row.change_slot));
+        grid.cell(row.change.text, ui::sized(ui::size::HINT), ui::Paint::slot(row.change.slot));
         grid.end_row();
     }
 }

@@ -3,13 +3,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/state/valuation.h"
+#include "app/state/card_model.h"
 #include "app/views/address_card.h"
 #include "app/widgets/widgets.h"
-#include "chains/texts.h"
 
 namespace app {
 
@@ -87,10 +87,10 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
             ui::hover_text("觀察地址的變動換算台幣超過這個才記錄、通知");
         }));
     }
-    if (!app.bitopro_prices.empty()) {
-        std::string total = chains::format_twd(group_total_twd(app, row));
+    if (std::optional<std::string> total = group_total_text(app, row)) {
         const ui::TextStyle style = ui::strong(ui::size::EMPHASIS);
-        right.push_back(item(ui::text_size(total, style), [total, style] { ui::label(total, style, zq_theme::ACCENT); }));
+        right.push_back(item(ui::text_size(*total, style),
+                             [total = *total, style] { ui::label(total, style, zq_theme::ACCENT); }));
     }
     return right;
 }
@@ -98,28 +98,24 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
 void address_card(App& app, Actions& actions, const LatestEvents& latest, const GroupRow& row, std::size_t index,
                   bool can_move_up) {
     const store::AddressEntry entry = app.addresses[index];
-    const chains::AddressClass& cls = address_class(app, entry.addr);
-    std::span<const chains::Chain> chain_list;
-    if (cls.ok()) chain_list = cls.chains;
+    const CardModel card = card_model(app, entry, latest);
 
     ImGui::PushID(static_cast<int>(index));
     ui::card(CARD_LOOK, [&] {
-        address_card_header(app, index, actions, entry.label, entry.addr, entry.cold, can_move_up, row);
+        address_card_header(app, index, actions, card, entry.cold, can_move_up, row);
         copy_address_button(entry.addr, app.status);
         ui::space(4);
-        std::size_t hidden = 0;
         ui::Grid grid(ImVec2(18, 4));
-        address_card_body(chain_list, app, entry.addr, hidden, latest, grid);
+        address_card_body(card, entry.addr, grid);
         grid.draw("g" + std::to_string(index));
-        if (hidden > 0)
-            ui::label("另有 " + std::to_string(hidden) + " 項餘額為 0（勾「顯示 0 餘額」可看）",
-                      ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
+        if (!card.hidden_text.empty())
+            ui::label(card.hidden_text + "（勾「顯示 0 餘額」可看）", ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
     });
     ImGui::PopID();
 }
 
-}  // namespace
-
+// One group's header row. `count` is the length of the row's indices; `position` its place in
+// the list, from 0.
 void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions, std::size_t count,
                   std::size_t position) {
     std::vector<ui::RowItem> left;
@@ -137,8 +133,8 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
                 actions.push_back(act::CommitGroupRename{});
         }));
     } else {
-        std::string name = (row.watch ? "👁 " : "📁 ") + row.name;
-        std::string members = std::to_string(count) + " 個地址";
+        std::string name = group_name_text(row);
+        std::string members = address_count_text(count);
         const ui::TextStyle name_style = ui::strong(ui::size::HEADER), count_style = ui::sized(ui::size::HINT);
         left.push_back(ui::fitted_item(name, name_style, zq_theme::ACCENT));
         ui::RowItem count_item = ui::fitted_item(members, count_style, zq_theme::WEAK_TEXT);
@@ -155,6 +151,8 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
     std::vector<ui::RowItem> right = header_tools(app, row, actions, count, position);
     ui::header_row(left, right);
 }
+
+}  // namespace
 
 void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     const std::vector<GroupRow> rows = group_rows(app);

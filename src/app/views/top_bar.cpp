@@ -1,13 +1,10 @@
 #include "app/views/top_bar.h"
 
-#include <algorithm>
 #include <vector>
 
-#include "app/state/app_query.h"
-#include "app/state/valuation.h"
+#include "app/state/top_bar_model.h"
 #include "app/views/alarm_cards.h"
 #include "app/widgets/widgets.h"
-#include "chains/texts.h"
 #include "store/settings.h"
 
 namespace app {
@@ -53,34 +50,7 @@ private:
     std::vector<ui::RowItem> items_;
 };
 
-}  // namespace
-
-QueryButton query_button(const App& app) {
-    if (run_in_flight(app))
-        return {"查詢中 " + std::to_string(app.progress_done) + "/" + std::to_string(app.progress_total) + "…", false};
-    return {"🔄 立即查詢", !app.addresses.empty()};
-}
-
-bool has_watch_group(const App& app) {
-    return std::any_of(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return g.watch; });
-}
-
-TotalsTexts totals_texts(const App& app) {
-    TotalsTexts t;
-    const bool priced = !app.bitopro_prices.empty();
-    t.caption = has_watch_group(app) ? "我的總資產（不含觀察組）" : "總值";
-    t.total = priced ? chains::format_twd(total_value_twd(app)) : "—";
-    if (!app.last_query.empty()) t.query_line = "上次查詢 " + app.last_query;
-    else if (!app.snapshot.empty()) t.query_line = "顯示的是上次存下的餘額，還沒重新查詢";
-    if (app.bitopro_error) {
-        t.price_note = "　報價讀不到：" + *app.bitopro_error;
-        t.note_slot = zq_theme::WARNING;
-    } else {
-        t.price_note = priced ? "　台幣價值依 BitoPro 最新成交價" : "　台幣價值要查詢後才有（BitoPro 公開報價）";
-    }
-    return t;
-}
-
+// The controls row, wrapping onto further lines when the window is narrow.
 void toolbar_controls(Actions& actions, App& app) {
     store::Settings& s = app.settings;
     Row row;
@@ -93,7 +63,7 @@ void toolbar_controls(Actions& actions, App& app) {
         if (ui::button(NEW_GROUP, {.hover = "例如：BitoPro 卡 A、卡 B、冷錢包 X；或建一個「觀察組」看鯨魚、遠古地址"}))
             actions.push_back(act::NewGroup{});
     });
-    const QueryButton query = query_button(app);
+    const QueryButton query = query_button(app, Layout::Desktop);
     row.add(ui::button_size(query.text), [&] {
         if (ui::button(query.text, {.enabled = query.enabled})) actions.push_back(act::QueryNow{});
     });
@@ -124,6 +94,7 @@ void toolbar_controls(Actions& actions, App& app) {
     row.draw(true);
 }
 
+// The total, the time of the last query and the note on prices.
 void totals_row(const App& app) {
     const TotalsTexts t = totals_texts(app);
     Row row;
@@ -134,6 +105,8 @@ void totals_row(const App& app) {
     row.label(t.price_note, {}, t.note_slot);
     row.draw(true);
 }
+
+}  // namespace
 
 void top_bar(App& app, Actions& actions) {
     ui::space(8);

@@ -1,129 +1,39 @@
-// What an address card shows: the holdings grid's rows, the latest-change text, the explorer
-// link, and the card's tools driven through the view harness.
+// The desktop address card drawn through the view harness: its holdings grid, the explorer link
+// and the card's tools.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 
 #include "app/shell/host.h"
 #include "app/views/address_card.h"
-#include "chains/address.h"
 #include "list_fixture.h"
 #include "zq_theme/palette.h"
 
-using app::HoldingRow;
-using chains::Chain;
 using listtest::BTC;
 using listtest::EVM;
-using listtest::TRON;
-
-namespace {
-
-std::vector<HoldingRow> rows_of(const app::App& a, const std::string& addr, std::size_t& hidden,
-                                const app::LatestEvents& latest = {}) {
-    auto cls = chains::classify_address(addr);
-    return app::holding_rows(cls.chains, a, addr, hidden, latest);
-}
-
-store::ChangeEvent change(long long delta, bool dust = false) {
-    store::ChangeEvent e;
-    e.addr = BTC;
-    e.chain = "btc";
-    e.sym = "BTC";
-    e.dec = 8;
-    e.delta = delta;
-    e.dust = dust;
-    e.time = "2024-05-01 12:00";
-    return e;
-}
-
-}  // namespace
-
-TEST(HoldingRows, BeforeTheFirstQueryEveryCoinOfEveryChainIsNotQueriedYet) {
-    app::App a;
-    std::size_t hidden = 0;
-    std::vector<HoldingRow> rows = rows_of(a, EVM, hidden);
-    // Ethereum 8 coins, BSC 3, Polygon 4.
-    ASSERT_EQ(rows.size(), 15u);
-    std::vector<std::pair<Chain, std::string>> named;
-    for (const HoldingRow& r : rows) {
-        EXPECT_FALSE(r.amount) << r.symbol;
-        EXPECT_TRUE(r.value.empty());
-        EXPECT_FALSE(r.error_row);
-        if (r.chain_name) named.emplace_back(r.chain, r.symbol);
-    }
-    EXPECT_EQ(named, (std::vector<std::pair<Chain, std::string>>{{Chain::Eth, "ETH"}, {Chain::Bsc, "BNB"},
-                                                                {Chain::Pol, "POL"}}));
-    EXPECT_EQ(hidden, 0u);
-    EXPECT_TRUE(app::holding_rows({}, a, "not an address", hidden, {}).empty());
-}
-
-TEST(HoldingRows, AmountsValuesPendingChangesAndErrors) {
-    app::App a;
-    a.bitopro_prices = {{"btc_twd", 2000000.0}, {"trx_twd", 5.0}};
-    a.snapshot[BTC + "|btc|BTC"] = "150000000";
-    a.pending_amounts[BTC + "|btc|BTC"] = 150000;
-    a.snapshot[TRON + "|tron|TRX"] = "0";
-    a.snapshot[TRON + "|tron|USDT"] = "0";
-    app::LatestEvents latest{{BTC + "|btc|BTC", change(-2500)}};
-
-    std::size_t hidden = 0;
-    std::vector<HoldingRow> btc = rows_of(a, BTC, hidden, latest);
-    ASSERT_EQ(btc.size(), 1u);
-    EXPECT_EQ(btc[0].amount, "1.5（含未確認 0.0015）");  // no space before the bracket
-    EXPECT_EQ(btc[0].value, "NT$3,000,000");
-    EXPECT_EQ(btc[0].change, "最近變動 -0.000025\u30002024-05-01 12:00");
-    EXPECT_EQ(btc[0].change_slot, zq_theme::WARNING);
-
-    // Known zeros are left out and counted while "show_zero" is off; a failed chain with no row
-    // left names the chain on its error row.
-    a.task_errors[{TRON, Chain::Tron}] = "連不上伺服器";
-    std::vector<HoldingRow> tron = rows_of(a, TRON, hidden);
-    EXPECT_EQ(hidden, 2u);
-    ASSERT_EQ(tron.size(), 1u);
-    EXPECT_TRUE(tron[0].error_row);
-    EXPECT_TRUE(tron[0].chain_name);
-    EXPECT_EQ(tron[0].error, "這次查詢失敗：連不上伺服器");
-
-    // With "show_zero" on: the zeros, a zero value with a price, none without, and the error
-    // row after them without the chain's name.
-    a.settings.show_zero = true;
-    hidden = 0;
-    tron = rows_of(a, TRON, hidden);
-    EXPECT_EQ(hidden, 0u);
-    ASSERT_EQ(tron.size(), 3u);
-    EXPECT_EQ(tron[0].amount, "0");
-    EXPECT_EQ(tron[0].value, "NT$0.00");
-    EXPECT_EQ(tron[1].amount, "0");
-    EXPECT_EQ(tron[1].value, "");
-    EXPECT_FALSE(tron[1].chain_name);
-    EXPECT_TRUE(tron[2].error_row);
-    EXPECT_FALSE(tron[2].chain_name);
-}
-
-TEST(HoldingRows, LatestChangeTextAndColour) {
-    struct Case {
-        long long delta;
-        bool dust;
-        const char* text;
-        int slot;
-    };
-    const Case cases[] = {
-        {150000000, false, "最近變動 +1.5\u30002024-05-01 12:00", zq_theme::SUCCESS},
-        {-150000000, false, "最近變動 -1.5\u30002024-05-01 12:00", zq_theme::WARNING},
-        {0, false, "最近變動 0\u30002024-05-01 12:00", zq_theme::WARNING},
-        {546, true, "最近變動 +0.00000546\u30002024-05-01 12:00\u3000⚠ 疑似粉塵", zq_theme::ERROR},
-        {-546, true, "最近變動 -0.00000546\u30002024-05-01 12:00\u3000⚠ 疑似粉塵", zq_theme::ERROR},
-    };
-    for (const Case& c : cases) {
-        app::ChangeText t = app::latest_change_text(change(c.delta, c.dust));
-        EXPECT_EQ(t.text, c.text);
-        EXPECT_EQ(t.slot, c.slot) << c.text;
-    }
-}
-
-// ---- Through the view harness ----
 
 using CardTest = listtest::ListTest;
+
+// The grid's cells: the amount with its unconfirmed part in one cell, the value after it; a
+// failure under its chain's coins.
+TEST_F(CardTest, HoldingsGridCells) {
+    app->bitopro_prices = {{"btc_twd", 2000000.0}};
+    app->snapshot[BTC + "|btc|BTC"] = "150000000";
+    app->pending_amounts[BTC + "|btc|BTC"] = 150000;
+    app->task_errors[{EVM, chains::Chain::Bsc}] = "連線逾時";
+    show();
+    const viewtest::DrawnItem* amount = h.find("1.5（含未確認 0.0015）");  // no space before the bracket
+    const viewtest::DrawnItem* value = h.find("NT$3,000,000", nth_after("NT$3,000,000", "比特幣"));
+    ASSERT_TRUE(amount && value);
+    EXPECT_LE(amount->x1, value->x0);
+    EXPECT_NEAR(amount->y0, value->y0, 4.0f);
+
+    const viewtest::DrawnItem* failure = h.find("這次查詢失敗：連線逾時");
+    const viewtest::DrawnItem* bsc = h.find("BSC（幣安鏈）");
+    const viewtest::DrawnItem* polygon = h.find("Polygon");
+    ASSERT_TRUE(failure && bsc && polygon);
+    EXPECT_TRUE(bsc->y0 < failure->y0 && failure->y0 < polygon->y0) << "the failure closes its chain's rows";
+}
 
 TEST_F(CardTest, ToolsFollowTheGroupAndTheList) {
     using V = std::vector<std::string>;

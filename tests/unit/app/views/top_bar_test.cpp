@@ -1,5 +1,4 @@
-// The desktop top bar: its texts decided from the state, and its controls driven through the
-// view harness.
+// The desktop top bar's controls and lines driven through the view harness.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,85 +15,6 @@
 namespace ui = app::ui;
 using viewtest::ViewHarness;
 using viewtest::is;
-
-namespace {
-
-const std::string BTC_KEY = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|btc|BTC";
-
-}  // namespace
-
-TEST(TopBar, QueryButtonFollowsTheRun) {
-    auto app = viewtest::fixture_app();
-    EXPECT_EQ(app::query_button(*app).text, "🔄 立即查詢");
-    EXPECT_TRUE(app::query_button(*app).enabled);
-
-    auto empty = viewtest::fixture_app();
-    empty->addresses.clear();
-    EXPECT_EQ(app::query_button(*empty).text, "🔄 立即查詢");
-    EXPECT_FALSE(app::query_button(*empty).enabled);
-
-    qr_test::fake_run_in_flight(*app, 5, 12);
-    EXPECT_EQ(app::query_button(*app).text, "查詢中 5/12…");
-    EXPECT_FALSE(app::query_button(*app).enabled);
-}
-
-TEST(TopBar, TotalsTexts) {
-    struct Case {
-        const char* what;
-        std::function<void(app::App&)> setup;
-        app::TotalsTexts expected;
-    };
-    const auto no_watch = [](app::App& a) { a.groups[1].watch = false; };
-    const std::vector<Case> cases = {
-        {"before any price: no total, the note asks for a query",
-         [&](app::App& a) { no_watch(a); },
-         {"總值", "—", "", "　台幣價值要查詢後才有（BitoPro 公開報價）", zq_theme::WEAK_TEXT}},
-        {"a watch group changes the caption",
-         [](app::App&) {},
-         {"我的總資產（不含觀察組）", "—", "", "　台幣價值要查詢後才有（BitoPro 公開報價）", zq_theme::WEAK_TEXT}},
-        {"a stored snapshot before the first query",
-         [&](app::App& a) {
-             no_watch(a);
-             a.snapshot[BTC_KEY] = "150000000";
-         },
-         {"總值", "—", "顯示的是上次存下的餘額，還沒重新查詢", "　台幣價值要查詢後才有（BitoPro 公開報價）",
-          zq_theme::WEAK_TEXT}},
-        {"priced after a query: own addresses only",
-         [](app::App& a) {
-             a.snapshot[BTC_KEY] = "150000000";
-             a.snapshot["TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7|tron|TRX"] = "1000000000";  // the watch group's
-             a.bitopro_prices = {{"btc_twd", 2000000.0}, {"trx_twd", 4.0}};
-             a.last_query = "2024-05-01 09:30";
-         },
-         {"我的總資產（不含觀察組）", "NT$3,000,000", "上次查詢 2024-05-01 09:30", "　台幣價值依 BitoPro 最新成交價",
-          zq_theme::WEAK_TEXT}},
-        {"priced, but no address counts: zero with two decimals",
-         [](app::App& a) {
-             for (auto& e : a.addresses) e.group = "觀察名單";
-             a.bitopro_prices = {{"btc_twd", 2000000.0}};
-         },
-         {"我的總資產（不含觀察組）", "NT$0.00", "", "　台幣價值依 BitoPro 最新成交價", zq_theme::WEAK_TEXT}},
-        {"a failed price fetch keeps the total of the kept prices, the note warns",
-         [](app::App& a) {
-             a.snapshot[BTC_KEY] = "100000000";
-             a.bitopro_prices = {{"btc_twd", 2000000.0}};
-             a.bitopro_error = "連不上伺服器";
-         },
-         {"我的總資產（不含觀察組）", "NT$2,000,000", "顯示的是上次存下的餘額，還沒重新查詢", "　報價讀不到：連不上伺服器",
-          zq_theme::WARNING}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto app = viewtest::fixture_app();
-        c.setup(*app);
-        app::TotalsTexts t = app::totals_texts(*app);
-        EXPECT_EQ(t.caption, c.expected.caption);
-        EXPECT_EQ(t.total, c.expected.total);
-        EXPECT_EQ(t.query_line, c.expected.query_line);
-        EXPECT_EQ(t.price_note, c.expected.price_note);
-        EXPECT_EQ(t.note_slot, c.expected.note_slot);
-    }
-}
 
 TEST(TopBar, QueryClickQueuesAForcedRunThenShowsProgress) {
     ViewHarness h;

@@ -1,0 +1,89 @@
+#include "app/state/card_model.h"
+
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "app/state/valuation.h"
+#include "chains/texts.h"
+
+namespace app {
+
+namespace {
+
+// "最近變動 +1.5　2024-05-01 12:00" (with "　⚠ 疑似粉塵" for dust) and its palette slot.
+SlotText latest_change_text(const store::ChangeEvent& e) {
+    std::string text = "最近變動 ";
+    if (e.delta > 0) text += "+";
+    text += chains::format_amount(e.delta, e.dec) + "\u3000" + e.time;
+    if (e.dust) text += "\u3000⚠ 疑似粉塵";
+    int slot = e.dust ? zq_theme::ERROR : e.delta > 0 ? zq_theme::SUCCESS : zq_theme::WARNING;
+    return {std::move(text), slot};
+}
+
+// The rows of the address on each of its chains; `hidden` counts the known zero balances left out.
+std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, const App& app, std::string_view addr,
+                                     std::size_t& hidden, const LatestEvents& latest) {
+    std::vector<HoldingRow> rows;
+    for (chains::Chain chain : chain_list) {
+        auto error = app.task_errors.find(std::make_pair(std::string(addr), chain));
+        SnapshotHoldings listing{0, std::string(addr), chain, &app, &hidden};
+        bool any = false;
+        while (auto h = snapshot_holdings_next(listing)) {
+            HoldingRow row;
+            row.chain = chain;
+            row.chain_name = !any;
+            row.symbol = h->symbol;
+            row.amount = "尚未查詢";
+            if (h->amount) {
+                row.queried = true;
+                row.amount = chains::format_amount(*h->amount, h->decimals);
+                if (auto p = app.pending_amounts.find(h->key); p != app.pending_amounts.end())
+                    row.unconfirmed = "（含未確認 " + chains::format_amount(p->second, h->decimals) + "）";
+                if (auto price = price_twd(app, h->symbol))
+                    row.value = chains::format_twd(coin_value_twd(*price, *h->amount, h->decimals));
+            }
+            if (auto e = latest.find(h->key); e != latest.end()) row.change = latest_change_text(e->second);
+            rows.push_back(std::move(row));
+            any = true;
+        }
+        if (error != app.task_errors.end()) {
+            HoldingRow row;
+            row.chain = chain;
+            row.error_row = true;
+            row.chain_name = !any;
+            row.error = "這次查詢失敗：" + error->second;
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+std::optional<std::string> address_value_text(const App& app, std::string_view addr) {
+    if (app.bitopro_prices.empty()) return std::nullopt;
+    return chains::format_twd(address_value_twd(app, addr));
+}
+
+}  // namespace
+
+CardModel card_model(const App& app, const store::AddressEntry& entry, const LatestEvents& latest) {
+    CardModel card;
+    card.note = entry.label.empty() ? SlotText{"（沒有備註）", zq_theme::WEAK_TEXT} : SlotText{entry.label, zq_theme::TEXT};
+    card.value = address_value_text(app, entry.addr);
+    const chains::AddressClass& cls = address_class(app, entry.addr);
+    if (cls.ok()) card.chain_list = cls.chains;
+    card.rows = holding_rows(card.chain_list, app, entry.addr, card.hidden, latest);
+    if (card.hidden > 0) card.hidden_text = "另有 " + std::to_string(card.hidden) + " 項餘額為 0";
+    return card;
+}
+
+std::string group_name_text(const GroupRow& row) { return (row.watch ? "👁 " : "📁 ") + row.name; }
+
+std::string address_count_text(std::size_t count) { return std::to_string(count) + " 個地址"; }
+
+std::optional<std::string> group_total_text(const App& app, const GroupRow& row) {
+    if (app.bitopro_prices.empty()) return std::nullopt;
+    return chains::format_twd(group_total_twd(app, row));
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+#include "app/state/top_bar_model.h"
+
+#include <algorithm>
+
+#include "app/state/app_query.h"
+#include "app/state/valuation.h"
+#include "chains/texts.h"
+
+namespace app {
+
+bool has_watch_group(const App& app) {
+    return std::any_of(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return g.watch; });
+}
+
+TotalsTexts totals_texts(const App& app) {
+    TotalsTexts t;
+    const bool priced = !app.bitopro_prices.empty();
+    t.caption = has_watch_group(app) ? "我的總資產（不含觀察組）" : "總值";
+    t.total = priced ? chains::format_twd(total_value_twd(app)) : "—";
+    if (!app.last_query.empty()) t.query_line = "上次查詢 " + app.last_query;
+    else if (!app.snapshot.empty()) t.query_line = "顯示的是上次存下的餘額，還沒重新查詢";
+    if (app.bitopro_error) {
+        t.price_error = "報價讀不到：" + *app.bitopro_error;
+        t.price_note = "　" + t.price_error;
+        t.note_slot = zq_theme::WARNING;
+    } else {
+        t.price_note = priced ? "　台幣價值依 BitoPro 最新成交價" : "　台幣價值要查詢後才有（BitoPro 公開報價）";
+    }
+    return t;
+}
+
+QueryButton query_button(const App& app, Layout layout) {
+    const bool desktop = layout == Layout::Desktop;
+    if (run_in_flight(app)) {
+        const std::string progress = std::to_string(app.progress_done) + "/" + std::to_string(app.progress_total);
+        return {desktop ? "查詢中 " + progress + "…" : progress, false};
+    }
+    return {desktop ? "🔄 立即查詢" : "🔄 查詢", !app.addresses.empty()};
+}
+
+}  // namespace app

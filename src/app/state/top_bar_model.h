@@ -1,0 +1,35 @@
+// What the top bar of either layout shows, worked out once from the application state: the
+// totals texts and the query button's text and state. The desktop and the phone top bars only
+// draw it.
+#pragma once
+
+#include <string>
+
+#include "app/state/app_state.h"
+#include "zq_theme/palette.h"
+
+namespace app {
+
+// Whether any group is a watch group: its entries stay out of the total.
+bool has_watch_group(const App& app);
+
+struct TotalsTexts {
+    std::string caption;      // "總值", or "我的總資產（不含觀察組）" beside a watch group
+    std::string total;        // NT$ total, "—" before any price
+    std::string query_line;   // the last query's time, or that the balances are the stored ones
+    std::string price_error;  // why the last price fetch failed; empty when it did not
+    std::string price_note;   // the desktop's note on prices, in note_slot
+    zq_theme::Slot note_slot = zq_theme::WEAK_TEXT;
+};
+TotalsTexts totals_texts(const App& app);
+
+enum class Layout { Desktop, Phone };
+
+// Enabled with addresses while no run is in flight; the run's progress while one is.
+struct QueryButton {
+    std::string text;  // desktop "🔄 立即查詢" or "查詢中 5/12…"; phone "🔄 查詢" or "5/12"
+    bool enabled = false;
+};
+QueryButton query_button(const App& app, Layout layout);
+
+}  // namespace app

@@ -1,0 +1,110 @@
+// What the top bars show: the totals texts and the query button of each layout.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/state/top_bar_model.h"
+#include "helpers.h"
+
+namespace {
+
+const std::string BTC = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
+const std::string TRON = "TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7";
+const std::string BTC_KEY = BTC + "|btc|BTC";
+
+// Two own addresses and a watched one.
+app::App two_groups() {
+    app::App a;
+    a.groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};
+    a.addresses = {{"我的 BTC 收款", BTC, "我的錢包", false},
+                   {"冷錢包・以太坊", "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", "我的錢包", true},
+                   {"交易所熱錢包", TRON, "觀察名單", false}};
+    return a;
+}
+
+}  // namespace
+
+TEST(TopBarModel, QueryButtonFollowsTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void(app::App&)> setup;
+        app::QueryButton desktop, phone;
+    };
+    const std::vector<Case> cases = {
+        {"idle with addresses", [](app::App&) {}, {"🔄 立即查詢", true}, {"🔄 查詢", true}},
+        {"nothing to query", [](app::App& a) { a.addresses.clear(); }, {"🔄 立即查詢", false}, {"🔄 查詢", false}},
+        {"a run in flight", [](app::App& a) { qr_test::fake_run_in_flight(a, 5, 12); }, {"查詢中 5/12…", false},
+         {"5/12", false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::App a = two_groups();
+        c.setup(a);
+        for (auto [layout, expected] : {std::pair{app::Layout::Desktop, c.desktop}, std::pair{app::Layout::Phone, c.phone}}) {
+            const app::QueryButton b = app::query_button(a, layout);
+            EXPECT_EQ(b.text, expected.text);
+            EXPECT_EQ(b.enabled, expected.enabled) << b.text;
+        }
+    }
+}
+
+TEST(TopBarModel, TotalsTexts) {
+    struct Case {
+        const char* what;
+        std::function<void(app::App&)> setup;
+        app::TotalsTexts expected;
+    };
+    const auto no_watch = [](app::App& a) { a.groups[1].watch = false; };
+    const std::vector<Case> cases = {
+        {"before any price: no total, the note asks for a query",
+         [&](app::App& a) { no_watch(a); },
+         {"總值", "—", "", "", "　台幣價值要查詢後才有（BitoPro 公開報價）", zq_theme::WEAK_TEXT}},
+        {"a watch group changes the caption",
+         [](app::App&) {},
+         {"我的總資產（不含觀察組）", "—", "", "", "　台幣價值要查詢後才有（BitoPro 公開報價）", zq_theme::WEAK_TEXT}},
+        {"a stored snapshot before the first query",
+         [&](app::App& a) {
+             no_watch(a);
+             a.snapshot[BTC_KEY] = "150000000";
+         },
+         {"總值", "—", "顯示的是上次存下的餘額，還沒重新查詢", "", "　台幣價值要查詢後才有（BitoPro 公開報價）",
+          zq_theme::WEAK_TEXT}},
+        {"priced after a query: own addresses only",
+         [](app::App& a) {
+             a.snapshot[BTC_KEY] = "150000000";
+             a.snapshot[TRON + "|tron|TRX"] = "1000000000";  // the watch group's
+             a.bitopro_prices = {{"btc_twd", 2000000.0}, {"trx_twd", 4.0}};
+             a.last_query = "2024-05-01 09:30";
+         },
+         {"我的總資產（不含觀察組）", "NT$3,000,000", "上次查詢 2024-05-01 09:30", "", "　台幣價值依 BitoPro 最新成交價",
+          zq_theme::WEAK_TEXT}},
+        {"priced, but no address counts: zero with two decimals",
+         [](app::App& a) {
+             for (auto& e : a.addresses) e.group = "觀察名單";
+             a.bitopro_prices = {{"btc_twd", 2000000.0}};
+         },
+         {"我的總資產（不含觀察組）", "NT$0.00", "", "", "　台幣價值依 BitoPro 最新成交價", zq_theme::WEAK_TEXT}},
+        {"a failed price fetch keeps the total of the kept prices, the note warns",
+         [](app::App& a) {
+             a.snapshot[BTC_KEY] = "100000000";
+             a.bitopro_prices = {{"btc_twd", 2000000.0}};
+             a.bitopro_error = "連不上伺服器";
+         },
+         {"我的總資產（不含觀察組）", "NT$2,000,000", "顯示的是上次存下的餘額，還沒重新查詢", "報價讀不到：連不上伺服器",
+          "　報價讀不到：連不上伺服器", zq_theme::WARNING}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app::App a = two_groups();
+        c.setup(a);
+        const app::TotalsTexts t = app::totals_texts(a);
+        EXPECT_EQ(t.caption, c.expected.caption);
+        EXPECT_EQ(t.total, c.expected.total);
+        EXPECT_EQ(t.query_line, c.expected.query_line);
+        EXPECT_EQ(t.price_error, c.expected.price_error);
+        EXPECT_EQ(t.price_note, c.expected.price_note);
+        EXPECT_EQ(t.note_slot, c.expected.note_slot);
+    }
+}
