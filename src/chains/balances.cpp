@@ -146,14 +146,6 @@ BalancesResult xrp_balance(std::string_view address) {
     return out;
 }
 
-net::Service evm_service(Chain chain) {
-    switch (chain) {
-        case Chain::Bsc: return net::Service::RpcBsc;
-        case Chain::Pol: return net::Service::RpcPol;
-        default: return net::Service::RpcEth;
-    }
-}
-
 }  // namespace
 
 std::optional<base::u128> parse_hex_u128(std::string_view s) {
@@ -263,10 +255,9 @@ BalancesResult fetch_balances(Chain chain, std::string_view address_text) {
             return single(esplora_balance(net::service_url(net::Service::EsploraLtc, "/api/address/"), address, "LTC"));
         case Chain::Doge:
             return single(dogecoin_balance(address));
-        case Chain::Eth:
-        case Chain::Bsc:
-        case Chain::Pol:
-            return evm_balances(net::service_url(evm_service(chain), "/"), chain, address);
+        case Chain::Eth: return evm_balances(net::service_url(net::Service::RpcEth, "/"), chain, address);
+        case Chain::Bsc: return evm_balances(net::service_url(net::Service::RpcBsc, "/"), chain, address);
+        case Chain::Pol: return evm_balances(net::service_url(net::Service::RpcPol, "/"), chain, address);
         case Chain::Tron:
             return tron_balances(address);
         case Chain::Xrp:
