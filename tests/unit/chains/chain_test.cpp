@@ -17,6 +17,9 @@ TEST(Chain, KeysNamesAndTags) {
     EXPECT_EQ(chain_tag(NO_CHAIN), 255);
     EXPECT_EQ(chain_name(NO_CHAIN), "?");
     EXPECT_EQ(chain_name(static_cast<Chain>(8)), "?");
+    EXPECT_EQ(chain_key(static_cast<Chain>(8)), "");
+    EXPECT_FALSE(is_chain(static_cast<Chain>(8)));
+    EXPECT_FALSE(is_chain(NO_CHAIN));
 }
 
 TEST(Chain, CoinTable) {
@@ -61,4 +64,13 @@ TEST(Chain, ExplorerPages) {
     }
     EXPECT_EQ(explorer_address_url(NO_CHAIN, a), explorer_address_url(Chain::Btc, a));
     EXPECT_EQ(explorer_address_url(static_cast<Chain>(9), a), explorer_address_url(Chain::Btc, a));
+}
+
+TEST(Chain, WelcomeTextNamesEveryCoinInItsOrder) {
+    EXPECT_EQ(supported_coins_text(WelcomeForm::Desktop),
+              "支援 BitoPro 冷錢包的全部幣種：BTC、ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）、"
+              "BSC／Polygon（含 USDT、USDC）、TRON（TRX、USDT）、XRP、LTC、DOGE");
+    EXPECT_EQ(supported_coins_text(WelcomeForm::Phone),
+              "支援 BitoPro 冷錢包的全部幣種：BTC、ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）、"
+              "BSC／Polygon（含 USDT、USDC）、TRON、XRP、LTC、DOGE");
 }
