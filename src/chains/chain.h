@@ -1,17 +1,20 @@
 // The eight supported chains and, in one table with a row per chain, everything about a chain that
 // is data: its stored key and display name, the built-in coin table, the block-explorer pages, the
-// pauses its public services ask for, its cursor key in the scan memory, the address prefixes a
+// pauses its public services ask for, its cursor-key prefix in the scan memory, the prefixes a
 // faked address copies and its part of the welcome text. Pure data and pure functions: safe on any
 // thread.
 //
 // To add a chain:
-//  1. here: a value in `Chain`, its case in `is_chain` and its row at the end of `CHAIN_TABLE`;
+//  1. here: a value in `Chain`, its case in `is_chain` and its row at the end of `CHAIN_TABLE`
+//     (and a new coin in `MARKET_COINS` for the market table);
 //  2. chains/address.cpp: how `classify_address` recognises the chain's addresses;
 //  3. chains/balances.cpp and txscan/dispatch.cpp: its case in `fetch_balances` and in
 //     `fetch_recent_txs` (with an adapter of its own when none of the others fits);
 //  4. net/hosts.h: the hosts of any service the chain needs that is not there yet;
-//  5. selftest/livetest.cpp: a sample address of the chain for the live test.
-// The build fails until 1, 3 and 5 are done.
+//  5. selftest/livetest.cpp: a sample address of the chain (and a new coin's price pair);
+//  6. the tests: its key, name and coins in tests/unit/chains/chain_test.cpp, its failing reply in
+//     tests/unit/chains/balances_test.cpp, and tests of any new adapter.
+// The build fails until 1, 3, 5 and the balances test are done.
 #pragma once
 
 #include <array>

@@ -7,6 +7,8 @@ using namespace chains;
 TEST(Chain, KeysNamesAndTags) {
     const char* keys[] = {"btc", "ltc", "doge", "eth", "bsc", "pol", "tron", "xrp"};
     const char* names[] = {"比特幣", "萊特幣", "狗狗幣", "以太坊", "BSC（幣安鏈）", "Polygon", "波場 TRON", "瑞波 XRP"};
+    // Records store the keys: a chain's key never changes, and a new chain adds its own here.
+    ASSERT_EQ(ALL_CHAINS.size(), std::size(keys));
     for (std::size_t i = 0; i < ALL_CHAINS.size(); ++i) {
         EXPECT_EQ(chain_tag(ALL_CHAINS[i]), i);
         EXPECT_EQ(chain_key(ALL_CHAINS[i]), keys[i]);
