@@ -4,8 +4,8 @@
 
 #include "app/state/group_rows.h"
 #include "app/views/group_list.h"
-#include "chains/chain.h"
 #include "app/widgets/widgets.h"
+#include "chains/chain.h"
 
 namespace app {
 
