@@ -15,6 +15,12 @@ using nlohmann::json;
 
 constexpr std::string_view kNoBalance = "回應裡沒有餘額";
 
+struct HoldingResult {
+    Holding holding;
+    std::optional<std::string> error;
+    bool ok() const { return !error.has_value(); }
+};
+
 const json* member(const json& obj, const char* key) {
     if (!obj.is_object()) return nullptr;
     auto it = obj.find(key);
@@ -146,32 +152,7 @@ BalancesResult xrp_balance(std::string_view address) {
     return out;
 }
 
-net::Service evm_service(Chain chain) {
-    switch (chain) {
-        case Chain::Bsc: return net::Service::RpcBsc;
-        case Chain::Pol: return net::Service::RpcPol;
-        default: return net::Service::RpcEth;
-    }
-}
-
-}  // namespace
-
-std::optional<base::u128> parse_hex_u128(std::string_view s) {
-    while (s.substr(0, 2) == "0x") s.remove_prefix(2);
-    while (!s.empty() && s.front() == '0') s.remove_prefix(1);
-    if (s.empty()) return base::u128{0};
-    if (s.size() > 32) return std::nullopt;
-    if (s == "+" || s == "-") return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
-    base::u128 v = 0;
-    for (char c : s) {
-        const int d = base::hex_digit(c);
-        if (d < 0) return std::nullopt;
-        v = (v << 4) | static_cast<unsigned>(d);  // at most 32 digits: cannot overflow
-    }
-    return v;
-}
-
+// Bitcoin and Litecoin: GET `base_url` + address (base ends in "/api/address/"); 8 decimals.
 HoldingResult esplora_balance(std::string_view base_url, std::string_view address, std::string_view symbol) {
     HoldingResult out;
     auto reply = net::request_json("GET", std::string(base_url) + std::string(address));
@@ -195,27 +176,7 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
     return out;
 }
 
-std::string evm_balance_batch(Chain chain, std::string_view address) {
-    const std::string lower = base::ascii_lower(address);
-    const std::string hex = lower.size() > 2 ? lower.substr(2) : std::string();
-    const std::string call_data = "0x70a08231" + (hex.size() < 64 ? std::string(64 - hex.size(), '0') : "") + hex;
-
-    json batch = json::array();
-    const auto rows = coin_rows(chain);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        json req = {{"id", i}, {"jsonrpc", "2.0"}};
-        if (!rows[i].contract) {
-            req["method"] = "eth_getBalance";
-            req["params"] = json::array({lower, "latest"});
-        } else {
-            req["method"] = "eth_call";
-            req["params"] = json::array({json{{"data", call_data}, {"to", std::string(*rows[i].contract)}}, "latest"});
-        }
-        batch.push_back(std::move(req));
-    }
-    return batch.dump();
-}
-
+// Ethereum, BSC and Polygon: one batched JSON-RPC call for every coin row of the chain.
 BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_view address) {
     auto reply = net::request_json("POST", node_url, evm_balance_batch(chain, address));
     if (!reply.ok()) return fail(std::move(*reply.error));
@@ -248,6 +209,45 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
     return out;
 }
 
+}  // namespace
+
+std::optional<base::u128> parse_hex_u128(std::string_view s) {
+    while (s.substr(0, 2) == "0x") s.remove_prefix(2);
+    while (!s.empty() && s.front() == '0') s.remove_prefix(1);
+    if (s.empty()) return base::u128{0};
+    if (s.size() > 32) return std::nullopt;
+    if (s == "+" || s == "-") return std::nullopt;
+    if (s.front() == '+') s.remove_prefix(1);
+    base::u128 v = 0;
+    for (char c : s) {
+        const int d = base::hex_digit(c);
+        if (d < 0) return std::nullopt;
+        v = (v << 4) | static_cast<unsigned>(d);  // at most 32 digits: cannot overflow
+    }
+    return v;
+}
+
+std::string evm_balance_batch(Chain chain, std::string_view address) {
+    const std::string lower = base::ascii_lower(address);
+    const std::string hex = lower.size() > 2 ? lower.substr(2) : std::string();
+    const std::string call_data = "0x70a08231" + (hex.size() < 64 ? std::string(64 - hex.size(), '0') : "") + hex;
+
+    json batch = json::array();
+    const auto rows = coin_rows(chain);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        json req = {{"id", i}, {"jsonrpc", "2.0"}};
+        if (!rows[i].contract) {
+            req["method"] = "eth_getBalance";
+            req["params"] = json::array({lower, "latest"});
+        } else {
+            req["method"] = "eth_call";
+            req["params"] = json::array({json{{"data", call_data}, {"to", std::string(*rows[i].contract)}}, "latest"});
+        }
+        batch.push_back(std::move(req));
+    }
+    return batch.dump();
+}
+
 net::JsonResult xrpl_post(std::string_view body) {
     auto first = net::request_json("POST", net::service_url(net::Service::XrplFirst, "/"), body);
     if (first.ok()) return first;
@@ -263,10 +263,9 @@ BalancesResult fetch_balances(Chain chain, std::string_view address_text) {
             return single(esplora_balance(net::service_url(net::Service::EsploraLtc, "/api/address/"), address, "LTC"));
         case Chain::Doge:
             return single(dogecoin_balance(address));
-        case Chain::Eth:
-        case Chain::Bsc:
-        case Chain::Pol:
-            return evm_balances(net::service_url(evm_service(chain), "/"), chain, address);
+        case Chain::Eth: return evm_balances(net::service_url(net::Service::RpcEth, "/"), chain, address);
+        case Chain::Bsc: return evm_balances(net::service_url(net::Service::RpcBsc, "/"), chain, address);
+        case Chain::Pol: return evm_balances(net::service_url(net::Service::RpcPol, "/"), chain, address);
         case Chain::Tron:
             return tron_balances(address);
         case Chain::Xrp:

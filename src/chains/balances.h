@@ -30,19 +30,9 @@ struct BalancesResult {
     bool ok() const { return !error.has_value(); }
 };
 
-struct HoldingResult {
-    Holding holding;
-    std::optional<std::string> error;
-    bool ok() const { return !error.has_value(); }
-};
-
 // The address is trimmed first; `chain` must be one the address classifies as.
 BalancesResult fetch_balances(Chain chain, std::string_view address);
 
-// Bitcoin and Litecoin: GET `base_url` + address (base ends in "/api/address/"); 8 decimals.
-HoldingResult esplora_balance(std::string_view base_url, std::string_view address, std::string_view symbol);
-// Ethereum, BSC and Polygon: one batched JSON-RPC call for every coin row of the chain.
-BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_view address);
 // POSTs to the first XRP Ledger server, then, when that fails, to the second.
 net::JsonResult xrpl_post(std::string_view body);
 

@@ -1,8 +1,24 @@
-// The eight supported chains, their stored keys and display names, the built-in coin table and
-// the block-explorer address pages. Pure data and pure functions: safe on any thread.
+// The eight supported chains and, in one table with a row per chain, everything about a chain that
+// is data: its stored key and display name, the built-in coin table, the block-explorer pages, the
+// pauses its public services ask for, its cursor-key prefix in the scan memory, the prefixes a
+// faked address copies and its part of the welcome text. Pure data and pure functions: safe on any
+// thread.
+//
+// To add a chain:
+//  1. here: a value in `Chain`, its case in `is_chain` and its row at the end of `CHAIN_TABLE`
+//     (and a new coin in `MARKET_COINS` for the market table);
+//  2. chains/address.cpp: how `classify_address` recognises the chain's addresses;
+//  3. chains/balances.cpp and txscan/dispatch.cpp: its case in `fetch_balances` and in
+//     `fetch_recent_txs` (with an adapter of its own when none of the others fits);
+//  4. net/hosts.h: the hosts of any service the chain needs that is not there yet;
+//  5. selftest/livetest.cpp: a sample address of the chain (and a new coin's price pair);
+//  6. the tests: its key, name and coins in tests/unit/chains/chain_test.cpp, its failing reply in
+//     tests/unit/chains/balances_test.cpp, and tests of any new adapter.
+// The build fails until 1, 3, 5 and the balances test are done.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,19 +33,23 @@ enum class Chain : std::uint8_t { Btc = 0, Ltc = 1, Doge = 2, Eth = 3, Bsc = 4, 
 // The value a stored key that names no chain reads back as (display name "?").
 inline constexpr Chain NO_CHAIN = static_cast<Chain>(255);
 
-inline constexpr std::array<Chain, 8> ALL_CHAINS = {Chain::Btc, Chain::Ltc, Chain::Doge, Chain::Eth,
-                                                    Chain::Bsc, Chain::Pol, Chain::Tron, Chain::Xrp};
-
-// Ethereum, BSC and Polygon share one address text.
-constexpr bool is_evm(Chain c) { return c == Chain::Eth || c == Chain::Bsc || c == Chain::Pol; }
 constexpr std::uint8_t chain_tag(Chain c) { return static_cast<std::uint8_t>(c); }
 
-// "btc" … "xrp"; the empty text for a value outside the eight chains.
-std::string_view chain_key(Chain c);
-// Display name ("比特幣" …); "?" for any value outside the eight chains (e.g. NO_CHAIN).
-std::string_view chain_name(Chain c);
-// Exact lower-case key → chain; anything else → NO_CHAIN.
-Chain chain_from_key(std::string_view key);
+// True for the values of the enumeration. Every value is named here, so a new one does not build
+// (-Werror=switch) until it is, and the checks below the table then ask for its row.
+constexpr bool is_chain(Chain c) {
+    switch (c) {
+        case Chain::Btc:
+        case Chain::Ltc:
+        case Chain::Doge:
+        case Chain::Eth:
+        case Chain::Bsc:
+        case Chain::Pol:
+        case Chain::Tron:
+        case Chain::Xrp: return true;
+    }
+    return false;
+}
 
 // One read-only row of the coin table.
 struct CoinRow {
@@ -38,8 +58,159 @@ struct CoinRow {
     std::optional<std::string_view> contract;  // none for the chain's native coin
 };
 
-// The chain's rows, native coin first (empty for a value outside the eight chains). The order
-// is significant: balance batches, valuations and history rows follow it.
+inline constexpr CoinRow BTC_COINS[] = {{"BTC", 8, std::nullopt}};
+inline constexpr CoinRow LTC_COINS[] = {{"LTC", 8, std::nullopt}};
+inline constexpr CoinRow DOGE_COINS[] = {{"DOGE", 8, std::nullopt}};
+inline constexpr CoinRow ETH_COINS[] = {
+    {"ETH", 18, std::nullopt},
+    {"USDT", 6, "0xdAC17F958D2ee523a2206206994597C13D831ec7"},
+    {"USDC", 6, "0xA0b86991c6218b36c1d19D4a2e9Eb0cE3606eB48"},
+    {"APE", 18, "0x4d224452801ACEd8B2F0aebE155379bb5D594381"},
+    {"BITO", 18, "0x93b1e78a3e652cd2e71c4a767595b77282344932"},
+    {"SHIB", 18, "0x95aD61b0a150d79219dCF64E1E6Cc01f0B64C4cE"},
+    {"TON", 9, "0x582d872A1B094FC48F5DE31D3B73F2D9bE47def1"},
+    {"XAUT", 6, "0x68749665FF8D2d112Fa859AA293F07A622782F38"},
+};
+inline constexpr CoinRow BSC_COINS[] = {
+    {"BNB", 18, std::nullopt},
+    {"USDT", 18, "0x55d398326f99059fF775485246999027B3197955"},
+    {"USDC", 18, "0x8AC76a51cc950d9822D68b83fE1Ad97B32Cd580d"},
+};
+inline constexpr CoinRow POL_COINS[] = {
+    {"POL", 18, std::nullopt},
+    {"USDT", 6, "0xc2132D05D31c914a87C6611C10748AEb04B58e8F"},
+    {"USDC", 6, "0x3c499c542cEF5E3811e1192ce70d8cC03d5c3359"},
+    {"USDC.e", 6, "0x2791Bca1f2de4661ED88A30C99A7a9449Aa84174"},
+};
+inline constexpr CoinRow TRON_COINS[] = {
+    {"TRX", 6, std::nullopt},
+    {"USDT", 6, "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t"},
+};
+inline constexpr CoinRow XRP_COINS[] = {{"XRP", 6, std::nullopt}};
+
+inline constexpr std::string_view BTC_LOOKALIKE[] = {"bc1q", "bc1p"};
+inline constexpr std::string_view LTC_LOOKALIKE[] = {"ltc1", "M", "L"};
+inline constexpr std::string_view DOGE_LOOKALIKE[] = {"D"};
+inline constexpr std::string_view TRON_LOOKALIKE[] = {"T"};
+inline constexpr std::string_view XRP_LOOKALIKE[] = {"r"};
+
+using Millis = std::chrono::milliseconds;
+
+struct ChainRow {
+    Chain chain;
+    std::string_view key;   // stored in records and in the scan memory
+    std::string_view name;  // display name
+    // The block explorer: its address page up to the address, and the same site's transaction
+    // page, path only, up to the transaction id.
+    std::string_view explorer;
+    std::string_view explorer_tx;
+    // Native coin first. The order is significant: balance batches, valuations and history rows
+    // follow it.
+    std::span<const CoinRow> coins;
+    // Address-type prefixes: a faked address copies the 4 characters after the prefix.
+    std::span<const std::string_view> lookalike_prefixes;
+    // Before the address in the scan memory's block-cursor key, so that chains sharing one
+    // address text keep their cursors apart.
+    std::string_view cursor_prefix;
+    // The least time between the starts of two balance queries of the chain in a query run.
+    Millis balance_spacing;
+    // The pause after each transaction scan of an address: in a query run, and in the live test.
+    Millis after_tx_scan;
+    Millis after_live_tx_scan;
+    // The chain's coins in the welcome text of the desktop and of the phone, at `welcome_place`
+    // (from 0) among the parts; an empty part: named in another chain's part.
+    int welcome_place;
+    std::string_view welcome;
+    std::string_view welcome_phone;
+};
+
+// One row per chain, in tag order.
+inline constexpr std::array CHAIN_TABLE = {
+    ChainRow{.chain = Chain::Btc, .key = "btc", .name = "比特幣",
+             .explorer = "https://mempool.space/address/", .explorer_tx = "/tx/",
+             .coins = BTC_COINS, .lookalike_prefixes = BTC_LOOKALIKE, .cursor_prefix = "",
+             .balance_spacing = Millis(0), .after_tx_scan = Millis(250), .after_live_tx_scan = Millis(500),
+             .welcome_place = 0, .welcome = "BTC", .welcome_phone = "BTC"},
+    ChainRow{.chain = Chain::Ltc, .key = "ltc", .name = "萊特幣",
+             .explorer = "https://litecoinspace.org/address/", .explorer_tx = "/tx/",
+             .coins = LTC_COINS, .lookalike_prefixes = LTC_LOOKALIKE, .cursor_prefix = "",
+             .balance_spacing = Millis(0), .after_tx_scan = Millis(250), .after_live_tx_scan = Millis(500),
+             .welcome_place = 5, .welcome = "LTC", .welcome_phone = "LTC"},
+    ChainRow{.chain = Chain::Doge, .key = "doge", .name = "狗狗幣",
+             .explorer = "https://blockchair.com/dogecoin/address/", .explorer_tx = "/dogecoin/transaction/",
+             .coins = DOGE_COINS, .lookalike_prefixes = DOGE_LOOKALIKE, .cursor_prefix = "",
+             .balance_spacing = Millis(700), .after_tx_scan = Millis(250), .after_live_tx_scan = Millis(500),
+             .welcome_place = 6, .welcome = "DOGE", .welcome_phone = "DOGE"},
+    ChainRow{.chain = Chain::Eth, .key = "eth", .name = "以太坊",
+             .explorer = "https://etherscan.io/address/", .explorer_tx = "/tx/",
+             .coins = ETH_COINS, .lookalike_prefixes = {}, .cursor_prefix = "",
+             .balance_spacing = Millis(0), .after_tx_scan = Millis(250), .after_live_tx_scan = Millis(500),
+             .welcome_place = 1, .welcome = "ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）",
+             .welcome_phone = "ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）"},
+    ChainRow{.chain = Chain::Bsc, .key = "bsc", .name = "BSC（幣安鏈）",
+             .explorer = "https://bscscan.com/address/", .explorer_tx = "/tx/",
+             .coins = BSC_COINS, .lookalike_prefixes = {}, .cursor_prefix = "",
+             .balance_spacing = Millis(0), .after_tx_scan = Millis(250), .after_live_tx_scan = Millis(500),
+             .welcome_place = 2, .welcome = "BSC／Polygon（含 USDT、USDC）",
+             .welcome_phone = "BSC／Polygon（含 USDT、USDC）"},
+    ChainRow{.chain = Chain::Pol, .key = "pol", .name = "Polygon",
+             .explorer = "https://polygonscan.com/address/", .explorer_tx = "/tx/",
+             .coins = POL_COINS, .lookalike_prefixes = {}, .cursor_prefix = "pol:",
+             .balance_spacing = Millis(0), .after_tx_scan = Millis(250), .after_live_tx_scan = Millis(500),
+             .welcome_place = -1, .welcome = "", .welcome_phone = ""},  // named with BSC
+    ChainRow{.chain = Chain::Tron, .key = "tron", .name = "波場 TRON",
+             .explorer = "https://tronscan.org/#/address/", .explorer_tx = "/#/transaction/",
+             .coins = TRON_COINS, .lookalike_prefixes = TRON_LOOKALIKE, .cursor_prefix = "",
+             .balance_spacing = Millis(0), .after_tx_scan = Millis(1200), .after_live_tx_scan = Millis(1500),
+             .welcome_place = 3, .welcome = "TRON（TRX、USDT）", .welcome_phone = "TRON"},
+    ChainRow{.chain = Chain::Xrp, .key = "xrp", .name = "瑞波 XRP",
+             .explorer = "https://livenet.xrpl.org/accounts/", .explorer_tx = "/transactions/",
+             .coins = XRP_COINS, .lookalike_prefixes = XRP_LOOKALIKE, .cursor_prefix = "",
+             .balance_spacing = Millis(0), .after_tx_scan = Millis(250), .after_live_tx_scan = Millis(500),
+             .welcome_place = 4, .welcome = "XRP", .welcome_phone = "XRP"},
+};
+
+// Row i is the chain with tag i, and the value after the last row is no chain: a value added to
+// the enumeration (and to `is_chain`) without its row stops the build here.
+constexpr bool rows_match_chains() {
+    for (std::size_t i = 0; i < CHAIN_TABLE.size(); ++i)
+        if (chain_tag(CHAIN_TABLE[i].chain) != i || !is_chain(CHAIN_TABLE[i].chain)) return false;
+    return !is_chain(static_cast<Chain>(CHAIN_TABLE.size()));
+}
+static_assert(rows_match_chains(), "CHAIN_TABLE needs one row per value of Chain, in tag order");
+
+// The non-empty welcome parts take the places 0, 1, 2 … once each.
+constexpr bool welcome_places_ok() {
+    int parts = 0;
+    for (const auto& row : CHAIN_TABLE) parts += row.welcome.empty() ? 0 : 1;
+    for (int place = 0; place < parts; ++place) {
+        int at = 0;
+        for (const auto& row : CHAIN_TABLE)
+            if (!row.welcome.empty() && row.welcome_place == place) ++at;
+        if (at != 1) return false;
+    }
+    return true;
+}
+static_assert(welcome_places_ok(), "each welcome part needs a place of its own");
+
+inline constexpr std::array<Chain, CHAIN_TABLE.size()> ALL_CHAINS = [] {
+    std::array<Chain, CHAIN_TABLE.size()> all{};
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = CHAIN_TABLE[i].chain;
+    return all;
+}();
+
+// The chain's row; a value outside the chains reads Bitcoin's row, whose explorer every link of
+// an unknown chain has always used.
+constexpr const ChainRow& chain_row(Chain c) { return CHAIN_TABLE[is_chain(c) ? chain_tag(c) : 0]; }
+
+// "btc" … "xrp"; the empty text for a value outside the eight chains.
+std::string_view chain_key(Chain c);
+// Display name ("比特幣" …); "?" for any value outside the eight chains (e.g. NO_CHAIN).
+std::string_view chain_name(Chain c);
+// Exact lower-case key → chain; anything else → NO_CHAIN.
+Chain chain_from_key(std::string_view key);
+
+// The chain's coin rows (empty for a value outside the eight chains).
 std::span<const CoinRow> coin_rows(Chain c);
 
 // The coins of the market table, in display order.
@@ -49,5 +220,9 @@ inline constexpr std::array<std::string_view, 15> MARKET_COINS = {
 // https address page of the chain's block explorer; values outside the eight chains use the
 // Bitcoin explorer. The address is inserted unchanged.
 std::string explorer_address_url(Chain c, std::string_view address);
+
+// "支援 BitoPro 冷錢包的全部幣種：BTC、…": the chains' welcome parts in place order.
+enum class WelcomeForm { Desktop, Phone };
+const std::string& supported_coins_text(WelcomeForm form);
 
 }  // namespace chains

@@ -77,8 +77,6 @@ char32_t fold_cyrillic(char32_t c) {
     }
 }
 
-constexpr std::string_view TYPE_PREFIXES[] = {"bc1q", "bc1p", "ltc1", "T", "r", "D", "M", "L"};
-
 struct KnownAddress {
     std::string addr;
     std::string name;
@@ -147,8 +145,9 @@ bool looks_alike(std::string_view a, std::string_view b) {
     const std::string nb = normalize_address(b);
     if (na.size() < 12 || nb.size() < 12 || na == nb) return false;
     std::size_t p = 0;
-    for (auto prefix : TYPE_PREFIXES) {
-        if (na.starts_with(prefix) && nb.starts_with(prefix) && prefix.size() > p) p = prefix.size();
+    for (const auto& row : chains::CHAIN_TABLE) {
+        for (auto prefix : row.lookalike_prefixes)
+            if (na.starts_with(prefix) && nb.starts_with(prefix) && prefix.size() > p) p = prefix.size();
     }
     // Type prefixes are ASCII, so p bytes are p characters.
     const auto ca = code_points(na);

@@ -45,9 +45,8 @@ void empty_state() {
     ui::space(6);
     ui::centred_wrapped("按右上角「＋」掃 QR 碼或貼上你的收款地址", {}, zq_theme::WEAK_TEXT);
     ui::space(4);
-    ui::centred_wrapped("支援 BitoPro 冷錢包的全部幣種：BTC、ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）、"
-                        "BSC／Polygon（含 USDT、USDC）、TRON、XRP、LTC、DOGE",
-                        ui::sized(ui::size::HINT), zq_theme::WEAK_TEXT);
+    ui::centred_wrapped(chains::supported_coins_text(chains::WelcomeForm::Phone), ui::sized(ui::size::HINT),
+                        zq_theme::WEAK_TEXT);
 }
 
 // A chain's link, its coin lines with their unconfirmed parts and latest changes, and the

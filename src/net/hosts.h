@@ -50,8 +50,6 @@ inline constexpr std::array SERVICE_HOSTS = {
     ServiceHost{Service::XrplSecond, "https://xrplcluster.com", "XRPL cluster"},
 };
 
-// "https://host[:port]" of a service.
-std::string_view service_base(Service s);
 // The base followed by `path` (which begins with '/').
 std::string service_url(Service s, std::string_view path);
 

@@ -31,7 +31,8 @@ struct Sample {
     const char* address;
     Chain chain;
 };
-const Sample SAMPLES[] = {
+// In report order; every chain needs at least one.
+constexpr Sample SAMPLES[] = {
     {kLegacyBtcSample, Chain::Btc},
     {"bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", Chain::Btc},
     {kEthSample, Chain::Eth},
@@ -43,6 +44,16 @@ const Sample SAMPLES[] = {
     {"3J98t1WpEZ73CNmQviecrnyiWrnqRhWNLy", Chain::Ltc},
     {"rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", Chain::Xrp},
 };
+
+constexpr bool every_chain_sampled() {
+    for (Chain chain : chains::ALL_CHAINS) {
+        bool found = false;
+        for (const auto& s : SAMPLES) found = found || s.chain == chain;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(every_chain_sampled(), "the live test needs a sample address of every chain");
 
 std::string signed2(double v) {
     char buf[64];
@@ -205,7 +216,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
             line("[X ] 交易明細 " + who + std::get<txscan::Err>(r).text);
             ++failed;
         }
-        io.sleep(s.chain == Chain::Tron ? 1500ms : 500ms);
+        io.sleep(chains::chain_row(s.chain).after_live_tx_scan);
     }
 
     line(failed == 0 ? std::string("連網查詢全部成功") : std::to_string(failed) + " 項失敗");

@@ -32,19 +32,7 @@ void sort_newest_first(std::vector<TxRecord>& txs) {
 }
 
 std::string tx_explorer_url(chains::Chain chain, std::string_view txid) {
-    std::string path;
-    switch (chain) {
-        case chains::Chain::Doge: path = "/dogecoin/transaction/"; break;
-        case chains::Chain::Tron: path = "/#/transaction/"; break;
-        case chains::Chain::Xrp: path = "/transactions/"; break;
-        case chains::Chain::Btc:
-        case chains::Chain::Ltc:
-        case chains::Chain::Eth:
-        case chains::Chain::Bsc:
-        case chains::Chain::Pol: path = "/tx/"; break;
-        default: return tx_explorer_url(chains::Chain::Btc, txid);
-    }
-    return explorer_origin(chain) + path + std::string(txid);
+    return explorer_origin(chain) + std::string(chains::chain_row(chain).explorer_tx) + std::string(txid);
 }
 
 }  // namespace txscan

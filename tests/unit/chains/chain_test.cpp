@@ -7,6 +7,8 @@ using namespace chains;
 TEST(Chain, KeysNamesAndTags) {
     const char* keys[] = {"btc", "ltc", "doge", "eth", "bsc", "pol", "tron", "xrp"};
     const char* names[] = {"比特幣", "萊特幣", "狗狗幣", "以太坊", "BSC（幣安鏈）", "Polygon", "波場 TRON", "瑞波 XRP"};
+    // Records store the keys: a chain's key never changes, and a new chain adds its own here.
+    ASSERT_EQ(ALL_CHAINS.size(), std::size(keys));
     for (std::size_t i = 0; i < ALL_CHAINS.size(); ++i) {
         EXPECT_EQ(chain_tag(ALL_CHAINS[i]), i);
         EXPECT_EQ(chain_key(ALL_CHAINS[i]), keys[i]);
@@ -17,6 +19,9 @@ TEST(Chain, KeysNamesAndTags) {
     EXPECT_EQ(chain_tag(NO_CHAIN), 255);
     EXPECT_EQ(chain_name(NO_CHAIN), "?");
     EXPECT_EQ(chain_name(static_cast<Chain>(8)), "?");
+    EXPECT_EQ(chain_key(static_cast<Chain>(8)), "");
+    EXPECT_FALSE(is_chain(static_cast<Chain>(8)));
+    EXPECT_FALSE(is_chain(NO_CHAIN));
 }
 
 TEST(Chain, CoinTable) {
@@ -61,4 +66,13 @@ TEST(Chain, ExplorerPages) {
     }
     EXPECT_EQ(explorer_address_url(NO_CHAIN, a), explorer_address_url(Chain::Btc, a));
     EXPECT_EQ(explorer_address_url(static_cast<Chain>(9), a), explorer_address_url(Chain::Btc, a));
+}
+
+TEST(Chain, WelcomeTextNamesEveryCoinInItsOrder) {
+    EXPECT_EQ(supported_coins_text(WelcomeForm::Desktop),
+              "支援 BitoPro 冷錢包的全部幣種：BTC、ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）、"
+              "BSC／Polygon（含 USDT、USDC）、TRON（TRX、USDT）、XRP、LTC、DOGE");
+    EXPECT_EQ(supported_coins_text(WelcomeForm::Phone),
+              "支援 BitoPro 冷錢包的全部幣種：BTC、ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）、"
+              "BSC／Polygon（含 USDT、USDC）、TRON、XRP、LTC、DOGE");
 }

@@ -70,6 +70,11 @@ TEST(LooksAlike, Table) {
         {"rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", "rHb9xxxxxxxxxxxxxxxxxxxxxxxxxxxyTh", false,
          "XRP skips the r: the 4 after it differ here"},
         {"rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", "rHb9CJxxxxxxxxxxxxxxxxxxxxxxxdtyTh", true, "XRP look-alike"},
+        // The first 4 agree but the 4 after the type prefix do not.
+        {"ltc1qabc1111111111wxyz", "ltc1qabd2222222222wxyz", false, "Litecoin skips ltc1"},
+        {"MQd1fJwqBJvwLuyhr17PhEFx1swiqDbPQS", "MQd1xJwqBJvwLuyhr17PhEFx1swiqDbPQS", false, "Litecoin skips M"},
+        {"LQd1fJwqBJvwLuyhr17PhEFx1swiqDbPQS", "LQd1xJwqBJvwLuyhr17PhEFx1swiqDbPQS", false, "Litecoin skips L"},
+        {"DH5yaieqoZN36fDVciNyRueRGvGLR3mr7L", "DH5yxieqoZN36fDVciNyRueRGvGLR3mr7L", false, "Dogecoin skips D"},
         {"XYZWabcdefgh", "XYZWabcdefgh", false, "identical texts"},
         {"XYZWabcdefgh", "XYZWzzzzefgh", true, "no type prefix: first 4 and last 4 of 12 bytes"},
         {"TXYZWabcdefg", "TXYZWzzzdefg", true, "p=1 with 12 characters still leaves more than p+4"},

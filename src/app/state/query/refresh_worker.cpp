@@ -1,5 +1,6 @@
 #include "app/state/query/refresh_worker.h"
 
+#include <array>
 #include <exception>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <variant>
 
 #include "chains/address.h"
+#include "chains/chain.h"
 #include "engine/suspicious.h"
 #include "engine/texts.h"
 #include "engine/tx_seen.h"
@@ -18,10 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto DOGE_SPACING = 700ms;
 constexpr auto AFTER_BALANCE = 120ms;
-constexpr auto AFTER_TRON_TXS = 1200ms;
-constexpr auto AFTER_OTHER_TXS = 250ms;
 
 std::string unexpected_text(const std::exception* e) {
     std::string text = "查詢時發生意外錯誤";
@@ -67,7 +66,7 @@ std::string scan_error_line(chains::Chain chain, const std::string& addr, const 
 }
 
 std::string cursor_key(chains::Chain chain, const std::string& addr) {
-    return chain == chains::Chain::Pol ? "pol:" + addr : addr;
+    return std::string(chains::chain_row(chain).cursor_prefix) + addr;
 }
 
 // One (address, chain) pair of the transaction scan.
@@ -119,8 +118,7 @@ ScanDone transaction_scan(const RefreshJob& job) {
                 } catch (...) {
                     out.errors.push_back(scan_error_line(chain, entry.addr, unexpected_text(nullptr)));
                 }
-                sv.sleep(chain == chains::Chain::Tron ? std::chrono::steady_clock::duration(AFTER_TRON_TXS)
-                                                      : std::chrono::steady_clock::duration(AFTER_OTHER_TXS));
+                sv.sleep(chains::chain_row(chain).after_tx_scan);
             }
         }
     } catch (...) {
@@ -154,14 +152,17 @@ bool run_refresh(RefreshJob& job) {
     }
     request_repaint(job.repaint);
 
-    std::optional<std::chrono::steady_clock::time_point> last_doge_start;
+    // Per chain: when its last balance query started, for the chains that ask for spacing.
+    std::array<std::optional<std::chrono::steady_clock::time_point>, chains::ALL_CHAINS.size()> last_start;
     for (auto& task : job.tasks) {
-        if (task.chain == chains::Chain::Doge) {
-            if (last_doge_start) {
-                const auto since = sv.now() - *last_doge_start;
-                if (since < DOGE_SPACING) sv.sleep(DOGE_SPACING - since);
+        const chains::ChainRow& row = chains::chain_row(task.chain);
+        if (row.balance_spacing > 0ms) {
+            auto& last = last_start[chains::chain_tag(row.chain)];
+            if (last) {
+                const auto since = sv.now() - *last;
+                if (since < row.balance_spacing) sv.sleep(row.balance_spacing - since);
             }
-            last_doge_start = sv.now();
+            last = sv.now();
         }
         auto balances = guarded<chains::BalancesResult>([&] { return sv.balances(task.chain, task.addr); });
         BalanceReply reply{task.chain, std::move(task.addr), std::move(balances.error), std::move(balances.holdings)};
