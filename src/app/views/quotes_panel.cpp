@@ -166,6 +166,7 @@ struct EthBtc {
     std::optional<double> change;   // 24-hour change in percent
     std::string source;             // "（{}）"
 };
+
 std::optional<EthBtc> eth_btc(const App& app) {
     auto q = chains::eth_btc_quote(app.bitopro_prices, app.binance_prices);
     if (!q) return std::nullopt;
