@@ -163,8 +163,6 @@ public:
         shared_.reset();
     }
 
-    bool is_open() const { return static_cast<bool>(shared_); }
-
 private:
     template <typename U>
     friend std::pair<Sender<U>, Receiver<U>> make_channel();

@@ -31,8 +31,7 @@ std::optional<double> parse_decimal(const std::string& s) {
     return std::strtod(s.c_str(), nullptr);
 }
 
-}  // namespace
-
+// The value after the first occurrence of `option`; none when absent or when it stands last.
 std::optional<std::string> option_value(const Args& args, std::string_view option) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == option) {
@@ -48,6 +47,8 @@ bool has_flag(const Args& args, std::string_view flag) {
         if (a == flag) return true;
     return false;
 }
+
+}  // namespace
 
 std::size_t parse_tab(std::string_view v) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);

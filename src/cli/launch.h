@@ -14,10 +14,6 @@ namespace cli {
 
 using Args = std::vector<std::string>;
 
-// The value after the first occurrence of `option`; none when absent or when it stands last.
-std::optional<std::string> option_value(const Args& args, std::string_view option);
-bool has_flag(const Args& args, std::string_view flag);
-
 // "--tab" value: unsigned decimal with an optional leading "+"; anything else gives 0.
 std::size_t parse_tab(std::string_view value);
 

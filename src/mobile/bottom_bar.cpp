@@ -13,11 +13,16 @@ namespace {
 constexpr float TAB_GAP = 4.0f;
 constexpr float TAB_HEIGHT = 40.0f;
 
+// The three tab buttons; a click selects its page.
+void tab_bar(float width, app::PhoneTab& phone_tab);
+
 }  // namespace
 
 float tab_width(float width) { return (width - 2 * TAB_GAP) / 3; }
 
 void bottom_bar(app::App& app) { tab_bar(ImGui::GetContentRegionAvail().x, app.phone_tab); }
+
+namespace {
 
 void tab_bar(float width, app::PhoneTab& phone_tab) {
     const app::PhoneTab current = phone_tab;
@@ -33,5 +38,7 @@ void tab_bar(float width, app::PhoneTab& phone_tab) {
     }
     ImGui::PopStyleVar();
 }
+
+}  // namespace
 
 }  // namespace mobile

@@ -12,7 +12,5 @@ inline constexpr const char* TAB_LABELS[3] = {"💰 地址", "📜 紀錄", "⚙
 float tab_width(float width);
 
 void bottom_bar(app::App& app);
-// The three tab buttons; a click selects its page.
-void tab_bar(float width, app::PhoneTab& phone_tab);
 
 }  // namespace mobile

@@ -13,9 +13,10 @@ namespace {
 
 constexpr float CHART_HEIGHT = 120.0f;
 
-}  // namespace
-
+// The content of the quotes section: the quotes panel in its phone form.
 void quotes_section(app::App& app) { app::quotes_panel(app); }
+
+}  // namespace
 
 void history_page(app::App& app, app::Actions& actions) {
     if (ui::collapsing_header("行情（對 USDT、台幣、ETH／BTC）", ui::strong(), zq_theme::ACCENT)) quotes_section(app);

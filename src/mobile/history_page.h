@@ -8,7 +8,5 @@
 namespace mobile {
 
 void history_page(app::App& app, app::Actions& actions);
-// The content of the quotes section: the quotes panel in its phone form.
-void quotes_section(app::App& app);
 
 }  // namespace mobile

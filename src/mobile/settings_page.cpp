@@ -44,6 +44,21 @@ bool value_row(std::string_view before, const std::string& value, std::string_vi
     return clicked;
 }
 
+void settings_page(app::App& app, app::Actions& actions);
+
+// 8 points of space and a heading in the accent colour.
+void section_heading(std::string_view text);
+
+// One row each: a label, a button showing the value, a label. True when the value button was
+// clicked (the page then opens the value's editor).
+bool query_interval_row(std::uint32_t minutes);
+bool watch_interval_row(std::uint32_t watch_minutes);
+bool dust_threshold_row(double dust_twd);
+
+// The theme picker; a new theme is applied to the toolkit and the window at once.
+void theme_row(app::WindowHandle window);
+void theme_picker(bool& changed);
+
 }  // namespace
 
 std::string minutes_text(std::uint32_t minutes) { return std::to_string(minutes) + " 分鐘"; }
@@ -58,6 +73,8 @@ std::string address_count_text(std::size_t count) {
 }
 
 void settings_page_body(app::App& app, app::Actions& actions) { settings_page(app, actions); }
+
+namespace {
 
 void settings_page(app::App& app, app::Actions& actions) {
     store::Settings& s = app.settings;
@@ -125,5 +142,7 @@ void theme_row(app::WindowHandle window) {
 }
 
 void theme_picker(bool& changed) { zq_theme::theme_picker(changed); }
+
+}  // namespace
 
 }  // namespace mobile

@@ -24,19 +24,5 @@ std::string address_count_text(std::size_t count);
 
 // The content of the settings tab's scroll area.
 void settings_page_body(app::App& app, app::Actions& actions);
-void settings_page(app::App& app, app::Actions& actions);
-
-// 8 points of space and a heading in the accent colour.
-void section_heading(std::string_view text);
-
-// One row each: a label, a button showing the value, a label. True when the value button was
-// clicked (the page then opens the value's editor).
-bool query_interval_row(std::uint32_t minutes);
-bool watch_interval_row(std::uint32_t watch_minutes);
-bool dust_threshold_row(double dust_twd);
-
-// The theme picker; a new theme is applied to the toolkit and the window at once.
-void theme_row(app::WindowHandle window);
-void theme_picker(bool& changed);
 
 }  // namespace mobile

@@ -32,6 +32,9 @@ enum MenuItem : std::size_t { SHOW = 0, QUERY_NOW = 1, EXIT = 3 };
 std::mutex repaint_mutex;
 std::optional<app::GuiHandle> repaint_context;
 
+// Wakes the window for a frame when a repaint handle was registered.
+void request_repaint();
+
 // The desktop's answers, given on the bus thread, taken by the logic pass.
 std::mutex answers_mutex;
 std::vector<app::DesktopAnswer> answers;
@@ -110,10 +113,14 @@ void register_main_window(void* window, app::GuiHandle repaint) {
     repaint_context = std::move(repaint);
 }
 
+namespace {
+
 void request_repaint() {
     std::lock_guard lock(repaint_mutex);
     if (repaint_context && *repaint_context) (*repaint_context)->request_repaint();
 }
+
+}  // namespace
 
 void set_tray_look(std::string title, std::vector<std::uint8_t> rgba, int size) {
     std::lock_guard lock(look_mutex);

@@ -34,8 +34,6 @@ extern std::atomic<bool> show_requested;
 
 // Start-up, not in screenshot mode: the main window and the handle that wakes it for a frame.
 void register_main_window(void* window, app::GuiHandle repaint);
-// Wakes the window for a frame when a repaint handle was registered.
-void request_repaint();
 
 // What the icon looks like: the program's title and its size × size RGBA picture. Set before the
 // window opens; without it the icon has no picture.

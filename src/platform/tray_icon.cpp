@@ -154,6 +154,9 @@ void export_menu(sdbus::IConnection& c) {
 
 // ---- the item ----
 
+// The icon's picture as the item sends it: ARGB32 in network byte order.
+std::vector<std::uint8_t> argb32_network_order(const std::vector<std::uint8_t>& rgba);
+
 std::vector<Pixmap> pixmaps() {
     if (tray->look.size <= 0) return {};
     return {Pixmap{tray->look.size, tray->look.size, argb32_network_order(tray->look.rgba)}};
@@ -307,8 +310,6 @@ void remove_on_bus() {
     if (was_shown) report_shown(false);
 }
 
-}  // namespace
-
 std::vector<std::uint8_t> argb32_network_order(const std::vector<std::uint8_t>& rgba) {
     std::vector<std::uint8_t> out(rgba.size() / 4 * 4);
     for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
@@ -319,6 +320,8 @@ std::vector<std::uint8_t> argb32_network_order(const std::vector<std::uint8_t>& 
     }
     return out;
 }
+
+}  // namespace
 
 void add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::function<void(bool)> done) {
     auto answer = answer_once(std::move(done));

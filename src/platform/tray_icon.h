@@ -39,7 +39,4 @@ void add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::functio
 // Takes the icon away (it does not come back with a new watcher). From any thread.
 void remove_tray_icon();
 
-// The icon's picture as the item sends it: ARGB32 in network byte order.
-std::vector<std::uint8_t> argb32_network_order(const std::vector<std::uint8_t>& rgba);
-
 }  // namespace platform

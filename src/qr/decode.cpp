@@ -11,8 +11,6 @@
 
 namespace qr {
 
-bool is_valid_utf8(const std::string& s) { return base::is_valid_utf8(s); }
-
 std::vector<std::string> decode_all(const GrayImage& image) {
     std::vector<std::string> texts;
     if (image.width == 0 || image.height == 0 || image.width > INT_MAX || image.height > INT_MAX ||

@@ -17,7 +17,4 @@ std::vector<std::string> decode_all(const GrayImage& image);
 // directions by repeating each pixel in a 2 x 2 square.
 GrayImage rescaled_copy(const GrayImage& image);
 
-// Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
-bool is_valid_utf8(const std::string& bytes);
-
 }  // namespace qr

@@ -2,8 +2,6 @@
 // appends exactly one result per check, in its own fixed order, and never stops early.
 #pragma once
 
-#include <initializer_list>
-
 #include "selftest/check.h"
 #include "store/records.h"
 
@@ -31,10 +29,5 @@ void check_groups(CheckList& out, RecordState& st);          // 58-64
 void check_watch_groups(CheckList& out, RecordState& st);    // 65-72
 void check_prices(CheckList& out);                           // 73-81
 void check_transactions(CheckList& out);                     // 82-86
-
-// Adds the named checks as failed: used where what a check needs is not available.
-inline void add_failed(CheckList& out, std::initializer_list<const char*> names) {
-    for (const char* n : names) add_check(out, false, n);
-}
 
 }  // namespace selftest

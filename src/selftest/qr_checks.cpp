@@ -78,8 +78,8 @@ std::string second_line(const std::string& page) {
     return page.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
 }
 
-}  // namespace
-
+// Renders `text` as a QR picture at `scale` pixels per module, reads it back and returns the
+// address of every entry found, in the reader's order.
 std::vector<std::string> roundtrip_addresses(const std::string& text, unsigned scale) {
     std::vector<std::string> out;
     if (std::optional<QrScan> scan = render_and_scan(text, scale)) {
@@ -87,6 +87,8 @@ std::vector<std::string> roundtrip_addresses(const std::string& text, unsigned s
     }
     return out;
 }
+
+}  // namespace
 
 std::vector<selftest::CheckResult> run_qr_checks() {
     const std::string btc = selftest::kBtcSample;

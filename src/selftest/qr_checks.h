@@ -12,8 +12,4 @@ namespace qr {
 // The 13 QR checks in their fixed order.
 std::vector<selftest::CheckResult> run_qr_checks();
 
-// Renders `text` as a QR picture at `scale` pixels per module, reads it back and returns the
-// address of every entry found, in the reader's order.
-std::vector<std::string> roundtrip_addresses(const std::string& text, unsigned scale);
-
 }  // namespace qr

@@ -88,10 +88,15 @@ std::unordered_map<std::string, double> watched_address_thresholds(
     return out;
 }
 
+namespace {
+
+// True when the entry's address is not in the watch thresholds.
 bool own_address_filter(const AddressEntry& entry,
                         const std::unordered_map<std::string, double>& thresholds) {
     return thresholds.find(entry.addr) == thresholds.end();
 }
+
+}  // namespace
 
 std::vector<AddressEntry> own_addresses(const std::vector<AddressEntry>& entries,
                                         const std::vector<Group>& groups) {

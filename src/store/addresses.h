@@ -31,10 +31,6 @@ bool add_missing_groups(std::vector<Group>& groups, const std::vector<AddressEnt
 std::unordered_map<std::string, double> watched_address_thresholds(
     const std::vector<AddressEntry>& entries, const std::vector<Group>& groups);
 
-// True when the entry's address is not in the watch thresholds.
-bool own_address_filter(const AddressEntry& entry,
-                        const std::unordered_map<std::string, double>& thresholds);
-
 // Copies of the entries whose address stands in no watch group, in list order.
 std::vector<AddressEntry> own_addresses(const std::vector<AddressEntry>& entries,
                                         const std::vector<Group>& groups);

@@ -112,8 +112,13 @@ bool reads_back_as(std::string_view line, const AddressEntry& e) {
     return reading.entry && reading.entry->addr == e.addr && reading.entry->label == joined(tokens_of(e.label));
 }
 
-}  // namespace
+// Walk state of group_bucket_next: the group names in bucket order and the next one to look at.
+struct GroupBucketWalk {
+    std::vector<std::string> names;
+    std::size_t next = 0;
+};
 
+// Names of the groups (list order), then the names only entries carry (entry order).
 GroupBucketWalk group_bucket_walk(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups) {
     GroupBucketWalk walk;
     auto add = [&walk](const std::string& name) {
@@ -126,6 +131,7 @@ GroupBucketWalk group_bucket_walk(const std::vector<AddressEntry>& entries, cons
     return walk;
 }
 
+// The next bucket with at least one entry, or none at the end.
 std::optional<GroupBucket> group_bucket_next(GroupBucketWalk& walk, const std::vector<AddressEntry>& entries) {
     while (walk.next < walk.names.size()) {
         const std::string& name = walk.names[walk.next++];
@@ -139,6 +145,8 @@ std::optional<GroupBucket> group_bucket_next(GroupBucketWalk& walk, const std::v
     }
     return std::nullopt;
 }
+
+}  // namespace
 
 std::vector<GroupBucket> group_buckets(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups) {
     std::vector<GroupBucket> buckets;

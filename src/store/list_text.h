@@ -32,16 +32,6 @@ struct ParsedList {
     std::vector<std::string> rejected;  // "{line}　→ {reason}", line order
 };
 
-// Walk state of group_bucket_next: the group names in bucket order and the next one to look at.
-struct GroupBucketWalk {
-    std::vector<std::string> names;
-    std::size_t next = 0;
-};
-
-// Names of the groups (list order), then the names only entries carry (entry order).
-GroupBucketWalk group_bucket_walk(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups);
-// The next bucket with at least one entry, or none at the end.
-std::optional<GroupBucket> group_bucket_next(GroupBucketWalk& walk, const std::vector<AddressEntry>& entries);
 std::vector<GroupBucket> group_buckets(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups);
 
 // The list file: title, then per bucket its header and "note<TAB>address" lines; CR LF after

@@ -77,8 +77,7 @@ const chains::CoinRow* row_of_contract(chains::Chain chain, std::string_view con
     return nullptr;
 }
 
-}  // namespace
-
+// One JSON-RPC 2.0 request; a reply carrying "error" gives "節點錯誤：{}"; a missing "result" is null.
 net::JsonResult rpc_call(const std::string& url, const std::string& method, const json& params) {
     json body = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", params}};
     net::JsonResult r = net::request_json("POST", url, body.dump());
@@ -91,12 +90,15 @@ net::JsonResult rpc_call(const std::string& url, const std::string& method, cons
     return net::JsonResult{std::move(result), std::nullopt};
 }
 
+// GET; on any failure wait 1.5 s and try once more.
 net::JsonResult get_json_retry(const std::string& url, const SleepFn& sleep) {
     net::JsonResult r = net::request_json("GET", url);
     if (r.ok()) return r;
     sleep(RETRY_PAUSE);
     return net::request_json("GET", url);
 }
+
+}  // namespace
 
 std::uint64_t parse_hex_quantity(const json& v) {
     std::string text = v.is_string() ? v.get<std::string>() : "0";
@@ -113,6 +115,8 @@ std::uint64_t parse_hex_quantity(const json& v) {
 }
 
 // ---- Ethereum ----
+
+namespace {
 
 std::vector<TxRecord> eth_token_records(const json& reply) {
     std::vector<TxRecord> out;
@@ -174,6 +178,8 @@ std::vector<TxRecord> eth_native_records(const json& reply) {
     }
     return out;
 }
+
+}  // namespace
 
 TxFetchResult fetch_eth_txs(std::string_view address, const SleepFn& sleep) {
     std::string base = net::service_url(net::Service::BlockscoutEth, "/api/v2/addresses/") + std::string(address);

@@ -20,16 +20,10 @@
 
 namespace txscan {
 
-// One JSON-RPC 2.0 request; a reply carrying "error" gives "節點錯誤：{}"; a missing "result" is null.
-net::JsonResult rpc_call(const std::string& url, const std::string& method, const nlohmann::json& params);
-// GET; on any failure wait 1.5 s and try once more.
-net::JsonResult get_json_retry(const std::string& url, const SleepFn& sleep);
 // A JSON-RPC hexadecimal quantity; 0 when it is not a text or not a 64-bit hexadecimal number.
 std::uint64_t parse_hex_quantity(const nlohmann::json& v);
 
 // ---- Ethereum ----
-std::vector<TxRecord> eth_token_records(const nlohmann::json& reply);
-std::vector<TxRecord> eth_native_records(const nlohmann::json& reply);
 // Result: Ok or Err. A failure of either request is an error: a half list would pass for a full one.
 TxFetchResult fetch_eth_txs(std::string_view address, const SleepFn& sleep);
 

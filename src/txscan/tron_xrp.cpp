@@ -68,6 +68,8 @@ base::u128 parse_decimal_micros(std::string_view text) { return read_decimal_mic
 
 // ---- TRON ----
 
+namespace {
+
 std::vector<TxRecord> tron_token_records(const json& reply) {
     std::vector<TxRecord> out;
     const json* data = jr::path(reply, {"data"});
@@ -101,6 +103,8 @@ std::vector<TxRecord> tron_token_records(const json& reply) {
     }
     return out;
 }
+
+}  // namespace
 
 std::vector<TxRecord> tron_native_records(const json& reply) {
     std::vector<TxRecord> out;
@@ -146,11 +150,15 @@ TxFetchResult fetch_tron_txs(std::string_view address, const SleepFn& sleep) {
 
 // ---- XRP Ledger ----
 
+namespace {
+
 std::string xrp_request_body(std::string_view address) {
     json params = {{"account", std::string(address)}, {"limit", 20}, {"api_version", 1}};
     json body = {{"method", "account_tx"}, {"params", json::array({params})}};
     return body.dump();
 }
+
+}  // namespace
 
 TxFetchResult xrp_records(const json& reply) {
     static const json none;

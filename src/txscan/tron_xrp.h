@@ -23,14 +23,12 @@ base::u128 parse_decimal_micros(std::string_view text);
 // The same reading, but none when the text is not a number (an amount that cannot be read).
 std::optional<base::u128> read_decimal_micros(std::string_view text);
 
-std::vector<TxRecord> tron_token_records(const nlohmann::json& reply);
 std::vector<TxRecord> tron_native_records(const nlohmann::json& reply);
 // Result: Ok or Err; a failure of either request fails the whole fetch.
 TxFetchResult fetch_tron_txs(std::string_view address, const SleepFn& sleep);
 
 // The records of an "account_tx" reply: Ok (also for an account that does not exist) or Err.
 TxFetchResult xrp_records(const nlohmann::json& reply);
-std::string xrp_request_body(std::string_view address);
 // post sends a body to the XRP Ledger servers (the second one when the first fails).
 using XrplPost = std::function<net::JsonResult(const std::string& body)>;
 TxFetchResult fetch_xrp_txs(std::string_view address, const XrplPost& post);

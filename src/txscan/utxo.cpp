@@ -128,6 +128,9 @@ TxFetchResult esplora_records(const json& reply, std::string_view address, chain
     return ok;
 }
 
+namespace {
+
+// Reading of BlockCypher's whole reply (no network): its "txs" (an empty list when there is none).
 std::vector<TxRecord> blockcypher_records(const json& reply, std::string_view address) {
     std::vector<TxRecord> out;
     const json* txs = jr::path(reply, {"txs"});
@@ -148,6 +151,8 @@ std::vector<TxRecord> blockcypher_records(const json& reply, std::string_view ad
     }
     return out;
 }
+
+}  // namespace
 
 TxFetchResult fetch_esplora_txs(const std::string& base, std::string_view address, chains::Chain chain) {
     net::JsonResult r = net::request_json("GET", base + std::string(address) + "/txs");

@@ -28,10 +28,8 @@ std::optional<UtxoLeg> read_blockcypher_output(const nlohmann::json& output);
 TxRecord utxo_tx_record(std::string_view address, chains::Chain chain, std::string txid, std::int64_t time,
                         bool pending, const std::vector<UtxoLeg>& inputs, const std::vector<UtxoLeg>& outputs);
 
-// Reading of a whole reply (no network): Esplora's array (Err when the reply is not an array),
-// BlockCypher's "txs" (an empty list when there is none).
+// Reading of a whole reply (no network): Esplora's array (Err when the reply is not an array).
 TxFetchResult esplora_records(const nlohmann::json& reply, std::string_view address, chains::Chain chain);
-std::vector<TxRecord> blockcypher_records(const nlohmann::json& reply, std::string_view address);
 
 // base is the chain's API base ending in "/api/address/". Result: Ok or Err.
 TxFetchResult fetch_esplora_txs(const std::string& base, std::string_view address, chains::Chain chain);

@@ -198,9 +198,9 @@ std::unique_ptr<app::App> fixture_app() {
     auto a = std::make_unique<app::App>();
     a->groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};
     a->addresses = {
-        {"我的 BTC 收款", "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", "我的錢包", false},
-        {"冷錢包・以太坊", "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", "我的錢包", true},
-        {"交易所熱錢包", "TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7", "觀察名單", false},
+        {"我的 BTC 收款", BTC, "我的錢包", false},
+        {"冷錢包・以太坊", EVM, "我的錢包", true},
+        {"交易所熱錢包", TRON, "觀察名單", false},
     };
     a->import_group = "我的錢包";
     return a;

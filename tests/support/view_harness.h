@@ -95,5 +95,9 @@ bool is(const app::UiAction& action) {
 // Bitcoin address, a cold Ethereum address in the first group, a TRON address in the second),
 // default settings, no prices, nothing on disk.
 std::unique_ptr<app::App> fixture_app();
+// The addresses of fixture_app(), in its order.
+inline const std::string BTC = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
+inline const std::string EVM = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+inline const std::string TRON = "TLa2f6VPqDgRE67v1736s7bJ8Ray5wYjU7";
 
 }  // namespace viewtest

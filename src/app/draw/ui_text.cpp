@@ -45,6 +45,8 @@ std::size_t utf8_decode(std::string_view s, char32_t& cp) {
 
 char32_t ui_char(char32_t cp) { return cp > 0xFFFF ? map_up(cp) : cp; }
 
+namespace {
+
 // The text with each character replaced by what `map` makes of it.
 template <class Map>
 std::string map_chars(std::string_view text, Map map) {
@@ -57,6 +59,8 @@ std::string map_chars(std::string_view text, Map map) {
     }
     return out;
 }
+
+}  // namespace
 
 std::string ui_text(std::string_view text) {
     return map_chars(text, ui_char);

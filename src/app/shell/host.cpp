@@ -47,8 +47,6 @@ PickResult pick_open_file_result(std::string_view kind) {
     return out;
 }
 
-std::optional<std::filesystem::path> pick_open_file(std::string_view kind) { return pick_open_file_result(kind).path; }
-
 std::optional<std::string> write_text_with_bom(const std::filesystem::path& path, std::string_view text) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return std::string(std::strerror(errno));
@@ -75,12 +73,6 @@ std::optional<ExportMessage> save_text_with_dialog_result(std::string_view defau
     if (r.outcome != platform::DialogOutcome::Chosen) return std::nullopt;
     if (auto err = write_text_with_bom(r.path, text)) return ExportMessage{"匯出失敗：" + *err, false};
     return ExportMessage{"已匯出：" + r.path.string(), true};
-}
-
-std::optional<std::string> save_text_with_dialog(std::string_view default_name, std::string_view text) {
-    auto result = save_text_with_dialog_result(default_name, text);
-    if (!result) return std::nullopt;
-    return std::move(result->text);
 }
 
 ActionHost real_action_host() {

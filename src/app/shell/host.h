@@ -19,17 +19,13 @@
 namespace app {
 
 // The open dialog for one existing file: kind "img" for pictures, anything else for text lists.
-// None when cancelled or when no dialog is available.
-std::optional<std::filesystem::path> pick_open_file(std::string_view kind);
-
-// The same, telling "no dialog available" apart, for callers that show a notice about it.
+// No path when cancelled or when no dialog is available, which `unavailable` tells apart for
+// callers that show a notice about it.
 PickResult pick_open_file_result(std::string_view kind);
 
 // Save dialog, then the text written with a UTF-8 byte-order mark. None when cancelled;
-// otherwise "已匯出：{path}", "匯出失敗：{error}" or the no-dialog text.
-std::optional<std::string> save_text_with_dialog(std::string_view default_name, std::string_view text);
-// The same with whether the file was written, which decides the message's colour (a path may
-// hold any word).
+// otherwise "已匯出：{path}", "匯出失敗：{error}" or the no-dialog text, with whether the file was
+// written, which decides the message's colour (a path may hold any word).
 std::optional<ExportMessage> save_text_with_dialog_result(std::string_view default_name, std::string_view text);
 
 // The desktop behind the user actions and the import: dialogs, clipboard, snipping tool.

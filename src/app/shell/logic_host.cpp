@@ -1,14 +1,19 @@
-#include "app/shell/logic_host.h"
-
 #include <chrono>
 
 #include "app/shell/frame.h"
+#include "app/shell/shell.h"
 #include "app/state/app_query.h"
+#include "app/state/app_state.h"
+#include "app/state/frame_logic.h"
 #include "chains/texts.h"
 #include "notify/notify.h"
 
 namespace app {
 
+namespace {
+
+// The logic pass's host in the window: the window's clocks, frames and close request, the
+// tray, the desktop notifications and the sounds.
 LogicHost window_logic_host(App& app, Gui& gui) {
     LogicHost h;
     h.now = [] { return Clock::now(); };
@@ -31,6 +36,8 @@ LogicHost window_logic_host(App& app, Gui& gui) {
     notify::fill_logic_host(h);
     return h;
 }
+
+}  // namespace
 
 void frame_logic(App& app, Gui& gui) {
     run_frame_logic(app, window_logic_host(app, gui));

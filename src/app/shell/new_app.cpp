@@ -117,7 +117,6 @@ public:
     }
     void logic(Gui& gui) override { frame_logic(*app_, gui); }
     void ui(Gui& gui) override { frame_ui(*app_, gui); }
-    App& state() { return *app_; }
 
 private:
     std::unique_ptr<App> app_;

@@ -45,7 +45,6 @@ class Gui {
 public:
     GLFWwindow* window() const { return window_; }
     ImGuiContext* imgui() const { return imgui_; }
-    Fonts& fonts() const { return *fonts_; }
 
     void request_repaint();
     void request_repaint_after(std::chrono::duration<double> delay);

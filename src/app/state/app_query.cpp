@@ -2,11 +2,16 @@
 
 namespace app {
 
+namespace {
+
+// The application state's view for the run starter.
 QueryRunState query_run_state(App& app) {
     return QueryRunState{app.addresses,     app.groups,        app.settings,   app.snapshot,
                          app.events,        app.query_receiver, app.progress_done, app.progress_total,
                          app.new_events,    app.scan_errors,   app.auto_query_clock, app.unsaved_acks};
 }
+
+}  // namespace
 
 bool start_query_run(App& app, const GuiHandle& gui, bool force) {
     std::function<void()> repaint;

@@ -6,9 +6,6 @@
 
 namespace app {
 
-// The application state's view for the run starter.
-QueryRunState query_run_state(App& app);
-
 // Starts a run with the real clocks, thread and services; repaint requests go to `gui`.
 // `force` is on at start-up, for QueryNow and for the tray's request. True when a run started.
 bool start_query_run(App& app, const GuiHandle& gui, bool force);

@@ -74,6 +74,10 @@ std::string prompt_range_text(Field field) {
     return "可填 " + whole_number_text(range.min) + "～" + whole_number_text(range.max);
 }
 
+namespace {
+
+// Why committing the editor as it stands is refused: a group name that is too long or taken, a
+// number outside its field's range ("超出範圍，可填 5～1440"); none when it may commit.
 std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& p) {
     if (p.field == Field::GroupName) return group_rename_refusal(app, p.group, p.text);
     if (!is_number_prompt(p.field)) return std::nullopt;
@@ -84,6 +88,8 @@ std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& p) 
         return "超出範圍，" + prompt_range_text(p.field);
     return std::nullopt;
 }
+
+}  // namespace
 
 void commit_phone_prompt(App& app, Actions& actions) {
     if (!app.phone_prompt) return;

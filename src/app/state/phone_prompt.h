@@ -31,10 +31,6 @@ PhonePrompt settings_prompt(const store::Settings& settings, PhonePrompt::Field 
 // The number fields' range, "可填 {min}～{max}" (whole numbers).
 std::string prompt_range_text(PhonePrompt::Field field);
 
-// Why committing the editor as it stands is refused: a group name that is too long or taken, a
-// number outside its field's range ("超出範圍，可填 5～1440"); none when it may commit.
-std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& prompt);
-
 // Puts the edited value where it belongs and queues the action that applies and saves it
 // (CommitGroupRename, CommitLabel, SaveGroups or SaveSettings); the prompt closes. A refused
 // commit keeps the prompt open with what was typed and its refusal, and queues nothing; a group

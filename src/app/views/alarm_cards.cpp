@@ -47,6 +47,9 @@ std::vector<const store::ChangeEvent*> newest_events(const std::vector<store::Ch
 
 std::string alarm_event_line(const store::ChangeEvent& e) { return e.time + "　" + engine::event_line(e); }
 
+namespace {
+
+// The cold-wallet card's header row: title and the acknowledge button, wrapping when narrow.
 void cold_outflow_header(ui::Paint text, Actions& actions) {
     constexpr const char* TITLE = "🚨 冷錢包有錢轉出！";
     constexpr const char* ACK = "知道了（停止警報）";
@@ -62,6 +65,8 @@ void cold_outflow_header(ui::Paint text, Actions& actions) {
     ui::centred_row(items);
 }
 
+}  // namespace
+
 void cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions) {
     const ui::Paint white(ui::WHITE);
     ui::card(cold_card_look(), [&] {
@@ -73,6 +78,10 @@ void cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& a
     ui::space(AFTER_CARD);
 }
 
+namespace {
+
+// The suspicious-transaction card's header row: the title, and in full size the "知道了" button at
+// the right end.
 void suspicious_tx_header(bool compact, ui::Paint text, Actions& actions) {
     constexpr const char* TITLE = "⚠ 偵測到可疑交易（可能是地址投毒）";
     const ui::TextStyle title_style = ui::strong(compact ? ui::size::TITLE : ui::size::HEADER);
@@ -86,6 +95,8 @@ void suspicious_tx_header(bool compact, ui::Paint text, Actions& actions) {
                                     }}};
     ui::right_to_left(dismiss);
 }
+
+}  // namespace
 
 void suspicious_tx_card(const App& app, Actions& actions, bool compact) {
     const ui::Paint white(ui::WHITE);

@@ -44,13 +44,9 @@ inline constexpr std::size_t SUSPICIOUS_CARD_EVENTS_COMPACT = 2;
 
 // The cold-wallet card, then 6 points of space.
 void cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions);
-// Its header row: title and the acknowledge button, wrapping when narrow.
-void cold_outflow_header(ui::Paint text, Actions& actions);
 
 // The suspicious-transaction card in full size (desktop) or compact size (phone), then 6 points
 // of space.
 void suspicious_tx_card(const App& app, Actions& actions, bool compact);
-// Its header row: the title, and in full size the "知道了" button at the right end.
-void suspicious_tx_header(bool compact, ui::Paint text, Actions& actions);
 
 }  // namespace app

@@ -20,9 +20,15 @@ ui::RowItem tool(const char* text, const char* hover, UiAction action, Actions& 
             }};
 }
 
+// The bar's content; a theme chosen in its menu is applied at once to the toolkit (the current
+// context) and to the window's title bar.
+void tools_bar(Actions& actions, WindowHandle window);
+
 }  // namespace
 
 void bottom_bar(Actions& actions, WindowHandle window) { tools_bar(actions, window); }
+
+namespace {
 
 void tools_bar(Actions& actions, WindowHandle window) {
     constexpr const char* PRIVACY = "🔒 只拿「地址」去查公開的區塊鏈資料，用不到私鑰／助記詞";
@@ -45,5 +51,7 @@ void tools_bar(Actions& actions, WindowHandle window) {
     ui::right_to_left(right);
     if (changed) zq_theme::apply_theme(ImGui::GetCurrentContext(), static_cast<GLFWwindow*>(window));
 }
+
+}  // namespace
 
 }  // namespace app

@@ -10,8 +10,5 @@ namespace app {
 inline constexpr const char* PUBLISHER_LABEL = "ambervane.example";
 
 void bottom_bar(Actions& actions, WindowHandle window);
-// The bar's content; a theme chosen in its menu is applied at once to the toolkit (the current
-// context) and to the window's title bar.
-void tools_bar(Actions& actions, WindowHandle window);
 
 }  // namespace app

@@ -31,11 +31,12 @@ ui::RowItem button_item(std::string_view text, const std::function<void()>& on_c
             }};
 }
 
-}  // namespace
-
+// "{time}　{event line}".
 std::string details_heading(const store::ChangeEvent& event) {
     return event.time + "　" + engine::event_line(event);
 }
+
+}  // namespace
 
 zq_theme::Slot details_note_ink(const store::ChangeEvent& event) {
     return event.kind.empty() ? zq_theme::TEXT : zq_theme::ERROR;
@@ -94,6 +95,9 @@ std::vector<TxRowView> tx_row_views(const std::vector<txscan::TxRecord>& txs, st
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+
+// The address line and the explorer buttons.
 void change_details_links(std::string_view address, std::string_view txid, chains::Chain chain) {
     const std::string line = "地址 " + std::string(address);
     const LinkButtons buttons = link_buttons(chain, txid);
@@ -107,6 +111,7 @@ void change_details_links(std::string_view address, std::string_view txid, chain
     ui::wrap_row(items);
 }
 
+// A turning wheel and "讀取中…".
 void loading_line() {
     ui::spinner(ImGui::GetFrameHeight());
     ImGui::SameLine();
@@ -114,6 +119,7 @@ void loading_line() {
     ui::label("讀取中…");
 }
 
+// The two lines of a row.
 void tx_row_main(const TxRowView& row) {
     std::vector<ui::RowItem> items{text_item(row.time, ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT),
                                    text_item(row.main, ui::strong(), row.main_ink)};
@@ -131,6 +137,7 @@ void tx_row_counterparty(const TxRowView& row, chains::Chain chain) {
     ui::wrap_row(items);
 }
 
+// One framed row per transaction.
 void recent_tx_rows(const std::vector<txscan::TxRecord>& txs, std::string_view address, std::string_view symbol,
                     const std::vector<std::string>& own_addresses, chains::Chain chain) {
     const std::vector<TxRowView> rows = tx_row_views(txs, address, symbol, own_addresses);
@@ -147,6 +154,8 @@ void recent_tx_rows(const std::vector<txscan::TxRecord>& txs, std::string_view a
         ImGui::PopID();
     }
 }
+
+}  // namespace
 
 void change_details_window(bool phone, const ScreenRect& screen, const store::ChangeEvent& event, chains::Chain chain,
                            const TxFetchState& fetch, const std::vector<std::string>& own_addresses) {

@@ -20,8 +20,6 @@ namespace app {
 
 // ---- What the window shows (pure) ----
 
-// "{time}　{event line}".
-std::string details_heading(const store::ChangeEvent& event);
 // The note is in the error colour for an event of any kind, else in the main text colour.
 zq_theme::Slot details_note_ink(const store::ChangeEvent& event);
 
@@ -63,15 +61,5 @@ std::vector<TxRowView> tx_row_views(const std::vector<txscan::TxRecord>& txs, st
 
 void change_details_window(bool phone, const ScreenRect& screen, const store::ChangeEvent& event, chains::Chain chain,
                            const TxFetchState& fetch, const std::vector<std::string>& own_addresses);
-// The address line and the explorer buttons.
-void change_details_links(std::string_view address, std::string_view txid, chains::Chain chain);
-// A turning wheel and "讀取中…".
-void loading_line();
-// One framed row per transaction.
-void recent_tx_rows(const std::vector<txscan::TxRecord>& txs, std::string_view address, std::string_view symbol,
-                    const std::vector<std::string>& own_addresses, chains::Chain chain);
-// The two lines of a row.
-void tx_row_main(const TxRowView& row);
-void tx_row_counterparty(const TxRowView& row, chains::Chain chain);
 
 }  // namespace app

@@ -22,6 +22,10 @@ LogRowLook log_row_look(const store::ChangeEvent& event) {
     return look;
 }
 
+namespace {
+
+// Every row, newest first, those out of view only as space; a clicked row's index goes into
+// `clicked`.
 void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     // A row outside the visible part of the list is not built: the height it had when it was
     // last drawn stands in for it.
@@ -44,6 +48,8 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
         });
     }
 }
+
+}  // namespace
 
 std::optional<std::size_t> change_log_list(const App& app) {
     if (app.events.empty()) {

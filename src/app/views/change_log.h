@@ -29,8 +29,5 @@ inline constexpr float LOG_MIN_HEIGHT = 250.0f;
 // has to scroll), or "還沒有變動"; the index into `events` (counted from the oldest) of the row
 // clicked in this frame.
 std::optional<std::size_t> change_log_list(const App& app);
-// Every row, newest first, those out of view only as space; a clicked row's index goes into
-// `clicked`.
-void change_log_rows(const App& app, std::optional<std::size_t>& clicked);
 
 }  // namespace app

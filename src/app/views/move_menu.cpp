@@ -6,6 +6,14 @@
 
 namespace app {
 
+namespace {
+
+// The menu's content: one button per other group; a click queues the move of the address at
+// `index` and closes the enclosing menu or popup.
+void move_to_menu_items(const App& app, const std::string& current_group, Actions& actions, std::size_t index);
+
+}  // namespace
+
 std::vector<MoveTarget> move_targets(const std::vector<store::Group>& groups, std::string_view current_group) {
     std::vector<MoveTarget> out;
     for (const store::Group& g : groups)
@@ -16,6 +24,8 @@ std::vector<MoveTarget> move_targets(const std::vector<store::Group>& groups, st
 void move_to_menu(const App& app, std::size_t index, const std::string& current_group, Actions& actions) {
     ui::menu_button("移到…", [&] { move_to_menu_items(app, current_group, actions, index); });
 }
+
+namespace {
 
 void move_to_menu_items(const App& app, const std::string& current_group, Actions& actions, std::size_t index) {
     const std::vector<MoveTarget> targets = move_targets(app.groups, current_group);
@@ -28,5 +38,7 @@ void move_to_menu_items(const App& app, const std::string& current_group, Action
         ImGui::CloseCurrentPopup();
     }
 }
+
+}  // namespace
 
 }  // namespace app

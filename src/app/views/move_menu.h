@@ -1,5 +1,5 @@
-// "移到…": the menu that moves an address into another group, on the desktop address card and,
-// through its items, in the phone address sheet.
+// "移到…": the menu that moves an address into another group, on the desktop address card and in
+// the phone address sheet.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +23,8 @@ struct MoveTarget {
 // Every group but the one named exactly `current_group`, in list order.
 std::vector<MoveTarget> move_targets(const std::vector<store::Group>& groups, std::string_view current_group);
 
-// The menu button; its menu holds move_to_menu_items.
+// The menu button; its menu holds one button per other group, and a click queues the move of the
+// address at `index` and closes the enclosing menu or popup.
 void move_to_menu(const App& app, std::size_t index, const std::string& current_group, Actions& actions);
-
-// The menu's content: one button per other group; a click queues the move of the address at
-// `index` and closes the enclosing menu or popup.
-void move_to_menu_items(const App& app, const std::string& current_group, Actions& actions, std::size_t index);
 
 }  // namespace app

@@ -69,6 +69,9 @@ float fitted_desktop_side(float side, const ScreenRect& screen, std::size_t page
     return side;
 }
 
+// "◀ 上一張" and "下一張 ▶"; nothing with a single page.
+void qr_page_pager(const std::vector<std::string>& pages, std::size_t& page);
+
 }  // namespace
 
 void qr_share_window(bool phone, const ScreenRect& screen, const std::vector<std::string>& pages, std::size_t& page) {
@@ -87,11 +90,15 @@ void qr_share_window(bool phone, const ScreenRect& screen, const std::vector<std
     ui::wrapped(FOOTNOTE, FOOTNOTE_STYLE, zq_theme::WEAK_TEXT);
 }
 
+namespace {
+
 void qr_page_pager(const std::vector<std::string>& pages, std::size_t& page) {
     if (pages.size() < 2) return;
     if (ui::button("◀ 上一張", {.enabled = page > 0})) --page;
     ImGui::SameLine();
     if (ui::button("下一張 ▶", {.enabled = page + 1 < pages.size()})) ++page;
 }
+
+}  // namespace
 
 }  // namespace app

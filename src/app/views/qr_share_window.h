@@ -22,7 +22,4 @@ std::string qr_page_count_text(std::size_t pages, std::size_t page);
 
 void qr_share_window(bool phone, const ScreenRect& screen, const std::vector<std::string>& pages, std::size_t& page);
 
-// "◀ 上一張" and "下一張 ▶"; nothing with a single page.
-void qr_page_pager(const std::vector<std::string>& pages, std::size_t& page);
-
 }  // namespace app

@@ -77,16 +77,22 @@ std::vector<std::string_view> shown_coins(const App& app) {
     return held_coins(app);
 }
 
+namespace {
+
+// The source as the table writes it: "BitoPro" → "Bito", "台幣價換算" → "換算", others unchanged.
 std::string_view short_source(std::string_view label) {
     if (label == "BitoPro") return "Bito";
     if (label == "台幣價換算") return "換算";
     return label;
 }
 
+// The NT$ price cell: "NT$ 2,345,679" (whole, grouped) from 1000 up, else "NT$ 31.5000".
 std::string twd_price_text(double price) {
     if (price >= 1000) return "NT$ " + chains::format_twd(price).substr(std::string_view("NT$").size());
     return "NT$ " + format_price(price);
 }
+
+}  // namespace
 
 QuoteRow quote_row(const App& app, std::string_view symbol) {
     QuoteRow row;
@@ -106,11 +112,15 @@ QuoteRow quote_row(const App& app, std::string_view symbol) {
     return row;
 }
 
+namespace {
+
 std::vector<QuoteRow> quote_rows(const App& app) {
     std::vector<QuoteRow> rows;
     for (std::string_view coin : shown_coins(app)) rows.push_back(quote_row(app, coin));
     return rows;
 }
+
+}  // namespace
 
 std::vector<SourceGroup> source_groups(const std::vector<QuoteRow>& rows) {
     std::vector<SourceGroup> groups;
@@ -142,11 +152,20 @@ std::vector<QuoteNote> no_price_notes(const App& app) {
     return notes;
 }
 
+namespace {
+
+// "1 USDT ＝ NT$ {}　（BitoPro）" when BitoPro has the pair.
 std::optional<std::string> usdt_twd_text(const App& app) {
     auto it = app.bitopro_prices.find("usdt_twd");
     if (it == app.bitopro_prices.end()) return std::nullopt;
     return "1 USDT ＝ NT$ " + format_price(it->second) + "　（BitoPro）";
 }
+
+struct EthBtc {
+    std::string price;              // "1 ETH ＝ {} BTC"
+    std::optional<double> change;   // 24-hour change in percent
+    std::string source;             // "（{}）"
+};
 
 std::optional<EthBtc> eth_btc(const App& app) {
     auto q = chains::eth_btc_quote(app.bitopro_prices, app.binance_prices);
@@ -158,12 +177,17 @@ std::optional<EthBtc> eth_btc(const App& app) {
     return line;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------- drawing
+
+namespace {
 
 void all_coins_checkbox(bool& show_all_coins) {
     ui::checkbox("全部幣", show_all_coins, "沒勾＝只列清單裡有餘額的幣（加上 BTC、ETH）");
 }
 
+// Heading (desktop only) and the checkbox.
 void quotes_header(bool& show_all_coins, bool phone) {
     if (phone) {
         all_coins_checkbox(show_all_coins);
@@ -185,8 +209,6 @@ void eth_btc_line(const EthBtc& line) {
     items.push_back({ui::text_size(line.source), [&] { ui::label(line.source, zq_theme::TEXT); }});
     ui::wrap_row(items);
 }
-
-namespace {
 
 constexpr std::string_view HEADS[] = {"幣", "對 USDT", "24h", "台幣", "來源"};
 // 9 points between columns and 2 between rows: half of each on either side of a cell.
@@ -218,14 +240,16 @@ float quotes_grid_width(const std::vector<QuoteRow>& rows, int columns, ImVec2 p
     return total;
 }
 
-}  // namespace
-
+// The table's columns at a width: the phone's four; the desktop's five, or four (the source
+// column left out, the sources then in one line under the table) when five do not fit.
 int quotes_grid_columns(const std::vector<QuoteRow>& rows, bool phone, float width) {
     if (phone) return 4;
     return quotes_grid_width(rows, 5) <= width ? 5 : 4;
 }
 
-void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width, bool tight) {
+// Header row and one row per coin, in the first `columns` columns; as wide as the room, or
+// `width` when given; `tight` puts the columns closer together.
+void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width = 0, bool tight = false) {
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, tight ? TIGHT_CELL_PADDING : CELL_PADDING);
     const bool open = ImGui::BeginTable("##quotes_grid", columns, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit,
                                         ImVec2(width, 0));
@@ -289,6 +313,8 @@ void fitted_quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
     }
     ImGui::EndChild();
 }
+
+}  // namespace
 
 void quotes_panel(App& app) {
     const bool phone = phone_layout();

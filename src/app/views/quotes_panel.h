@@ -23,12 +23,6 @@ std::vector<std::string_view> held_coins(const App& app);
 // Every market coin with "全部幣" ticked, else the held ones; market order.
 std::vector<std::string_view> shown_coins(const App& app);
 
-// The source as the table writes it: "BitoPro" → "Bito", "台幣價換算" → "換算", others unchanged.
-std::string_view short_source(std::string_view label);
-
-// The NT$ price cell: "NT$ 2,345,679" (whole, grouped) from 1000 up, else "NT$ 31.5000".
-std::string twd_price_text(double price);
-
 struct QuoteChange {
     double percent = 0;
     std::string hover;  // "24 小時最高 {}　最低 {}" and "漲跌來源：{}" on two lines
@@ -43,7 +37,6 @@ struct QuoteRow {
     std::string source;                 // shortened source of the USDT price, "" without one
 };
 QuoteRow quote_row(const App& app, std::string_view symbol);
-std::vector<QuoteRow> quote_rows(const App& app);
 
 // The phone's source line: the sources in order of first use with their coins.
 struct SourceGroup {
@@ -64,30 +57,9 @@ struct QuoteNote {
 // fetch has failed, what went wrong with each exchange. Empty once any price is known.
 std::vector<QuoteNote> no_price_notes(const App& app);
 
-// "1 USDT ＝ NT$ {}　（BitoPro）" when BitoPro has the pair.
-std::optional<std::string> usdt_twd_text(const App& app);
-
-struct EthBtc {
-    std::string price;              // "1 ETH ＝ {} BTC"
-    std::optional<double> change;   // 24-hour change in percent
-    std::string source;             // "（{}）"
-};
-std::optional<EthBtc> eth_btc(const App& app);
-
 // ---- Drawing ----
-
-// The table's columns at a width: the phone's four; the desktop's five, or four (the source
-// column left out, the sources then in one line under the table) when five do not fit.
-int quotes_grid_columns(const std::vector<QuoteRow>& rows, bool phone, float width);
 
 // The whole section; the layout (desktop or phone) is the process's.
 void quotes_panel(App& app);
-// Heading (desktop only) and the checkbox.
-void quotes_header(bool& show_all_coins, bool phone);
-void all_coins_checkbox(bool& show_all_coins);
-// Header row and one row per coin, in the first `columns` columns; as wide as the room, or
-// `width` when given; `tight` puts the columns closer together.
-void quotes_grid(const std::vector<QuoteRow>& rows, int columns, float width = 0, bool tight = false);
-void eth_btc_line(const EthBtc& line);
 
 }  // namespace app

@@ -84,11 +84,17 @@ std::size_t nearest_point(const std::vector<store::TotalPoint>& points, const Ch
     return best;
 }
 
+namespace {
+
+// "MM-DD" of the local date of a time.
 std::string chart_date_label(std::int64_t t) { return chains::local_time_text(t).substr(5, 5); }
 
+// The read-out of a point: its local time, an ideographic space and its value.
 std::string chart_point_text(const store::TotalPoint& point) {
     return chains::local_time_text(point.first) + "　" + chains::format_twd(point.second);
 }
+
+}  // namespace
 
 std::int64_t unix_now() {
     using namespace std::chrono;
@@ -98,6 +104,9 @@ std::int64_t unix_now() {
 
 // ---------------------------------------------------------------- drawing
 
+namespace {
+
+// The title and the four range choices; a click sets the range.
 void chart_range_row(ChartRange& range) {
     ui::label("總值走勢", ui::strong(ui::size::SECTION), zq_theme::ACCENT);
     static constexpr std::array<std::pair<std::string_view, ChartRange>, 4> CHOICES = {
@@ -110,6 +119,8 @@ void chart_range_row(ChartRange& range) {
     }
     ui::right_to_left(items);
 }
+
+}  // namespace
 
 void total_trend_chart(App& app, float height) {
     chart_range_row(app.chart_range);

@@ -41,11 +41,6 @@ ChartScale chart_scale(const std::vector<store::TotalPoint>& points, const Chart
 // a tie. For at least one point.
 std::size_t nearest_point(const std::vector<store::TotalPoint>& points, const ChartScale& scale, float pointer_x);
 
-// "MM-DD" of the local date of a time.
-std::string chart_date_label(std::int64_t t);
-// The read-out of a point: its local time, an ideographic space and its value.
-std::string chart_point_text(const store::TotalPoint& point);
-
 // The clock in whole Unix seconds, 0 before 1970.
 std::int64_t unix_now();
 
@@ -53,7 +48,5 @@ std::int64_t unix_now();
 
 // The range row and the chart, `height` points high.
 void total_trend_chart(App& app, float height);
-// The title and the four range choices; a click sets the range.
-void chart_range_row(ChartRange& range);
 
 }  // namespace app

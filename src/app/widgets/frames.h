@@ -14,7 +14,6 @@ struct Margin {
     float left = 0, right = 0, top = 0, bottom = 0;
 };
 constexpr Margin margin_all(float m) { return {m, m, m, m}; }
-constexpr Margin margin_xy(float x, float y) { return {x, x, y, y}; }
 
 struct FrameLook {
     Paint fill{};  // default: no fill

@@ -82,3 +82,12 @@ TEST(Utf8, LossyReplacesEachInvalidSequenceOnce) {
     EXPECT_EQ(base::utf8_head("字字字", 2), "字字");
     EXPECT_EQ(base::utf8_head("ab", 5), "ab");
 }
+
+TEST(Utf8, StrictValidity) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},           {"abc", true},          {"青嵐", true},          {"\xf0\x9f\x98\x80", true},
+        {"\xc0\xaf", false},  {"\xe0\x80\xaf", false}, {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
+        {"\xe9\x9d", false},  {"\x80", false},         {"\xff", false},
+    };
+    for (const auto& [s, ok] : cases) EXPECT_EQ(base::is_valid_utf8(s), ok) << s;
+}

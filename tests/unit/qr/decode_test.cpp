@@ -85,13 +85,4 @@ TEST(Decode, RescaledCopyShrinksLargePicturesByWholeBlocks) {
     EXPECT_EQ(w.pixels[0], 1);  // (2 + 15 * 1) / 16
 }
 
-TEST(Decode, StrictUtf8) {
-    const std::pair<std::string, bool> cases[] = {
-        {"", true},           {"abc", true},          {"青嵐", true},          {"\xf0\x9f\x98\x80", true},
-        {"\xc0\xaf", false},  {"\xe0\x80\xaf", false}, {"\xed\xa0\x80", false}, {"\xf4\x90\x80\x80", false},
-        {"\xe9\x9d", false},  {"\x80", false},         {"\xff", false},
-    };
-    for (const auto& [s, ok] : cases) EXPECT_EQ(qr::is_valid_utf8(s), ok) << s;
-}
-
 }  // namespace

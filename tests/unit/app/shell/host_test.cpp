@@ -133,27 +133,30 @@ TEST(HostServices, SaveDialogWritesWithByteOrderMark) {
     FakeDesktop fake;
     auto dir = temp_dir();
     fake.answer = {platform::DialogOutcome::Chosen, dir / "out.csv"};
-    auto msg = app::save_text_with_dialog("每月結算.csv", "月份\r\n");
+    auto msg = app::save_text_with_dialog_result("每月結算.csv", "月份\r\n");
     ASSERT_EQ(fake.dialogs.size(), 1u);
     EXPECT_TRUE(fake.dialogs[0].save);
     EXPECT_EQ(fake.dialogs[0].title, "匯出每月結算");
     EXPECT_EQ(fake.dialogs[0].default_name, "每月結算.csv");
     EXPECT_EQ(fake.dialogs[0].filters[0].name, "CSV（Excel 可開）");
-    EXPECT_EQ(msg, "已匯出：" + (dir / "out.csv").string());
+    ASSERT_TRUE(msg);
+    EXPECT_EQ(msg->text, "已匯出：" + (dir / "out.csv").string());
     EXPECT_EQ(slurp(dir / "out.csv"), "\xEF\xBB\xBF月份\r\n");
 
     fake.answer = {platform::DialogOutcome::Cancelled, {}};
-    EXPECT_EQ(app::save_text_with_dialog("地址清單.txt", "x"), std::nullopt);
+    EXPECT_EQ(app::save_text_with_dialog_result("地址清單.txt", "x"), std::nullopt);
     EXPECT_EQ(fake.dialogs[1].title, "匯出地址清單");
     EXPECT_EQ(fake.dialogs[1].filters[0].name, "文字檔");
 
     fake.answer = {platform::DialogOutcome::Unavailable, {}};
-    EXPECT_EQ(app::save_text_with_dialog("地址清單.txt", "x"), app::no_file_dialog_text());
+    auto unavailable = app::save_text_with_dialog_result("地址清單.txt", "x");
+    ASSERT_TRUE(unavailable);
+    EXPECT_EQ(unavailable->text, app::no_file_dialog_text());
 
     fake.answer = {platform::DialogOutcome::Chosen, dir / "missing" / "x.txt"};
-    auto failed = app::save_text_with_dialog("地址清單.TXT", "x");
+    auto failed = app::save_text_with_dialog_result("地址清單.TXT", "x");
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->rfind("匯出失敗：", 0), 0u);
+    EXPECT_EQ(failed->text.rfind("匯出失敗：", 0), 0u);
 
     // Whether the file was written travels with the message: a folder may be called anything.
     fs::create_directories(dir / "匯出失敗");
@@ -171,11 +174,11 @@ TEST(HostServices, SaveDialogWritesWithByteOrderMark) {
 TEST(HostServices, OpenDialogsAndLinks) {
     FakeDesktop fake;
     fake.answer = {platform::DialogOutcome::Chosen, "/tmp/a.png"};
-    EXPECT_EQ(app::pick_open_file("img"), fs::path("/tmp/a.png"));
+    EXPECT_EQ(app::pick_open_file_result("img").path, fs::path("/tmp/a.png"));
     EXPECT_EQ(fake.dialogs[0].title, "選擇 QR 碼圖片");
     EXPECT_EQ(fake.dialogs[0].filters.size(), 1u);
     fake.answer = {platform::DialogOutcome::Unavailable, {}};
-    EXPECT_EQ(app::pick_open_file("txt"), std::nullopt);
+    EXPECT_EQ(app::pick_open_file_result("txt").path, std::nullopt);
     EXPECT_TRUE(app::pick_open_file_result("txt").unavailable);
     EXPECT_EQ(fake.dialogs[1].title, "選擇地址清單");
     ASSERT_EQ(fake.dialogs[1].filters.size(), 2u);
