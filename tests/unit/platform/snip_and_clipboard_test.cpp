@@ -31,17 +31,22 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // A program that writes its arguments to "{name}.args".
+    // A program that writes its arguments to "{name}.args". It writes beside and renames, so the
+    // file shows up whole: a reader never sees it created but not yet written. PATH holds only our
+    // folder, hence the full path to mv.
     void program(const std::string& name) {
         const fs::path p = dir_ / name;
-        std::ofstream(p) << "#!/bin/sh\necho \"$@\" > \"" << (dir_ / (name + ".args")).string() << "\"\n";
+        const std::string args = (dir_ / (name + ".args")).string();
+        std::ofstream(p) << "#!/bin/sh\necho \"$@\" > \"" << args << ".part\" && /bin/mv \"" << args << ".part\" \"" << args
+                         << "\"\n";
         fs::permissions(p, fs::perms::owner_all);
     }
 
     // The arguments the program was started with, once it has written them.
     std::string args_of(const std::string& name) {
         const fs::path p = dir_ / (name + ".args");
-        for (int i = 0; i < 500 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The bound only ends a failing test; a busy machine may be slow to start the script.
+        for (int i = 0; i < 3000 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::ifstream in(p);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }

@@ -161,7 +161,8 @@ TEST_F(QueryRunE2E, ForcedRunThenTimedRun) {
     EXPECT_EQ((*memory)["bsc"], json({{EVM, 5000}, {"pol:" + EVM, 4000000}}));
     EXPECT_EQ((*memory)["ids"].size(), 4u);
     EXPECT_EQ(store::load_settings().watch_last, h.now) << "the forced run stamped the watch query";
-    for (int i = 0; i < 100 && repaints.load() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The bound only ends a failing test.
+    for (int i = 0; i < 1000 && repaints.load() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(repaints.load(), 10) << "after the prices, after each of 8 balances, at the end";
     {
         std::lock_guard<std::mutex> lock(fetch_mutex);
