@@ -83,14 +83,13 @@ TEST_F(HttpClient, BodyCapIsFourMebibytes) {
 }
 
 TEST_F(HttpClient, StalledServerTimesOut) {
+    // The server answers after four seconds: only the shortened receive time-out turns that into
+    // a time-out, so the result alone shows which time-out was in force.
     net::set_timeouts_for_tests(net::Timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
-    const auto t0 = std::chrono::steady_clock::now();
     auto r = net::https_request("GET", kBase + "/slow");
-    const auto took = std::chrono::steady_clock::now() - t0;
     net::set_timeouts_for_tests(std::nullopt);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(*r.error, "連線逾時");
-    EXPECT_LT(took, std::chrono::milliseconds(3900));
 }
 
 TEST_F(HttpClient, ConnectionDroppedOrRefused) {

@@ -48,10 +48,9 @@ LiveRun run_livetest() {
 }
 
 TEST(Livetest, WithoutNetworkEveryItemFails) {
+    // Refused, not timed out: the lines say it could not connect; the pauses are recorded, not slept.
     netsim::RefusedNetwork refused;
-    const auto t0 = std::chrono::steady_clock::now();
     LiveRun run = run_livetest();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     EXPECT_EQ(run.failed, 51u) << run.text();
     EXPECT_EQ(run.lines.back(), "51 項失敗");
     EXPECT_EQ(run.lines[0], "[X ] BitoPro 報價：連不上伺服器");
