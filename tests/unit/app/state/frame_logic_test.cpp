@@ -359,7 +359,7 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         block("snapshot.json");
         run_with_events({event("")});
         fs::remove_all(dir_ / "snapshot.json");
-        EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+        EXPECT_EQ(app.status->text.rfind("存檔失敗（snapshot.json）：", 0), 0u) << app.status->text;
         EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
 
         app.task_errors.clear();
@@ -378,7 +378,7 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     app.bitopro_prices = {{"btc_twd", 3000000.0}};
     block("settings.json");
     run_with_events({event("out")});
-    EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+    EXPECT_EQ(app.status->text.rfind("存檔失敗（settings.json）：", 0), 0u) << app.status->text;
     EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     EXPECT_TRUE(app.settings.cold_alert) << "memory keeps the flag";
     fs::remove_all(dir_ / "settings.json");
@@ -393,12 +393,12 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     fs::remove_all(dir_ / "history.json");
 
-    // Two failures are joined.
+    // Two failures are joined, the save's naming its file.
     block("history.json");
     block("events.json");
     run_with_events({event("")});
     const std::string& s = app.status->text;
-    EXPECT_NE(s.find("；存檔失敗："), std::string::npos) << s;
+    EXPECT_NE(s.find("；存檔失敗（events.json）："), std::string::npos) << s;
 }
 
 // What happened to record files stays in front of the status line for the whole run: a file that
