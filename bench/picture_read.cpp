@@ -1,4 +1,4 @@
-// Reading a 3840 x 2160 screenshot with three QR codes the way the window does when a picture
+// Reading the 4K screenshot of bench/screenshot_4k.h the way the window does when a picture
 // file is chosen: the import host's file reader, the picture's reading off the UI thread, and
 // polling for the result (here every millisecond; the window polls every 100 ms).
 //
@@ -19,54 +19,12 @@
 #include "app/shell/host.h"
 #include "app/state/import/picture_read.h"
 #include "cli/run.h"
-#include "qr/encode.h"
 #include "qr/picture_reader.h"
 #include "qr/pictures/png_write.h"
+#include "screenshot_4k.h"
 #include "sys/executable.h"
 
 namespace {
-
-void fill(qr::GrayImage& img, std::size_t x, std::size_t y, std::size_t w, std::size_t h, std::uint8_t v) {
-    for (std::size_t yy = y; yy < y + h && yy < img.height; ++yy)
-        for (std::size_t xx = x; xx < x + w && xx < img.width; ++xx) img.pixels[yy * img.width + xx] = v;
-}
-
-// The screenshot of bench/qr_decode.cpp: window-like clutter and three codes.
-qr::GrayImage screenshot() {
-    qr::GrayImage img;
-    img.width = 3840;
-    img.height = 2160;
-    img.pixels.assign(img.width * img.height, 236);
-    fill(img, 0, 0, 3840, 48, 60);
-    fill(img, 0, 48, 620, 2112, 250);
-    fill(img, 3200, 48, 640, 2112, 245);
-    std::uint32_t seed = 7;
-    for (std::size_t row = 80; row < 2100; row += 28) {
-        for (std::size_t x = 40; x < 3800;) {
-            seed = seed * 1664525u + 1013904223u;
-            std::size_t w = 6 + (seed >> 24) % 40;
-            fill(img, x, row, w, 14, static_cast<std::uint8_t>(20 + (seed >> 8) % 60));
-            x += w + 8 + (seed >> 16) % 30;
-        }
-    }
-    const std::string texts[] = {
-        "bitcoin:bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq?amount=0.01",
-        "ethereum:0xdAC17F958D2ee523a2206206994597C13D831ec7@1/transfer?address="
-        "0x8617E340B3D01FA5F11F306F4090FD50E238070D&uint256=1e6",
-        "# 青嵐地址清單 1/1\n# 群組：我的錢包\n冷錢包\t1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa\n"
-        "熱錢包\tTR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t\n交易所\trHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh",
-    };
-    const unsigned scales[] = {6, 4, 5};
-    const std::size_t spots[][2] = {{700, 300}, {1900, 900}, {2600, 1500}};
-    for (int i = 0; i < 3; ++i) {
-        auto code = qr::render_qr_image(texts[i], scales[i]);
-        if (!code) continue;
-        for (std::size_t y = 0; y < code->height; ++y)
-            for (std::size_t x = 0; x < code->width; ++x)
-                img.pixels[(spots[i][1] + y) * img.width + spots[i][0] + x] = code->pixels[y * code->width + x];
-    }
-    return img;
-}
 
 double cpu_ms(int who) {
     rusage ru{};
@@ -87,7 +45,7 @@ int main(int argc, char** argv) {
     // The reader process is this program, as it is the window's.
     if (auto mode = cli::run_command_line_mode(args)) return *mode;
     if (args.size() == 3 && args[1] == "--make") {
-        const qr::GrayImage img = screenshot();
+        const qr::GrayImage img = bench::screenshot_4k();
         std::vector<std::uint8_t> rgba(img.pixels.size() * 4, 255);
         for (std::size_t i = 0; i < img.pixels.size(); ++i) rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = img.pixels[i];
         auto failed = qr::write_png_file(std::filesystem::path(args[2]) / "screenshot.png", rgba.data(), img.width, img.height);
