@@ -14,6 +14,9 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kNoBalance = "回應裡沒有餘額";
+// A balance that cannot be true (below zero, an empty quantity, more than the program's numbers
+// hold): the reply is refused, so the stored balance stays and no change or alarm is made of it.
+constexpr std::string_view kBadNumber = "數字看不懂";
 
 struct HoldingResult {
     Holding holding;
@@ -60,6 +63,14 @@ std::optional<base::i128> read_signed_decimal(std::string_view s) {
     return base::parse_i128(s);
 }
 
+// A confirmed balance written as decimal text: optional '+', digits, at most the signed 128-bit
+// maximum.
+std::optional<base::i128> read_balance_text(std::string_view s) {
+    auto v = read_signed_decimal(s);
+    if (!v || *v < 0) return std::nullopt;
+    return v;
+}
+
 Holding row_holding(const CoinRow& row, base::i128 amount) {
     return Holding{std::string(row.symbol), amount, 0, row.decimals};
 }
@@ -90,6 +101,10 @@ HoldingResult dogecoin_balance(std::string_view address) {
         out.error = std::string(kNoBalance);
         return out;
     }
+    if (*balance < 0) {
+        out.error = std::string(kBadNumber);
+        return out;
+    }
     out.holding = Holding{"DOGE", *balance, read_i64(member(reply.value, "unconfirmed_balance")).value_or(0), 8};
     return out;
 }
@@ -111,12 +126,19 @@ BalancesResult tron_balances(std::string_view address) {
     const std::string usdt_contract(rows.size() > 1 && rows[1].contract ? *rows[1].contract : std::string_view{});
     if (!data->empty()) {
         const json& account = data->front();
-        trx = static_cast<base::i128>(read_u64(member(account, "balance")).value_or(0));
+        // TronGrid leaves "balance" out of an account without TRX; one that is there must read.
+        if (const json* balance = member(account, "balance")) {
+            auto n = read_u64(balance);
+            if (!n) return fail(std::string(kBadNumber));
+            trx = static_cast<base::i128>(*n);
+        }
         if (const json* trc20 = member(account, "trc20"); trc20 && trc20->is_array()) {
             for (const json& el : *trc20) {
                 const json* amount = member(el, usdt_contract.c_str());
-                if (!amount || !amount->is_string()) continue;
-                usdt = read_signed_decimal(amount->get_ref<const std::string&>()).value_or(0);
+                if (!amount) continue;
+                auto n = amount->is_string() ? read_balance_text(amount->get_ref<const std::string&>()) : std::nullopt;
+                if (!n) return fail(std::string(kBadNumber));
+                usdt = *n;
             }
         }
     }
@@ -147,6 +169,7 @@ BalancesResult xrp_balance(std::string_view address) {
     if (!balance || !balance->is_string()) return fail(std::string(kNoBalance));
     auto amount = read_signed_decimal(balance->get_ref<const std::string&>());
     if (!amount) return fail(std::string(kNoBalance));
+    if (*amount < 0) return fail(std::string(kBadNumber));
     BalancesResult out;
     out.holdings.push_back(Holding{"XRP", *amount, 0, 6});
     return out;
@@ -168,12 +191,23 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
         out.error = std::string(kNoBalance);
         return out;
     }
+    // Confirmed outputs cannot have spent more than they received.
+    if (*spent > *funded) {
+        out.error = std::string(kBadNumber);
+        return out;
+    }
     const json* mempool = member(reply.value, "mempool_stats");
     const base::i128 m_funded = mempool ? static_cast<base::i128>(read_u64(member(*mempool, "funded_txo_sum")).value_or(0)) : 0;
     const base::i128 m_spent = mempool ? static_cast<base::i128>(read_u64(member(*mempool, "spent_txo_sum")).value_or(0)) : 0;
     out.holding = Holding{std::string(symbol), static_cast<base::i128>(*funded) - static_cast<base::i128>(*spent),
                           m_funded - m_spent, 8};
     return out;
+}
+
+// Whether a JSON-RPC quantity holds a digit after its "0x" prefixes ("0x" alone holds none).
+bool has_hex_digits(std::string_view s) {
+    while (s.substr(0, 2) == "0x") s.remove_prefix(2);
+    return !s.empty();
 }
 
 // Ethereum, BSC and Polygon: one batched JSON-RPC call for every coin row of the chain.
@@ -198,13 +232,16 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
             const json* msg = member(*err, "message");
             return fail("節點錯誤：" + (msg && msg->is_string() ? msg->get<std::string>() : std::string("?")));
         }
-        // Only a text quantity is a balance: an answer with a null or missing "result" must not
-        // read as zero (that would look like everything was moved out).
+        // Only a quantity with a digit is a balance: a null or missing "result", or an empty "0x"
+        // (what a node answers for a token contract without code) must not read as zero, which
+        // would look like everything was moved out. Nor is a balance beyond the signed 128-bit
+        // range made smaller: it is refused.
         const json* result = member(*answer, "result");
-        if (!result || !result->is_string()) return fail("數字看不懂");
-        auto value = parse_hex_u128(result->get_ref<const std::string&>());
-        if (!value) return fail("數字看不懂");
-        out.holdings.push_back(row_holding(rows[i], base::saturate_to_i128(*value)));
+        if (!result || !result->is_string()) return fail(std::string(kBadNumber));
+        const std::string& text = result->get_ref<const std::string&>();
+        auto value = has_hex_digits(text) ? parse_hex_u128(text) : std::nullopt;
+        if (!value || *value > static_cast<base::u128>(base::I128_MAX)) return fail(std::string(kBadNumber));
+        out.holdings.push_back(row_holding(rows[i], static_cast<base::i128>(*value)));
     }
     return out;
 }

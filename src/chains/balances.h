@@ -37,8 +37,8 @@ BalancesResult fetch_balances(Chain chain, std::string_view address);
 net::JsonResult xrpl_post(std::string_view body);
 
 // A JSON-RPC hexadecimal quantity: every leading "0x" and then every leading '0' dropped, one '+'
-// allowed, at most 32 significant hex digits. "0x" alone (what nodes answer for an empty balance)
-// is a present 0.
+// allowed, at most 32 significant hex digits. "0x" alone is a present 0 here; as a balance it is
+// refused (a node answers it for a token contract that has no code).
 std::optional<base::u128> parse_hex_u128(std::string_view text);
 
 // The batch body of evm_balances (compact, sorted keys), exposed for tests.

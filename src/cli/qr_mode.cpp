@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "base/utf8.h"
 #include "qr/pictures/clipboard.h"
@@ -87,7 +88,12 @@ std::string list_form(const std::vector<std::string>& items) {
 QrReaderOutcome qr_reader_outcome(const qr::PictureResult& picture) {
     if (const auto* error = std::get_if<std::string>(&picture)) return {*error + "\n", 2};
     const auto& image = std::get<qr::GrayImage>(picture);
-    qr::CliScan scan = qr::scan_for_cli(image);
+    qr::CliScan scan;
+    try {
+        scan = qr::scan_for_cli(image);
+    } catch (const std::bad_alloc&) {
+        return {std::string(qr::OUT_OF_MEMORY_TEXT) + "\n", 2};
+    }
     QrReaderOutcome out;
     out.output = "圖 " + std::to_string(image.width) + "x" + std::to_string(image.height) + "　地址 " +
                  list_form(qr_entry_lines(scan.entries)) + "　其他 " + list_form(scan.texts) + "\n";

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "qr/picture_reader.h"
+#include "sys/executable.h"
 #include "sys/message_language.h"
 
 namespace cli {
@@ -15,6 +17,8 @@ int run(int argc, char** argv) {
     if (auto mode = run_command_line_mode(args)) {
         status = *mode;
     } else {
+        // The window reads pictures in copies of this program (run_command_line_mode's reader).
+        qr::set_own_program(sys::running_program());
         status = open_window(args);
     }
     std::fflush(stdout);

@@ -22,6 +22,7 @@ constexpr std::string_view kTextBadFormat = "回應格式看不懂";
 // Test override of the time-outs; -1 means "use the defaults".
 std::atomic<long long> g_connect_ms{-1};
 std::atomic<long long> g_receive_ms{-1};
+std::atomic<long long> g_overall_ms{-1};
 
 // libcurl and the two dozen libraries it brings (TLS, IDN, Kerberos, LDAP, ...) serve only the
 // workers' requests: they are loaded with the first request instead of with the program, which
@@ -141,6 +142,7 @@ std::string transfer_error_text(std::string_view stage, int code) {
 void set_timeouts_for_tests(std::optional<Timeouts> t) {
     g_connect_ms = t ? t->connect.count() : -1;
     g_receive_ms = t ? t->receive.count() : -1;
+    g_overall_ms = t ? t->overall.count() : -1;
 }
 
 HttpReply https_request(std::string_view method, std::string_view url, std::optional<std::string_view> body) {
@@ -159,6 +161,7 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
     Timeouts t;
     if (long long c = g_connect_ms.load(); c >= 0) t.connect = std::chrono::milliseconds(c);
     if (long long r = g_receive_ms.load(); r >= 0) t.receive = std::chrono::milliseconds(r);
+    if (long long o = g_overall_ms.load(); o >= 0) t.overall = std::chrono::milliseconds(o);
     const long receive_s = std::max<long>(1, static_cast<long>((t.receive.count() + 999) / 1000));
 
     const std::string url_s(url);
@@ -192,6 +195,7 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
     opt(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(t.connect.count()));
     opt(CURLOPT_LOW_SPEED_LIMIT, 1L);
     opt(CURLOPT_LOW_SPEED_TIME, receive_s);
+    opt(CURLOPT_TIMEOUT_MS, static_cast<long>(t.overall.count()));
     opt(CURLOPT_WRITEFUNCTION, &on_data);
     opt(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
     if (connect_to) opt(CURLOPT_CONNECT_TO, connect_to);

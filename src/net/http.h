@@ -56,11 +56,14 @@ JsonResult request_json(std::string_view method, std::string_view url,
 // "WinHttpOpenRequest", "送出", "接收", "讀取"; `code` is libcurl's result code.
 std::string transfer_error_text(std::string_view stage, int code);
 
-// Step time-outs. Connect covers name resolution and the TLS handshake; receive is the longest
-// stretch without any byte moving (libcurl measures it in whole seconds).
+// Time-outs. Connect covers name resolution and the TLS handshake; receive is the longest
+// stretch without any byte moving (libcurl measures it in whole seconds); overall bounds the
+// whole request, headers and body, so a server that answers a byte now and then cannot hold a
+// query run for ever. Each fails the request with "連線逾時".
 struct Timeouts {
     std::chrono::milliseconds connect{15000};
     std::chrono::milliseconds receive{20000};
+    std::chrono::milliseconds overall{30000};
 };
 
 // Tests shorten the time-outs so a stalled server costs a second, not twenty. Process-wide.

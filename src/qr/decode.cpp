@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <new>
 
 #include <ZXing/ReadBarcode.h>
 
@@ -33,6 +34,8 @@ std::vector<std::string> decode_all(const GrayImage& image) {
             if (std::find(texts.begin(), texts.end(), text) != texts.end()) continue;
             texts.push_back(std::move(text));
         }
+    } catch (const std::bad_alloc&) {
+        throw;  // not "no code": the caller says that memory ran out
     } catch (const std::exception&) {
         // A picture the reader chokes on simply holds no readable code.
     }

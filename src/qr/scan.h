@@ -2,7 +2,6 @@
 // single address or a link that carries one.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -19,21 +18,12 @@ struct QrScan {
     std::vector<store::GroupHeader> headers;   // from list texts, no two with the same name
 };
 
-// Decodes the picture, and once more at another scale when that found nothing. Never fails:
-// a picture without a readable code gives an empty result.
+// Decodes the picture, and once more at another scale when that found nothing. A picture without
+// a readable code gives an empty result; only running out of memory throws (std::bad_alloc).
 QrScan scan_image(const GrayImage& image);
 
-// A scan that may be stopped: `stopped` when the codes were not all read within the budget; the
-// scan then holds what was read before.
-struct BoundedScan {
-    QrScan scan;
-    bool stopped = false;
-};
-
-// scan_image with its decoding in a child process that is ended once `budget` has passed, so a
-// picture of many codes (whose decoding grows far faster than the number of codes) cannot run
-// for minutes. When no child process can be made, the picture is scanned here, unbounded.
-BoundedScan scan_image_within(const GrayImage& image, std::chrono::milliseconds budget);
+// The scan of a picture's decoded texts (decode_all's), free of repeats.
+QrScan scan_of_texts(const std::vector<std::string>& decoded);
 
 // The command-line reader's view of a scan: no group headers.
 struct CliScan {

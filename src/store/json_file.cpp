@@ -123,6 +123,31 @@ std::optional<pid_t> temp_file_pid(std::string_view file) {
     return static_cast<pid_t>(*pid);
 }
 
+// The save failure of one file, naming it: several saves may fail at once (a read-only folder),
+// and the user must see which.
+std::string save_failed(const fs::path& file, const std::string& why) {
+    return "存檔失敗（" + file.filename().string() + "）：" + why;
+}
+
+// The file a save replaces: the path itself, or for a symbolic link the end of its chain of
+// links. That end need not exist yet: a link to a missing file is written through all the same.
+std::optional<fs::path> save_target(const fs::path& given, int& err) {
+    fs::path path = given;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) {
+            err = ec.value();
+            return std::nullopt;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    err = ELOOP;
+    return std::nullopt;
+}
+
 void sync_folder(const fs::path& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -256,7 +281,7 @@ WriteResult write_json(const std::string& name, const json& value) {
     try {
         text = json_text(value);
     } catch (const std::exception& e) {
-        return {std::string("存檔失敗：") + e.what()};
+        return {save_failed(name, e.what())};
     }
     return write_text(name, text);
 }
@@ -272,17 +297,14 @@ WriteResult write_text(const std::string& name, std::string_view text) {
 
 WriteResult write_file_atomically(const fs::path& given, std::string_view text) {
     // A symbolic link is written through: its target gets the new content and the link stays.
-    fs::path path = given;
-    struct stat link {};
-    if (::lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        std::error_code ec;
-        path = fs::canonical(given, ec);
-        if (ec) return {"存檔失敗：" + ec.message()};
-    }
+    int link_err = 0;
+    const std::optional<fs::path> target = save_target(given, link_err);
+    if (!target) return {save_failed(given, os_error(link_err))};
+    const fs::path& path = *target;
     fs::path dir = path.parent_path();
     fs::path tmp = dir / temp_name(path.filename().string());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return {"存檔失敗：" + os_error(errno)};
+    if (fd < 0) return {save_failed(given, os_error(errno))};
     // The new file takes the place of the old one with its permissions, so a file the user made
     // private stays private; the owner can always read and write it, or the next start could not
     // read it back. A file system without permissions refuses this, which costs nothing.
@@ -297,11 +319,11 @@ WriteResult write_file_atomically(const fs::path& given, std::string_view text) 
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        return {"存檔失敗：" + os_error(err)};
+        return {save_failed(given, os_error(err))};
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         // The complete new content stays in the temporary file; the old file is untouched.
-        return {"存檔失敗：" + os_error(errno)};
+        return {save_failed(given, os_error(errno))};
     }
     sync_folder(dir.empty() ? fs::path(".") : dir);
     return {};

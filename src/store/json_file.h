@@ -87,7 +87,8 @@ void inject_read_error(const std::string& name, int err);
 
 // The same replacement for a file anywhere (its folder must exist): a unique temporary file
 // beside it, fsync, rename, then the folder synced. Every file the program writes goes this way.
-// A symbolic link is written through to its target, which keeps its place and the link.
+// A symbolic link is written through to its target, which keeps its place and the link; a link to
+// a file that does not exist yet makes that file. A failure names the file ("存檔失敗（{name}）：…").
 WriteResult write_file_atomically(const std::filesystem::path& path, std::string_view text);
 
 // Removes the temporary files that saves cut short (the program killed mid-save) left in the

@@ -15,7 +15,7 @@
 
 namespace store {
 
-// Outcome of a save: no error, or a ready-to-show text ("建資料夾失敗：…", "存檔失敗：…").
+// Outcome of a save: no error, or a ready-to-show text ("建資料夾失敗：…", "存檔失敗（{file name}）：…").
 struct WriteResult {
     std::optional<std::string> error;
     bool ok() const { return !error.has_value(); }

@@ -14,6 +14,8 @@ std::optional<std::filesystem::path> executable_path() {
     return p;
 }
 
+std::filesystem::path running_program() { return "/proc/self/exe"; }
+
 std::optional<LocalDate> file_modified_local_date(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +63,7 @@ int poll_wait(const std::optional<SteadyTime>& deadline) {
 
 }  // namespace
 
-ProcessRun run_process(const std::vector<std::string>& argv, ProcessLimits limits) {
+ProcessRun run_process(const std::vector<std::string>& argv, ProcessLimits limits, std::string_view input) {
     ProcessRun run;
     if (argv.empty()) return run;
 
@@ -71,10 +72,21 @@ ProcessRun run_process(const std::vector<std::string>& argv, ProcessLimits limit
     Fd out_r(out_pipe[0]), out_w(out_pipe[1]);
     if (::pipe2(err_pipe, O_CLOEXEC) != 0) return run;
     Fd err_r(err_pipe[0]), err_w(err_pipe[1]);
+    // The input goes through a socket rather than a pipe: a send to a program that has stopped
+    // reading fails with an error instead of raising SIGPIPE, which would end this program.
+    Fd in_w, in_r;
+    if (!input.empty()) {
+        int in_pair[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in_pair) != 0) return run;
+        in_w.fd = in_pair[0];
+        in_r.fd = in_pair[1];
+        ::shutdown(in_w.fd, SHUT_RD);
+    }
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return run;
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (input.empty()) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    else posix_spawn_file_actions_adddup2(&actions, in_r.fd, 0);
     posix_spawn_file_actions_adddup2(&actions, out_w.fd, 1);
     posix_spawn_file_actions_adddup2(&actions, err_w.fd, 2);
 
@@ -88,6 +100,7 @@ ProcessRun run_process(const std::vector<std::string>& argv, ProcessLimits limit
     }
     out_w.close();
     err_w.close();
+    in_r.close();
 
     std::optional<SteadyTime> deadline;
     if (limits.timeout) deadline = std::chrono::steady_clock::now() + *limits.timeout;
@@ -100,10 +113,11 @@ ProcessRun run_process(const std::vector<std::string>& argv, ProcessLimits limit
             run.status = ProcessRun::Status::TimedOut;
             return run;
         }
-        pollfd fds[2];
+        pollfd fds[3];
         nfds_t n = 0;
         if (out_open) fds[n++] = {out_r.fd, POLLIN, 0};
         if (err_open) fds[n++] = {err_r.fd, POLLIN, 0};
+        if (in_w.fd >= 0) fds[n++] = {in_w.fd, POLLOUT, 0};
         int ready = ::poll(fds, n, wait_ms);
         if (ready < 0) {
             if (errno == EINTR) continue;
@@ -112,6 +126,14 @@ ProcessRun run_process(const std::vector<std::string>& argv, ProcessLimits limit
             return run;
         }
         for (nfds_t i = 0; i < n; ++i) {
+            if (fds[i].fd == in_w.fd) {
+                if (!fds[i].revents) continue;
+                const ssize_t sent = ::send(in_w.fd, input.data(), input.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent > 0) input.remove_prefix(static_cast<std::size_t>(sent));
+                const bool gone = sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+                if (input.empty() || gone) in_w.close();  // the end of the input, or no one reads it
+                continue;
+            }
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
             if (got < 0 && errno == EINTR) continue;

@@ -200,6 +200,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _reply(self, r):
         if r.get("delay_ms"):
             time.sleep(r["delay_ms"] / 1000.0)
+        if r.get("drip_ms"):
+            return self._drip(r)
         if r.get("drop"):
             # Close without any reply: the client sees the connection end.
             self.close_connection = True
@@ -209,6 +211,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
             return
         self._send(int(r.get("status", 200)), route_body(r), r.get("headers", {}))
+
+    def _drip(self, r):
+        """A server that never finishes: one byte every drip_ms, for ever, in the headers
+        ("drip": "headers") or in a body that claims to be far longer ("drip": "body", default)."""
+        pause = r["drip_ms"] / 1000.0
+        in_headers = r.get("drip") == "headers"
+        self.close_connection = True
+        try:
+            self.send_response(int(r.get("status", 200)))
+            self.send_header("Content-Type", "application/json")
+            if in_headers:
+                self.flush_headers()
+                self.wfile.write(b"X-Slow: ")
+            else:
+                self.send_header("Content-Length", "1000000000")
+                self.end_headers()
+            self.wfile.flush()
+            while True:
+                time.sleep(pause)
+                self.wfile.write(b"a" if in_headers else b" ")
+                self.wfile.flush()
+        except (OSError, ValueError):
+            pass  # the client gave up
 
     def _send(self, status, body, headers):
         self.send_response(status)

@@ -14,6 +14,7 @@
 #include "platform/clipboard_watch.h"
 #include "platform/file_dialog.h"
 #include "platform/snipping_tool.h"
+#include "qr/picture_reader.h"
 #include "qr/pictures/clipboard.h"
 #include "qr/pictures/picture_file.h"
 #include "qr/pictures/png_write.h"
@@ -85,8 +86,8 @@ ImportHost real_import_host() {
     static const qr::ClipboardOwner owner{platform::own_window_owns_clipboard};
     ImportHost host;
     host.pick_open_file = pick_open_file_result;
-    host.load_image_file = qr::load_image_file;
-    host.read_clipboard_image = [] { return qr::read_clipboard_image(&owner); };
+    host.load_image_file = qr::read_image_file;
+    host.read_clipboard_image = [] { return qr::read_clipboard_picture(&owner); };
     // The toolkit's clipboard, as a text field's paste reads it (our own copies included).
     host.read_clipboard_text = []() -> std::optional<std::string> {
         const char* text = ImGui::GetCurrentContext() ? ImGui::GetClipboardText() : nullptr;
@@ -100,16 +101,18 @@ ImportHost real_import_host() {
     host.clipboard_image_reader = [] {
         // Asked here, on the UI thread: the window's display connection is not for workers.
         const bool owned = platform::own_window_owns_clipboard();
-        return std::function<qr::PictureResult()>([owned] {
+        return std::function<qr::EncodedPictureResult()>([owned] {
             const qr::ClipboardOwner fixed{[owned] { return owned; }};
-            return qr::read_clipboard_image(&fixed);
+            return qr::read_clipboard_picture(&fixed);
         });
     };
+    host.read_picture_codes = qr::read_with_own_program;
     host.run_in_background = [](std::function<void()> job) {
         try {
-            std::thread(job).detach();
+            std::thread(std::move(job)).detach();
+            return true;
         } catch (const std::system_error&) {
-            job();  // no thread to be had: read it here rather than not at all
+            return false;  // never on the UI thread: the picture's reading says it could not start
         }
     };
     return host;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,19 +50,20 @@ struct Notice {
 
 inline Notice make_notice(int slot, std::string text) { return Notice{slot, std::move(text)}; }
 
-// What reading one picture's QR codes gave: the picture's error, or the scan and whether it was
-// stopped before the end.
+// What reading one picture's QR codes gave: the picture's error (it could not be had or did not
+// decode), or the scan, with what ended the reading before every code was read.
 struct PictureReadDone {
     std::optional<std::string> error;
     qr::QrScan scan;
-    bool stopped = false;
+    std::optional<Notice> cut_short;  // shown first, over what was read by then
 };
 
-// A picture being read off the UI thread, as the QR import of `source`.
+// A picture to be read off the UI thread, as the QR import of `source`. Pictures are read one at
+// a time, in the order they came: `start` hands this one to its worker and is empty once it has.
 struct PictureRead {
     std::string source;
-    std::chrono::milliseconds budget;
     base::Receiver<PictureReadDone> receiver;
+    std::function<bool()> start;  // false when no worker could be had
 };
 
 // The recent-transactions fetch of the change-details window.
@@ -140,7 +142,7 @@ struct App {
     std::string import_group;
     std::vector<Notice> import_notices;
     std::optional<SnipWait> snip_wait;
-    std::vector<PictureRead> picture_reads;  // in the order they started
+    std::vector<PictureRead> picture_reads;  // in the order they came; only the first is being read
 
     // View state shared by the desktop views and the phone layout.
     std::optional<ChangeDetails> change_details;

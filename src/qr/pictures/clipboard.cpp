@@ -16,12 +16,11 @@ namespace qr {
 namespace {
 
 constexpr const char* BUSY = "剪貼簿被別的程式佔用，請再按一次";
-constexpr const char* BAD_PICTURE = "剪貼簿裡的圖片格式看不懂";
+constexpr std::string_view BAD_PICTURE = UNREADABLE_CLIPBOARD_PICTURE;
 constexpr const char* NOT_A_PICTURE_FILE = "剪貼簿裡複製的是檔案，但不是圖片";
 std::string no_picture() { return "剪貼簿裡沒有圖片。先截圖（" + snip_advice() + "）或在圖片上按右鍵「複製」"; }
 
 constexpr std::size_t MAX_TARGETS_BYTES = 1 << 20;
-constexpr std::size_t MAX_PICTURE_BYTES = 256u << 20;
 constexpr std::size_t MAX_FILE_LIST_BYTES = 1 << 20;
 
 // Picture targets we can decode, best first: lossless and most common before the rest.
@@ -138,7 +137,7 @@ bool clipboard_offers_picture(const ClipboardOwner* owner) {
     return false;
 }
 
-PictureResult read_clipboard_image(const ClipboardOwner* owner) {
+EncodedPictureResult read_clipboard_picture(const ClipboardOwner* owner) {
     auto listed = clipboard_offers(owner);
     if (auto* error = std::get_if<std::string>(&listed)) return std::move(*error);
     const Offers& offers = std::get<Offers>(listed);
@@ -146,16 +145,15 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
 
     for (std::string_view target : PICTURE_TARGETS) {
         if (!offers.has(target)) continue;
-        sys::ProcessRun data = sys::run_process(clip_read_command(tool, std::string(target)), {CLIP_TIMEOUT, MAX_PICTURE_BYTES});
+        sys::ProcessRun data =
+            sys::run_process(clip_read_command(tool, std::string(target)), {CLIP_TIMEOUT, MAX_ENCODED_PICTURE_BYTES});
         if (data.status == sys::ProcessRun::Status::TimedOut) return std::string(BUSY);
         if (data.status == sys::ProcessRun::Status::TooMuch) return std::string("剪貼簿裡的圖片太大");
         if (data.status != sys::ProcessRun::Status::Exited) return tool_trouble(tool, data);
         if (data.exit_code != 0 || data.out.empty()) return std::string(BAD_PICTURE);
         auto kind = sniff_picture_kind(data.out);
         if (!kind) return std::string(BAD_PICTURE);
-        auto decoded = decode_picture(data.out, *kind);
-        if (std::holds_alternative<std::string>(decoded)) return std::string(BAD_PICTURE);
-        return std::get<GrayImage>(std::move(decoded));
+        return EncodedPicture{std::move(data.out), *kind, true};
     }
 
     for (std::string_view target : FILE_TARGETS) {
@@ -166,9 +164,15 @@ PictureResult read_clipboard_image(const ClipboardOwner* owner) {
         auto path = first_copied_file(data.out);
         if (!path || path->empty()) return no_picture();
         if (!is_image_path(*path)) return std::string(NOT_A_PICTURE_FILE);
-        return load_image_file(*path);
+        return read_image_file(*path);
     }
     return no_picture();
+}
+
+PictureResult read_clipboard_image(const ClipboardOwner* owner) {
+    EncodedPictureResult read = read_clipboard_picture(owner);
+    if (auto* error = std::get_if<std::string>(&read)) return std::move(*error);
+    return decode_encoded(std::get<EncodedPicture>(read));
 }
 
 }  // namespace qr

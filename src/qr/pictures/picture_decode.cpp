@@ -42,10 +42,11 @@ std::uint32_t u32le_at(std::string_view d, std::size_t at) {
     return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
 }
 
-bool over_decoded_limit(std::uint64_t w, std::uint64_t h) { return w * h * 4 > MAX_DECODED_BYTES; }
+bool over_pixel_bound(std::uint64_t w, std::uint64_t h) { return w * h > MAX_PICTURE_PIXELS; }
 
 std::string too_large_text(std::uint64_t w, std::uint64_t h) {
-    return "圖片太大（" + std::to_string(w) + "x" + std::to_string(h) + "，解碼後超過 512 MiB）";
+    return "圖片太大（" + std::to_string(w) + "x" + std::to_string(h) + "，超過 " +
+           std::to_string(MAX_PICTURE_PIXELS / 10000) + " 萬像素）";
 }
 
 std::string no_pixels_text() { return "圖片沒有像素"; }
@@ -86,7 +87,7 @@ Decoded decode_png(std::string_view bytes) {
         return std::string("PNG 資料損壞（") + image.message + "）";
     std::unique_ptr<png_image, void (*)(png_image*)> release(&image, png_image_free);
     if (image.width == 0 || image.height == 0) return no_pixels_text();
-    if (over_decoded_limit(image.width, image.height)) return too_large_text(image.width, image.height);
+    if (over_pixel_bound(image.width, image.height)) return too_large_text(image.width, image.height);
     // Deflate makes at most 1032 bytes of one, and a pixel takes at least one bit.
     if (cannot_hold(std::uint64_t{image.width} * image.height, 8 * 1032, bytes.size()))
         return cut_short_text(PictureKind::Png);
@@ -164,7 +165,7 @@ bool run_jpeg(std::string_view bytes, JpegOutput* out) {
     cinfo.mem->max_memory_to_use = static_cast<long>(MAX_DECODED_BYTES);
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_read_header(&cinfo, TRUE);
-    if (over_decoded_limit(cinfo.image_width, cinfo.image_height)) {
+    if (over_pixel_bound(cinfo.image_width, cinfo.image_height)) {
         out->error = too_large_text(cinfo.image_width, cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -185,7 +186,7 @@ bool run_jpeg(std::string_view bytes, JpegOutput* out) {
             out->img.pixels.resize(out->img.pixels.size() + w);
             grey = out->img.pixels.data() + out->img.pixels.size() - w;
         } catch (const std::bad_alloc&) {
-            out->error = "記憶體不足";
+            out->error = std::string(OUT_OF_MEMORY_TEXT);
             jpeg_destroy_decompress(&cinfo);
             return false;
         }
@@ -244,7 +245,7 @@ Decoded decode_gif(std::string_view bytes) {
 
     const std::size_t sw = static_cast<std::size_t>(gif->SWidth), sh = static_cast<std::size_t>(gif->SHeight);
     if (sw == 0 || sh == 0) return no_pixels_text();
-    if (over_decoded_limit(sw, sh)) return too_large_text(sw, sh);
+    if (over_pixel_bound(sw, sh)) return too_large_text(sw, sh);
     // The canvas is made at the screen's size, so the screen is bounded by the file as the frame is.
     if (cannot_hold(std::uint64_t{sw} * sh, GIF_PIXELS_PER_BYTE, bytes.size())) return cut_short_text(PictureKind::Gif);
     int transparent = NO_TRANSPARENT_COLOR;
@@ -322,7 +323,7 @@ Decoded decode_bmp(std::string_view bytes) {
     };
     const std::uint64_t w = magnitude(u32le_at(dib, 4)), h = magnitude(u32le_at(dib, 8));
     if (w == 0 || h == 0) return no_pixels_text();
-    if (over_decoded_limit(w, h)) return too_large_text(w, h);
+    if (over_pixel_bound(w, h)) return too_large_text(w, h);
     const std::uint32_t rows_at = u32le_at(bytes, 10);
     if (rows_at < FILE_HEADER) return std::string(refused);
     auto img = dib_to_gray_with_rows_at(dib, rows_at - FILE_HEADER);
@@ -358,7 +359,7 @@ Decoded decode_webp(std::string_view bytes) {
     if (status != VP8_STATUS_OK) return webp_status_text(status);
     if (features.has_animation) return webp_status_text(VP8_STATUS_UNSUPPORTED_FEATURE);
     if (features.width <= 0 || features.height <= 0) return no_pixels_text();
-    if (over_decoded_limit(features.width, features.height)) return too_large_text(features.width, features.height);
+    if (over_pixel_bound(features.width, features.height)) return too_large_text(features.width, features.height);
     // The decoder sets the whole canvas aside before it reads a pixel. A coded picture with a QR code
     // in it takes far more than one byte per WEBP_PIXELS_PER_BYTE pixels: a smaller file is damaged
     // or lies about its size.
@@ -396,9 +397,37 @@ std::variant<GrayImage, std::string> decode_picture(std::string_view bytes, Pict
             case PictureKind::Webp: return decode_webp(bytes);
         }
     } catch (const std::bad_alloc&) {
-        return std::string("記憶體不足");
+        return std::string(OUT_OF_MEMORY_TEXT);
     }
     return std::string("不是 ") + kind_name(kind) + " 格式的內容";
+}
+
+std::string undecodable_text(const EncodedPicture& picture, std::string_view why) {
+    if (picture.from_clipboard) return std::string(UNREADABLE_CLIPBOARD_PICTURE);
+    return "看不懂這張圖片：" + std::string(why);
+}
+
+PictureResult decode_encoded(const EncodedPicture& picture) {
+    auto decoded = decode_picture(picture.bytes, picture.kind);
+    if (auto* why = std::get_if<std::string>(&decoded)) return undecodable_text(picture, *why);
+    return std::get<GrayImage>(std::move(decoded));
+}
+
+std::string_view kind_key(PictureKind kind) {
+    switch (kind) {
+        case PictureKind::Png: return "png";
+        case PictureKind::Jpeg: return "jpeg";
+        case PictureKind::Gif: return "gif";
+        case PictureKind::Bmp: return "bmp";
+        case PictureKind::Webp: return "webp";
+    }
+    return "";
+}
+
+std::optional<PictureKind> kind_from_key(std::string_view key) {
+    for (PictureKind kind : {PictureKind::Png, PictureKind::Jpeg, PictureKind::Gif, PictureKind::Bmp, PictureKind::Webp})
+        if (kind_key(kind) == key) return kind;
+    return std::nullopt;
 }
 
 }  // namespace qr

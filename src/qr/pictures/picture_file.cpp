@@ -47,7 +47,7 @@ std::string unreadable(const std::string& why) { return "看不懂這張圖片�
 
 }  // namespace
 
-PictureResult load_image_file(const std::string& path) {
+EncodedPictureResult read_image_file(const std::string& path) {
     std::error_code ec;
     fs::path p(path);
     fs::file_status st = fs::status(p, ec);
@@ -70,21 +70,25 @@ PictureResult load_image_file(const std::string& path) {
 
     std::ifstream in(p, std::ios::binary);
     if (!in) return unreadable(std::string("開不了檔案（") + std::strerror(errno) + "）");
-    std::string bytes;
+    EncodedPicture picture;
+    picture.kind = *kind;
     try {
         // One byte more than the size taken above shows whether the file grew since then.
-        bytes.resize(static_cast<std::size_t>(size) + 1);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        picture.bytes.resize(static_cast<std::size_t>(size) + 1);
+        in.read(picture.bytes.data(), static_cast<std::streamsize>(picture.bytes.size()));
+        picture.bytes.resize(static_cast<std::size_t>(in.gcount()));
     } catch (const std::bad_alloc&) {
-        return unreadable("記憶體不足");
+        return unreadable(std::string(OUT_OF_MEMORY_TEXT));
     }
     if (in.bad()) return unreadable("讀檔時出錯");
-    if (bytes.size() > MAX_IMAGE_FILE_BYTES) return std::string("圖片檔太大");
+    if (picture.bytes.size() > MAX_IMAGE_FILE_BYTES) return std::string("圖片檔太大");
+    return picture;
+}
 
-    auto decoded = decode_picture(bytes, *kind);
-    if (auto* why = std::get_if<std::string>(&decoded)) return unreadable(*why);
-    return std::get<GrayImage>(std::move(decoded));
+PictureResult load_image_file(const std::string& path) {
+    EncodedPictureResult read = read_image_file(path);
+    if (auto* error = std::get_if<std::string>(&read)) return std::move(*error);
+    return decode_encoded(std::get<EncodedPicture>(read));
 }
 
 bool is_image_path(const std::string& path) {

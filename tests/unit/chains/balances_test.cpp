@@ -99,27 +99,31 @@ TEST(Balances, EvmBatchBody) {
 
 TEST(Balances, EsploraReplies) {
     const std::string host = "mempool.space", path = "/api/address/bc1qtest";
+    const char* none = "回應裡沒有餘額";
+    const char* bad = "數字看不懂";
     const struct {
         const char* name;
         json body;
-        std::optional<Holding> want;  // none: "回應裡沒有餘額"
+        std::optional<Holding> want;  // none: `error`
+        const char* error;
     } cases[] = {
-        {"no mempool_stats", {{"chain_stats", {{"funded_txo_sum", 500}, {"spent_txo_sum", 200}}}}, Holding{"BTC", 300, 0, 8}},
-        {"spent above funded", {{"chain_stats", {{"funded_txo_sum", 100}, {"spent_txo_sum", 250}}},
-                                {"mempool_stats", {{"funded_txo_sum", 5}, {"spent_txo_sum", 20}}}},
-         Holding{"BTC", -150, -15, 8}},
+        {"no mempool_stats", {{"chain_stats", {{"funded_txo_sum", 500}, {"spent_txo_sum", 200}}}}, Holding{"BTC", 300, 0, 8}, nullptr},
+        {"spend waiting for its block", {{"chain_stats", {{"funded_txo_sum", 250}, {"spent_txo_sum", 100}}},
+                                         {"mempool_stats", {{"funded_txo_sum", 5}, {"spent_txo_sum", 20}}}},
+         Holding{"BTC", 150, -15, 8}, nullptr},
         {"mempool member unusable", {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", 0}}},
                                      {"mempool_stats", {{"funded_txo_sum", "9"}, {"spent_txo_sum", -3}}}},
-         Holding{"BTC", 1, 0, 8}},
+         Holding{"BTC", 1, 0, 8}, nullptr},
         {"largest sums", {{"chain_stats", {{"funded_txo_sum", 18446744073709551615ull}, {"spent_txo_sum", 0}}}},
-         Holding{"BTC", base::i128(18446744073709551615ull), 0, 8}},
-        {"chain_stats null", {{"chain_stats", nullptr}}, std::nullopt},
-        {"chain_stats missing", {{"mempool_stats", json::object()}}, std::nullopt},
-        {"chain_stats not an object", {{"chain_stats", 5}}, std::nullopt},
-        {"chain_stats without sums", {{"chain_stats", json::object()}}, std::nullopt},
-        {"spent sum is text", {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", "0"}}}}, std::nullopt},
-        {"funded sum negative", {{"chain_stats", {{"funded_txo_sum", -1}, {"spent_txo_sum", 0}}}}, std::nullopt},
-        {"reply an array", json::array({1}), std::nullopt},
+         Holding{"BTC", base::i128(18446744073709551615ull), 0, 8}, nullptr},
+        {"confirmed spent above funded", {{"chain_stats", {{"funded_txo_sum", 100}, {"spent_txo_sum", 250}}}}, std::nullopt, bad},
+        {"chain_stats null", {{"chain_stats", nullptr}}, std::nullopt, none},
+        {"chain_stats missing", {{"mempool_stats", json::object()}}, std::nullopt, none},
+        {"chain_stats not an object", {{"chain_stats", 5}}, std::nullopt, none},
+        {"chain_stats without sums", {{"chain_stats", json::object()}}, std::nullopt, none},
+        {"spent sum is text", {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", "0"}}}}, std::nullopt, none},
+        {"funded sum negative", {{"chain_stats", {{"funded_txo_sum", -1}, {"spent_txo_sum", 0}}}}, std::nullopt, none},
+        {"reply an array", json::array({1}), std::nullopt, none},
     };
     for (const auto& c : cases) {
         auto r = fetch_with(json::array({get_route(host, path, {{"body", c.body}})}), Chain::Btc, "bc1qtest");
@@ -128,7 +132,8 @@ TEST(Balances, EsploraReplies) {
             ASSERT_EQ(r.holdings.size(), 1u);
             EXPECT_EQ(r.holdings[0], *c.want) << c.name;
         } else {
-            EXPECT_EQ(error_of(r), "回應裡沒有餘額") << c.name;
+            EXPECT_EQ(error_of(r), c.error) << c.name;
+            EXPECT_TRUE(r.holdings.empty()) << c.name;
         }
     }
 }
@@ -139,14 +144,15 @@ TEST(Balances, DogecoinReplies) {
         const char* name;
         json body;
         std::optional<Holding> want;
+        const char* error;
     } cases[] = {
-        {"negative unconfirmed", {{"balance", 1000}, {"unconfirmed_balance", -300}}, Holding{"DOGE", 1000, -300, 8}},
-        {"negative balance", {{"balance", -5}}, Holding{"DOGE", -5, 0, 8}},
-        {"unconfirmed float", {{"balance", 7}, {"unconfirmed_balance", 1.5}}, Holding{"DOGE", 7, 0, 8}},
-        {"float balance", {{"balance", 1.5}}, std::nullopt},
-        {"text balance", {{"balance", "100"}}, std::nullopt},
-        {"balance beyond 64 bits", {{"balance", 9223372036854775808ull}}, std::nullopt},
-        {"no balance", {{"final_balance", 5}}, std::nullopt},
+        {"negative unconfirmed", {{"balance", 1000}, {"unconfirmed_balance", -300}}, Holding{"DOGE", 1000, -300, 8}, nullptr},
+        {"unconfirmed float", {{"balance", 7}, {"unconfirmed_balance", 1.5}}, Holding{"DOGE", 7, 0, 8}, nullptr},
+        {"negative balance", {{"balance", -5}}, std::nullopt, "數字看不懂"},
+        {"float balance", {{"balance", 1.5}}, std::nullopt, "回應裡沒有餘額"},
+        {"text balance", {{"balance", "100"}}, std::nullopt, "回應裡沒有餘額"},
+        {"balance beyond 64 bits", {{"balance", 9223372036854775808ull}}, std::nullopt, "回應裡沒有餘額"},
+        {"no balance", {{"final_balance", 5}}, std::nullopt, "回應裡沒有餘額"},
     };
     for (const auto& c : cases) {
         auto r = fetch_with(json::array({get_route(host, path, {{"body", c.body}})}), Chain::Doge, "Dtest");
@@ -154,7 +160,7 @@ TEST(Balances, DogecoinReplies) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             EXPECT_EQ(r.holdings, std::vector<Holding>{*c.want}) << c.name;
         } else {
-            EXPECT_EQ(error_of(r), "回應裡沒有餘額") << c.name;
+            EXPECT_EQ(error_of(r), c.error) << c.name;
         }
     }
 }
@@ -169,7 +175,13 @@ TEST(Balances, EvmReplies) {
         const char* error;
     } cases[] = {
         {"any order", json::array({ok(2, "0x3"), ok(0, "0x1"), ok(1, "0x2")}), {1, 2, 3}, nullptr},
-        {"zeros", json::array({ok(0, "0x"), ok(1, "0x0000"), ok(2, "0x0x0")}), {0, 0, 0}, nullptr},
+        {"zeros", json::array({ok(0, "0x0"), ok(1, "0x0000"), ok(2, "0x0x0")}), {0, 0, 0}, nullptr},
+        {"largest signed 128-bit", json::array({ok(0, "0x7" + std::string(31, 'f')), ok(1, "0x2"), ok(2, "0x3")}),
+         {base::I128_MAX, 2, 3}, nullptr},
+        {"token contract without code", json::array({ok(0, "0x1"), ok(1, "0x"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"empty quantity", json::array({ok(0, ""), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"2^127", json::array({ok(0, "0x8" + std::string(31, '0')), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"2^128 - 1", json::array({ok(0, "0x" + std::string(32, 'f')), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
         {"id as text", json::array({ok(0, "0x1"), json{{"id", "1"}, {"result", "0x2"}}, ok(2, "0x3")}), {}, "節點少回了一筆"},
         {"one missing", json::array({ok(0, "0x1"), ok(2, "0x3")}), {}, "節點少回了一筆"},
         {"error message", json::array({ok(0, "0x1"), json{{"id", 1}, {"error", {{"code", -32000}, {"message", "execution reverted"}}}}, ok(2, "0x3")}),
@@ -221,15 +233,6 @@ TEST(Balances, HexQuantity) {
     for (const auto& c : cases) EXPECT_EQ(chains::parse_hex_u128(c.text), c.want) << c.text;
 }
 
-TEST(Balances, EvmAmountAboveSignedRangeSaturates) {
-    const std::string host = "ethereum-rpc.publicnode.com";
-    auto r = fetch_with(json::array({rpc_route(host, "eth_getBalance", {{"result", "0xffffffffffffffffffffffffffffffff"}}),
-                                     rpc_route(host, "eth_call", {{"result", "0x1"}})}),
-                        Chain::Eth, kEth);
-    ASSERT_TRUE(r.ok()) << *r.error;
-    EXPECT_EQ(r.holdings[0].amount, base::I128_MAX);
-}
-
 TEST(Balances, TronReplies) {
     const std::string host = "api.trongrid.io", path = "/v1/accounts/Ttest";
     const std::string usdt = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t";
@@ -243,12 +246,16 @@ TEST(Balances, TronReplies) {
         {"last trc20 element counts",
          {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{"other", "1"}}, {{usdt, "+9"}}})}}})}},
          5, 9, nullptr},
-        {"non-text trc20 value leaves amount", 
-         {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{usdt, 8}}})}}})}}, 5, 7, nullptr},
-        {"unreadable trc20 text is 0",
-         {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{usdt, "x"}}})}}})}}, 5, 0, nullptr},
-        {"negative balance reads 0", {{"data", json::array({{{"balance", -5}}})}}, 0, 0, nullptr},
+        {"account without TRX", {{"data", json::array({{{"trc20", json::array({{{usdt, "7"}}})}}})}}, 0, 7, nullptr},
         {"success missing passes", {{"data", json::array({{{"balance", 3}}})}}, 3, 0, nullptr},
+        {"non-text USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{usdt, 8}}})}}})}},
+         0, 0, "數字看不懂"},
+        {"unreadable USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "x"}}})}}})}}, 0, 0,
+         "數字看不懂"},
+        {"negative USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "-1"}}})}}})}}, 0, 0,
+         "數字看不懂"},
+        {"negative balance", {{"data", json::array({{{"balance", -5}}})}}, 0, 0, "數字看不懂"},
+        {"text balance", {{"data", json::array({{{"balance", "5"}}})}}, 0, 0, "數字看不懂"},
         {"success false", {{"success", false}, {"data", json::array()}}, 0, 0, "TronGrid 回應失敗"},
         {"data missing", {{"success", true}}, 0, 0, "回應裡沒有餘額"},
         {"data not an array", {{"success", true}, {"data", json::object()}}, 0, 0, "回應裡沒有餘額"},
@@ -285,6 +292,7 @@ TEST(Balances, XrpRepliesAndSecondServer) {
         {"no balance", {{"body", {{"result", {{"account_data", json::object()}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
         {"balance as number", {{"body", {{"result", {{"account_data", {{"Balance", 5}}}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
         {"balance unreadable", {{"body", {{"result", {{"account_data", {{"Balance", "1.5"}}}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
+        {"balance negative", {{"body", {{"result", {{"account_data", {{"Balance", "-5"}}}}}}}}, std::nullopt, "數字看不懂", 0},
         {"no result", {{"body", json::object()}}, std::nullopt, "回應裡沒有餘額", 0},
         {"first answers 500", {{"status", 500}, {"body", good}}, 456, nullptr, 1},
         {"first answers non-JSON", {{"body_text", "<html>"}}, 456, nullptr, 1},

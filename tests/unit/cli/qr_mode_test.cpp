@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/qr_mode.h"
+#include "qr/picture_reader.h"
+#include "qr/pictures/picture_file.h"
 #include "qr/pictures/clipboard_linux.h"
 #include "support/xvfb.h"
 #include "sys/process.h"
@@ -124,6 +126,17 @@ TEST_F(QrProgram, QrFileExitStatuses) {
         EXPECT_EQ(missing.exit_code, 2);
         EXPECT_EQ(missing.out, std::string("讀不到檔案：") + reason + "\n");
     }
+}
+
+// The window reads pictures in copies of the program itself: the program has the reader.
+TEST_F(QrProgram, TheProgramIsItsOwnPictureReader) {
+    const std::string png = (dir_ / "two.png").string();
+    ASSERT_TRUE(qrtest::write_png(png, two_codes_640x480()));
+    auto picture = qr::read_image_file(png);
+    ASSERT_TRUE(std::holds_alternative<qr::EncodedPicture>(picture));
+    const qr::PictureCodes codes = qr::read_picture_codes(program_, std::get<qr::EncodedPicture>(picture), std::chrono::seconds(600));
+    EXPECT_EQ(codes.end, qr::PictureCodes::End::Complete);
+    EXPECT_EQ(codes.texts.size(), 2u);
 }
 
 TEST_F(QrProgram, QrClipReadsTheXClipboard) {

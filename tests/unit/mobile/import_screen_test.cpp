@@ -17,6 +17,7 @@
 #include "qr/pictures/picture_file.h"
 #include "support/draw_picture.h"
 #include "support/file_text.h"
+#include "support/picture_reader.h"
 #include "support/view_harness.h"
 #include "support/xvfb.h"
 #include "unit/app/views/import_fixtures/several_codes.h"
@@ -46,8 +47,9 @@ protected:
             picked_kinds.emplace_back(kind);
             return app::PickResult{pick, no_dialog};
         };
-        host.load_image_file = qr::load_image_file;
+        host.load_image_file = qr::read_image_file;
         host.read_clipboard_image = [this] { return clipboard_picture; };
+        host.read_picture_codes = readertest::read_codes;
         host.read_clipboard_text = [this] { return clipboard_text; };
     }
 
@@ -77,7 +79,7 @@ protected:
     std::optional<fs::path> pick;
     bool no_dialog = false;
     std::vector<std::string> picked_kinds;
-    qr::PictureResult clipboard_picture = std::string("剪貼簿裡沒有圖片");
+    qr::EncodedPictureResult clipboard_picture = std::string("剪貼簿裡沒有圖片");
     std::optional<std::string> clipboard_text;
 };
 
@@ -277,12 +279,12 @@ TEST_F(ImportScreen, AlbumPictureWithSeveralCodes) {
 TEST_F(ImportScreen, ScanReadsTheClipboardPicture) {
     struct Case {
         const char* name;
-        qr::PictureResult picture;
+        qr::EncodedPictureResult picture;
         std::string box;
         std::vector<std::string> notices;
     };
     const std::vector<Case> cases = {
-        {"two codes", qr::load_image_file((FIXTURES / "two_addresses.png").string()),
+        {"two codes", qr::read_image_file((FIXTURES / "two_addresses.png").string()),
          "QR\t" + DOGE + "\nQR\t" + XRP + "\n",
          {"剪貼簿的圖裡讀到 2 個地址，已放進匯入框（前面的「QR」可以改成你的備註），核對頭尾後按「加入清單」"}},
         {"no picture", std::string("剪貼簿裡沒有圖片"), "", {"剪貼簿裡沒有圖片"}},

@@ -92,6 +92,21 @@ TEST_F(HttpClient, StalledServerTimesOut) {
     EXPECT_EQ(*r.error, "連線逾時");
 }
 
+TEST_F(HttpClient, ADrippingServerMeetsTheOverallDeadline) {
+    // A byte every 400 ms is fast enough for the receive time-out: only the deadline on the whole
+    // request ends it, whether the server drips its headers or its body. Without one the request
+    // would never return.
+    net::set_timeouts_for_tests(
+        net::Timeouts{std::chrono::milliseconds(5000), std::chrono::milliseconds(20000), std::chrono::milliseconds(1500)});
+    for (const char* path : {"/drip-headers", "/drip-body"}) {
+        auto r = net::https_request("GET", kBase + path);
+        ASSERT_FALSE(r.ok()) << path;
+        EXPECT_EQ(*r.error, "連線逾時") << path;
+    }
+    net::set_timeouts_for_tests(std::nullopt);
+    EXPECT_EQ(net_->requests().size(), 2u);
+}
+
 TEST_F(HttpClient, ConnectionDroppedOrRefused) {
     auto dropped = net::https_request("GET", kBase + "/drop");
     ASSERT_FALSE(dropped.ok());

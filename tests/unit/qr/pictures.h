@@ -17,6 +17,7 @@
 
 #include <jpeglib.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 #include "qr/encode.h"
 #include "qr/pictures/gray_image.h"
@@ -142,6 +143,40 @@ inline std::string jpeg_bytes(const qr::GrayImage& img, bool progressive = false
     jpeg_destroy_compress(&c);
     std::string bytes(reinterpret_cast<char*>(out), size);
     std::free(out);
+    return bytes;
+}
+
+inline std::string be32(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A PNG chunk of a type and its data ("IHDR..."), with its length and checksum.
+inline std::string png_chunk(const std::string& type_and_data) {
+    auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(type_and_data.data()), static_cast<uInt>(type_and_data.size())));
+    return be32(static_cast<std::uint32_t>(type_and_data.size() - 4)) + type_and_data + be32(crc);
+}
+
+// A whole, valid 8-bit grey PNG of one colour: a few kilobytes for millions of pixels.
+inline std::string plain_png(std::uint32_t w, std::uint32_t h) {
+    std::string raw(static_cast<std::size_t>(w + 1) * h, '\xff');
+    for (std::size_t y = 0; y < h; ++y) raw[y * (w + 1)] = '\0';  // each row: filter type 0
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+              static_cast<uLong>(raw.size()), 9);
+    packed.resize(size);
+    return "\x89PNG\r\n\x1a\n" + png_chunk("IHDR" + be32(w) + be32(h) + std::string("\x08\x00\0\0\0", 5)) +
+           png_chunk("IDAT" + packed) + png_chunk("IEND");
+}
+
+// A small JPEG whose frame header claims another size: a few hundred bytes that a decoder
+// without a bound would turn into w x h pixels.
+inline std::string jpeg_claiming(std::uint16_t w, std::uint16_t h) {
+    std::string bytes = jpeg_bytes(blank(16, 16));
+    const std::size_t sof = bytes.find("\xFF\xC0");
+    bytes[sof + 5] = static_cast<char>(h >> 8), bytes[sof + 6] = static_cast<char>(h & 0xFF);
+    bytes[sof + 7] = static_cast<char>(w >> 8), bytes[sof + 8] = static_cast<char>(w & 0xFF);
     return bytes;
 }
 

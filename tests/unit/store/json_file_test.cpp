@@ -213,7 +213,7 @@ TEST_F(StoreTest, RefusedRenameKeepsTemporaryAndOldFile) {
     fs::create_directories(path("x.json") / "inside");
     auto r = store::write_json("x.json", json{{"k", 1}});
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->rfind("存檔失敗：", 0), 0u) << *r.error;
+    EXPECT_EQ(r.error->rfind("存檔失敗（x.json）：", 0), 0u) << *r.error;
     EXPECT_TRUE(fs::is_directory(path("x.json") / "inside"));
     auto tmps = leftovers(dir_);
     ASSERT_EQ(tmps.size(), 1u);
@@ -255,7 +255,7 @@ TEST_F(StoreTest, UnwritableFolderFailsWithoutTouchingTheOldFile) {
     ASSERT_TRUE(store::write_json("x.json", json{{"old", true}}).ok());
     auto error = save_in_unwritable_folder(dir_);
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->rfind("存檔失敗：", 0), 0u) << *error;
+    EXPECT_EQ(error->rfind("存檔失敗（x.json）：", 0), 0u) << *error;
     EXPECT_EQ(read_raw("x.json"), "{\n  \"old\": true\n}");
 }
 
@@ -464,7 +464,23 @@ TEST_F(StoreTest, ALinkedRecordFileIsWrittenThrough) {
     EXPECT_EQ(read_raw("elsewhere/addresses.json"), "[\n  1\n]");
     EXPECT_EQ(fs::status(path("elsewhere/addresses.json")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
+    // A link to a file that is not there yet (the user keeps the records elsewhere, and that
+    // file was deleted) makes the file, through a chain of links too.
+    fs::create_symlink("elsewhere/events.json", path("events-link.json"));
+    fs::create_symlink("events-link.json", path("events.json"));
+    ASSERT_TRUE(store::write_json("events.json", json::array({2})).ok());
+    EXPECT_TRUE(fs::is_symlink(path("events.json")));
+    EXPECT_TRUE(fs::is_symlink(path("events-link.json")));
+    EXPECT_EQ(read_raw("elsewhere/events.json"), "[\n  2\n]");
+    EXPECT_EQ(read_raw("events.json"), "[\n  2\n]");
+
+    // A link into a folder that does not exist cannot be saved through; the error names the file.
     fs::create_symlink("nowhere/groups.json", path("groups.json"));
-    EXPECT_FALSE(store::write_json("groups.json", json::array()).ok()) << "a dangling link is refused";
+    auto r = store::write_json("groups.json", json::array());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error->rfind("存檔失敗（groups.json）：", 0), 0u) << *r.error;
     EXPECT_TRUE(fs::is_symlink(path("groups.json")));
+    fs::create_symlink("loop.json", path("loop.json"));
+    EXPECT_EQ(*store::write_json("loop.json", json::array()).error,
+              "存檔失敗（loop.json）：" + std::system_category().message(ELOOP));
 }

@@ -94,7 +94,7 @@ TEST(MessageLanguage, SystemTextsFollowTheUserAndRecordsDoNot) {
         // A record file that cannot be replaced: the reason is in the user's language.
         fs::remove(dir / "settings.json");
         fs::create_directories(dir / "settings.json" / "in_the_way");
-        EXPECT_EQ(store::save_settings({}).error, std::string("存檔失敗：") + c.is_a_directory);
+        EXPECT_EQ(store::save_settings({}).error, std::string("存檔失敗（settings.json）：") + c.is_a_directory);
     }
     ::unsetenv("LC_ALL");
     std::setlocale(LC_ALL, "C");

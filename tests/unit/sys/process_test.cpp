@@ -32,6 +32,31 @@ TEST(Process, OutcomesOfARun) {
     EXPECT_EQ(sys::run_process({}).status, Status::SpawnFailed);
 }
 
+TEST(Process, InputIsHandedOverWhole) {
+    // More than a pipe holds, so it goes over in pieces while the program reads.
+    std::string input(5 << 20, 'x');
+    input[12345] = '\0';
+    auto counted = sys::run_process({"wc", "-c"}, {std::chrono::seconds(60), 100}, input);
+    EXPECT_EQ(counted.status, Status::Exited);
+    EXPECT_EQ(counted.out, std::to_string(input.size()) + "\n");
+
+    auto echoed = sys::run_process({"cat"}, {std::chrono::seconds(60), 100}, "a\nb");
+    EXPECT_EQ(echoed.out, "a\nb");
+
+    // A program that stops reading early, or never reads and ends: the rest is dropped, and this
+    // process lives on (no SIGPIPE).
+    auto early = sys::run_process({"head", "-c", "3"}, {std::chrono::seconds(60), 100}, input);
+    EXPECT_EQ(early.status, Status::Exited);
+    EXPECT_EQ(early.out, "xxx");
+    auto deaf = sys::run_process({"true"}, {std::chrono::seconds(60), 100}, input);
+    EXPECT_EQ(deaf.status, Status::Exited);
+    EXPECT_EQ(deaf.exit_code, 0);
+
+    // A program that never reads and never ends is stopped at the time-out all the same.
+    auto stuck = sys::run_process({"sleep", "30"}, {std::chrono::milliseconds(300), 100}, input);
+    EXPECT_EQ(stuck.status, Status::TimedOut);
+}
+
 TEST(Process, WithoutATimeOutItWaitsForTheEnd) {
     // Dialog tools run for as long as the user takes.
     auto run = sys::run_process({"sh", "-c", "sleep 0.3; echo chosen"});

@@ -88,8 +88,8 @@ void import_dropped_files(App& app, const std::vector<std::string>& paths, const
     for (const std::string& path : paths) {
         if (path.empty()) continue;
         if (qr::is_image_path(path)) {
-            std::function<qr::PictureResult()> load = [load = host.load_image_file, path] {
-                return load ? load(path) : qr::PictureResult(std::string("讀不到檔案：" + path));
+            std::function<qr::EncodedPictureResult()> load = [load = host.load_image_file, path] {
+                return load ? load(path) : qr::EncodedPictureResult(std::string("讀不到檔案：" + path));
             };
             read_picture(app, host, std::move(load), "圖片裡");
             continue;

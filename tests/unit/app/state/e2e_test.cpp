@@ -11,6 +11,7 @@
 #include "app/state/query/query_run.h"
 #include "app/state/query/refresh_worker.h"
 #include "helpers.h"
+#include "net/http.h"
 #include "netsim/netsim.h"
 #include "store/json_file.h"
 #include "store/settings.h"
@@ -198,6 +199,25 @@ TEST_F(QueryRunE2E, ForcedRunThenTimedRun) {
     }
     EXPECT_EQ((*store::read_json("txseen.json"))["ids"].size(), 4u);
     EXPECT_EQ(store::load_settings().watch_last, h.now - 60);
+    EXPECT_TRUE(wait_worker());
+}
+
+// A service that answers one byte now and then, for ever: its request fails at the deadline like
+// any other, and the run goes on to the other addresses and ends.
+TEST_F(QueryRunE2E, ADrippingReplyCostsOnlyItsDeadline) {
+    netsim::Server net({netsim::fixtures("query_run"), netsim::fixtures("live")},
+                       json::array({{{"host", "mempool.space"}, {"path", "/api/address/" + BTC}, {"drip_ms", 400}}}));
+    ASSERT_TRUE(net.ok()) << net.error();
+    net::set_timeouts_for_tests(
+        net::Timeouts{std::chrono::milliseconds(5000), std::chrono::milliseconds(20000), std::chrono::milliseconds(1500)});
+    ASSERT_TRUE(h.start_with(env(), true));
+    auto msgs = finish_run();
+    net::set_timeouts_for_tests(std::nullopt);
+    ASSERT_EQ(tags(msgs), "0 2 1 3 3 3 3 3 3 3 3 4 5") << "the run ends";
+    EXPECT_EQ(balance(msgs, 0).addr, BTC);
+    EXPECT_EQ(balance(msgs, 0).error, "連線逾時");
+    for (std::size_t i = 1; i < 8; ++i) EXPECT_FALSE(balance(msgs, i).error) << i << ": " << *balance(msgs, i).error;
+    EXPECT_EQ(net.requests_to("s1.ripple.com").size(), 1u) << "the last address was queried";
     EXPECT_TRUE(wait_worker());
 }
 

@@ -12,7 +12,9 @@
 
 #include "app/state/frame_logic.h"
 #include "app/state/launch_options.h"
+#include "chains/balances.h"
 #include "helpers.h"
+#include "netsim/netsim.h"
 #include "store/addresses.h"
 #include "store/events.h"
 #include "store/history.h"
@@ -236,6 +238,93 @@ TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {
     EXPECT_TRUE(app.task_errors.empty()) << "a good reply clears the pair's error";
 }
 
+// Replies that cannot be true, from every kind of balance service, through the real client and
+// adapters: each fails its pair with its own text, and every stored balance stays, on cold
+// wallets too, so no change, event or alarm comes of them.
+TEST_F(FrameLogic, BalanceRepliesThatCannotBeTrueChangeNothing) {
+    using nlohmann::json;
+    app.addresses = {{"冷錢包", BTC, "我的錢包", true}, {"冷EVM", EVM, "我的錢包", true}, {"冷DOGE", DOGE, "我的錢包", true},
+                     {"冷TRON", TRON, "我的錢包", true}, {"冷XRP", XRP, "我的錢包", true}};
+    app.bitopro_prices = {{"btc_twd", 3000000.0}, {"eth_twd", 100000.0}, {"usdt_twd", 32.0}, {"doge_twd", 5.0},
+                          {"trx_twd", 8.0}, {"xrp_twd", 20.0}};
+    app.snapshot = {{BTC_KEY, "9000000000"},         {EVM + "|eth|ETH", "2000000000000000000"},
+                    {EVM + "|eth|USDT", "1500000"},   {DOGE + "|doge|DOGE", "100000000"},
+                    {TRON + "|tron|TRX", "5000000"},  {TRON + "|tron|USDT", "1500000"},
+                    {XRP + "|xrp|XRP", "25000000"}};
+    const store::Snapshot before = app.snapshot;
+
+    auto rest = [](const std::string& host, const std::string& path, json body) {
+        return json{{"host", host}, {"path", path}, {"body", std::move(body)}};
+    };
+    auto rpc = [](const std::string& method, json answer) {
+        answer["host"] = "ethereum-rpc.publicnode.com";
+        answer["method"] = "POST";
+        answer["path"] = "/";
+        answer["rpc"] = method;
+        return answer;
+    };
+    const json tokens_ok = rpc("eth_call", {{"result", "0x" + std::string(63, '0') + "1"}});
+    const json eth_ok = rpc("eth_getBalance", {{"result", "0x1bc16d674ec80000"}});
+    const struct Case {
+        const char* what;
+        Chain chain;
+        std::string addr;
+        json routes;
+        std::string error;
+    } cases[] = {
+        {"Bitcoin spent more than it received", Chain::Btc, BTC,
+         json::array({rest("mempool.space", "/api/address/" + BTC,
+                           {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", 9000000001ull}}}})}),
+         "數字看不懂"},
+        {"token contract without code", Chain::Eth, EVM, json::array({eth_ok, rpc("eth_call", {{"result", "0x"}})}),
+         "數字看不懂"},
+        {"empty ETH balance", Chain::Eth, EVM, json::array({rpc("eth_getBalance", {{"result", ""}}), tokens_ok}),
+         "數字看不懂"},
+        {"ETH balance 0x", Chain::Eth, EVM, json::array({rpc("eth_getBalance", {{"result", "0x"}}), tokens_ok}),
+         "數字看不懂"},
+        {"ETH answer without a result", Chain::Eth, EVM,
+         json::array({rpc("eth_getBalance", {{"body", {{"jsonrpc", "2.0"}, {"id", 0}}}}), tokens_ok}), "數字看不懂"},
+        {"ETH balance of 2^128 - 1 wei", Chain::Eth, EVM,
+         json::array({rpc("eth_getBalance", {{"result", "0x" + std::string(32, 'f')}}), tokens_ok}), "數字看不懂"},
+        {"a JSON-RPC error reply", Chain::Eth, EVM,
+         json::array({rpc("eth_getBalance", {{"error", {{"code", -32000}, {"message", "header not found"}}}}), tokens_ok}),
+         "節點錯誤：header not found"},
+        {"Dogecoin below zero", Chain::Doge, DOGE,
+         json::array({rest("api.blockcypher.com", "/v1/doge/main/addrs/" + DOGE + "/balance", {{"balance", -5}})}),
+         "數字看不懂"},
+        {"TRON USDT that does not read", Chain::Tron, TRON,
+         json::array({rest("api.trongrid.io", "/v1/accounts/" + TRON,
+                           {{"data", json::array({{{"balance", 5000000},
+                                                   {"trc20", json::array({{{"TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t", "1.5"}}})}}})}})}),
+         "數字看不懂"},
+        {"XRP below zero", Chain::Xrp, XRP,
+         json::array({{{"host", "s1.ripple.com"}, {"method", "POST"}, {"path", "/"}, {"rpc", "account_info"},
+                       {"body", {{"result", {{"account_data", {{"Balance", "-1"}}}}}}}}}),
+         "數字看不懂"},
+    };
+    begin_run();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        netsim::Server net({}, c.routes);
+        ASSERT_TRUE(net.ok()) << net.error();
+        chains::BalancesResult r = chains::fetch_balances(c.chain, c.addr);
+        EXPECT_EQ(r.error, c.error);
+        send(app::BalanceReply{c.chain, c.addr, r.error, r.holdings});
+        frame();
+        EXPECT_EQ((app.task_errors[{c.addr, c.chain}]), c.error);
+        EXPECT_EQ(app.snapshot, before);
+        EXPECT_TRUE(app.new_events.empty());
+    }
+    send(app::CycleFinished{});
+    frame();
+    EXPECT_TRUE(app.events.empty());
+    EXPECT_FALSE(app.settings.cold_alert);
+    EXPECT_FALSE(app.settings.dust_alert);
+    EXPECT_TRUE(fake.notifications.empty());
+    EXPECT_EQ(store::load_snapshot(), before);
+    EXPECT_TRUE(store::load_events().empty());
+}
+
 TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {
     for (int i = 0; i < 498; ++i) {
         auto e = event("");
@@ -359,7 +448,7 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         block("snapshot.json");
         run_with_events({event("")});
         fs::remove_all(dir_ / "snapshot.json");
-        EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+        EXPECT_EQ(app.status->text.rfind("存檔失敗（snapshot.json）：", 0), 0u) << app.status->text;
         EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
 
         app.task_errors.clear();
@@ -378,7 +467,7 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     app.bitopro_prices = {{"btc_twd", 3000000.0}};
     block("settings.json");
     run_with_events({event("out")});
-    EXPECT_EQ(app.status->text.rfind("存檔失敗：", 0), 0u) << app.status->text;
+    EXPECT_EQ(app.status->text.rfind("存檔失敗（settings.json）：", 0), 0u) << app.status->text;
     EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     EXPECT_TRUE(app.settings.cold_alert) << "memory keeps the flag";
     fs::remove_all(dir_ / "settings.json");
@@ -393,12 +482,12 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     fs::remove_all(dir_ / "history.json");
 
-    // Two failures are joined.
+    // Two failures are joined, the save's naming its file.
     block("history.json");
     block("events.json");
     run_with_events({event("")});
     const std::string& s = app.status->text;
-    EXPECT_NE(s.find("；存檔失敗："), std::string::npos) << s;
+    EXPECT_NE(s.find("；存檔失敗（events.json）："), std::string::npos) << s;
 }
 
 // What happened to record files stays in front of the status line for the whole run: a file that

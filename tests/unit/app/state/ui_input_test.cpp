@@ -12,6 +12,7 @@
 #include "app/state/import/import_files.h"
 #include "app/state/import/snip_wait.h"
 #include "qr/encode.h"
+#include "support/picture_reader.h"
 
 using namespace action_test;
 using namespace std::chrono_literals;
@@ -27,7 +28,7 @@ struct FakeDesktop {
     app::Clock::time_point now{std::chrono::hours(100)};
     std::optional<std::uint32_t> sequence = 5;
     bool offers_picture = false;
-    qr::PictureResult clipboard = std::string("剪貼簿裡沒有圖片");
+    qr::EncodedPictureResult clipboard = std::string("剪貼簿裡沒有圖片");
     std::optional<std::string> tool_trouble;
     app::PickResult pick;
     int tool_starts = 0, offers_asked = 0;
@@ -41,9 +42,10 @@ struct FakeDesktop {
         };
         h.load_image_file = [this](const std::string& path) {
             loaded.push_back(path);
-            return qr::PictureResult(std::string("看不懂這張圖片：") + path);
+            return qr::EncodedPictureResult(std::string("看不懂這張圖片：") + path);
         };
         h.read_clipboard_image = [this] { return clipboard; };
+        h.read_picture_codes = readertest::read_codes;
         h.clipboard_sequence = [this] { return sequence; };
         h.clipboard_offers_picture = [this] {
             ++offers_asked;
@@ -89,10 +91,10 @@ app::PickResult cancelled(bool no_dialog = false) {
     return r;
 }
 
-qr::GrayImage code_of(const std::string& text) {
+qr::EncodedPicture code_of(const std::string& text) {
     auto img = qr::render_qr_image(text, 4);
     EXPECT_TRUE(img);
-    return img ? *img : qr::GrayImage{};
+    return readertest::encoded(img ? *img : qr::GrayImage{});
 }
 
 }  // namespace

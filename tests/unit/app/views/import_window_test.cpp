@@ -24,6 +24,7 @@
 #include "store/addresses.h"
 #include "store/list_text.h"
 #include "support/draw_picture.h"
+#include "support/picture_reader.h"
 #include "support/view_harness.h"
 #include "support/xvfb.h"
 #include "unit/app/views/import_fixtures/several_codes.h"
@@ -60,8 +61,9 @@ protected:
             picked_kinds.emplace_back(kind);
             return app::PickResult{pick, false};
         };
-        host.load_image_file = qr::load_image_file;
-        host.read_clipboard_image = [] { return qr::PictureResult(std::string("剪貼簿裡沒有圖片")); };
+        host.load_image_file = qr::read_image_file;
+        host.read_clipboard_image = [] { return qr::EncodedPictureResult(std::string("剪貼簿裡沒有圖片")); };
+        host.read_picture_codes = readertest::read_codes;
         host.clipboard_sequence = [] { return std::optional<std::uint32_t>(1); };
         host.start_snipping_tool = [this] {
             ++snips_started;
@@ -406,16 +408,16 @@ TEST_F(ImportWindow, PicturesAreReadWhileTheWindowKeepsDrawing) {
     }();
     struct Case {
         const char* what;
-        std::function<qr::PictureResult(const std::string&)> load;
+        std::function<qr::EncodedPictureResult(const std::string&)> load;
         std::string box;
         std::vector<std::string> notices;
         std::chrono::seconds budget;  // the ordinary picture's is never reached, however busy the machine
         bool drawn_while_reading;     // the result cannot be there before the budget has passed
     };
     const std::vector<Case> cases = {
-        {"an ordinary picture", qr::load_image_file, import_fixture::SEVERAL_CODES_TEXT,
+        {"an ordinary picture", qr::read_image_file, import_fixture::SEVERAL_CODES_TEXT,
          import_fixture::SEVERAL_CODES_NOTICES, std::chrono::seconds(600), false},
-        {"a picture of tiled codes", [&](const std::string&) { return qr::PictureResult(tiled); }, "",
+        {"a picture of tiled codes", [&](const std::string&) { return qr::EncodedPictureResult(readertest::encoded(tiled)); }, "",
          {"圖片裡的 QR 碼太多，讀了 1 秒還沒讀完，已經停下來。請把圖裁小，一次只放幾個 QR 碼再試"},
          std::chrono::seconds(1), true},
     };
@@ -423,7 +425,10 @@ TEST_F(ImportWindow, PicturesAreReadWhileTheWindowKeepsDrawing) {
         SCOPED_TRACE(c.what);
         app->import_text.clear();
         host.load_image_file = c.load;
-        host.run_in_background = [](std::function<void()> job) { std::thread(std::move(job)).detach(); };
+        host.run_in_background = [](std::function<void()> job) {
+            std::thread(std::move(job)).detach();
+            return true;
+        };
         host.picture_budget = c.budget;
         ViewHarness h;
         open(h);

@@ -1,7 +1,6 @@
 // Hostile and damaged pictures: each is refused with a reason, before memory for its declared
 // size is set aside, and never crashes the decoder.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -24,21 +23,11 @@ void put_le(std::string& s, std::size_t at, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-std::string be32(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-std::string png_chunk(const std::string& type_and_data) {
-    auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(type_and_data.data()), static_cast<uInt>(type_and_data.size())));
-    return be32(static_cast<std::uint32_t>(type_and_data.size() - 4)) + type_and_data + be32(crc);
-}
-
 // A PNG signature, a well-formed header chunk (8-bit RGBA) declaring the size, and the first
 // two bytes of image data.
 std::string png_header_only(std::uint32_t w, std::uint32_t h) {
-    return "\x89PNG\r\n\x1a\n" + png_chunk("IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
-           png_chunk("IDAT\x78\x9c");
+    return "\x89PNG\r\n\x1a\n" + qrtest::png_chunk("IHDR" + qrtest::be32(w) + qrtest::be32(h) + std::string("\x08\x06\0\0\0", 5)) +
+           qrtest::png_chunk("IDAT\x78\x9c");
 }
 
 // A BMP file header and bitmap header declaring the size at 24 bits a pixel, with `tail` after.
@@ -126,12 +115,14 @@ TEST(HostilePictures, RefusedWithAReasonBeforeTheirDeclaredSizeIsMade) {
         {"JPEG without its end marker only", PictureKind::Jpeg, jpeg.substr(0, jpeg.size() - 2), ""},
         {"progressive JPEG repeating a scan 600 times", PictureKind::Jpeg, jpeg_with_repeated_scan(picture, 600),
          "JPEG 資料損壞（more than 500 scans）"},
-        {"BMP of 62 bytes declaring 11000 x 11000", PictureKind::Bmp, bmp_header_only(11000, 11000, "12345678"),
+        {"BMP of 62 bytes declaring 6000 x 6000", PictureKind::Bmp, bmp_header_only(6000, 6000, "12345678"),
          "BMP 格式不支援或資料不完整（只讀 8、24、32 位元未壓縮的圖）"},
         {"BMP one byte short", PictureKind::Bmp, bmp_header_only(3, -2, std::string(23, '\x7f')),
          "BMP 格式不支援或資料不完整（只讀 8、24、32 位元未壓縮的圖）"},
-        {"BMP over the decoded limit", PictureKind::Bmp, bmp_header_only(20000, -20000, ""),
-         "圖片太大（20000x20000，解碼後超過 512 MiB）"},
+        {"BMP over the pixel bound", PictureKind::Bmp, bmp_header_only(8000, -5001, ""),
+         "圖片太大（8000x5001，超過 4000 萬像素）"},
+        {"BMP at the pixel bound", PictureKind::Bmp, bmp_header_only(8000, -5000, ""),
+         "BMP 格式不支援或資料不完整（只讀 8、24、32 位元未壓縮的圖）"},
         {"BMP without pixels", PictureKind::Bmp, bmp_header_only(0, 5, ""), "圖片沒有像素"},
         {"BMP rows said to start inside the file header", PictureKind::Bmp,
          [] {
@@ -140,23 +131,29 @@ TEST(HostilePictures, RefusedWithAReasonBeforeTheirDeclaredSizeIsMade) {
              return b;
          }(),
          "BMP 格式不支援或資料不完整（只讀 8、24、32 位元未壓縮的圖）"},
-        {"PNG header declaring 11000 x 11000 and no data", PictureKind::Png, png_header_only(11000, 11000),
+        {"PNG header declaring 6000 x 6000 and no data", PictureKind::Png, png_header_only(6000, 6000),
          "PNG 資料不完整"},
-        {"PNG over the decoded limit", PictureKind::Png, png_header_only(20000, 20000),
-         "圖片太大（20000x20000，解碼後超過 512 MiB）"},
+        {"PNG over the pixel bound", PictureKind::Png, png_header_only(11000, 11000),
+         "圖片太大（11000x11000，超過 4000 萬像素）"},
         {"PNG with its header chunk damaged", PictureKind::Png, png_header_only(1, 1).substr(0, 30), "PNG 資料損壞（"},
-        {"GIF declaring 11000 x 11000 with a few bytes of data", PictureKind::Gif, gif_header_only(11000, 11000),
+        {"GIF declaring 6000 x 6000 with a few bytes of data", PictureKind::Gif, gif_header_only(6000, 6000),
          "GIF 資料不完整"},
-        {"GIF over the decoded limit", PictureKind::Gif, gif_header_only(60000, 60000),
-         "圖片太大（60000x60000，解碼後超過 512 MiB）"},
+        {"GIF over the pixel bound", PictureKind::Gif, gif_header_only(60000, 60000),
+         "圖片太大（60000x60000，超過 4000 萬像素）"},
         {"GIF ending inside its frame", PictureKind::Gif, gif_header_only(40, 40), "GIF 資料損壞（"},
         {"WebP cut in half", PictureKind::Webp, webp.substr(0, webp.size() / 2), "WebP 資料不完整"},
-        {"GIF of 35 bytes whose screen is 11585 x 11585", PictureKind::Gif, gif_big_screen(11585, 11585),
+        {"GIF of 35 bytes whose screen is 6000 x 6000", PictureKind::Gif, gif_big_screen(6000, 6000),
          "GIF 資料不完整"},
-        {"GIF cut to 31 bytes whose screen is 10000 x 10000", PictureKind::Gif,
-         gif_big_screen(10000, 10000).substr(0, 31), "GIF 資料不完整"},
-        {"WebP of 38 bytes declaring 11585 x 11585", PictureKind::Webp, webp_header_only(11585, 11585),
+        {"GIF of 35 bytes whose screen is 11585 x 11585", PictureKind::Gif, gif_big_screen(11585, 11585),
+         "圖片太大（11585x11585，超過 4000 萬像素）"},
+        {"GIF cut to 31 bytes whose screen is 6000 x 6000", PictureKind::Gif,
+         gif_big_screen(6000, 6000).substr(0, 31), "GIF 資料不完整"},
+        {"WebP of 38 bytes declaring 6000 x 6000", PictureKind::Webp, webp_header_only(6000, 6000),
          "WebP 資料不完整"},
+        {"WebP of 38 bytes declaring 11585 x 11585", PictureKind::Webp, webp_header_only(11585, 11585),
+         "圖片太大（11585x11585，超過 4000 萬像素）"},
+        {"JPEG of a few hundred bytes declaring 9209 x 9472", PictureKind::Jpeg, qrtest::jpeg_claiming(9209, 9472),
+         "圖片太大（9209x9472，超過 4000 萬像素）"},
     };
     ASSERT_EQ(gif_big_screen(1, 1).size(), 35u);
     ASSERT_EQ(webp_header_only(1, 1).size(), 38u);
