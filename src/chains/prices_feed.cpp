@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/json_member.h"
 #include "chains/chain.h"
 #include "net/hosts.h"
 #include "net/http.h"
@@ -11,17 +12,8 @@
 namespace chains {
 namespace {
 
+using base::member;
 using nlohmann::json;
-
-const json* member(const json& obj, const char* key) {
-    if (!obj.is_object()) return nullptr;
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
-
-bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 // Optional sign, digits with at most one point (at least one digit), optional exponent.
 bool is_decimal_float(std::string_view s) {
@@ -94,8 +86,8 @@ BitoProTickers read_bitopro_tickers(const json& reply) {
         if (!price) continue;
         const std::string& pair = pair_v->get_ref<const std::string&>();
         const bool counts = pair.size() >= 4 && *price > 0 &&
-                            (ends_with(pair, "_twd") || (ends_with(pair, "_usdt") && pair.size() > 4) ||
-                             ends_with(pair, "_btc"));
+                            (pair.ends_with("_twd") || (pair.ends_with("_usdt") && pair.size() > 4) ||
+                             pair.ends_with("_btc"));
         if (!counts) continue;
         out.prices.emplace_back(pair, *price);
         if (auto change = read_price(member(el, "priceChange24hr"))) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/int128.h"
+#include "base/join.h"
 #include "base/utf8.h"
 #include "chains/texts.h"
 #include "engine/texts.h"
@@ -104,15 +105,6 @@ std::string now_local_minute() {
     const auto now = std::chrono::system_clock::now();
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
     return chains::local_time_text(secs);
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
 }
 
 }  // namespace
@@ -215,7 +207,7 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
         ev.twd = std::nullopt;
         ev.dust = false;
         ev.kind = "poison";
-        ev.note = join(findings, "；") + suffix + "　對方：" + counterparty;
+        ev.note = base::join(findings, "；") + suffix + "　對方：" + counterparty;
         ev.txid = tx.txid;
         events.push_back(std::move(ev));
     }

@@ -8,6 +8,7 @@
 #include "app/state/launch_options.h"
 #include "app/state/valuation.h"
 #include "app/widgets/widgets.h"
+#include "base/join.h"
 #include "chains/address.h"
 #include "chains/chain.h"
 #include "chains/prices_feed.h"
@@ -24,16 +25,6 @@ constexpr std::string_view SOURCE_HOVER = "Bito＝BitoPro；幣安＝幣安公�
 
 bool market_coin(std::string_view symbol) {
     return std::find(chains::MARKET_COINS.begin(), chains::MARKET_COINS.end(), symbol) != chains::MARKET_COINS.end();
-}
-
-template <class Parts>
-std::string join(const Parts& parts, std::string_view separator) {
-    std::string out;
-    for (const auto& p : parts) {
-        if (!out.empty()) out += separator;
-        out += p;
-    }
-    return out;
 }
 
 }  // namespace
@@ -137,8 +128,8 @@ std::string source_line(const std::vector<SourceGroup>& groups) {
     if (groups.empty()) return {};
     std::vector<std::string> parts;
     for (const SourceGroup& g : groups)
-        parts.push_back((g.label == "Bito" ? std::string("BitoPro") : g.label) + "：" + join(g.symbols, "、"));
-    return "來源　" + join(parts, "；");
+        parts.push_back((g.label == "Bito" ? std::string("BitoPro") : g.label) + "：" + base::join(g.symbols, "、"));
+    return "來源　" + base::join(parts, "；");
 }
 
 std::vector<QuoteNote> no_price_notes(const App& app) {
