@@ -279,7 +279,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
     show_record_file_notices(app);
 
     if (app.settings.auto_query && !run_in_flight(app) && !app.shot_path) {
-        const std::int64_t minutes = std::max<std::uint32_t>(app.settings.minutes, 5);
+        const std::int64_t minutes = std::max(app.settings.minutes, store::MINUTES_MIN);
         if (whole_seconds_since(host, app.auto_query_clock, minutes * 60)) {
             app.auto_query_clock = host.now();
             (void)host.start_run(false);
