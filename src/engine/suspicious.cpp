@@ -3,7 +3,6 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -101,12 +100,6 @@ std::vector<KnownAddress> known_addresses(const store::AddressEntry& entry, cons
     return known;
 }
 
-std::string now_local_minute() {
-    const auto now = std::chrono::system_clock::now();
-    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    return chains::local_time_text(secs);
-}
-
 }  // namespace
 
 std::string fold_symbol(std::string_view symbol) {
@@ -155,7 +148,8 @@ bool looks_alike(std::string_view a, std::string_view b) {
 std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry& entry, chains::Chain chain,
                                                       const std::vector<txscan::TxRecord>& txs, TxSeenState& seen,
                                                       bool first_scan,
-                                                      const std::vector<store::AddressEntry>& own_entries) {
+                                                      const std::vector<store::AddressEntry>& own_entries,
+                                                      std::int64_t now) {
     const auto known = known_addresses(entry, txs, own_entries);
     const std::string label = entry.label.empty() ? short_addr(entry.addr) : entry.label;
     const std::string suffix = first_scan ? "（較早的交易）" : "";
@@ -195,7 +189,7 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
         if (findings.empty()) continue;
 
         store::ChangeEvent ev;
-        ev.time = tx.time > 0 ? chains::local_time_text(tx.time) : now_local_minute();
+        ev.time = chains::local_time_text(tx.time > 0 ? tx.time : now);
         ev.label = label;
         ev.addr = entry.addr;
         ev.chain = std::string(chains::chain_key(chain));

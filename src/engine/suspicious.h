@@ -3,6 +3,7 @@
 // judged once: its key goes into the scanner's memory the first time it is seen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,13 @@ inline constexpr std::string_view GENUINE_SYMBOLS[] = {"USDT", "USDC", "ETH", "B
 // The new "poison" events of `txs` (fetched for `entry` on `chain`), in list order. Every
 // transaction with a transaction id is recorded in `seen`; those already there are skipped.
 // `first_scan` marks a pair never scanned to the end before: its notes say the transaction is
-// an older one. `own_entries` are the user's own addresses (outside watch groups).
+// an older one. `own_entries` are the user's own addresses (outside watch groups). `now` (Unix
+// seconds) is the time of an event whose transaction came without one.
 std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry& entry, chains::Chain chain,
                                                       const std::vector<txscan::TxRecord>& txs, TxSeenState& seen,
                                                       bool first_scan,
-                                                      const std::vector<store::AddressEntry>& own_entries);
+                                                      const std::vector<store::AddressEntry>& own_entries,
+                                                      std::int64_t now);
 
 // True when b looks like a at head and tail (after the shared type prefix) without being the
 // same address.

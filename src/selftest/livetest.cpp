@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <variant>
@@ -201,7 +202,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
         auto r = txscan::fetch_recent_txs(s.chain, s.address, txscan::TxScanMode::FirstScan, 0, io.sleep);
         if (const auto* txs = tx_list(r)) {
             const store::AddressEntry entry{"", s.address, "", false};
-            auto events = engine::detect_suspicious_txs(entry, s.chain, *txs, seen, true, {entry});
+            auto events = engine::detect_suspicious_txs(entry, s.chain, *txs, seen, true, {entry}, std::time(nullptr));
             std::string newest;
             if (!txs->empty()) {
                 const auto& t = txs->front();
