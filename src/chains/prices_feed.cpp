@@ -42,8 +42,6 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-std::string_view canonical_symbol(std::string_view symbol) { return symbol == "USDC.e" ? "USDC" : symbol; }
-
 template <class Map>
 const typename Map::mapped_type* find(const Map& m, const std::string& key) {
     auto it = m.find(key);
@@ -173,7 +171,7 @@ BinanceTickers fetch_binance_tickers() {
 
 std::optional<SourcedStats> change_24h_source(std::string_view symbol, const QuoteStatsMap& bitopro,
                                               const QuoteStatsMap& binance) {
-    symbol = canonical_symbol(symbol);
+    symbol = priced_as(symbol);
     if (symbol == "USDT") {
         if (auto* s = find(bitopro, "usdt_twd")) return SourcedStats{*s, SOURCE_BITOPRO_TWD};
         return std::nullopt;
@@ -186,7 +184,7 @@ std::optional<SourcedStats> change_24h_source(std::string_view symbol, const Quo
 }
 
 std::optional<SourcedPrice> usdt_quote(std::string_view symbol, const PriceMap& bitopro, const PriceMap& binance) {
-    symbol = canonical_symbol(symbol);
+    symbol = priced_as(symbol);
     if (symbol == "USDT") return SourcedPrice{1.0, ""};
     const std::string low = lower(symbol);
     if (auto* p = find(bitopro, low + "_usdt")) return SourcedPrice{*p, SOURCE_BITOPRO};

@@ -15,9 +15,21 @@
 
 namespace engine {
 
-// Symbols that fake tokens like to borrow, in the order they are tested.
-inline constexpr std::string_view GENUINE_SYMBOLS[] = {"USDT", "USDC", "ETH", "BNB", "TRX", "BTC", "POL",
-                                                       "XAUT", "SHIB", "APE", "BITO", "TON", "XRP"};
+// The names fake tokens borrow: the market's coins, in market order (a folded symbol equals at
+// most one of them, so the order decides nothing). Litecoin's and Dogecoin's coins are left
+// out: they have never been compared, and comparing them would start to flag tokens named LTC or
+// DOGE (bridged copies on BSC among them) that have always been let through.
+constexpr chains::CoinSymbols genuine_symbols() {
+    chains::CoinSymbols out;
+    for (std::string_view coin : chains::MARKET_COINS) {
+        bool left_out = false;
+        for (chains::Chain chain : {chains::Chain::Ltc, chains::Chain::Doge})
+            for (const chains::CoinRow& row : chains::chain_row(chain).coins) left_out = left_out || row.symbol == coin;
+        if (!left_out) out.add(coin);
+    }
+    return out;
+}
+inline constexpr auto GENUINE_SYMBOLS = chains::symbol_array<genuine_symbols>();
 
 // The new "poison" events of `txs` (fetched for `entry` on `chain`), in list order. Every
 // transaction with a transaction id is recorded in `seen`; those already there are skipped.

@@ -1,5 +1,6 @@
 #include "selftest/livetest.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include "base/utf8.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
+#include "chains/prices.h"
 #include "chains/prices_feed.h"
 #include "chains/texts.h"
 #include "engine/suspicious.h"
@@ -24,9 +26,21 @@ namespace {
 using chains::Chain;
 using namespace std::chrono_literals;
 
-constexpr const char* REQUIRED_PAIRS[] = {"btc_twd",  "eth_twd",  "usdt_twd", "usdc_twd", "bnb_twd",
-                                          "pol_twd",  "trx_twd",  "ltc_twd",  "doge_twd", "xrp_twd",
-                                          "ape_twd",  "bito_twd", "shib_twd", "ton_twd",  "xaut_twd"};
+// The chains in the order the report names the BitoPro pairs the valuation needs.
+constexpr std::array PAIR_ORDER = {Chain::Btc, Chain::Eth, Chain::Bsc,  Chain::Pol,
+                                   Chain::Tron, Chain::Ltc, Chain::Doge, Chain::Xrp};
+static_assert(chains::is_chain_order(PAIR_ORDER), "PAIR_ORDER needs every chain once");
+
+// "btc_twd" …: the NT$ pair of every coin the table holds.
+const std::vector<std::string>& required_pairs() {
+    static const std::vector<std::string> pairs = [] {
+        std::vector<std::string> out;
+        for (std::string_view coin : chains::coins_in_chain_order(PAIR_ORDER))
+            out.push_back(chains::twd_price_key(coin));
+        return out;
+    }();
+    return pairs;
+}
 
 struct Sample {
     const char* address;
@@ -97,7 +111,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
         ++failed;
     } else {
         std::vector<std::string> missing;
-        for (const char* want : REQUIRED_PAIRS) {
+        for (const std::string& want : required_pairs()) {
             bool found = false;
             for (const auto& [pair, price] : bito.prices) found = found || pair == want;
             if (!found) missing.push_back(want);
@@ -112,7 +126,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
              " 組" + suffix);
         for (const auto& [pair, price] : bito.prices) {
             bool required = false;
-            for (const char* want : REQUIRED_PAIRS) required = required || pair == want;
+            for (const std::string& want : required_pairs()) required = required || pair == want;
             if (required) line("      " + pair + " = " + plain_number(price));
         }
         if (!missing.empty()) ++failed;

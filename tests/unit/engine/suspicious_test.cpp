@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chains/texts.h"
@@ -44,6 +46,13 @@ AddressEntry own() { return AddressEntry{"我的ETH", OWN, "我的錢包", false
 std::string s(const char* u8) { return u8; }
 
 }  // namespace
+
+TEST(GenuineSymbols, TheMarketCoinsButLitecoinsAndDogecoins) {
+    const std::set<std::string_view> genuine(engine::GENUINE_SYMBOLS.begin(), engine::GENUINE_SYMBOLS.end());
+    EXPECT_EQ(genuine, (std::set<std::string_view>{"USDT", "USDC", "ETH", "BNB", "TRX", "BTC", "POL", "XAUT", "SHIB",
+                                                   "APE", "BITO", "TON", "XRP"}));
+    EXPECT_EQ(genuine.size(), engine::GENUINE_SYMBOLS.size()) << "each once";
+}
 
 TEST(LooksAlike, Table) {
     struct Case {
@@ -138,6 +147,9 @@ TEST(DetectSuspicious, FindingsTable) {
         {"listed USDT is genuine", tx("j", "USDT", STRANGER, OWN, true, 9), std::nullopt},
         {"outgoing unlisted fake symbol is not tested", tx("k", s("USDТ"), OWN, STRANGER, false, 9), std::nullopt},
         {"unlisted token with an unknown name", tx("l", "PEPE", STRANGER, OWN, false, 9), std::nullopt},
+        {"Litecoin's and Dogecoin's coins are not compared", tx("l2", "DOGE", STRANGER, OWN, false, 9), std::nullopt},
+        {"the last of the borrowed names", tx("l3", "XRP", STRANGER, OWN, false, 9),
+         s("假代幣「XRP」冒充 XRP（合約不是正牌的，看到的數字是假的）　對方：") + STRANGER},
         {"Greek Tau is not a Cyrillic look-alike", tx("m", s("USDΤ"), STRANGER, OWN, false, 9), std::nullopt},
         {"ordinary incoming transfer", tx("n", "USDT", STRANGER, OWN, true, 3000000), std::nullopt},
         {"incoming compares 0x addresses without case", tx("o", "usdt", STRANGER, "0xab5801a7d398351b8be11c439e05c5b3259aec9b", false, 1),

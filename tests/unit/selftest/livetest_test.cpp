@@ -124,6 +124,18 @@ TEST(Livetest, MissingBitoProPairsCountOnce) {
     EXPECT_TRUE(run.has("[OK] ETH／BTC = 2（BitoPro）"));
 }
 
+TEST(Livetest, MissingPairsAreNamedInTheirOrder) {
+    json data = json::array({{{"pair", "eth_btc"}, {"lastPrice", "0.03"}}});
+    netsim::Server net({netsim::fixtures("live")},
+                       json::array({{{"host", "api.bitopro.com"}, {"path", "/v3/tickers"}, {"body", {{"data", data}}}}}));
+    ASSERT_TRUE(net.ok()) << net.error();
+    LiveRun run = run_livetest();
+    EXPECT_EQ(run.lines[0],
+              R"([X ] BitoPro 報價 1 組，缺 ["btc_twd", "eth_twd", "usdt_twd", "usdc_twd", "bnb_twd", "pol_twd", )"
+              R"("trx_twd", "ltc_twd", "doge_twd", "xrp_twd", "ape_twd", "bito_twd", "shib_twd", "ton_twd", "xaut_twd"])")
+        << run.text();
+}
+
 TEST(Livetest, PlainNumbers) {
     EXPECT_EQ(selftest::plain_number(3100000), "3100000");
     EXPECT_EQ(selftest::plain_number(0.00075), "0.00075");
