@@ -70,6 +70,8 @@ constexpr bool every_chain_sampled() {
 }
 static_assert(every_chain_sampled(), "the live test needs a sample address of every chain");
 
+constexpr bool has_transaction_item(const Sample& s) { return !(s.chain == Chain::Ltc && s.address[0] == '3'); }
+
 std::string signed2(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%+.2f", v);
@@ -211,7 +213,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
     // 10. Recent transactions and the suspicious-transaction checks, with a memory of this run only.
     engine::TxSeenState seen = engine::new_tx_seen_state();
     for (const auto& s : SAMPLES) {
-        if (s.chain == Chain::Ltc && s.address[0] == '3') continue;
+        if (!has_transaction_item(s)) continue;
         const std::string who = std::string(chains::chain_name(s.chain)) + " " + base::utf8_head(s.address, 10) + "…：";
         auto r = txscan::fetch_recent_txs(s.chain, s.address, txscan::TxScanMode::FirstScan, 0, io.sleep);
         if (const auto* txs = tx_list(r)) {
@@ -236,6 +238,29 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
 
     line(failed == 0 ? std::string("連網查詢全部成功") : std::to_string(failed) + " 項失敗");
     return failed;
+}
+
+LivetestTally livetest_tally_without_network() {
+    const chains::PriceMap no_prices;
+    const chains::QuoteStatsMap no_stats;
+    // BitoPro's price list, and Binance's, whose failure is shown but not counted.
+    LivetestTally tally{.failed = 1, .x_lines = 2};
+    // The pieces of the market coins' two lines, each a failure of its own.
+    for (std::string_view sym : chains::MARKET_COINS) {
+        tally.failed += chains::change_24h_source(sym, no_stats, no_stats) ? 0 : 1;
+        tally.failed += chains::usdt_quote(sym, no_prices, no_prices) ? 0 : 1;
+    }
+    // ETH/BTC's 24-hour change and its rate: a line each.
+    const std::uint32_t eth_btc = (chains::eth_btc_stats(no_stats, no_stats) ? 0 : 1) +
+                                  (chains::eth_btc_quote(no_prices, no_prices) ? 0 : 1);
+    tally.failed += eth_btc;
+    tally.x_lines += eth_btc;
+    for (const auto& s : SAMPLES) {
+        const std::uint32_t items = has_transaction_item(s) ? 2 : 1;
+        tally.failed += items;
+        tally.x_lines += items;
+    }
+    return tally;
 }
 
 std::uint32_t run_livetest() {

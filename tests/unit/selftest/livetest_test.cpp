@@ -68,6 +68,10 @@ TEST(Livetest, WithoutNetworkEveryItemFails) {
     EXPECT_EQ(run.count_prefix("[X ] 交易明細 "), 9u);
     EXPECT_EQ(run.count_prefix("[X ] 交易明細 萊特幣 3"), 0u);  // the "3…" Litecoin pair has no transaction item
     EXPECT_EQ(run.count_prefix("[OK]"), 0u);
+    // The whole-program run's expectations are worked out the same way.
+    const selftest::LivetestTally tally = selftest::livetest_tally_without_network();
+    EXPECT_EQ(tally.failed, run.failed);
+    EXPECT_EQ(tally.x_lines, run.count_prefix("[X ]"));
     // Pauses: 0.4 s after each balance, 1.5 s after TRON's transactions, 0.5 s after the others'.
     std::size_t p400 = 0, p500 = 0, p1500 = 0;
     for (auto d : run.sleeps) {
