@@ -42,7 +42,7 @@ std::vector<std::string_view> held_coins(const App& app) {
         const std::size_t bar1 = bar2 == std::string_view::npos || bar2 == 0 ? std::string_view::npos : k.rfind('|', bar2 - 1);
         if (bar1 == std::string_view::npos) continue;
         const std::string_view row_symbol = k.substr(bar2 + 1);
-        const std::string_view symbol = row_symbol == "USDC.e" ? std::string_view("USDC") : row_symbol;
+        const std::string_view symbol = chains::priced_as(row_symbol);
         if (!market_coin(symbol) || std::find(held.begin(), held.end(), symbol) != held.end()) continue;
         const std::string_view addr = k.substr(0, bar1);
         if (!listed.contains(addr)) continue;
