@@ -2,10 +2,13 @@
 set(_netsim_run ${CMAKE_SOURCE_DIR}/tests/netsim/run_with_netsim.py)
 set(_netsim_fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures)
 
-# No network at all: every item fails quickly; the status is the number of items (51).
+# No network at all: every item fails quickly; the status is the number of items, which
+# test_livetest_expectations works out from the chain table and the live test's lists.
+add_executable(test_livetest_expectations ${CMAKE_SOURCE_DIR}/tests/livetest_expectations/expectations_main.cpp)
+target_link_libraries(test_livetest_expectations PRIVATE ambervane_selftest)
 add_test(NAME livetest_without_network
-  COMMAND python3 ${_netsim_run} --refused --expect-exit 51 --expect-x-lines 23
-          --expect-stdout "51 項失敗" -- $<TARGET_FILE:ambervane> --livetest)
+  COMMAND python3 ${_netsim_run} --refused --expect-from $<TARGET_FILE:test_livetest_expectations>
+          -- $<TARGET_FILE:ambervane> --livetest)
 
 # Every service answers: status 0.
 add_test(NAME livetest_all_services

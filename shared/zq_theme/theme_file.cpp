@@ -26,10 +26,6 @@ std::string_view trim_ascii(std::string_view s) {
     return s;
 }
 
-bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 // Escapes a key as JSON does (quote, backslash, control characters); other text stays UTF-8.
 std::string json_key(const std::string& key) { return ojson(key).dump(-1, ' ', false, ojson::error_handler_t::replace); }
 
@@ -164,8 +160,8 @@ std::string theme_key_from_file_name(std::string_view name) {
     // The key is text: bytes that are not UTF-8 become U+FFFD, as they are when the file is written.
     std::string s;
     for (std::size_t i = 0; i < stem.size();) base::utf8_append(s, base::utf8_next(stem, i));
-    while (ends_with(s, "(翡翠款)")) s.resize(s.size() - std::strlen("(翡翠款)"));
-    while (ends_with(s, "(珊瑚款)")) s.resize(s.size() - std::strlen("(珊瑚款)"));
+    while (s.ends_with("(翡翠款)")) s.resize(s.size() - std::strlen("(翡翠款)"));
+    while (s.ends_with("(珊瑚款)")) s.resize(s.size() - std::strlen("(珊瑚款)"));
     return s.empty() ? "app" : s;
 }
 

@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
+#include "base/json_member.h"
 #include "chains/address.h"
 #include "net/hosts.h"
 
 namespace chains {
 namespace {
 
+using base::member;
 using nlohmann::json;
 
 constexpr std::string_view kNoBalance = "回應裡沒有餘額";
@@ -23,12 +25,6 @@ struct HoldingResult {
     std::optional<std::string> error;
     bool ok() const { return !error.has_value(); }
 };
-
-const json* member(const json& obj, const char* key) {
-    if (!obj.is_object()) return nullptr;
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
 
 // A JSON integer that is not negative and fits 64 bits.
 std::optional<std::uint64_t> read_u64(const json* v) {

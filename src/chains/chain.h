@@ -5,15 +5,21 @@
 // thread.
 //
 // To add a chain:
-//  1. here: a value in `Chain`, its case in `is_chain` and its row at the end of `CHAIN_TABLE`
-//     (and a new coin in `MARKET_COINS` for the market table);
+//  1. here: a value in `Chain`, its case in `is_chain`, its row at the end of `CHAIN_TABLE` and its
+//     place in `MARKET_ORDER`; its coins then join the market table, the live test's price pairs
+//     and the names fake tokens borrow (engine/suspicious.h) by themselves;
 //  2. chains/address.cpp: how `classify_address` recognises the chain's addresses;
 //  3. chains/balances.cpp and txscan/dispatch.cpp: its case in `fetch_balances` and in
 //     `fetch_recent_txs` (with an adapter of its own when none of the others fits);
 //  4. net/hosts.h: the hosts of any service the chain needs that is not there yet;
-//  5. selftest/livetest.cpp: a sample address of the chain (and a new coin's price pair);
-//  6. the tests: its key, name and coins in tests/unit/chains/chain_test.cpp, its failing reply in
-//     tests/unit/chains/balances_test.cpp, and tests of any new adapter.
+//  5. selftest/livetest.cpp: a sample address of the chain and the chain's place in `PAIR_ORDER`
+//     (what the live test must report without a network follows from these, see
+//     tests/livetest_expectations);
+//  6. the tests: its key, name and coins in tests/unit/chains/chain_test.cpp (the market coins
+//     too), its failing reply in tests/unit/chains/balances_test.cpp, the replies its services
+//     give for the sample address in tests/netsim/fixtures/live (the live test's run with every
+//     service answering), the counts and coin lines in tests/unit/selftest/livetest_test.cpp,
+//     and tests of any new adapter.
 // The build fails until 1, 3, 5 and the balances test are done.
 #pragma once
 
@@ -213,9 +219,83 @@ Chain chain_from_key(std::string_view key);
 // The chain's coin rows (empty for a value outside the eight chains).
 std::span<const CoinRow> coin_rows(Chain c);
 
+// The coin whose price a coin takes: a bridged copy ("USDC.e") is priced as its original.
+constexpr std::string_view priced_as(std::string_view symbol) { return symbol == "USDC.e" ? "USDC" : symbol; }
+
+// Coin symbols, each once, in the order added; there is room for every row of the coin table.
+struct CoinSymbols {
+    static constexpr std::size_t ROOM = [] {
+        std::size_t rows = 0;
+        for (const auto& row : CHAIN_TABLE) rows += row.coins.size();
+        return rows;
+    }();
+    std::array<std::string_view, ROOM> at{};
+    std::size_t size = 0;
+
+    constexpr const std::string_view* begin() const { return at.data(); }
+    constexpr const std::string_view* end() const { return at.data() + size; }
+    constexpr bool contains(std::string_view symbol) const {
+        for (std::string_view s : *this)
+            if (s == symbol) return true;
+        return false;
+    }
+    constexpr void add(std::string_view symbol) {
+        if (!contains(symbol)) at[size++] = symbol;
+    }
+};
+
+// Each chain once: how the lists of coins below order the chains.
+template <std::size_t N>
+constexpr bool is_chain_order(const std::array<Chain, N>& order) {
+    if (N != CHAIN_TABLE.size()) return false;
+    for (const auto& row : CHAIN_TABLE) {
+        std::size_t seen = 0;
+        for (Chain c : order) seen += c == row.chain ? 1 : 0;
+        if (seen != 1) return false;
+    }
+    return true;
+}
+
+// The coins of the table as priced, each once: every chain's native coin in `order`, each
+// followed by those of the chain's tokens that other chains carry too (the stablecoins), then the
+// tokens of one chain only, again in `order`.
+template <std::size_t N>
+constexpr CoinSymbols coins_in_chain_order(const std::array<Chain, N>& order) {
+    auto carried_elsewhere = [](Chain chain, std::string_view symbol) {
+        for (const auto& row : CHAIN_TABLE)
+            for (const CoinRow& coin : row.coins)
+                if (row.chain != chain && coin.symbol == symbol) return true;
+        return false;
+    };
+    CoinSymbols out;
+    for (Chain c : order) {
+        const auto coins = chain_row(c).coins;
+        for (std::size_t i = 0; i < coins.size(); ++i)
+            if (i == 0 || carried_elsewhere(c, coins[i].symbol)) out.add(priced_as(coins[i].symbol));
+    }
+    for (Chain c : order)
+        for (const CoinRow& coin : chain_row(c).coins) out.add(priced_as(coin.symbol));
+    return out;
+}
+
+// The symbols a constant function gathers, as an array of their exact number.
+template <CoinSymbols (*gather)()>
+constexpr auto symbol_array() {
+    constexpr CoinSymbols found = gather();
+    std::array<std::string_view, found.size> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = found.at[i];
+    return out;
+}
+
+// The chains in the order of the market table.
+inline constexpr std::array MARKET_ORDER = {Chain::Btc, Chain::Eth,  Chain::Bsc, Chain::Pol,
+                                            Chain::Tron, Chain::Xrp, Chain::Ltc, Chain::Doge};
+static_assert(is_chain_order(MARKET_ORDER), "MARKET_ORDER needs every chain once");
+
+constexpr CoinSymbols market_coins() { return coins_in_chain_order(MARKET_ORDER); }
+
 // The coins of the market table, in display order.
-inline constexpr std::array<std::string_view, 15> MARKET_COINS = {
-    "BTC", "ETH", "USDT", "USDC", "BNB", "POL", "TRX", "XRP", "LTC", "DOGE", "APE", "BITO", "SHIB", "TON", "XAUT"};
+inline constexpr auto MARKET_COINS = symbol_array<market_coins>();
 
 // https address page of the chain's block explorer; values outside the eight chains use the
 // Bitcoin explorer. The address is inserted unchanged.

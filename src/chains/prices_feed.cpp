@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/json_member.h"
 #include "chains/chain.h"
 #include "net/hosts.h"
 #include "net/http.h"
@@ -11,17 +12,8 @@
 namespace chains {
 namespace {
 
+using base::member;
 using nlohmann::json;
-
-const json* member(const json& obj, const char* key) {
-    if (!obj.is_object()) return nullptr;
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
-
-bool ends_with(std::string_view s, std::string_view tail) {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 // Optional sign, digits with at most one point (at least one digit), optional exponent.
 bool is_decimal_float(std::string_view s) {
@@ -49,8 +41,6 @@ std::string lower(std::string_view s) {
     for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
-
-std::string_view canonical_symbol(std::string_view symbol) { return symbol == "USDC.e" ? "USDC" : symbol; }
 
 template <class Map>
 const typename Map::mapped_type* find(const Map& m, const std::string& key) {
@@ -94,8 +84,8 @@ BitoProTickers read_bitopro_tickers(const json& reply) {
         if (!price) continue;
         const std::string& pair = pair_v->get_ref<const std::string&>();
         const bool counts = pair.size() >= 4 && *price > 0 &&
-                            (ends_with(pair, "_twd") || (ends_with(pair, "_usdt") && pair.size() > 4) ||
-                             ends_with(pair, "_btc"));
+                            (pair.ends_with("_twd") || (pair.ends_with("_usdt") && pair.size() > 4) ||
+                             pair.ends_with("_btc"));
         if (!counts) continue;
         out.prices.emplace_back(pair, *price);
         if (auto change = read_price(member(el, "priceChange24hr"))) {
@@ -181,7 +171,7 @@ BinanceTickers fetch_binance_tickers() {
 
 std::optional<SourcedStats> change_24h_source(std::string_view symbol, const QuoteStatsMap& bitopro,
                                               const QuoteStatsMap& binance) {
-    symbol = canonical_symbol(symbol);
+    symbol = priced_as(symbol);
     if (symbol == "USDT") {
         if (auto* s = find(bitopro, "usdt_twd")) return SourcedStats{*s, SOURCE_BITOPRO_TWD};
         return std::nullopt;
@@ -194,7 +184,7 @@ std::optional<SourcedStats> change_24h_source(std::string_view symbol, const Quo
 }
 
 std::optional<SourcedPrice> usdt_quote(std::string_view symbol, const PriceMap& bitopro, const PriceMap& binance) {
-    symbol = canonical_symbol(symbol);
+    symbol = priced_as(symbol);
     if (symbol == "USDT") return SourcedPrice{1.0, ""};
     const std::string low = lower(symbol);
     if (auto* p = find(bitopro, low + "_usdt")) return SourcedPrice{*p, SOURCE_BITOPRO};

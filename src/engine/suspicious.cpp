@@ -3,11 +3,11 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include <chrono>
 #include <optional>
 #include <utility>
 
 #include "base/int128.h"
+#include "base/join.h"
 #include "base/utf8.h"
 #include "chains/texts.h"
 #include "engine/texts.h"
@@ -100,21 +100,6 @@ std::vector<KnownAddress> known_addresses(const store::AddressEntry& entry, cons
     return known;
 }
 
-std::string now_local_minute() {
-    const auto now = std::chrono::system_clock::now();
-    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    return chains::local_time_text(secs);
-}
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string fold_symbol(std::string_view symbol) {
@@ -163,7 +148,8 @@ bool looks_alike(std::string_view a, std::string_view b) {
 std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry& entry, chains::Chain chain,
                                                       const std::vector<txscan::TxRecord>& txs, TxSeenState& seen,
                                                       bool first_scan,
-                                                      const std::vector<store::AddressEntry>& own_entries) {
+                                                      const std::vector<store::AddressEntry>& own_entries,
+                                                      std::int64_t now) {
     const auto known = known_addresses(entry, txs, own_entries);
     const std::string label = entry.label.empty() ? short_addr(entry.addr) : entry.label;
     const std::string suffix = first_scan ? "（較早的交易）" : "";
@@ -203,7 +189,7 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
         if (findings.empty()) continue;
 
         store::ChangeEvent ev;
-        ev.time = tx.time > 0 ? chains::local_time_text(tx.time) : now_local_minute();
+        ev.time = chains::local_time_text(tx.time > 0 ? tx.time : now);
         ev.label = label;
         ev.addr = entry.addr;
         ev.chain = std::string(chains::chain_key(chain));
@@ -215,7 +201,7 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
         ev.twd = std::nullopt;
         ev.dust = false;
         ev.kind = "poison";
-        ev.note = join(findings, "；") + suffix + "　對方：" + counterparty;
+        ev.note = base::join(findings, "；") + suffix + "　對方：" + counterparty;
         ev.txid = tx.txid;
         events.push_back(std::move(ev));
     }

@@ -13,8 +13,6 @@ std::string leading_alnum(std::string_view s) {
     return std::string(s.substr(0, n));
 }
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 }  // namespace
 
 bool starts_with_hash(std::string_view text) {
@@ -45,9 +43,9 @@ std::vector<std::string> link_candidates(std::string_view t) {
     // Payment links: "bitcoin:ADDR?amount=…", "ethereum:ADDR@1", "scheme://pay-ADDR".
     std::string_view tail = t;
     auto colon = t.find(':');
-    if (colon != std::string_view::npos && !starts_with(t, "0x") && !starts_with(t, "0X")) tail = t.substr(colon + 1);
+    if (colon != std::string_view::npos && !t.starts_with("0x") && !t.starts_with("0X")) tail = t.substr(colon + 1);
     while (!tail.empty() && tail[0] == '/') tail.remove_prefix(1);
-    while (starts_with(tail, "pay-")) tail.remove_prefix(4);
+    while (tail.starts_with("pay-")) tail.remove_prefix(4);
     out.push_back(leading_alnum(tail));
 
     for (std::size_t i = 0; i < t.size();) {

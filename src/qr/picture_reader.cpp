@@ -13,6 +13,7 @@
 #include <new>
 #include <variant>
 
+#include "base/write_all.h"
 #include "qr/decode.h"
 #include "sys/process.h"
 
@@ -40,23 +41,13 @@ constexpr std::string_view KILLED = "讀圖片時出錯：讀圖的程式被系�
 constexpr std::string_view BAD_END = "讀圖片時出錯：讀圖的程式沒有正常結束";
 constexpr std::string_view TOO_MUCH = "讀圖片時出錯：讀圖的程式傳回太多資料";
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool put(char tag, std::string_view payload = {}) {
     const std::uint64_t size = payload.size();
     char head[1 + sizeof size];
     head[0] = tag;
     std::memcpy(head + 1, &size, sizeof size);
-    return write_all(STDOUT_FILENO, head, sizeof head) && write_all(STDOUT_FILENO, payload.data(), payload.size());
+    return base::write_all(STDOUT_FILENO, std::string_view(head, sizeof head)) &&
+           base::write_all(STDOUT_FILENO, payload);
 }
 
 struct Record {

@@ -1,4 +1,5 @@
 // Balance alerts and address poisoning.
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,8 +54,9 @@ void check_poisoning(CheckList& out) {
         tx_fixture("t5", "USDT", "0xabc0000000000000000000000000000000000abc", eth, true, 3000000),
     };
     engine::TxSeenState seen = engine::new_tx_seen_state();
+    const std::int64_t now = std::time(nullptr);
     std::vector<store::ChangeEvent> first =
-        engine::detect_suspicious_txs(own, chains::Chain::Eth, txs, seen, false, {own});
+        engine::detect_suspicious_txs(own, chains::Chain::Eth, txs, seen, false, {own}, now);
     std::vector<std::string> ids;
     std::string shown = "[";
     for (const store::ChangeEvent& ev : first) {
@@ -69,7 +71,7 @@ void check_poisoning(CheckList& out) {
     for (const store::ChangeEvent& ev : first) all_poison = all_poison && ev.kind == "poison";
     add_check(out, all_poison, "可疑交易標成 poison、算紅色警示");
     std::vector<store::ChangeEvent> second =
-        engine::detect_suspicious_txs(own, chains::Chain::Eth, txs, seen, false, {own});
+        engine::detect_suspicious_txs(own, chains::Chain::Eth, txs, seen, false, {own}, now);
     add_check(out, second.empty(), "同一筆交易只通知一次");
 }
 

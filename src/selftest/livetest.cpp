@@ -1,7 +1,9 @@
 #include "selftest/livetest.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <variant>
@@ -10,6 +12,7 @@
 #include "base/utf8.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
+#include "chains/prices.h"
 #include "chains/prices_feed.h"
 #include "chains/texts.h"
 #include "engine/suspicious.h"
@@ -23,9 +26,21 @@ namespace {
 using chains::Chain;
 using namespace std::chrono_literals;
 
-constexpr const char* REQUIRED_PAIRS[] = {"btc_twd",  "eth_twd",  "usdt_twd", "usdc_twd", "bnb_twd",
-                                          "pol_twd",  "trx_twd",  "ltc_twd",  "doge_twd", "xrp_twd",
-                                          "ape_twd",  "bito_twd", "shib_twd", "ton_twd",  "xaut_twd"};
+// The chains in the order the report names the BitoPro pairs the valuation needs.
+constexpr std::array PAIR_ORDER = {Chain::Btc, Chain::Eth, Chain::Bsc,  Chain::Pol,
+                                   Chain::Tron, Chain::Ltc, Chain::Doge, Chain::Xrp};
+static_assert(chains::is_chain_order(PAIR_ORDER), "PAIR_ORDER needs every chain once");
+
+// "btc_twd" …: the NT$ pair of every coin the table holds.
+const std::vector<std::string>& required_pairs() {
+    static const std::vector<std::string> pairs = [] {
+        std::vector<std::string> out;
+        for (std::string_view coin : chains::coins_in_chain_order(PAIR_ORDER))
+            out.push_back(chains::twd_price_key(coin));
+        return out;
+    }();
+    return pairs;
+}
 
 struct Sample {
     const char* address;
@@ -54,6 +69,8 @@ constexpr bool every_chain_sampled() {
     return true;
 }
 static_assert(every_chain_sampled(), "the live test needs a sample address of every chain");
+
+constexpr bool has_transaction_item(const Sample& s) { return !(s.chain == Chain::Ltc && s.address[0] == '3'); }
 
 std::string signed2(double v) {
     char buf[64];
@@ -96,7 +113,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
         ++failed;
     } else {
         std::vector<std::string> missing;
-        for (const char* want : REQUIRED_PAIRS) {
+        for (const std::string& want : required_pairs()) {
             bool found = false;
             for (const auto& [pair, price] : bito.prices) found = found || pair == want;
             if (!found) missing.push_back(want);
@@ -111,7 +128,7 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
              " 組" + suffix);
         for (const auto& [pair, price] : bito.prices) {
             bool required = false;
-            for (const char* want : REQUIRED_PAIRS) required = required || pair == want;
+            for (const std::string& want : required_pairs()) required = required || pair == want;
             if (required) line("      " + pair + " = " + plain_number(price));
         }
         if (!missing.empty()) ++failed;
@@ -196,12 +213,12 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
     // 10. Recent transactions and the suspicious-transaction checks, with a memory of this run only.
     engine::TxSeenState seen = engine::new_tx_seen_state();
     for (const auto& s : SAMPLES) {
-        if (s.chain == Chain::Ltc && s.address[0] == '3') continue;
+        if (!has_transaction_item(s)) continue;
         const std::string who = std::string(chains::chain_name(s.chain)) + " " + base::utf8_head(s.address, 10) + "…：";
         auto r = txscan::fetch_recent_txs(s.chain, s.address, txscan::TxScanMode::FirstScan, 0, io.sleep);
         if (const auto* txs = tx_list(r)) {
             const store::AddressEntry entry{"", s.address, "", false};
-            auto events = engine::detect_suspicious_txs(entry, s.chain, *txs, seen, true, {entry});
+            auto events = engine::detect_suspicious_txs(entry, s.chain, *txs, seen, true, {entry}, std::time(nullptr));
             std::string newest;
             if (!txs->empty()) {
                 const auto& t = txs->front();
@@ -221,6 +238,29 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
 
     line(failed == 0 ? std::string("連網查詢全部成功") : std::to_string(failed) + " 項失敗");
     return failed;
+}
+
+LivetestTally livetest_tally_without_network() {
+    const chains::PriceMap no_prices;
+    const chains::QuoteStatsMap no_stats;
+    // BitoPro's price list, and Binance's, whose failure is shown but not counted.
+    LivetestTally tally{.failed = 1, .x_lines = 2};
+    // The pieces of the market coins' two lines, each a failure of its own.
+    for (std::string_view sym : chains::MARKET_COINS) {
+        tally.failed += chains::change_24h_source(sym, no_stats, no_stats) ? 0 : 1;
+        tally.failed += chains::usdt_quote(sym, no_prices, no_prices) ? 0 : 1;
+    }
+    // ETH/BTC's 24-hour change and its rate: a line each.
+    const std::uint32_t eth_btc = (chains::eth_btc_stats(no_stats, no_stats) ? 0 : 1) +
+                                  (chains::eth_btc_quote(no_prices, no_prices) ? 0 : 1);
+    tally.failed += eth_btc;
+    tally.x_lines += eth_btc;
+    for (const auto& s : SAMPLES) {
+        const std::uint32_t items = has_transaction_item(s) ? 2 : 1;
+        tally.failed += items;
+        tally.x_lines += items;
+    }
+    return tally;
 }
 
 std::uint32_t run_livetest() {

@@ -21,6 +21,14 @@ struct LivetestIo {
 };
 std::uint32_t run_livetest_with(const LivetestIo& io);
 
+// What a run reports when no service can be reached: its failed items (the exit status) and its
+// lines that begin with "[X ]", Binance's among them although its failure is not counted.
+struct LivetestTally {
+    std::uint32_t failed = 0;
+    std::uint32_t x_lines = 0;
+};
+LivetestTally livetest_tally_without_network();
+
 // Shortest decimal text that reads back as the same value, without exponent; whole numbers
 // without a fraction.
 std::string plain_number(double v);

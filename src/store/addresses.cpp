@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/json_member.h"
 #include "base/utf8.h"
 #include "store/json_file.h"
 #include "store/lenient.h"
@@ -19,15 +20,15 @@ const std::string& default_group_name() {
 }
 
 std::optional<AddressEntry> read_address_entry(const json& element) {
-    auto addr = L::string_of(L::member(element, "addr"));
+    auto addr = L::string_of(base::member(element, "addr"));
     if (!addr) return std::nullopt;
     AddressEntry e;
     e.addr = std::move(*addr);
-    e.label = L::string_of(L::member(element, "label")).value_or("");
-    auto group = L::string_of(L::member(element, "group"));
+    e.label = L::string_of(base::member(element, "label")).value_or("");
+    auto group = L::string_of(base::member(element, "group"));
     e.group = group ? std::string(base::trim_unicode(*group)) : std::string();
     if (e.group.empty()) e.group = default_group_name();
-    e.cold = L::bool_of(L::member(element, "cold")).value_or(false);
+    e.cold = L::bool_of(base::member(element, "cold")).value_or(false);
     return e;
 }
 
@@ -42,13 +43,13 @@ WriteResult save_addresses(const std::vector<AddressEntry>& entries) {
 }
 
 std::optional<Group> read_group(const json& element) {
-    auto name = L::string_of(L::member(element, "name"));
+    auto name = L::string_of(base::member(element, "name"));
     if (!name) return std::nullopt;
     Group g;
     g.name = std::string(base::trim_unicode(*name));
     if (g.name.empty()) return std::nullopt;
-    g.watch = L::bool_of(L::member(element, "watch")).value_or(false);
-    g.big = std::clamp(L::number_of(L::member(element, "big")).value_or(DEFAULT_GROUP_BIG), 0.0, GROUP_BIG_MAX);
+    g.watch = L::bool_of(base::member(element, "watch")).value_or(false);
+    g.big = std::clamp(L::number_of(base::member(element, "big")).value_or(DEFAULT_GROUP_BIG), 0.0, GROUP_BIG_MAX);
     return g;
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/json_member.h"
 #include "store/json_file.h"
 #include "store/lenient.h"
 
@@ -12,12 +13,12 @@ namespace L = lenient;
 
 std::optional<ChangeEvent> read_change_event(const json& element) {
     if (!element.is_object()) return std::nullopt;
-    auto time = L::string_of(L::member(element, "time"));
-    auto addr = L::string_of(L::member(element, "addr"));
-    auto chain = L::string_of(L::member(element, "chain"));
-    auto sym = L::string_of(L::member(element, "sym"));
-    auto dec = L::uint64_of(L::member(element, "dec"));
-    auto delta_text = L::string_of(L::member(element, "delta"));
+    auto time = L::string_of(base::member(element, "time"));
+    auto addr = L::string_of(base::member(element, "addr"));
+    auto chain = L::string_of(base::member(element, "chain"));
+    auto sym = L::string_of(base::member(element, "sym"));
+    auto dec = L::uint64_of(base::member(element, "dec"));
+    auto delta_text = L::string_of(base::member(element, "delta"));
     if (!time || !addr || !chain || !sym || !dec || !delta_text) return std::nullopt;
     if (*dec > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
     auto delta = L::parse_signed_amount(*delta_text);
@@ -30,12 +31,12 @@ std::optional<ChangeEvent> read_change_event(const json& element) {
     ev.sym = std::move(*sym);
     ev.dec = static_cast<std::uint32_t>(*dec);
     ev.delta = *delta;
-    ev.label = L::string_of(L::member(element, "label")).value_or("");
-    ev.kind = L::string_of(L::member(element, "kind")).value_or("");
-    ev.note = L::string_of(L::member(element, "note")).value_or("");
-    ev.txid = L::string_of(L::member(element, "txid")).value_or("");
-    ev.twd = L::number_of(L::member(element, "twd"));
-    ev.dust = L::bool_of(L::member(element, "dust")).value_or(false);
+    ev.label = L::string_of(base::member(element, "label")).value_or("");
+    ev.kind = L::string_of(base::member(element, "kind")).value_or("");
+    ev.note = L::string_of(base::member(element, "note")).value_or("");
+    ev.txid = L::string_of(base::member(element, "txid")).value_or("");
+    ev.twd = L::number_of(base::member(element, "twd"));
+    ev.dust = L::bool_of(base::member(element, "dust")).value_or(false);
     return ev;
 }
 

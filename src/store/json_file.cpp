@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/write_all.h"
 #include "net/json_depth.h"
 #include "store/data_dir.h"
 
@@ -77,16 +78,6 @@ bool rename_no_replace(const fs::path& from, const fs::path& to) {
     // A file system without the flag: a hard link fails on a taken name as well.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
-    return true;
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
     return true;
 }
 
@@ -311,7 +302,7 @@ WriteResult write_file_atomically(const fs::path& given, std::string_view text) 
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0)
         (void)::fchmod(fd, (old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) | S_IRUSR | S_IWUSR);
-    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    bool ok = base::write_all(fd, text) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -8,12 +8,6 @@ namespace store::lenient {
 
 using nlohmann::json;
 
-const json* member(const json& obj, const char* key) {
-    if (!obj.is_object()) return nullptr;
-    auto it = obj.find(key);
-    return it == obj.end() ? nullptr : &*it;
-}
-
 std::optional<std::string> string_of(const json* v) {
     if (v == nullptr || !v->is_string()) return std::nullopt;
     return v->get_ref<const std::string&>();

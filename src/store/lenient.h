@@ -13,9 +13,6 @@
 
 namespace store::lenient {
 
-// The member of an object, or null when the value is no object or lacks the key.
-const nlohmann::json* member(const nlohmann::json& obj, const char* key);
-
 std::optional<std::string> string_of(const nlohmann::json* v);
 std::optional<bool> bool_of(const nlohmann::json* v);
 // Any JSON number, integers converted.

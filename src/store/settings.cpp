@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/json_member.h"
 #include "store/json_file.h"
 #include "store/lenient.h"
 
@@ -21,7 +22,7 @@ std::uint32_t minutes_of(const json* v, std::uint32_t fallback) {
 }
 
 void read_flag(const json& obj, const char* key, bool& field) {
-    if (auto b = L::bool_of(L::member(obj, key))) field = *b;
+    if (auto b = L::bool_of(base::member(obj, key))) field = *b;
 }
 
 }  // namespace
@@ -31,10 +32,10 @@ Settings load_settings() {
     auto value = read_json("settings.json");
     if (!value || !value->is_object()) return s;
     const json& obj = *value;
-    s.dust_twd = std::clamp(L::number_of(L::member(obj, "dust_twd")).value_or(30.0), DUST_TWD_MIN, DUST_TWD_MAX);
-    s.watch_last = L::int64_of(L::member(obj, "watch_last")).value_or(0);
-    s.minutes = minutes_of(L::member(obj, "minutes"), 30);
-    s.watch_minutes = minutes_of(L::member(obj, "watch_minutes"), 60);
+    s.dust_twd = std::clamp(L::number_of(base::member(obj, "dust_twd")).value_or(30.0), DUST_TWD_MIN, DUST_TWD_MAX);
+    s.watch_last = L::int64_of(base::member(obj, "watch_last")).value_or(0);
+    s.minutes = minutes_of(base::member(obj, "minutes"), 30);
+    s.watch_minutes = minutes_of(base::member(obj, "watch_minutes"), 60);
     read_flag(obj, "auto", s.auto_query);
     read_flag(obj, "show_zero", s.show_zero);
     read_flag(obj, "dust_alert", s.dust_alert);

@@ -3,13 +3,16 @@
 
 Usage: run_with_netsim.py (--fixtures DIR [--fixtures DIR ...] | --refused) [--expect-exit N]
                           [--expect-stdout TEXT ...] [--reject-stdout TEXT ...]
-                          [--expect-x-lines N] [--timeout SECONDS] -- COMMAND [ARGS ...]
+                          [--expect-x-lines N] [--expect-from PROGRAM] [--timeout SECONDS]
+                          -- COMMAND [ARGS ...]
 
 The server gets a fresh work folder; the command gets AMBERVANE_CONNECT_TO, AMBERVANE_CA_FILE and
 no_proxy=* in its environment, so every request it makes lands on the local server. With
 --refused no server starts and every host maps to a closed local port: a machine without network,
 whether or not this one has one.
 --expect-x-lines counts the output lines that begin with "[X ]".
+--expect-from runs PROGRAM first and takes what it prints, one line a word, as more options: for
+expectations that are worked out rather than written down.
 """
 
 import argparse
@@ -36,6 +39,11 @@ def main():
     if "--" not in argv:
         sys.exit("run_with_netsim.py: missing -- before the command")
     cut = argv.index("--")
+    if "--expect-from" in argv[:cut]:
+        at = argv.index("--expect-from")
+        printed = subprocess.run(argv[at + 1:at + 2], stdout=subprocess.PIPE, check=True).stdout
+        argv[at:at + 2] = printed.decode("utf-8").splitlines()
+        cut = argv.index("--")
     ap = argparse.ArgumentParser()
     ap.add_argument("--fixtures", action="append", default=[])
     ap.add_argument("--expect-exit", type=int, default=None)

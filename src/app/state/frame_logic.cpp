@@ -12,6 +12,7 @@
 #include "app/state/app_query.h"
 #include "app/state/launch_options.h"
 #include "app/state/valuation.h"
+#include "base/join.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/events.h"
@@ -180,15 +181,6 @@ void close_to_tray(App& app, const LogicHost& host) {
     }
 }
 
-std::string join(const std::vector<std::string>& parts, const char* sep) {
-    std::string out;
-    for (const auto& p : parts) {
-        if (!out.empty()) out += sep;
-        out += p;
-    }
-    return out;
-}
-
 // `interrupted`: the worker went away without its last message.
 void complete_run(App& app, const LogicHost& host, bool interrupted) {
     app.query_receiver.reset();
@@ -227,7 +219,7 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
 
     if (interrupted) errors.insert(errors.begin(), RUN_INTERRUPTED_TEXT);
     if (!errors.empty()) {
-        app.status = make_notice(zq_theme::ERROR, join(errors, "；"));
+        app.status = make_notice(zq_theme::ERROR, base::join(errors, "；"));
     } else if (!app.task_errors.empty()) {
         app.status = make_notice(zq_theme::WARNING, "查詢完成，" + std::to_string(app.task_errors.size()) +
                                                         " 項失敗（卡片上有原因，下次會再試）");
@@ -287,7 +279,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
     show_record_file_notices(app);
 
     if (app.settings.auto_query && !run_in_flight(app) && !app.shot_path) {
-        const std::int64_t minutes = std::max<std::uint32_t>(app.settings.minutes, 5);
+        const std::int64_t minutes = std::max(app.settings.minutes, store::MINUTES_MIN);
         if (whole_seconds_since(host, app.auto_query_clock, minutes * 60)) {
             app.auto_query_clock = host.now();
             (void)host.start_run(false);

@@ -8,6 +8,7 @@
 #include "app/state/launch_options.h"
 #include "app/state/valuation.h"
 #include "app/widgets/widgets.h"
+#include "base/join.h"
 #include "chains/address.h"
 #include "chains/chain.h"
 #include "chains/prices_feed.h"
@@ -26,16 +27,6 @@ bool market_coin(std::string_view symbol) {
     return std::find(chains::MARKET_COINS.begin(), chains::MARKET_COINS.end(), symbol) != chains::MARKET_COINS.end();
 }
 
-template <class Parts>
-std::string join(const Parts& parts, std::string_view separator) {
-    std::string out;
-    for (const auto& p : parts) {
-        if (!out.empty()) out += separator;
-        out += p;
-    }
-    return out;
-}
-
 }  // namespace
 
 std::vector<std::string_view> held_coins(const App& app) {
@@ -51,7 +42,7 @@ std::vector<std::string_view> held_coins(const App& app) {
         const std::size_t bar1 = bar2 == std::string_view::npos || bar2 == 0 ? std::string_view::npos : k.rfind('|', bar2 - 1);
         if (bar1 == std::string_view::npos) continue;
         const std::string_view row_symbol = k.substr(bar2 + 1);
-        const std::string_view symbol = row_symbol == "USDC.e" ? std::string_view("USDC") : row_symbol;
+        const std::string_view symbol = chains::priced_as(row_symbol);
         if (!market_coin(symbol) || std::find(held.begin(), held.end(), symbol) != held.end()) continue;
         const std::string_view addr = k.substr(0, bar1);
         if (!listed.contains(addr)) continue;
@@ -137,8 +128,8 @@ std::string source_line(const std::vector<SourceGroup>& groups) {
     if (groups.empty()) return {};
     std::vector<std::string> parts;
     for (const SourceGroup& g : groups)
-        parts.push_back((g.label == "Bito" ? std::string("BitoPro") : g.label) + "：" + join(g.symbols, "、"));
-    return "來源　" + join(parts, "；");
+        parts.push_back((g.label == "Bito" ? std::string("BitoPro") : g.label) + "：" + base::join(g.symbols, "、"));
+    return "來源　" + base::join(parts, "；");
 }
 
 std::vector<QuoteNote> no_price_notes(const App& app) {

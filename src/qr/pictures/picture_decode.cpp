@@ -33,10 +33,6 @@ const char* kind_name(PictureKind kind) {
     return "?";
 }
 
-bool starts_with(std::string_view bytes, std::string_view sig) {
-    return bytes.size() >= sig.size() && std::memcmp(bytes.data(), sig.data(), sig.size()) == 0;
-}
-
 std::uint32_t u32le_at(std::string_view d, std::size_t at) {
     auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + i])); };
     return b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
@@ -376,11 +372,11 @@ Decoded decode_webp(std::string_view bytes) {
 }  // namespace
 
 std::optional<PictureKind> sniff_picture_kind(std::string_view bytes) {
-    if (starts_with(bytes, "\x89PNG\r\n\x1a\n")) return PictureKind::Png;
-    if (starts_with(bytes, "\xFF\xD8\xFF")) return PictureKind::Jpeg;
-    if (starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a")) return PictureKind::Gif;
-    if (starts_with(bytes, "BM")) return PictureKind::Bmp;
-    if (bytes.size() >= 12 && starts_with(bytes, "RIFF") && bytes.substr(8, 4) == "WEBP") return PictureKind::Webp;
+    if (bytes.starts_with("\x89PNG\r\n\x1a\n")) return PictureKind::Png;
+    if (bytes.starts_with("\xFF\xD8\xFF")) return PictureKind::Jpeg;
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return PictureKind::Gif;
+    if (bytes.starts_with("BM")) return PictureKind::Bmp;
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return PictureKind::Webp;
     return std::nullopt;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 using namespace chains;
 
 TEST(Chain, KeysNamesAndTags) {
@@ -45,8 +48,17 @@ TEST(Chain, CoinTable) {
     EXPECT_EQ(coin_rows(Chain::Bsc)[1].decimals, 18u);
     EXPECT_EQ(coin_rows(Chain::Pol)[3].symbol, "USDC.e");
     EXPECT_EQ(coin_rows(Chain::Tron)[1].contract, "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t");
-    EXPECT_EQ(MARKET_COINS.front(), "BTC");
-    EXPECT_EQ(MARKET_COINS.back(), "XAUT");
+}
+
+TEST(Chain, MarketCoinsFollowTheTable) {
+    // Natives in market order with the tokens several chains carry after the first of them, then
+    // one chain's own tokens; "USDC.e" is USDC.
+    const std::vector<std::string_view> market(MARKET_COINS.begin(), MARKET_COINS.end());
+    EXPECT_EQ(market, (std::vector<std::string_view>{"BTC", "ETH", "USDT", "USDC", "BNB", "POL", "TRX", "XRP", "LTC",
+                                                     "DOGE", "APE", "BITO", "SHIB", "TON", "XAUT"}));
+    EXPECT_EQ(priced_as("USDC.e"), "USDC");
+    EXPECT_EQ(priced_as("USDC"), "USDC");
+    EXPECT_EQ(priced_as("usdc.e"), "usdc.e");
 }
 
 TEST(Chain, ExplorerPages) {

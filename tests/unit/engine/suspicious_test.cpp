@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chains/texts.h"
@@ -23,6 +24,7 @@ const std::string FRIEND = "0x1234567890abcdef1234567890abcdef12345678";
 const std::string FRIEND_FAKE = "0x1234ffffffffffffffffffffffffffffffff5678";
 const std::string OWN_FAKE = "0xab58ffffffffffffffffffffffffffffffffec9b";  // head/tail of OWN, other case
 const std::string STRANGER = "0xabc0000000000000000000000000000000000abc";
+constexpr std::int64_t NOW = 1766000000;  // the time the caller gives, later than every transaction's
 
 TxRecord tx(std::string id, std::string sym, std::string from, std::string to, bool listed, base::u128 amount,
             std::optional<std::string> contract = std::string("0xtoken"), std::int64_t time = 1765000000) {
@@ -44,6 +46,13 @@ AddressEntry own() { return AddressEntry{"我的ETH", OWN, "我的錢包", false
 std::string s(const char* u8) { return u8; }
 
 }  // namespace
+
+TEST(GenuineSymbols, TheMarketCoinsButLitecoinsAndDogecoins) {
+    const std::set<std::string_view> genuine(engine::GENUINE_SYMBOLS.begin(), engine::GENUINE_SYMBOLS.end());
+    EXPECT_EQ(genuine, (std::set<std::string_view>{"USDT", "USDC", "ETH", "BNB", "TRX", "BTC", "POL", "XAUT", "SHIB",
+                                                   "APE", "BITO", "TON", "XRP"}));
+    EXPECT_EQ(genuine.size(), engine::GENUINE_SYMBOLS.size()) << "each once";
+}
 
 TEST(LooksAlike, Table) {
     struct Case {
@@ -138,6 +147,9 @@ TEST(DetectSuspicious, FindingsTable) {
         {"listed USDT is genuine", tx("j", "USDT", STRANGER, OWN, true, 9), std::nullopt},
         {"outgoing unlisted fake symbol is not tested", tx("k", s("USDТ"), OWN, STRANGER, false, 9), std::nullopt},
         {"unlisted token with an unknown name", tx("l", "PEPE", STRANGER, OWN, false, 9), std::nullopt},
+        {"Litecoin's and Dogecoin's coins are not compared", tx("l2", "DOGE", STRANGER, OWN, false, 9), std::nullopt},
+        {"the last of the borrowed names", tx("l3", "XRP", STRANGER, OWN, false, 9),
+         s("假代幣「XRP」冒充 XRP（合約不是正牌的，看到的數字是假的）　對方：") + STRANGER},
         {"Greek Tau is not a Cyrillic look-alike", tx("m", s("USDΤ"), STRANGER, OWN, false, 9), std::nullopt},
         {"ordinary incoming transfer", tx("n", "USDT", STRANGER, OWN, true, 3000000), std::nullopt},
         {"incoming compares 0x addresses without case", tx("o", "usdt", STRANGER, "0xab5801a7d398351b8be11c439e05c5b3259aec9b", false, 1),
@@ -145,7 +157,7 @@ TEST(DetectSuspicious, FindingsTable) {
     };
     for (const auto& c : cases) {
         auto state = engine::new_tx_seen_state();
-        auto events = detect_suspicious_txs(own(), Chain::Eth, {c.t}, state, false, {own()});
+        auto events = detect_suspicious_txs(own(), Chain::Eth, {c.t}, state, false, {own()}, NOW);
         EXPECT_TRUE(engine::tx_seen_contains(state, engine::tx_seen_key(Chain::Eth, c.t))) << c.name;
         if (!c.note) {
             EXPECT_TRUE(events.empty()) << c.name << ": " << (events.empty() ? "" : events[0].note);
@@ -161,7 +173,7 @@ TEST(DetectSuspicious, FindingsTable) {
 TEST(DetectSuspicious, FirstScanSuffixStandsBeforeTheCounterparty) {
     auto state = engine::new_tx_seen_state();
     auto t = tx("a", "USDT", OWN_FAKE, OWN, true, 0);
-    auto events = detect_suspicious_txs(own(), Chain::Eth, {t}, state, true, {own()});
+    auto events = detect_suspicious_txs(own(), Chain::Eth, {t}, state, true, {own()}, NOW);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].note, "對方地址 0xab58ff…ffec9b 跟「我的ETH」頭尾一樣但不是同一個（仿冒地址）：" + OWN +
                                   "；零元代幣轉帳（地址投毒：讓你的紀錄出現假地址）（較早的交易）　對方：" + OWN_FAKE);
@@ -176,7 +188,7 @@ TEST(DetectSuspicious, SelfTestSampleFlagsExactlyTheThreeBadOnesOnce) {
         tx("t5", "USDT", STRANGER, OWN, true, 3000000),
     };
     auto state = engine::new_tx_seen_state();
-    auto events = detect_suspicious_txs(own(), Chain::Eth, txs, state, false, {own()});
+    auto events = detect_suspicious_txs(own(), Chain::Eth, txs, state, false, {own()}, NOW);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].txid, "t2");
     EXPECT_EQ(events[1].txid, "t3");
@@ -205,11 +217,11 @@ TEST(DetectSuspicious, SelfTestSampleFlagsExactlyTheThreeBadOnesOnce) {
     EXPECT_EQ(events[2].sym, s("USDТ"));
     EXPECT_EQ(state.ids.size(), 5u) << "clean transactions are recorded too";
 
-    EXPECT_TRUE(detect_suspicious_txs(own(), Chain::Eth, txs, state, false, {own()}).empty());
+    EXPECT_TRUE(detect_suspicious_txs(own(), Chain::Eth, txs, state, false, {own()}, NOW).empty());
     auto fresh = engine::new_tx_seen_state();
-    EXPECT_EQ(detect_suspicious_txs(own(), Chain::Eth, txs, fresh, false, {own()}).size(), 3u);
+    EXPECT_EQ(detect_suspicious_txs(own(), Chain::Eth, txs, fresh, false, {own()}, NOW).size(), 3u);
     // The same transaction on another chain is a different key.
-    EXPECT_EQ(detect_suspicious_txs(own(), Chain::Bsc, txs, state, false, {own()}).size(), 3u);
+    EXPECT_EQ(detect_suspicious_txs(own(), Chain::Bsc, txs, state, false, {own()}, NOW).size(), 3u);
 }
 
 TEST(DetectSuspicious, KnownAddressesComeFromOwnEntriesAndPaidReceivers) {
@@ -218,7 +230,7 @@ TEST(DetectSuspicious, KnownAddressesComeFromOwnEntriesAndPaidReceivers) {
     const std::string fake_other = "0x9f00bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb0001";
     auto state = engine::new_tx_seen_state();
     auto events = detect_suspicious_txs(own(), Chain::Eth, {tx("x", "USDT", fake_other, OWN, true, 1)}, state, false,
-                                        {own(), other});
+                                        {own(), other}, NOW);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].note, "對方地址 0x9f00bb…bb0001 跟「0x9f00aa…aa0001」頭尾一樣但不是同一個（仿冒地址）：" + OWN2 +
                                   "　對方：" + fake_other);
@@ -228,21 +240,22 @@ TEST(DetectSuspicious, KnownAddressesComeFromOwnEntriesAndPaidReceivers) {
                       tx("p", "USDT", STRANGER, FRIEND, true, 5)}) {
         auto st = engine::new_tx_seen_state();
         auto ev = detect_suspicious_txs(own(), Chain::Eth, {paid, tx("q", "USDT", FRIEND_FAKE, OWN, true, 1)}, st,
-                                        false, {own()});
+                                        false, {own()}, NOW);
         for (const auto& e : ev) EXPECT_EQ(e.txid, "p") << "the look-alike of an unpaid address is not flagged";
     }
     // A paid receiver that is an own address keeps its own name.
     auto st = engine::new_tx_seen_state();
     auto ev = detect_suspicious_txs(own(), Chain::Eth,
                                     {tx("p", "USDT", OWN, OWN2, true, 5), tx("q", "USDT", fake_other, OWN, true, 1)}, st,
-                                    false, {own(), other});
+                                    false, {own(), other}, NOW);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_NE(ev[0].note.find("「0x9f00aa…aa0001」"), std::string::npos) << ev[0].note;
 }
 
 TEST(DetectSuspicious, EmptyTxidIsNeitherRecordedNorReported) {
     auto state = engine::new_tx_seen_state();
-    auto events = detect_suspicious_txs(own(), Chain::Eth, {tx("", "USDT", OWN_FAKE, OWN, false, 0)}, state, true, {own()});
+    auto events =
+        detect_suspicious_txs(own(), Chain::Eth, {tx("", "USDT", OWN_FAKE, OWN, false, 0)}, state, true, {own()}, NOW);
     EXPECT_TRUE(events.empty());
     EXPECT_TRUE(state.ids.empty());
 }
@@ -254,7 +267,7 @@ TEST(DetectSuspicious, HugeAmountsSaturateInsteadOfWrapping) {
                                         {tx("in", "USDT", STRANGER, OWN, false, two_127),
                                          tx("out", "USDT", OWN, OWN_FAKE, true, base::U128_MAX),
                                          tx("out2", "USDT", OWN, OWN_FAKE, true, two_127 - 1)},
-                                        state, false, {own()});
+                                        state, false, {own()}, NOW);
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].delta, base::I128_MAX);
     EXPECT_EQ(events[1].delta, -base::I128_MAX);
@@ -262,17 +275,11 @@ TEST(DetectSuspicious, HugeAmountsSaturateInsteadOfWrapping) {
 }
 
 TEST(DetectSuspicious, TransactionWithoutTimeGetsTheDetectionTime) {
-    auto now = [] {
-        return chains::local_time_text(
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-    };
     auto state = engine::new_tx_seen_state();
-    const std::string before = now();
     auto events = detect_suspicious_txs(own(), Chain::Eth, {tx("z", "USDT", STRANGER, OWN, false, 1, "0xt", 0)}, state,
-                                        false, {own()});
-    const std::string after = now();
+                                        false, {own()}, NOW);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_TRUE(events[0].time == before || events[0].time == after) << events[0].time;
+    EXPECT_EQ(events[0].time, chains::local_time_text(NOW));
 }
 
 TEST(DetectSuspicious, TronLookAlikeWithAnEmptyLabel) {
@@ -280,7 +287,7 @@ TEST(DetectSuspicious, TronLookAlikeWithAnEmptyLabel) {
     auto state = engine::new_tx_seen_state();
     auto fake = "TWd4WXXXXXXXXXXXXXXXXXXXXXXXX5jwb";
     auto events = detect_suspicious_txs(tron, Chain::Tron, {tx("tr", "TRX", fake, tron.addr, true, 1, std::nullopt)},
-                                        state, false, {tron});
+                                        state, false, {tron}, NOW);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].label, "TWd4WrZ9…ns5jwb");
     EXPECT_EQ(events[0].chain, "tron");

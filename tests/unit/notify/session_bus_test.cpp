@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "cli/launch.h"
 #include "desktop_host.h"
 #include "notify/notify.h"
+#include "platform/session_bus.h"
 #include "store/data_dir.h"
 #include "sys/process.h"
 
@@ -108,6 +110,22 @@ std::unique_ptr<FakeWatcher> start_watcher(bool host_registered = true) {
         }
     });
     return watcher;
+}
+
+// The watcher's items once the program has dealt with everything the bus sent it so far. The
+// program's connection answers a ping only after the messages that came before it (a watcher's
+// arrival among them), and whatever it sent the watcher on the way is there before the question
+// that follows the answer.
+std::vector<std::string> items_once_the_program_caught_up(sdbus::IConnection& host) {
+    auto name = std::make_shared<std::promise<std::string>>();
+    auto named = name->get_future();
+    platform::post_to_session_bus([name](sdbus::IConnection& c) { name->set_value(c.getUniqueName()); });
+    if (named.wait_for(20s) != std::future_status::ready) return {"(the program's bus thread did not answer)"};
+    sdbus::createProxy(host, named.get(), "/")->callMethod("Ping").onInterface("org.freedesktop.DBus.Peer");
+    return sdbus::createProxy(host, WATCHER, "/StatusNotifierWatcher")
+        ->getProperty("RegisteredStatusNotifierItems")
+        .onInterface(WATCHER)
+        .get<std::vector<std::string>>();
 }
 
 // Asks for the icon and waits for the desktop's answer, as the frames would take it.
@@ -265,8 +283,7 @@ TEST_F(SessionBus, WatcherRestartRegistersAgain) {
     watcher.reset();
     watcher = start_watcher();
     ASSERT_TRUE(watcher);
-    std::this_thread::sleep_for(300ms);  // only to give a wrong registration the chance to show
-    EXPECT_TRUE(watcher->items().empty());
+    EXPECT_TRUE(items_once_the_program_caught_up(*host_conn_).empty());
 }
 
 // A run that ends with a cold-wallet outflow: the desktop shows an urgent notification whose body

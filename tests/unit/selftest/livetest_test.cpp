@@ -68,6 +68,10 @@ TEST(Livetest, WithoutNetworkEveryItemFails) {
     EXPECT_EQ(run.count_prefix("[X ] 交易明細 "), 9u);
     EXPECT_EQ(run.count_prefix("[X ] 交易明細 萊特幣 3"), 0u);  // the "3…" Litecoin pair has no transaction item
     EXPECT_EQ(run.count_prefix("[OK]"), 0u);
+    // The whole-program run's expectations are worked out the same way.
+    const selftest::LivetestTally tally = selftest::livetest_tally_without_network();
+    EXPECT_EQ(tally.failed, run.failed);
+    EXPECT_EQ(tally.x_lines, run.count_prefix("[X ]"));
     // Pauses: 0.4 s after each balance, 1.5 s after TRON's transactions, 0.5 s after the others'.
     std::size_t p400 = 0, p500 = 0, p1500 = 0;
     for (auto d : run.sleeps) {
@@ -122,6 +126,18 @@ TEST(Livetest, MissingBitoProPairsCountOnce) {
     EXPECT_EQ(run.failed, 5u) << run.text();
     EXPECT_TRUE(run.has("[OK] ETH／BTC 24h +1.00%"));
     EXPECT_TRUE(run.has("[OK] ETH／BTC = 2（BitoPro）"));
+}
+
+TEST(Livetest, MissingPairsAreNamedInTheirOrder) {
+    json data = json::array({{{"pair", "eth_btc"}, {"lastPrice", "0.03"}}});
+    netsim::Server net({netsim::fixtures("live")},
+                       json::array({{{"host", "api.bitopro.com"}, {"path", "/v3/tickers"}, {"body", {{"data", data}}}}}));
+    ASSERT_TRUE(net.ok()) << net.error();
+    LiveRun run = run_livetest();
+    EXPECT_EQ(run.lines[0],
+              R"([X ] BitoPro 報價 1 組，缺 ["btc_twd", "eth_twd", "usdt_twd", "usdc_twd", "bnb_twd", "pol_twd", )"
+              R"("trx_twd", "ltc_twd", "doge_twd", "xrp_twd", "ape_twd", "bito_twd", "shib_twd", "ton_twd", "xaut_twd"])")
+        << run.text();
 }
 
 TEST(Livetest, PlainNumbers) {

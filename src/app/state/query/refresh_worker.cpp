@@ -92,7 +92,8 @@ void scan_pair(const RefreshJob& job, const store::AddressEntry& entry, chains::
     } else {
         txs = &std::get<txscan::Ok>(result).txs;
     }
-    auto events = engine::detect_suspicious_txs(entry, chain, *txs, state, first_scan, job.own_entries);
+    auto events = engine::detect_suspicious_txs(entry, chain, *txs, state, first_scan, job.own_entries,
+                                                job.services.now_unix());
     for (auto& ev : events) out.events.push_back(std::move(ev));
     state.done.insert(done_key);
 }

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "chains/address.h"
+#include "store/settings.h"
 
 namespace app {
 
 bool watch_groups_due(bool force, std::int64_t watch_last, std::uint32_t watch_minutes, std::int64_t now) {
     if (force || watch_last <= 0) return true;
-    const std::int64_t interval = static_cast<std::int64_t>(std::max<std::uint32_t>(watch_minutes, 5)) * 60;
+    const std::int64_t interval = static_cast<std::int64_t>(std::max(watch_minutes, store::MINUTES_MIN)) * 60;
     // watch_last > 0 and now >= 0 here, so the difference cannot overflow.
     return now - watch_last >= interval;
 }

@@ -19,8 +19,8 @@ struct ScanTask {
 };
 
 // Watch groups are due on a forced run, when they were never queried (watch_last 0 or below), or
-// once max(watch_minutes, 5) minutes have passed since the last watch query. `now` and
-// `watch_last` are Unix seconds.
+// once max(watch_minutes, store::MINUTES_MIN) minutes have passed since the last watch query.
+// `now` and `watch_last` are Unix seconds.
 bool watch_groups_due(bool force, std::int64_t watch_last, std::uint32_t watch_minutes, std::int64_t now);
 
 // One task per chain an entry's address is valid on, entries in list order; entries whose

@@ -19,6 +19,9 @@ WorkerServices real_worker_services() {
     s.write_tx_seen = [](const nlohmann::json& value) { return store::write_json("txseen.json", value); };
     s.sleep = [](std::chrono::steady_clock::duration d) { std::this_thread::sleep_for(d); };
     s.now = [] { return std::chrono::steady_clock::now(); };
+    s.now_unix = [] {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
     return s;
 }
 

@@ -1,5 +1,5 @@
 // Everything the worker threads reach outside themselves: the network fetchers, the scan memory
-// file, sleeping and the monotonic clock. The real ones are the default; tests replace single
+// file, sleeping, the monotonic clock and the wall clock. The real ones are the default; tests replace single
 // members (a clock that jumps instead of sleeping, a fetcher that throws).
 #pragma once
 
@@ -33,9 +33,12 @@ struct WorkerServices {
     std::function<store::WriteResult(const nlohmann::json&)> write_tx_seen;
     std::function<void(std::chrono::steady_clock::duration)> sleep;
     std::function<std::chrono::steady_clock::time_point()> now;
+    // Unix seconds: the time of a suspicious transaction that came without one.
+    std::function<std::int64_t()> now_unix;
 };
 
-// The network, the data folder, std::this_thread::sleep_for and std::chrono::steady_clock.
+// The network, the data folder, std::this_thread::sleep_for, std::chrono::steady_clock and
+// std::chrono::system_clock.
 WorkerServices real_worker_services();
 
 }  // namespace app
