@@ -10,11 +10,21 @@ CHECK = pathlib.Path(__file__).with_name("layering_test.py")
 CLEAN = {
     "src/base/utf8.h": "",
     "src/chains/chain.h": '#include "base/utf8.h"\n',
-    "src/app/draw/fonts.h": '#include "chains/chain.h"\n',
-    "src/app/widgets/text.h": '#include "app/draw/fonts.h"\n',
-    "src/app/views/top_bar.h": '#include "app/widgets/text.h"\n',
+    "src/app/state/app.h": '#include "chains/chain.h"\n#include <string>\n',
+    "src/selftest/checks.h": '#include "app/state/app.h"\n',
+    "src/platform/fonts.h": '#include "base/utf8.h"\n',
+    "shared/zq_theme/palette.h": "",
+    "shared/zq_theme/apply.h": '#include "zq_theme/palette.h"\n#include "platform/fonts.h"\n',
+    "src/notify/notify.h": '#include "platform/fonts.h"\n',
+    "src/app/draw/fonts.h": '#include "chains/chain.h"\n#include "zq_theme/apply.h"\n',
+    "src/app/widgets/text.h": '#include "../draw/fonts.h"\n',
+    "src/app/views/top_bar.h": '#include <app/widgets/text.h>\n',
     "src/mobile/top_bar.h": '#include "app/views/top_bar.h"\n',
-    "src/app/shell/frame.cpp": '#include "mobile/top_bar.h"\n#include <imgui.h>\n',
+    "src/app/shell/host.h": '#include "mobile/top_bar.h"\n#include "notify/notify.h"\n',
+    "src/app/shell/frame.cpp": '#include "host.h"\n#include <imgui.h>\n',
+    "src/cli/run.cpp": '#include "app/shell/host.h"\n#include "selftest/checks.h"\n',
+    "src/main.cpp": '#include "cli/run.h"\n',
+    "src/cli/run.h": "",
 }
 CASES = [
     ("clean tree", {}, 0),
@@ -26,6 +36,18 @@ CASES = [
     ("two core folders include each other", {"src/base/utf8.cpp": '#include "chains/chain.h"\n'}, 1),
     ("loop of three folders", {"src/net/http.h": '#include "store/a.h"\n', "src/store/a.h": '#include "txscan/b.h"\n',
                                "src/txscan/b.h": '#include "net/http.h"\n'}, 1),
+    # Upward includes however they are spelled, and from every kind of source file.
+    ("relative path up to the shell", {"src/app/widgets/links.cpp": '#include "../shell/host.h"\n'}, 1),
+    ("include path through ..", {"src/app/views/card.cpp": '#include "app/widgets/../shell/host.h"\n'}, 1),
+    ("angle brackets to the shell", {"src/app/widgets/links.cpp": "#include <app/shell/host.h>\n"}, 1),
+    ("angle brackets from a view to the phone", {"src/app/views/card.cpp": "#include <mobile/top_bar.h>\n"}, 1),
+    ("angle brackets from the core to a view", {"src/app/state/cards.h": "#include <app/views/top_bar.h>\n"}, 1),
+    ("an .inl file includes a view", {"src/app/state/cards.inl": '#include "app/views/top_bar.h"\n'}, 1),
+    ("self-test includes a view", {"src/selftest/run.cpp": '#include "app/views/top_bar.h"\n'}, 1),
+    ("platform includes the theme's toolkit side", {"src/platform/tray.cpp": '#include "zq_theme/apply.h"\n'}, 1),
+    ("drawing includes the self-tests", {"src/app/draw/text.cpp": '#include "selftest/checks.h"\n'}, 1),
+    ("a folder with no level", {"src/extra/x.cpp": '#include "base/utf8.h"\n'}, 1),
+    ("an include of ours that names no file", {"src/app/widgets/links.cpp": '#include "app/shell/gone.h"\n'}, 1),
 ]
 
 failed = 0
