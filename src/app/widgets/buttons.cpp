@@ -27,16 +27,17 @@ ImVec2 fitted_size(const std::string& shown, const ButtonLook& look) {
                   std::max(label.y + 2 * pad_y, look.min_size.y));
 }
 
-// The menu of the button drawn last goes below it; where the screen has no room for it there
-// (a list measured in its first, unseen frame), above it; where there is no room either way,
-// against the screen's bottom, scrolling when it is taller than the screen. Kept inside the
-// screen's width too.
+// The menu of the button drawn last goes below it; where the screen has no room for it there,
+// above it; where there is no room either way, against the screen's bottom, scrolling when it is
+// taller than the screen. Kept inside the screen's width too. The menu is placed by the size its
+// content measured when it was last drawn (in its first, unseen frame when it has just opened),
+// which is the size it takes in this frame; its size when it last showed may be another.
 void place_menu_by_button(ImGuiID popup_id) {
     char name[32];
     ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", popup_id);
-    const ImGuiWindow* list = ImGui::FindWindowByName(name);
-    const ImVec2 size = list ? list->Size : ImVec2(0, 0);
+    ImGuiWindow* list = ImGui::FindWindowByName(name);
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const ImVec2 size = list ? ImMin(ImGui::CalcWindowNextAutoFitSize(list), screen) : ImVec2(0, 0);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     ImVec2 at(std::max(std::min(min.x, screen.x - size.x), 0.0f), max.y);
     ImVec2 pivot(0, 0);
@@ -85,6 +86,12 @@ ImVec2 button_size(std::string_view text, const ButtonLook& look) {
     std::string shown = ui_text(text);
     TextScope scope(look.text);
     return fitted_size(shown, look);
+}
+
+ImVec2 widest_button_size(std::span<const std::string> texts, const ButtonLook& look) {
+    ImVec2 widest = look.min_size;
+    for (const std::string& text : texts) widest = ImMax(widest, button_size(text, look));
+    return widest;
 }
 
 bool wide_button(std::string_view text, float height, float text_size, bool enabled) {
