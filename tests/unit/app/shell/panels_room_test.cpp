@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/shell/frame.h"
+#include "app/state/card_model.h"
+#include "app/state/group_rows.h"
 #include "app/state/launch_options.h"
 #include "app/state/user_actions.h"
 #include "app/views/change_log.h"
@@ -109,8 +111,8 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
     };
     // The tall windows show every group and card at once (what lies below the window is not built).
     const std::vector<Case> cases = {
-        {900, 560, 330},   {900, 9000, 240},  {900, 9000, 330},  {900, 9000, 560},
-        {1240, 860, 330},  {1240, 9000, 240}, {1240, 9000, 330}, {1240, 9000, 560},
+        {900, 560, 330},  {900, 9000, 240},  {900, 9000, 330},  {900, 9000, 560},
+        {1240, 860, 330}, {1240, 9000, 240}, {1240, 9000, 330}, {1240, 9000, 560},
     };
     Layout layout(false);
     for (const Case& c : cases) {
@@ -123,14 +125,43 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
         ImGuiWindow* list = window_named(h, "##group_list");
         ASSERT_NE(list, nullptr) << where;
         // Inside the group headers' and the cards' frames (8 and 12 points of margin).
-        expect_room(h, *list, list->WorkRect.Max.x - 8, where);
-        if (c.height > 1000) {
-            EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
-            EXPECT_TRUE(h.shows("最近變動 +0.00000546　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
-            EXPECT_TRUE(h.shows("👁 交易所熱錢包觀察名單（日本・한국・עברית）大額進出時通知我與家人一起確認再。")) << where;
-            EXPECT_TRUE(h.shows("家族信託專用冷錢包：每季由會計師與兩位家人共同核對餘額，異動時立即通知所有受益人與委任律師辦理。"))
-                << where;
+        const float left = list->WorkRect.Min.x + 8, right = list->WorkRect.Max.x - 8;
+        expect_room(h, *list, right, where);
+        EXPECT_GE(list->WorkRect.Max.x - list->WorkRect.Min.x, 400) << where << ": the list keeps its room";
+        if (c.height < 1000) continue;
+        EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
+        EXPECT_TRUE(h.shows("最近變動 +0.00000546　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
+        EXPECT_TRUE(h.shows("👁 交易所熱錢包觀察名單（日本・한국・עברית）大額進出時通知我與家人一起確認再。")) << where;
+        EXPECT_TRUE(h.shows("家族信託專用冷錢包：每季由會計師與兩位家人共同核對餘額，異動時立即通知所有受益人與委任律師辦理。"))
+            << where;
+        // Every group's total, every card's value, each watch group's threshold and every "複製"
+        // is drawn whole inside its frame, none past either edge.
+        auto whole = [&](const DrawnItem& item) {
+            EXPECT_TRUE(item.visible) << where << ": \"" << item.label << "\"";
+            EXPECT_GE(item.x0, left - 0.5f) << where << ": \"" << item.label << "\" is cut on the left";
+            EXPECT_LE(item.x1, right + 0.5f) << where << ": \"" << item.label << "\" is cut on the right";
+        };
+        const app::LatestEvents latest = app::latest_event_by_key(a->events);
+        std::vector<std::string> wanted;
+        int watch_groups = 0;
+        for (const app::GroupRow& row : app::group_rows(*a)) {
+            wanted.push_back(*app::group_total_text(*a, row));
+            watch_groups += row.watch;
+            for (std::size_t i : row.indices) wanted.push_back(*app::card_model(*a, a->addresses[i], latest).value);
         }
+        for (const std::string& text : wanted) EXPECT_TRUE(h.shows(text)) << where << ": " << text;
+        int copies = 0, thresholds = 0, fields = 0;
+        for (const DrawnItem& item : h.items()) {
+            if (item.x0 < list->Pos.x - 300 || item.x0 > list->Pos.x + list->Size.x) continue;  // another panel's
+            const bool copy = item.label == "複製", threshold = item.label == "大額門檻", field = item.id == "##big";
+            copies += copy;
+            thresholds += threshold;
+            fields += field;
+            if (copy || threshold || field || item.label.starts_with("NT$")) whole(item);
+        }
+        EXPECT_EQ(copies, static_cast<int>(a->addresses.size())) << where;
+        EXPECT_EQ(thresholds, watch_groups) << where;
+        EXPECT_EQ(fields, watch_groups) << where;
     }
 }
 
