@@ -17,6 +17,7 @@
 #include "app/state/launch_options.h"
 #include "app/state/user_actions.h"
 #include "app/views/change_log.h"
+#include "base/utf8.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
@@ -176,6 +177,48 @@ TEST(PanelsRoom, PhoneGroupHeadersStayInsideTheirFrames) {
         ImGuiWindow* list = window_named(h, "##address_list");
         ASSERT_NE(list, nullptr) << where;
         expect_room(h, *list, list->WorkRect.Max.x - 8, where);
+    }
+}
+
+// Both alarm cards with three suspicious events, each with a 48-character note: the top area
+// takes about half the window, the cards' lines scroll inside them, and the list, the right
+// panel, the bottom bar and both acknowledge buttons show.
+TEST(PanelsRoom, AlarmCardsLeaveTheWindowItsRoom) {
+    Layout layout(false);
+    for (ImVec2 size : {ImVec2(900, 560), ImVec2(1240, 860)}) {
+        const std::string where = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
+        viewtest::ViewHarness h(viewtest::Screen{size.x, size.y, false});
+        auto a = busy_app();
+        ASSERT_TRUE(a->settings.cold_alert && a->settings.dust_alert);
+        for (int i = 0; i < 3; ++i) {
+            store::ChangeEvent e = a->events.back();
+            e.time = "2026-12-13 0" + std::to_string(i) + ":00";
+            e.kind = "poison";
+            e.note = "對方地址跟你常用的地址頭尾一樣但中間不同（仿冒地址），請從自己錢包的收款頁複製，別從紀錄裡複製。";
+            ASSERT_EQ(base::utf8_length(e.note), 48u);
+            a->events.push_back(e);
+        }
+        draw_panels(h, *a, false);
+        h.settle();
+        ImGui::SetCurrentContext(h.context());
+        ImGuiWindow* top = ImGui::FindWindowByName("##top_panel");
+        ImGuiWindow* bottom = ImGui::FindWindowByName("##bottom_panel");
+        ImGuiWindow* right = ImGui::FindWindowByName("##right_panel");
+        ImGuiWindow* list = window_named(h, "##group_list");
+        ASSERT_TRUE(top && bottom && right && list) << where;
+        EXPECT_LE(top->Size.y, size.y * 0.55f) << where << ": the top area takes about half the window";
+        EXPECT_GE(bottom->Pos.y, list->Pos.y + 150) << where;
+        EXPECT_NEAR(bottom->Pos.y + bottom->Size.y, size.y, 0.5f) << where << ": the bottom bar shows whole";
+        EXPECT_GE(list->InnerClipRect.GetHeight(), 150) << where << ": the list shows";
+        EXPECT_GE(right->Size.y, 150) << where << ": the right panel shows";
+        for (const char* button : {"知道了（停止警報）", "知道了", "匯出地址清單…"}) {
+            const DrawnItem* item = h.find(button);
+            ASSERT_NE(item, nullptr) << where << ": " << button;
+            EXPECT_TRUE(item->visible) << where << ": " << button;
+            EXPECT_LE(item->y1, size.y) << where << ": " << button;
+        }
+        // The newest event and its note are the first lines of the suspicious card.
+        EXPECT_TRUE(h.shows("　　" + a->events.back().note)) << where;
     }
 }
 
