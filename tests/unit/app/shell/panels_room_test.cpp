@@ -129,6 +129,13 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
         const float left = list->WorkRect.Min.x + 8, right = list->WorkRect.Max.x - 8;
         expect_room(h, *list, right, where);
         EXPECT_GE(list->WorkRect.Max.x - list->WorkRect.Min.x, 400) << where << ": the list keeps its room";
+        // The panel stops where the list would get narrower, and the width the user chose is kept
+        // for a wider window.
+        ImGui::SetCurrentContext(h.context());
+        const ImGuiWindow* panel = ImGui::FindWindowByName("##right_panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FLOAT_EQ(panel->Size.x, std::min(c.panel, c.width - 520)) << where;
+        EXPECT_FLOAT_EQ(a->right_panel_width, c.panel) << where;
         if (c.height < 1000) continue;
         EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
         EXPECT_TRUE(h.shows("最近變動 +0.00000546　2026-12-12 03:10　⚠ 疑似粉塵")) << where;

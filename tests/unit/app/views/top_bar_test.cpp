@@ -49,6 +49,33 @@ TEST(TopBar, QueryClickQueuesAForcedRunThenShowsProgress) {
     EXPECT_FALSE(h.find("🔄 立即查詢")->enabled);
 }
 
+// The query button keeps one width before, during and after a run, so the controls after it
+// stay put.
+TEST(TopBar, TheQueryButtonKeepsOneWidth) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();  // three addresses: five tasks
+    for (int i = 0; i < 2; ++i) app->addresses.push_back(app->addresses[1]);
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    h.frame();
+    auto place = [&h](const char* button) {
+        const ui::DrawnItem* b = h.find(button);
+        const ui::DrawnItem* next = h.find("自動每");
+        return b && next ? std::vector<float>{b->x0, b->x1, next->x0} : std::vector<float>{};
+    };
+    const std::vector<float> idle = place("🔄 立即查詢");
+    ASSERT_EQ(idle.size(), 3u);
+    for (auto [done, total] : {std::pair{1, 11}, std::pair{8, 11}, std::pair{11, 11}}) {
+        qr_test::fake_run_in_flight(*app, done, total);
+        h.frame();
+        const std::string text = "查詢中 " + std::to_string(done) + "/" + std::to_string(total) + "…";
+        EXPECT_EQ(place(text.c_str()), idle) << text;
+    }
+    app->query_receiver.reset();
+    h.frame();
+    EXPECT_EQ(place("🔄 立即查詢"), idle);
+}
+
 TEST(TopBar, ButtonsQueueTheirActions) {
     ViewHarness h;
     auto app = viewtest::fixture_app();
