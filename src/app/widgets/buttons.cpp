@@ -18,10 +18,25 @@ ImVec4 toward(ImVec4 c, float target, float amount) {
     return ImVec4(mix(c.x), mix(c.y), mix(c.z), c.w);
 }
 
-// Size of a button with this (already mapped) text, drawn in the current text style.
-ImVec2 fitted_size(const std::string& shown, const ButtonLook& look) {
+// The widest a button may be: a window as wide as the screen, less its margins. A text wider
+// than that (a long group name in a menu on the phone) goes on several lines.
+float widest_button() {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    return ImGui::GetIO().DisplaySize.x - 2 * (s.DisplaySafeAreaPadding.x + s.WindowPadding.x);
+}
+
+// Whether the button's text goes on several lines, and the width it then wraps at.
+std::optional<float> wrap_width(const std::string& shown) {
+    const float pad = ImGui::GetStyle().FramePadding.x, room = widest_button();
+    if (room <= 2 * pad || ImGui::CalcTextSize(shown.c_str(), nullptr, true).x + 2 * pad <= room) return std::nullopt;
+    return room - 2 * pad;
+}
+
+// Size of a button with this text (`shown` is it mapped), drawn in the current text style.
+ImVec2 fitted_size(std::string_view text, const std::string& shown, const ButtonLook& look) {
     const ImGuiStyle& s = ImGui::GetStyle();
     ImVec2 label = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
+    if (std::optional<float> wrap = wrap_width(shown)) label = ImVec2(*wrap, wrapped_height(*wrap, text, look.text));
     float pad_y = look.small ? 0.0f : s.FramePadding.y;
     return ImVec2(std::max(label.x + 2 * s.FramePadding.x, look.min_size.x),
                   std::max(label.y + 2 * pad_y, look.min_size.y));
@@ -70,13 +85,27 @@ bool button(std::string_view text, const ButtonLook& look) {
     {
         TextScope scope(look.text, look.ink);
         need_glyphs(text);
-        ImVec2 size = fitted_size(shown, look);
-        if (look.small) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
-        clicked = ImGui::ButtonEx(shown.c_str(), size, look.small ? ImGuiButtonFlags_AlignTextBaseLine : 0);
+        ImVec2 size = fitted_size(text, shown, look);
+        const std::optional<float> wrap = wrap_width(shown);
+        const ImVec2 pad(ImGui::GetStyle().FramePadding.x, look.small ? 0.0f : ImGui::GetStyle().FramePadding.y);
+        if (look.small) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad.x, 0));
+        // A text on several lines is drawn over a button without a text of its own.
+        clicked = ImGui::ButtonEx((wrap ? "##" + shown : shown).c_str(), size,
+                                  look.small ? ImGuiButtonFlags_AlignTextBaseLine : 0);
         if (look.small) ImGui::PopStyleVar();
+        record_item(ItemKind::Button, text);
+        if (wrap) {
+            // The button stays the last item, for its hover text and its caller.
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            const ImGuiLastItemData button = g.LastItemData;
+            const ImVec2 after = ImGui::GetCursorScreenPos();
+            ImGui::SetCursorScreenPos(ImVec2(button.Rect.Min.x + pad.x, button.Rect.Min.y + pad.y));
+            wrapped_at(*wrap, text, look.text, look.ink);
+            ImGui::SetCursorScreenPos(after);
+            g.LastItemData = button;
+        }
     }
     ImGui::PopStyleColor(colors);
-    record_item(ItemKind::Button, text);
     if (!look.hover.empty()) hover_text(look.hover);
     if (!look.enabled) ImGui::EndDisabled();
     return clicked;
@@ -85,7 +114,7 @@ bool button(std::string_view text, const ButtonLook& look) {
 ImVec2 button_size(std::string_view text, const ButtonLook& look) {
     std::string shown = ui_text(text);
     TextScope scope(look.text);
-    return fitted_size(shown, look);
+    return fitted_size(text, shown, look);
 }
 
 ImVec2 widest_button_size(std::span<const std::string> texts, const ButtonLook& look) {

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,7 @@
 #include "app/widgets/item_log.h"
 #include "chains/chain.h"
 #include "store/records.h"
+#include "support/draw_picture.h"
 #include "support/window_driver.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +144,15 @@ std::pair<int, int> centre(const DrawnItem& item) {
     return {static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2)};
 }
 
+// A window size, in the desktop or the phone layout.
+struct Size {
+    int width, height;
+    bool phone;
+    std::string name() const {
+        return std::string(phone ? "phone" : "desktop") + "_" + std::to_string(width) + "x" + std::to_string(height);
+    }
+};
+
 class SettledFrames : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -189,13 +200,12 @@ protected:
     }
 
     // Runs `script` beside the window showing the folder of `options` at the given size.
-    void run(int width, int height, bool phone, const app::LaunchOptions& options,
-             const std::function<void(wintest::WindowDriver&)>& script) {
-        app::set_phone_layout(phone);
+    void run(const Size& size, const app::LaunchOptions& options, const std::function<void(wintest::WindowDriver&)>& script) {
+        app::set_phone_layout(size.phone);
         app::WindowSettings ws;
         ws.title = "settle test";
-        ws.width = width;
-        ws.height = height;
+        ws.width = size.width;
+        ws.height = size.height;
         ws.min_width = ws.min_height = 100;
         wintest::WindowDriver driver;
         auto result = driver.run(
@@ -215,6 +225,19 @@ protected:
         return d.quiet(*hovered, until);
     }
 
+    // With AMBERVANE_VIEW_PICTURES set, the picture of the last frame shown (while pictures are
+    // taken) is left there for a person to look at, named after the situation, the size and the
+    // theme (ZQ_THEME).
+    void keep(const std::string& situation, const Size& size) {
+        const auto folder = viewtest::picture_folder();
+        if (!folder) return;
+        std::lock_guard lock(seen.mutex);
+        const char* theme = std::getenv("ZQ_THEME");
+        fs::create_directories(*folder);
+        viewtest::write_picture_png({seen.picture.width, seen.picture.height, seen.picture.pixels},
+                                    *folder / (situation + "_" + size.name() + "_theme" + (theme ? theme : "3") + ".png"));
+    }
+
     Seen seen;
     const fs::path home_ = fs::temp_directory_path() / ("settle_test_home_" + std::to_string(::getpid()));
 };
@@ -224,53 +247,54 @@ protected:
 // A tap on each alarm card's acknowledge button, then no further event: the picture the window
 // rests on is the one any later frame draws, with no band left where the card was.
 TEST_F(SettledFrames, AcknowledgingAnAlarmCardLeavesASettledPicture) {
-    std::vector<std::size_t> changed;
-    std::vector<bool> gone;
-    run(900, 560, false, busy_data(), [&](wintest::WindowDriver& d) {
-        auto rest = d.quiet();
-        for (const auto& [button, alarm] : {std::pair{"知道了（停止警報）", &seen.cold_alert},
-                                            std::pair{"知道了", &seen.dust_alert}}) {
-            std::optional<DrawnItem> item = rest ? seen.find(button) : std::nullopt;
-            if (!item) return;
+    for (const Size size : {Size{900, 560, false}, Size{1240, 860, false}, Size{360, 740, true}}) {
+        SCOPED_TRACE(size.name());
+        std::vector<std::size_t> changed;
+        std::vector<bool> gone;
+        run(size, busy_data(), [&](wintest::WindowDriver& d) {
             seen.pictures = true;
-            rest = tap(d, *rest, *item, [alarm] { return !alarm->load(); });
-            if (!rest) return;
-            app::RgbaImage settled;
-            {
+            auto rest = d.quiet();
+            keep("alarm_cards", size);
+            for (const auto& [button, alarm, name] :
+                 {std::tuple{"知道了（停止警報）", &seen.cold_alert, "after_cold_card"},
+                  std::tuple{"知道了", &seen.dust_alert, "after_both_cards"}}) {
+                std::optional<DrawnItem> item = rest ? seen.find(button) : std::nullopt;
+                if (!item) return;
+                rest = tap(d, *rest, *item, [alarm] { return !alarm->load(); });
+                if (!rest) return;
+                app::RgbaImage settled;
+                {
+                    std::lock_guard lock(seen.mutex);
+                    settled = seen.picture;
+                }
+                keep(name, size);
+                d.wake();
+                rest = d.quiet(*rest);
+                if (!rest) return;
                 std::lock_guard lock(seen.mutex);
-                settled = seen.picture;
+                changed.push_back(differing_pixels(settled, seen.picture));
+                gone.push_back(!alarm->load());
             }
-            d.wake();
-            rest = d.quiet(*rest);
-            if (!rest) return;
-            std::lock_guard lock(seen.mutex);
-            changed.push_back(differing_pixels(settled, seen.picture));
-            gone.push_back(!alarm->load());
-            seen.pictures = false;
-        }
-    });
-    ASSERT_EQ(changed.size(), 2u) << "a tap was not handled, or the window never rested";
-    EXPECT_EQ(changed[0], 0u) << "the cold-wallet card left the window unsettled";
-    EXPECT_EQ(changed[1], 0u) << "the suspicious-transaction card left the window unsettled";
-    EXPECT_EQ(gone, (std::vector<bool>{true, true}));
+        });
+        ASSERT_EQ(changed.size(), 2u) << "a tap was not handled, or the window never rested";
+        EXPECT_EQ(changed[0], 0u) << "the cold-wallet card left the window unsettled";
+        EXPECT_EQ(changed[1], 0u) << "the suspicious-transaction card left the window unsettled";
+        EXPECT_EQ(gone, (std::vector<bool>{true, true}));
+    }
 }
 
 // "移到…" on the lowest card in view, where its menu has no room below it: the menu the window
 // rests on stands inside the window, at the default and the smallest desktop size and on the
 // phone.
 TEST_F(SettledFrames, MoveMenuOfTheLowestCardOpensInsideTheWindow) {
-    struct Case {
-        int width, height;
-        bool phone;
-    };
     constexpr float MENU_ROOM = 150;  // the menu lists six groups: taller than this
-    for (const Case c : {Case{1240, 860, false}, Case{900, 560, false}, Case{360, 740, true}}) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    for (const Size size : {Size{1240, 860, false}, Size{900, 560, false}, Size{360, 740, true}}) {
+        SCOPED_TRACE(size.name());
         std::vector<Rect> menus;
         Rect screen;
         bool tapped = false;
-        run(c.width, c.height, c.phone, busy_data({{"cold_alert", false}, {"dust_alert", false}}),
-            [&](wintest::WindowDriver& d) {
+        run(size, busy_data({{"cold_alert", false}, {"dust_alert", false}}), [&](wintest::WindowDriver& d) {
+                seen.pictures = viewtest::picture_folder().has_value();
                 auto rest = d.quiet();
                 std::optional<DrawnItem> button = rest ? seen.find("移到…") : std::nullopt;
                 if (!button) return;
@@ -302,6 +326,7 @@ TEST_F(SettledFrames, MoveMenuOfTheLowestCardOpensInsideTheWindow) {
                 rest = tap(d, *rest, *lowest, open);
                 if (!rest) return;
                 tapped = true;
+                keep("move_menu_of_the_lowest_card", size);
                 std::lock_guard lock(seen.mutex);
                 menus = seen.menus;
                 screen = seen.screen;
@@ -319,8 +344,10 @@ TEST_F(SettledFrames, MoveMenuOfTheLowestCardOpensInsideTheWindow) {
 TEST_F(SettledFrames, NewGroupAfterARunShowsItsNameField) {
     std::optional<DrawnItem> field;
     Rect list;
-    run(900, 560, false, busy_data({{"cold_alert", false}, {"dust_alert", false}}, Balances::AllZero),
+    const Size size{900, 560, false};
+    run(size, busy_data({{"cold_alert", false}, {"dust_alert", false}}, Balances::AllZero),
         [&](wintest::WindowDriver& d) {
+        seen.pictures = viewtest::picture_folder().has_value();
         auto rest = d.quiet();
         if (!rest) return;
         seen.run = true;
@@ -334,6 +361,7 @@ TEST_F(SettledFrames, NewGroupAfterARunShowsItsNameField) {
                                [](const DrawnItem& i) { return i.id == "##group_name"; });
         });
         if (!rest) return;
+        keep("new_group_after_a_run", size);
         std::lock_guard lock(seen.mutex);
         for (const DrawnItem& item : seen.items)
             if (item.id == "##group_name") field = item;
@@ -350,7 +378,7 @@ TEST_F(SettledFrames, NewGroupAfterARunShowsItsNameField) {
 TEST_F(SettledFrames, AnIdleWindowDrawsNoFrames) {
     std::optional<std::uint64_t> rested;
     std::uint64_t later = 0;
-    run(900, 560, false, busy_data({{"cold_alert", false}, {"dust_alert", false}}), [&](wintest::WindowDriver& d) {
+    run(Size{900, 560, false}, busy_data({{"cold_alert", false}, {"dust_alert", false}}), [&](wintest::WindowDriver& d) {
         rested = d.quiet();
         if (!rested) return;
         std::this_thread::sleep_for(std::chrono::seconds(3));
