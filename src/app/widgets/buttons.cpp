@@ -119,7 +119,14 @@ ImVec2 button_size(std::string_view text, const ButtonLook& look) {
 
 ImVec2 widest_button_size(std::span<const std::string> texts, const ButtonLook& look) {
     ImVec2 widest = look.min_size;
-    for (const std::string& text : texts) widest = ImMax(widest, button_size(text, look));
+    for (const std::string& text : texts) {
+        // Texts measured but not drawn need their glyphs too, or they measure short.
+        {
+            TextScope scope(look.text);
+            need_glyphs(text);
+        }
+        widest = ImMax(widest, button_size(text, look));
+    }
     return widest;
 }
 

@@ -9,6 +9,7 @@
 #include "app/views/top_bar.h"
 #include "app/widgets/widgets.h"
 #include "base/channel.h"
+#include "support/draw_picture.h"
 #include "support/view_harness.h"
 #include "unit/app/state/helpers.h"
 
@@ -64,12 +65,14 @@ TEST(TopBar, TheQueryButtonKeepsOneWidth) {
         return b && next ? std::vector<float>{b->x0, b->x1, next->x0} : std::vector<float>{};
     };
     const std::vector<float> idle = place("🔄 立即查詢");
+    viewtest::keep_picture("top_bar_query_idle.png");
     ASSERT_EQ(idle.size(), 3u);
     for (auto [done, total] : {std::pair{1, 11}, std::pair{8, 11}, std::pair{11, 11}}) {
         qr_test::fake_run_in_flight(*app, done, total);
         h.frame();
         const std::string text = "查詢中 " + std::to_string(done) + "/" + std::to_string(total) + "…";
         EXPECT_EQ(place(text.c_str()), idle) << text;
+        viewtest::keep_picture("top_bar_query_" + std::to_string(done) + ".png");
     }
     app->query_receiver.reset();
     h.frame();
