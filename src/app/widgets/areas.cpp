@@ -34,7 +34,7 @@ float fitted_scroll_area(std::string_view id, float max_height, const std::funct
         storage->SetFloat(key, area->DC.CursorMaxPos.y - area->DC.CursorStartPos.y);
     }
     ImGui::EndChild();
-    return height;
+    return ImGui::GetItemRectSize().y;
 }
 
 std::optional<float> fitted_content_height(std::string_view id) {
@@ -54,12 +54,13 @@ std::vector<float> shared_heights(float room, std::span<const float> wants, floa
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wants[a] < wants[b]; });
         float left = room;
         for (std::size_t k = 0; k < order.size(); ++k) {
-            const float share = left / static_cast<float>(order.size() - k);
+            // Whole points: a scroll area's height is, and a fraction would come back changed.
+            const float share = std::floor(left / static_cast<float>(order.size() - k));
             out[order[k]] = std::min(wants[order[k]], share);
             left -= out[order[k]];
         }
     }
-    for (float& h : out) h = std::max(h, least);
+    for (float& h : out) h = std::max(h, std::floor(least));
     return out;
 }
 

@@ -123,6 +123,7 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
         auto a = busy_app();
         a->right_panel_width = c.panel;
         draw_panels(h, *a, false);
+        EXPECT_LT(h.settle(), 24) << where << ": the layout settles";
         ImGuiWindow* list = window_named(h, "##group_list");
         ASSERT_NE(list, nullptr) << where;
         // Inside the group headers' and the cards' frames (8 and 12 points of margin).
@@ -206,7 +207,7 @@ TEST(PanelsRoom, AlarmCardsLeaveTheWindowItsRoom) {
             a->events.push_back(e);
         }
         draw_panels(h, *a, false);
-        h.settle();
+        EXPECT_LT(h.settle(), 24) << where << ": the layout settles";
         ImGui::SetCurrentContext(h.context());
         ImGuiWindow* top = ImGui::FindWindowByName("##top_panel");
         ImGuiWindow* bottom = ImGui::FindWindowByName("##bottom_panel");

@@ -251,10 +251,16 @@ TEST_F(SettledFrames, AcknowledgingAnAlarmCardLeavesASettledPicture) {
         SCOPED_TRACE(size.name());
         std::vector<std::size_t> changed;
         std::vector<bool> gone;
+        std::uint64_t woken_frames = 0;
         run(size, busy_data(), [&](wintest::WindowDriver& d) {
             seen.pictures = true;
             auto rest = d.quiet();
             keep("alarm_cards", size);
+            // Settled: a wake-up brings its frame and little more.
+            const std::uint64_t before = rest.value_or(0);
+            d.wake();
+            rest = rest ? d.quiet(*rest) : std::nullopt;
+            woken_frames = rest.value_or(before) - before;
             for (const auto& [button, alarm, name] :
                  {std::tuple{"知道了（停止警報）", &seen.cold_alert, "after_cold_card"},
                   std::tuple{"知道了", &seen.dust_alert, "after_both_cards"}}) {
@@ -276,6 +282,8 @@ TEST_F(SettledFrames, AcknowledgingAnAlarmCardLeavesASettledPicture) {
                 gone.push_back(!alarm->load());
             }
         });
+        EXPECT_GE(woken_frames, 1u);
+        EXPECT_LE(woken_frames, 3u) << "the first screen had not settled";
         ASSERT_EQ(changed.size(), 2u) << "a tap was not handled, or the window never rested";
         EXPECT_EQ(changed[0], 0u) << "the cold-wallet card left the window unsettled";
         EXPECT_EQ(changed[1], 0u) << "the suspicious-transaction card left the window unsettled";
