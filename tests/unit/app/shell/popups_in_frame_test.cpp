@@ -107,7 +107,7 @@ protected:
                     h.bare_frame([&] { app::frame_ui(*a, gui); });
                     for (int i = 0; i < 3; ++i) h.frame();
                     if (s.open) ASSERT_TRUE(s.open(h));
-                    for (int i = 0; i < 3; ++i) h.frame();
+                    EXPECT_LT(h.settle(), 24) << "the layout settles";
                     expect_inside(screen, what);
                     // The lists' and menus' entries (the group names) end inside the screen.
                     for (const viewtest::DrawnItem& item : h.items())
