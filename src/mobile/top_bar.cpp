@@ -31,8 +31,7 @@ void totals_row(const app::TotalsTexts& t, app::App& app, app::Actions& actions)
                              if (ui::button("＋", plus)) actions.push_back(app::act::OpenImport{});
                          }});
     }
-    app::QueryButton query = app::query_button(app, app::Layout::Phone);
-    query.width_texts.push_back(query.text);
+    const app::QueryButton query = app::query_button(app, app::Layout::Phone);
     const ui::ButtonLook query_look{.min_size = ui::widest_button_size(query.width_texts), .enabled = query.enabled};
     right.push_back({ui::button_size(query.text, query_look), [&actions, query, query_look] {
                          if (ui::button(query.text, query_look)) actions.push_back(app::act::QueryNow{});

@@ -48,6 +48,7 @@ QueryButton query_button(const App& app, Layout layout) {
     if (run_in_flight(app)) {
         b.text = progress_text(std::to_string(app.progress_done), std::to_string(app.progress_total));
         b.enabled = false;
+        b.width_texts.push_back(b.text);
     }
     return b;
 }

@@ -59,20 +59,20 @@ namespace {
 CardHeights alarm_card(const ui::FrameLook& look, std::string_view id, float body_height,
                        const std::function<void()>& header, const std::function<void()>& lines) {
     const float top = ImGui::GetCursorScreenPos().y;
-    float lines_height = 0;
+    float lines_height = 0, lines_wanted = 0;
     ui::card(look, [&] {
         header();
         if (body_height == UNBOUNDED) {
             const float start = ImGui::GetCursorScreenPos().y;
             lines();
-            lines_height = ImGui::GetCursorScreenPos().y - start;
+            lines_height = lines_wanted = ImGui::GetCursorScreenPos().y - start;
         } else {
             lines_height = ui::fitted_scroll_area(id, body_height, lines);
+            lines_wanted = ui::fitted_content_height(id).value_or(lines_height);
         }
     });
     ui::space(AFTER_CARD);
-    const float taken = ImGui::GetCursorScreenPos().y - top;
-    return {taken - lines_height, ui::fitted_content_height(id).value_or(lines_height)};
+    return {ImGui::GetCursorScreenPos().y - top - lines_height, lines_wanted};
 }
 
 // The cold-wallet card's header row: title and the acknowledge button, wrapping when narrow.

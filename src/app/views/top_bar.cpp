@@ -68,8 +68,7 @@ void toolbar_controls(Actions& actions, App& app) {
         if (ui::button(NEW_GROUP, {.hover = "例如：BitoPro 卡 A、卡 B、冷錢包 X；或建一個「觀察組」看鯨魚、遠古地址"}))
             actions.push_back(act::NewGroup{});
     });
-    QueryButton query = query_button(app, Layout::Desktop);
-    query.width_texts.push_back(query.text);
+    const QueryButton query = query_button(app, Layout::Desktop);
     const ui::ButtonLook query_look{.min_size = ui::widest_button_size(query.width_texts), .enabled = query.enabled};
     row.add(ui::button_size(query.text, query_look), [&] {
         if (ui::button(query.text, query_look)) actions.push_back(act::QueryNow{});

@@ -1,5 +1,6 @@
 // Sizing parts of a window the toolkit sizes only one way: the width of a window that follows
-// its content, and a scroll area that is only as tall as its content up to a bound.
+// its content, a scroll area that is only as tall as its content up to a bound (several of them
+// sharing a height), and a column whose rows are built only while in view.
 #pragma once
 
 #include <cstdint>

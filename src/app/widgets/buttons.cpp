@@ -18,16 +18,17 @@ ImVec4 toward(ImVec4 c, float target, float amount) {
     return ImVec4(mix(c.x), mix(c.y), mix(c.z), c.w);
 }
 
-// The widest a button may be: a window as wide as the screen, less its margins. A text wider
-// than that (a long group name in a menu on the phone) goes on several lines.
-float widest_button() {
+// The widest a button or a list's entry may be: a window as wide as the screen, less its
+// margins. A text wider than that (a long group name in a menu on the phone) goes on several
+// lines.
+float widest_entry() {
     const ImGuiStyle& s = ImGui::GetStyle();
     return ImGui::GetIO().DisplaySize.x - 2 * (s.DisplaySafeAreaPadding.x + s.WindowPadding.x);
 }
 
 // Whether the button's text goes on several lines, and the width it then wraps at.
 std::optional<float> wrap_width(const std::string& shown) {
-    const float pad = ImGui::GetStyle().FramePadding.x, room = widest_button();
+    const float pad = ImGui::GetStyle().FramePadding.x, room = widest_entry();
     if (room <= 2 * pad || ImGui::CalcTextSize(shown.c_str(), nullptr, true).x + 2 * pad <= room) return std::nullopt;
     return room - 2 * pad;
 }
@@ -208,10 +209,7 @@ bool selectable(std::string_view text, bool selected, TextStyle style) {
     TextScope scope(style);
     need_glyphs(text);
     const ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
-    // The widest a list's entry can be on this screen: a list as wide as the screen, less its
-    // margins.
-    const ImGuiStyle& s = ImGui::GetStyle();
-    const float room = ImGui::GetIO().DisplaySize.x - 2 * (s.DisplaySafeAreaPadding.x + s.WindowPadding.x);
+    const float room = widest_entry();
     if (size.x <= room || room <= 0) {
         clicked = ImGui::Selectable(shown.c_str(), selected, 0, size);
         record_item(ItemKind::Selectable, text, selected);
