@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/draw/fonts.h"
 #include "app/shell/frame.h"
 #include "app/state/card_model.h"
 #include "app/state/group_rows.h"
@@ -24,7 +25,11 @@
 #include "store/events.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
+#include "support/draw_picture.h"
 #include "support/view_harness.h"
+#include "zq_theme/apply.h"
+#include "zq_theme/menus.h"
+#include "zq_theme/palette.h"
 
 namespace fs = std::filesystem;
 using app::ui::DrawnItem;
@@ -227,6 +232,17 @@ TEST(PanelsRoom, AlarmCardsLeaveTheWindowItsRoom) {
         }
         // The newest event and its note are the first lines of the suspicious card.
         EXPECT_TRUE(h.shows("　　" + a->events.back().note)) << where;
+        if (!viewtest::picture_folder()) continue;
+        // As the window does: the theme controls' texts join the glyph set.
+        zq_theme::set_text_noter([](std::string_view text) { app::need_glyphs(text); });
+        for (std::uint64_t theme = 0; theme < zq_theme::THEMES.size(); ++theme) {
+            zq_theme::current_theme = theme;
+            zq_theme::apply_theme(h.context(), nullptr);
+            h.frame();
+            viewtest::keep_picture("alarm_cards_three_notes_" + where + "_theme" + std::to_string(theme) + ".png");
+        }
+        zq_theme::current_theme = 3;
+        zq_theme::set_text_noter(nullptr);
     }
 }
 
