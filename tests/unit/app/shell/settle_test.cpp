@@ -165,6 +165,7 @@ protected:
         ::unsetenv("XDG_CACHE_HOME");
         app::set_phone_layout(false);
         fs::remove_all(home_);
+        fs::remove_all(data_);
     }
 
     enum class Balances { Stored, AllZero };
@@ -174,7 +175,7 @@ protected:
     // show no coin rows). The folder is fixed once a process: every test fills the same.
     app::LaunchOptions busy_data(const nlohmann::json& settings = nlohmann::json::object(),
                                  Balances balances = Balances::Stored) const {
-        const fs::path data = fs::temp_directory_path() / ("settle_test_data_" + std::to_string(::getpid()));
+        const fs::path& data = data_;
         fs::remove_all(data);
         fs::create_directories(data);
         for (const auto& e : fs::directory_iterator(fs::path(AMBERVANE_SOURCE_DIR) / "tests" / "window" / "busy_data"))
@@ -240,6 +241,7 @@ protected:
 
     Seen seen;
     const fs::path home_ = fs::temp_directory_path() / ("settle_test_home_" + std::to_string(::getpid()));
+    const fs::path data_ = fs::temp_directory_path() / ("settle_test_data_" + std::to_string(::getpid()));
 };
 
 }  // namespace
