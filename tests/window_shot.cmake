@@ -9,6 +9,11 @@ add_test(NAME window_shell_loop
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1024x768x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=Shell.*)
 set_tests_properties(window_shell_loop PROPERTIES TIMEOUT 300)
 
+# Taps followed by no further event: the window rests on a settled picture.
+add_test(NAME window_settled_frames
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1280x900x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=SettledFrames.*)
+set_tests_properties(window_settled_frames PROPERTIES TIMEOUT 300)
+
 # Hiding to the tray and showing again.
 add_test(NAME window_shell_tray
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1024x768x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=ShellTray.*)

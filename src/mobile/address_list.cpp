@@ -154,11 +154,12 @@ void address_list(app::App& app, app::Actions& actions) {
     const app::LatestEvents latest = app::latest_event_by_key(app.events);
     const std::vector<app::GroupRow> rows = app::group_rows(app);
     // As on the desktop, only what is in view is built: a header or a hint never seen takes the
-    // height of the last one drawn, a card is measured when first seen.
+    // height of the last one drawn, a card is measured when first seen and again when the
+    // content changed.
     const ImGuiID header_seed = ImGui::GetID("##group header"), watch_seed = ImGui::GetID("##watch header"),
                   hint_seed = ImGui::GetID("##group hint"), card_seed = ImGui::GetID("##card");
     {
-        ui::LazyColumn column;
+        ui::LazyColumn column(app.content_version);
         for (std::size_t gi = 0; gi < rows.size(); ++gi) {
             const app::GroupRow& row = rows[gi];
             const bool open = !app.collapsed_groups.contains(row.name);

@@ -32,9 +32,9 @@ void totals_row(const app::TotalsTexts& t, app::App& app, app::Actions& actions)
                          }});
     }
     const app::QueryButton query = app::query_button(app, app::Layout::Phone);
-    right.push_back({ui::button_size(query.text), [&actions, query] {
-                         if (ui::button(query.text, {.enabled = query.enabled}))
-                             actions.push_back(app::act::QueryNow{});
+    const ui::ButtonLook query_look{.min_size = ui::widest_button_size(query.width_texts), .enabled = query.enabled};
+    right.push_back({ui::button_size(query.text, query_look), [&actions, query, query_look] {
+                         if (ui::button(query.text, query_look)) actions.push_back(app::act::QueryNow{});
                      }});
     ui::right_to_left(right);
 }

@@ -1,6 +1,7 @@
 #include "support/view_harness.h"
 
 #include "app/draw/fonts.h"
+#include "app/draw/settling.h"
 #include "app/shell/new_app.h"
 #include "zq_theme/apply.h"
 #include "zq_theme/palette.h"
@@ -98,6 +99,19 @@ void ViewHarness::bare_frame(Body body) {
     body_ = std::move(body);
     host_ = false;
     draw(false);
+}
+
+int ViewHarness::settle() {
+    ImGui::SetCurrentContext(ctx_);
+    app::settling::take_another_frame_request();
+    app::settling::Layout before = app::settling::frame_layout();
+    for (int n = 1;; ++n) {
+        frame();
+        app::settling::Layout after = app::settling::frame_layout();
+        const bool asked = app::settling::take_another_frame_request();
+        if ((after == before && !asked) || n == 24) return n;
+        before = std::move(after);
+    }
 }
 
 const DrawnItem* ViewHarness::find(std::string_view text, int nth) const {

@@ -41,6 +41,10 @@ public:
     void frame();
     // Draws one frame whose body opens its own windows.
     void bare_frame(Body body);
+    // Draws frames until one leaves the layout as the frame before it did and nothing asked for
+    // another, as the window does after a change (rows out of view measured again, a panel
+    // placed by a size measured in the frame before), at most 24. Returns the frames drawn.
+    int settle();
 
     // The items drawn in the last frame, in drawing order.
     const std::vector<DrawnItem>& items() const { return last_.items; }

@@ -30,6 +30,7 @@
 #include <imgui.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -128,6 +129,15 @@ public:
         });
     }
 
+    // Turns the mouse wheel by `notches` where the pointer is (positive: down, towards the end
+    // of a list), all in one batch of events.
+    void wheel(int notches) const {
+        with_display([&](Display* dpy) {
+            for (int i = 0; i < std::abs(notches); ++i)
+                for (bool down : {true, false}) send_button(dpy, down, notches > 0 ? Button5 : Button4);
+        });
+    }
+
     // Presses and releases a key (see key_for).
     void press_key(int keycode) const {
         with_display([&](Display* dpy) {
@@ -209,14 +219,14 @@ private:
         XCloseDisplay(dpy);
     }
 
-    void send_button(Display* dpy, bool down) const {
+    void send_button(Display* dpy, bool down, unsigned button = Button1) const {
         XEvent ev{};
         ev.xbutton.type = down ? ButtonPress : ButtonRelease;
         ev.xbutton.window = x_window_;
         ev.xbutton.root = DefaultRootWindow(dpy);
-        ev.xbutton.button = Button1;
+        ev.xbutton.button = button;
         ev.xbutton.same_screen = True;
-        ev.xbutton.state = down ? 0 : Button1Mask;
+        ev.xbutton.state = down ? 0 : Button1Mask << (button - Button1);
         XSendEvent(dpy, x_window_, True, down ? ButtonPressMask : ButtonReleaseMask, &ev);
     }
 

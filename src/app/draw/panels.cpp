@@ -114,10 +114,11 @@ void fixed(const char* id, Area& area, Edge edge, float size, const Look& look, 
 }
 
 void right(const char* id, Area& area, float& width, float min, float max, const Look& look, const Body& body) {
-    width = std::clamp(width, min, max);
-    const float x = area.x1 - width;
+    // A width beyond the bounds (the window grew narrower) is kept until the user drags.
+    const float shown = std::clamp(width, min, max);
+    const float x = area.x1 - shown;
     ImGui::SetNextWindowPos(ImVec2(x, area.y0));
-    ImGui::SetNextWindowSize(ImVec2(width, std::max(area.y1 - area.y0, 1.0f)));
+    ImGui::SetNextWindowSize(ImVec2(shown, std::max(area.y1 - area.y0, 1.0f)));
     float dragged = width;
     draw_panel(id, 0, look, Line::Left, [&] {
         // The inner edge is the grip: dragging it left widens the panel.
@@ -128,7 +129,7 @@ void right(const char* id, Area& area, float& width, float min, float max, const
         ImGui::SetCursorScreenPos(pos);
         ImGui::InvisibleButton("##resize", ImVec2(GRIP_WIDTH, size.y));
         if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-        if (ImGui::IsItemActive()) dragged = std::clamp(width - ImGui::GetIO().MouseDelta.x, min, max);
+        if (ImGui::IsItemActive()) dragged = std::clamp(shown - ImGui::GetIO().MouseDelta.x, min, max);
         ImGui::PopClipRect();
         ImGui::SetCursorScreenPos(cursor);
         body();

@@ -32,7 +32,8 @@ enum class Edge { Top, Bottom, Left, Right };
 // Exactly `size` points along one edge.
 void fixed(const char* id, Area& area, Edge edge, float size, const Look& look, const Body& body);
 
-// The right edge, `width` points wide; the user drags its inner edge, within [min, max].
+// The right edge, `width` points wide; the user drags its inner edge, within [min, max]. A width
+// outside them is drawn at the nearer bound and kept until the user drags.
 void right(const char* id, Area& area, float& width, float min, float max, const Look& look, const Body& body);
 
 // All that is left.

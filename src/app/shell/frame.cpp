@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+
 #include "app/draw/fonts.h"
 #include "app/draw/panels.h"
 #include "app/shell/host.h"
@@ -34,6 +36,9 @@ namespace {
 
 constexpr float RIGHT_PANEL_MIN = 240.0f;
 constexpr float RIGHT_PANEL_MAX = 560.0f;
+// The group list keeps at least this width beside the right panel, whose drag stops there: its
+// cards' numbers are never cut and their tools always within reach.
+constexpr float LIST_MIN_WIDTH = 520.0f;
 
 // The desktop has no safe-area insets; the phone layout keeps its inset panels for a platform
 // that reports some.
@@ -80,6 +85,7 @@ void escape_and_back_keys(App& app) {
 void import_clicks_pass(App& app, Gui& gui, const ImportClicks& clicks, bool window_open, const ImportHost& host) {
     if (clicks == ImportClicks{} && window_open) return;
     handle_import_clicks(app, clicks, window_open, host);
+    ++app.content_version;
     gui.request_follow_up();
 }
 
@@ -116,8 +122,9 @@ void desktop_panels(App& app, Actions& actions) {
     panel::top("##top_panel", area, {PAGE_BG, 14, 0, true}, [&] { top_bar(app, actions); });
     panel::bottom("##bottom_panel", area, {RAISED_BG, 10, 3, true},
                   [&] { bottom_bar(actions, app.window_handle); });
-    panel::right("##right_panel", area, app.right_panel_width, RIGHT_PANEL_MIN, RIGHT_PANEL_MAX,
-                 {RAISED_BG, 10, 0, true}, [&] { right_panel(app, actions); });
+    const float widest = std::clamp(area.x1 - area.x0 - LIST_MIN_WIDTH, RIGHT_PANEL_MIN, RIGHT_PANEL_MAX);
+    panel::right("##right_panel", area, app.right_panel_width, RIGHT_PANEL_MIN, widest, {RAISED_BG, 10, 0, true},
+                 [&] { right_panel(app, actions); });
     panel::central("##central_panel", area, {PAGE_BG, 14, 0, false}, [&] { central_panel(app, actions); });
 }
 
@@ -172,7 +179,10 @@ void frame_ui(App& app, Gui& gui) {
     if (poll_picture_reads(app)) gui.request_repaint_after(PICTURE_POLL_INTERVAL);
     else if (reading) gui.request_repaint();
 
-    if (!actions.empty()) gui.request_follow_up();
+    if (!actions.empty()) {
+        ++app.content_version;
+        gui.request_follow_up();
+    }
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
     screenshot_step(app, gui);
 }

@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "app/draw/fonts.h"
+#include "app/draw/settling.h"
 #include "app/draw/ui_text.h"
 
 namespace app {
@@ -374,11 +375,12 @@ void ShellLoop::render_frame(GLFWwindow* window) {
 
 namespace {
 
-// Frames drawn in a row after one input for it to settle: a press and its release that arrive
-// together take a frame each, the click's action applies at the end of the second, and a window
-// or menu it opened is measured unseen in the third (a window whose content wraps may take
-// another) and shown after that.
-constexpr int SETTLE_FRAMES = 6;
+// Frames drawn in a row only because the one before had not settled, at most. Settling takes a
+// few: a press and its release that arrive together take a frame each, the click's action
+// applies at the end of the second, and what it changed is measured in the third (a window or a
+// menu drawn unseen, a panel's new height) and placed by that measure in the fourth. The bound
+// only keeps a layout that never settles from drawing for ever.
+constexpr int SETTLE_FRAMES = 24;
 
 // Whether the frame just drawn left something for the next one: the toolkit saw a mouse button
 // go down or up (a click is handled on the release, often a frame after the input came), or a
@@ -427,13 +429,19 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     std::unique_ptr<Application> application = create(gui);
 
     bool draw_now = true;
-    int settle_left = 0;
+    int settle_run = 0;  // frames drawn in a row only to settle
+    settling::Layout last_layout;
     for (;;) {
+        const bool woken = !draw_now;
         loop->wait_for_frame(draw_now);
         bool after_input = loop->had_input;
+        settle_run = woken || after_input ? 0 : settle_run + 1;
         loop->update_fonts(fonts);
         loop->take_window_input();
         bool drawn_again = loop->draw_frame(*application, fonts);
+        settling::Layout layout = settling::frame_layout();
+        const bool moved = layout != last_layout;
+        last_layout = std::move(layout);
         loop->render_frame(window);
         ++loop->frames;
         if (frame_observer) frame_observer(loop->frames);
@@ -441,14 +449,14 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         if (loop->closing()) break;
         // The first frame and each one drawn again for new glyphs are followed by one more, where
         // the toolkit's new windows and sizes measured with the new glyphs settle. Input, and
-        // what it caused (a click handled, an action applied, a window measured), bring frames
-        // until nothing is left for the next one, a few at most after each input. A blinking text
-        // cursor (when it changes) and the application's own requests ask for theirs.
-        if (after_input) settle_left = SETTLE_FRAMES;
-        const bool unsettled = after_input || std::exchange(gui.follow_up_, false) || toolkit_unsettled();
-        const bool settle = unsettled && settle_left > 0;
-        if (settle) --settle_left;
-        draw_now = loop->frames == 1 || settle || drawn_again || fonts.dirty();
+        // what it caused (a click handled, an action applied, a window measured, a panel or a
+        // list that changed size), bring frames until a frame leaves the layout as it found it.
+        // A blinking text cursor (when it changes) and the application's own requests ask for
+        // theirs.
+        const bool asked = std::exchange(gui.follow_up_, false);
+        const bool unsettled = after_input || asked || settling::take_another_frame_request() || moved ||
+                               toolkit_unsettled();
+        draw_now = loop->frames == 1 || drawn_again || fonts.dirty() || (unsettled && settle_run < SETTLE_FRAMES);
         if (auto blink = next_cursor_blink()) gui.request_repaint_after(*blink);
     }
 

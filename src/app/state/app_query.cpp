@@ -16,6 +16,8 @@ QueryRunState query_run_state(App& app) {
 bool start_query_run(App& app, const GuiHandle& gui, bool force) {
     std::function<void()> repaint;
     if (gui) repaint = [gui] { gui->request_repaint(); };
+    // The run starts from the stored snapshot and events, which the lists then show.
+    ++app.content_version;
     return start_query_run(query_run_state(app), default_query_run_env(std::move(repaint)), force);
 }
 

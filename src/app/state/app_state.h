@@ -157,6 +157,9 @@ struct App {
     std::optional<std::string> pending_group_delete;
     std::optional<PhonePrompt> phone_prompt;  // the phone layout's open editor, at most one
     float right_panel_width = 330.0f;  // the desktop's right panel, as the user dragged it
+    // Grows whenever the records or what a query brought may have changed what the lists show,
+    // so that the heights of rows measured before are measured again.
+    std::uint64_t content_version = 0;
     // The classes of the addresses drawn (kept between frames, emptied once it holds many more
     // than the list); filled through const references by the valuation, hence mutable.
     mutable ClassMemo address_classes;

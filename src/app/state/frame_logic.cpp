@@ -245,6 +245,7 @@ void take_run_messages(App& app, const LogicHost& host) {
         }
         arrived.push_back(std::move(*r.value));
     }
+    if (!arrived.empty() || sender_gone) ++app.content_version;
     for (WorkerMsg& msg : arrived) {
         if (std::holds_alternative<CycleFinished>(msg)) {
             complete_run(app, host, false);  // whatever followed in this frame is dropped

@@ -8,6 +8,12 @@
 
 namespace app {
 
+namespace {
+
+constexpr std::size_t MAX_CHAINS_PER_ADDRESS = 3;
+
+}  // namespace
+
 bool has_watch_group(const App& app) {
     return std::any_of(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return g.watch; });
 }
@@ -31,11 +37,20 @@ TotalsTexts totals_texts(const App& app) {
 
 QueryButton query_button(const App& app, Layout layout) {
     const bool desktop = layout == Layout::Desktop;
+    auto progress_text = [desktop](const std::string& done, const std::string& total) {
+        return desktop ? "查詢中 " + done + "/" + total + "…" : done + "/" + total;
+    };
+    const std::string idle = desktop ? "🔄 立即查詢" : "🔄 查詢";
+    // A run has one task per chain an address is valid on, three at most (the EVM chains).
+    const std::size_t longest = std::max(app.progress_total, MAX_CHAINS_PER_ADDRESS * app.addresses.size());
+    const std::string eights(std::to_string(longest).size(), '8');
+    QueryButton b{idle, !app.addresses.empty(), {idle, progress_text(eights, eights)}};
     if (run_in_flight(app)) {
-        const std::string progress = std::to_string(app.progress_done) + "/" + std::to_string(app.progress_total);
-        return {desktop ? "查詢中 " + progress + "…" : progress, false};
+        b.text = progress_text(std::to_string(app.progress_done), std::to_string(app.progress_total));
+        b.enabled = false;
+        b.width_texts.push_back(b.text);
     }
-    return {desktop ? "🔄 立即查詢" : "🔄 查詢", !app.addresses.empty()};
+    return b;
 }
 
 }  // namespace app

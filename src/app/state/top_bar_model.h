@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/state/app_state.h"
 #include "zq_theme/palette.h"
@@ -29,6 +30,10 @@ enum class Layout { Desktop, Phone };
 struct QueryButton {
     std::string text;  // desktop "🔄 立即查詢" or "查詢中 5/12…"; phone "🔄 查詢" or "5/12"
     bool enabled = false;
+    // The button is as wide as the widest of these, so that it keeps one width before, during
+    // and after a run and the controls after it stay put: the idle text, the progress of the
+    // longest run the list can make, in 8s (a digit as wide as any), and the text shown.
+    std::vector<std::string> width_texts;
 };
 QueryButton query_button(const App& app, Layout layout);
 

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/draw/ui_text.h"
 #include "app/views/move_menu.h"
 #include "app/widgets/widgets.h"
@@ -72,13 +74,29 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const Ca
 }
 
 void copy_address_button(const std::string& addr, std::optional<Notice>& status, std::string_view shown) {
-    ui::label(shown.empty() ? std::string_view(addr) : shown, ui::mono(), zq_theme::WEAK_TEXT);
-    ImGui::SameLine();
-    if (ui::small_button("複製")) {
+    if (shown.empty()) shown = addr;
+    const ui::ButtonLook look{.small = true};
+    const float text = ui::text_size(shown, ui::mono()).x, button = ui::button_size("複製", look).x;
+    const float spacing = ImGui::GetStyle().ItemSpacing.x, room = ImGui::GetContentRegionAvail().x;
+    // An address too long for its line wraps, between any two characters, with "複製" beside its
+    // first line, or under it when that would leave the address too narrow a column.
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    float end_y = start.y;
+    if (text + spacing + button <= room) {
+        ui::label(shown, ui::mono(), zq_theme::WEAK_TEXT);
+        ImGui::SameLine();
+    } else {
+        const bool beside = room - spacing - button >= room / 2;
+        ui::wrapped_at(beside ? room - spacing - button : room, shown, ui::mono(), zq_theme::WEAK_TEXT);
+        end_y = ImGui::GetCursorScreenPos().y;
+        if (beside) ImGui::SetCursorScreenPos(ImVec2(start.x + room - button, start.y));
+    }
+    if (ui::button("複製", look)) {
         // The shell's clipboard output maps the toolkit's text back to the program's own.
         ImGui::SetClipboardText(ui_text(addr).c_str());
         status = make_notice(zq_theme::SUCCESS, "已複製地址（貼上後記得核對頭尾）");
     }
+    ImGui::SetCursorScreenPos(ImVec2(start.x, std::max(end_y, ImGui::GetCursorScreenPos().y)));
 }
 
 void address_card_body(const CardModel& card, std::string_view addr, ui::Grid& grid) {

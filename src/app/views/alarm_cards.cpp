@@ -1,5 +1,10 @@
 #include "app/views/alarm_cards.h"
 
+#include <imgui.h>
+
+#include <functional>
+#include <string_view>
+
 #include "app/widgets/widgets.h"
 #include "engine/texts.h"
 
@@ -49,6 +54,27 @@ std::string alarm_event_line(const store::ChangeEvent& e) { return e.time + "　
 
 namespace {
 
+// A card: its header, then its lines, which scroll inside it beyond `body_height`, then the
+// space after it. Measures what it took.
+CardHeights alarm_card(const ui::FrameLook& look, std::string_view id, float body_height,
+                       const std::function<void()>& header, const std::function<void()>& lines) {
+    const float top = ImGui::GetCursorScreenPos().y;
+    float lines_height = 0, lines_wanted = 0;
+    ui::card(look, [&] {
+        header();
+        if (body_height == UNBOUNDED) {
+            const float start = ImGui::GetCursorScreenPos().y;
+            lines();
+            lines_height = lines_wanted = ImGui::GetCursorScreenPos().y - start;
+        } else {
+            lines_height = ui::fitted_scroll_area(id, body_height, lines);
+            lines_wanted = ui::fitted_content_height(id).value_or(lines_height);
+        }
+    });
+    ui::space(AFTER_CARD);
+    return {ImGui::GetCursorScreenPos().y - top - lines_height, lines_wanted};
+}
+
 // The cold-wallet card's header row: title and the acknowledge button, wrapping when narrow.
 void cold_outflow_header(ui::Paint text, Actions& actions) {
     constexpr const char* TITLE = "🚨 冷錢包有錢轉出！";
@@ -67,15 +93,14 @@ void cold_outflow_header(ui::Paint text, Actions& actions) {
 
 }  // namespace
 
-void cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions) {
+CardHeights cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions, float body_height) {
     const ui::Paint white(ui::WHITE);
-    ui::card(cold_card_look(), [&] {
-        cold_outflow_header(white, actions);
-        for (const store::ChangeEvent* e : newest_events(events, is_cold_outflow, COLD_CARD_EVENTS))
-            ui::wrapped(alarm_event_line(*e), white);
-        ui::wrapped(COLD_ADVICE, white);
-    });
-    ui::space(AFTER_CARD);
+    return alarm_card(cold_card_look(), "##cold_card_lines", body_height, [&] { cold_outflow_header(white, actions); },
+                      [&] {
+                          for (const store::ChangeEvent* e : newest_events(events, is_cold_outflow, COLD_CARD_EVENTS))
+                              ui::wrapped(alarm_event_line(*e), white);
+                          ui::wrapped(COLD_ADVICE, white);
+                      });
 }
 
 namespace {
@@ -98,19 +123,19 @@ void suspicious_tx_header(bool compact, ui::Paint text, Actions& actions) {
 
 }  // namespace
 
-void suspicious_tx_card(const App& app, Actions& actions, bool compact) {
+CardHeights suspicious_tx_card(const App& app, Actions& actions, bool compact, float body_height) {
     const ui::Paint white(ui::WHITE);
     const std::size_t limit = compact ? SUSPICIOUS_CARD_EVENTS_COMPACT : SUSPICIOUS_CARD_EVENTS;
-    ui::card(suspicious_card_look(), [&] {
-        suspicious_tx_header(compact, white, actions);
-        for (const store::ChangeEvent* e : newest_events(app.events, is_suspicious, limit)) {
-            ui::wrapped(alarm_event_line(*e), white);
-            if (!e->note.empty()) ui::wrapped("　　" + e->note, ui::sized(ui::size::NOTE), white);
-        }
-        ui::wrapped(SUSPICIOUS_ADVICE, white);
-        if (compact && ui::button("知道了")) actions.push_back(act::DismissPoisonAlert{});
-    });
-    ui::space(AFTER_CARD);
+    return alarm_card(suspicious_card_look(), "##suspicious_card_lines", body_height,
+                      [&] { suspicious_tx_header(compact, white, actions); },
+                      [&] {
+                          for (const store::ChangeEvent* e : newest_events(app.events, is_suspicious, limit)) {
+                              ui::wrapped(alarm_event_line(*e), white);
+                              if (!e->note.empty()) ui::wrapped("　　" + e->note, ui::sized(ui::size::NOTE), white);
+                          }
+                          ui::wrapped(SUSPICIOUS_ADVICE, white);
+                          if (compact && ui::button("知道了")) actions.push_back(act::DismissPoisonAlert{});
+                      });
 }
 
 }  // namespace app

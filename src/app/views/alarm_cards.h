@@ -42,11 +42,24 @@ inline constexpr std::size_t SUSPICIOUS_CARD_EVENTS_COMPACT = 2;
 
 // ---- Drawing ----
 
+// Where a card's lines of events and advice may run out of room: `body_height` is the most they
+// may take; beyond that they scroll inside the card, its title and buttons staying in view.
+// Unbounded (the phone's list, which scrolls as a whole): they take what they need.
+inline constexpr float UNBOUNDED = -1.0f;
+
+// What a card took in the frame: its height with the space after it, apart from its lines, and
+// the height its lines need to show whole.
+struct CardHeights {
+    float fixed = 0;
+    float lines = 0;
+};
+
 // The cold-wallet card, then 6 points of space.
-void cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions);
+CardHeights cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions,
+                              float body_height = UNBOUNDED);
 
 // The suspicious-transaction card in full size (desktop) or compact size (phone), then 6 points
 // of space.
-void suspicious_tx_card(const App& app, Actions& actions, bool compact);
+CardHeights suspicious_tx_card(const App& app, Actions& actions, bool compact, float body_height = UNBOUNDED);
 
 }  // namespace app

@@ -28,8 +28,10 @@ namespace {
 // `clicked`.
 void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     // A row outside the visible part of the list is not built: the height it had when it was
-    // last drawn stands in for it.
-    ui::LazyColumn column;
+    // last drawn stands in for it. Rows are kept by their place in the list, which the oldest
+    // events leave when the list is trimmed: the rows are then measured again.
+    const store::ChangeEvent& oldest = app.events.front();
+    ui::LazyColumn column(ui::text_key(oldest.time + oldest.addr + oldest.chain + oldest.sym, 0));
     for (std::size_t i = app.events.size(); i-- > 0;) {
         const ImGuiID key = ImGui::GetCurrentWindow()->GetIDNoKeepAlive(static_cast<int>(i));
         column.row(key, 0, [&] {

@@ -75,17 +75,19 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
         store::Group* group = position < app.groups.size() && app.groups[position].name == row.name
             ? &app.groups[position]
             : first_group(app, row.name);
+        // The threshold and its caption stay together when the tools take several lines.
+        std::vector<ui::RowItem> threshold{item(ui::text_size("大額門檻"), [] {
+            ui::label("大額門檻", zq_theme::WEAK_TEXT);
+            ui::hover_text("觀察地址的變動換算台幣超過這個才記錄、通知");
+        })};
         if (group) {
             const ui::DragLook look{.prefix = "NT$ "};
-            right.push_back(item(ui::drag_size(store::GROUP_BIG_MAX, look), [&actions, group, look] {
+            threshold.push_back(item(ui::drag_size(store::GROUP_BIG_MAX, look), [&actions, group, look] {
                 if (ui::drag_number("##big", group->big, 0, store::GROUP_BIG_MAX, BIG_DRAG_SPEED, look))
                     actions.push_back(act::SaveGroups{});
             }));
         }
-        right.push_back(item(ui::text_size("大額門檻"), [] {
-            ui::label("大額門檻", zq_theme::WEAK_TEXT);
-            ui::hover_text("觀察地址的變動換算台幣超過這個才記錄、通知");
-        }));
+        right.push_back(ui::kept_together(std::move(threshold)));
     }
     if (std::optional<std::string> total = group_total_text(app, row)) {
         const ui::TextStyle style = ui::strong(ui::size::EMPHASIS);
@@ -160,10 +162,10 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     // million groups shows a few). A card is measured when first seen, its holdings vary; a
     // header or a hint never seen takes the height of the last one drawn. The header being
     // renamed and the card whose note is being edited are always built, so that their fields
-    // see the focus go and commit.
+    // see the focus go and commit. Rows measured before the content changed are measured again.
     const ImGuiID header_seed = ImGui::GetID("##group header"), watch_seed = ImGui::GetID("##watch header"),
                   hint_seed = ImGui::GetID("##group hint"), card_seed = ImGui::GetID("##card");
-    ui::LazyColumn column;
+    ui::LazyColumn column(app.content_version);
     for (std::size_t p = 0; p < rows.size(); ++p) {
         const GroupRow& row = rows[p];
         const bool expanded = !app.collapsed_groups.contains(row.name);

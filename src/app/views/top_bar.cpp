@@ -1,5 +1,8 @@
 #include "app/views/top_bar.h"
 
+#include <imgui.h>
+
+#include <cmath>
 #include <vector>
 
 #include "app/state/top_bar_model.h"
@@ -16,6 +19,8 @@ using store::DUST_TWD_MIN;
 using store::MINUTES_MAX;
 using store::MINUTES_MIN;
 constexpr float DRAG_SPEED = 1.0f;
+// The share of the window's height the top area takes at most, alarm cards included.
+constexpr float TOP_AREA_SHARE = 0.5f;
 
 // Builds a row item by item: each measured, then drawn by the row.
 class Row {
@@ -64,8 +69,9 @@ void toolbar_controls(Actions& actions, App& app) {
             actions.push_back(act::NewGroup{});
     });
     const QueryButton query = query_button(app, Layout::Desktop);
-    row.add(ui::button_size(query.text), [&] {
-        if (ui::button(query.text, {.enabled = query.enabled})) actions.push_back(act::QueryNow{});
+    const ui::ButtonLook query_look{.min_size = ui::widest_button_size(query.width_texts), .enabled = query.enabled};
+    row.add(ui::button_size(query.text, query_look), [&] {
+        if (ui::button(query.text, query_look)) actions.push_back(act::QueryNow{});
     });
     row.separator();
     // The next timed query comes a full interval after the toggle.
@@ -106,6 +112,37 @@ void totals_row(const App& app) {
     row.draw(true);
 }
 
+// The alarm cards take what the top area has left of about half the window: beyond that their
+// lines scroll inside them (their titles and buttons always in view), so that the list, the
+// right panel and the bottom bar keep their room. What each card takes was measured in the
+// frame before.
+void alarm_cards(App& app, Actions& actions) {
+    const bool cold = app.settings.cold_alert, dust = app.settings.dust_alert;
+    if (!cold && !dust) return;
+    const float limit = std::floor(ImGui::GetMainViewport()->WorkSize.y * TOP_AREA_SHARE);
+    const float left = limit - (ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y);
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID keys[2][2] = {{ImGui::GetID("##cold fixed"), ImGui::GetID("##cold lines")},
+                                {ImGui::GetID("##suspicious fixed"), ImGui::GetID("##suspicious lines")}};
+    std::vector<std::size_t> shown;
+    if (cold) shown.push_back(0);
+    if (dust) shown.push_back(1);
+    float room = left;
+    std::vector<float> wants;
+    for (std::size_t card : shown) {
+        room -= storage->GetFloat(keys[card][0], 0.0f);
+        wants.push_back(storage->GetFloat(keys[card][1], left));
+    }
+    const std::vector<float> heights = ui::shared_heights(room, wants, ImGui::GetTextLineHeightWithSpacing());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::size_t card = shown[i];
+        const CardHeights took = card == 0 ? cold_outflow_card(app.events, actions, heights[i])
+                                           : suspicious_tx_card(app, actions, false, heights[i]);
+        storage->SetFloat(keys[card][0], took.fixed);
+        storage->SetFloat(keys[card][1], took.lines);
+    }
+}
+
 }  // namespace
 
 void top_bar(App& app, Actions& actions) {
@@ -115,8 +152,7 @@ void top_bar(App& app, Actions& actions) {
     totals_row(app);
     if (app.status) ui::wrapped(app.status->text, ui::Paint::slot(app.status->slot));
     ui::space(6);
-    if (app.settings.cold_alert) cold_outflow_card(app.events, actions);
-    if (app.settings.dust_alert) suspicious_tx_card(app, actions, false);
+    alarm_cards(app, actions);
 }
 
 }  // namespace app

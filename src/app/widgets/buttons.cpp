@@ -18,25 +18,42 @@ ImVec4 toward(ImVec4 c, float target, float amount) {
     return ImVec4(mix(c.x), mix(c.y), mix(c.z), c.w);
 }
 
-// Size of a button with this (already mapped) text, drawn in the current text style.
-ImVec2 fitted_size(const std::string& shown, const ButtonLook& look) {
+// The widest a button or a list's entry may be: a window as wide as the screen, less its
+// margins. A text wider than that (a long group name in a menu on the phone) goes on several
+// lines.
+float widest_entry() {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    return ImGui::GetIO().DisplaySize.x - 2 * (s.DisplaySafeAreaPadding.x + s.WindowPadding.x);
+}
+
+// Whether the button's text goes on several lines, and the width it then wraps at.
+std::optional<float> wrap_width(const std::string& shown) {
+    const float pad = ImGui::GetStyle().FramePadding.x, room = widest_entry();
+    if (room <= 2 * pad || ImGui::CalcTextSize(shown.c_str(), nullptr, true).x + 2 * pad <= room) return std::nullopt;
+    return room - 2 * pad;
+}
+
+// Size of a button with this text (`shown` is it mapped), drawn in the current text style.
+ImVec2 fitted_size(std::string_view text, const std::string& shown, const ButtonLook& look) {
     const ImGuiStyle& s = ImGui::GetStyle();
     ImVec2 label = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
+    if (std::optional<float> wrap = wrap_width(shown)) label = ImVec2(*wrap, wrapped_height(*wrap, text, look.text));
     float pad_y = look.small ? 0.0f : s.FramePadding.y;
     return ImVec2(std::max(label.x + 2 * s.FramePadding.x, look.min_size.x),
                   std::max(label.y + 2 * pad_y, look.min_size.y));
 }
 
-// The menu of the button drawn last goes below it; where the screen has no room for it there
-// (a list measured in its first, unseen frame), above it; where there is no room either way,
-// against the screen's bottom, scrolling when it is taller than the screen. Kept inside the
-// screen's width too.
+// The menu of the button drawn last goes below it; where the screen has no room for it there,
+// above it; where there is no room either way, against the screen's bottom, scrolling when it is
+// taller than the screen. Kept inside the screen's width too. The menu is placed by the size its
+// content measured when it was last drawn (in its first, unseen frame when it has just opened),
+// which is the size it takes in this frame; its size when it last showed may be another.
 void place_menu_by_button(ImGuiID popup_id) {
     char name[32];
     ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", popup_id);
-    const ImGuiWindow* list = ImGui::FindWindowByName(name);
-    const ImVec2 size = list ? list->Size : ImVec2(0, 0);
+    ImGuiWindow* list = ImGui::FindWindowByName(name);
     const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    const ImVec2 size = list ? ImMin(ImGui::CalcWindowNextAutoFitSize(list), screen) : ImVec2(0, 0);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     ImVec2 at(std::max(std::min(min.x, screen.x - size.x), 0.0f), max.y);
     ImVec2 pivot(0, 0);
@@ -69,13 +86,27 @@ bool button(std::string_view text, const ButtonLook& look) {
     {
         TextScope scope(look.text, look.ink);
         need_glyphs(text);
-        ImVec2 size = fitted_size(shown, look);
-        if (look.small) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, 0));
-        clicked = ImGui::ButtonEx(shown.c_str(), size, look.small ? ImGuiButtonFlags_AlignTextBaseLine : 0);
+        ImVec2 size = fitted_size(text, shown, look);
+        const std::optional<float> wrap = wrap_width(shown);
+        const ImVec2 pad(ImGui::GetStyle().FramePadding.x, look.small ? 0.0f : ImGui::GetStyle().FramePadding.y);
+        if (look.small) ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pad.x, 0));
+        // A text on several lines is drawn over a button without a text of its own.
+        clicked = ImGui::ButtonEx((wrap ? "##" + shown : shown).c_str(), size,
+                                  look.small ? ImGuiButtonFlags_AlignTextBaseLine : 0);
         if (look.small) ImGui::PopStyleVar();
+        record_item(ItemKind::Button, text);
+        if (wrap) {
+            // The button stays the last item, for its hover text and its caller.
+            ImGuiContext& g = *ImGui::GetCurrentContext();
+            const ImGuiLastItemData button = g.LastItemData;
+            const ImVec2 after = ImGui::GetCursorScreenPos();
+            ImGui::SetCursorScreenPos(ImVec2(button.Rect.Min.x + pad.x, button.Rect.Min.y + pad.y));
+            wrapped_at(*wrap, text, look.text, look.ink);
+            ImGui::SetCursorScreenPos(after);
+            g.LastItemData = button;
+        }
     }
     ImGui::PopStyleColor(colors);
-    record_item(ItemKind::Button, text);
     if (!look.hover.empty()) hover_text(look.hover);
     if (!look.enabled) ImGui::EndDisabled();
     return clicked;
@@ -84,7 +115,20 @@ bool button(std::string_view text, const ButtonLook& look) {
 ImVec2 button_size(std::string_view text, const ButtonLook& look) {
     std::string shown = ui_text(text);
     TextScope scope(look.text);
-    return fitted_size(shown, look);
+    return fitted_size(text, shown, look);
+}
+
+ImVec2 widest_button_size(std::span<const std::string> texts, const ButtonLook& look) {
+    ImVec2 widest = look.min_size;
+    for (const std::string& text : texts) {
+        // Texts measured but not drawn need their glyphs too, or they measure short.
+        {
+            TextScope scope(look.text);
+            need_glyphs(text);
+        }
+        widest = ImMax(widest, button_size(text, look));
+    }
+    return widest;
 }
 
 bool wide_button(std::string_view text, float height, float text_size, bool enabled) {
@@ -165,10 +209,7 @@ bool selectable(std::string_view text, bool selected, TextStyle style) {
     TextScope scope(style);
     need_glyphs(text);
     const ImVec2 size = ImGui::CalcTextSize(shown.c_str(), nullptr, true);
-    // The widest a list's entry can be on this screen: a list as wide as the screen, less its
-    // margins.
-    const ImGuiStyle& s = ImGui::GetStyle();
-    const float room = ImGui::GetIO().DisplaySize.x - 2 * (s.DisplaySafeAreaPadding.x + s.WindowPadding.x);
+    const float room = widest_entry();
     if (size.x <= room || room <= 0) {
         clicked = ImGui::Selectable(shown.c_str(), selected, 0, size);
         record_item(ItemKind::Selectable, text, selected);

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include <imgui.h>
@@ -26,6 +28,9 @@ struct ButtonLook {
 
 bool button(std::string_view text, const ButtonLook& look = {});
 ImVec2 button_size(std::string_view text, const ButtonLook& look = {});
+// The size of a button wide enough for the widest of the texts: a button whose text changes
+// (a run's progress) keeps one width with it as its min_size.
+ImVec2 widest_button_size(std::span<const std::string> texts, const ButtonLook& look = {});
 
 // A row tool: a small button with a hover text.
 inline bool small_button(std::string_view text, std::string_view hover = {}) {

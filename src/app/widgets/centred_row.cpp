@@ -60,6 +60,15 @@ void centred_row(std::span<const RowItem> items, bool wrap) {
     ImGui::ItemSize(ImVec2(0, layout.height));
 }
 
+RowItem kept_together(std::vector<RowItem> items) {
+    ImVec2 size(0, 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        size.x += items[i].size.x + (i > 0 ? ImGui::GetStyle().ItemSpacing.x : 0.0f);
+        size.y = std::max(size.y, items[i].size.y);
+    }
+    return {size, [items = std::move(items)] { centred_row(items, false); }};
+}
+
 RowItem row_gap(float points) {
     return {ImVec2(std::max(points - ImGui::GetStyle().ItemSpacing.x, 0.0f), 0.0f), [] {}};
 }

@@ -26,6 +26,10 @@ CentredRowLayout centred_row_layout(std::span<const ImVec2> sizes, float left, f
 // whatever the width.
 void centred_row(std::span<const RowItem> items, bool wrap = true);
 
+// Items that stay together on one line of a row (a field and its label), centred on it, as one
+// item.
+RowItem kept_together(std::vector<RowItem> items);
+
 // An empty item that widens the gap between its neighbours by `points`.
 RowItem row_gap(float points);
 

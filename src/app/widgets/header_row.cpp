@@ -45,7 +45,23 @@ void header_row(std::span<const RowItem> left, std::span<const RowItem> right) {
     window->DC.CurrLineSize.y = 0;
     window->DC.CurrLineTextBaseOffset = 0;
     ImGui::ItemSize(ImVec2(x - start.x, height));
-    if (!right.empty()) right_to_left(right, !own_line);
+    if (right.empty()) return;
+    if (!own_line) {
+        right_to_left(right, true);
+        return;
+    }
+    // On lines of their own below, as many on each as fit, the first items at the right edge of
+    // the first line: nothing is drawn past the row's left edge.
+    Flow flow(0, room, spacing);
+    std::size_t first = 0;
+    int line = 0;
+    for (std::size_t i = 0; i <= right.size(); ++i) {
+        const int at = i < right.size() ? flow.place(right[i].size.x).line : line + 1;
+        if (at == line) continue;
+        right_to_left(right.subspan(first, i - first), false);
+        first = i;
+        line = at;
+    }
 }
 
 }  // namespace app::ui

@@ -2,7 +2,8 @@
 // (see rows.h) at the right end, all centred vertically on a line at least as tall as a button.
 // For the group headers and card headers, whose texts, small buttons, fields and normal buttons
 // differ in height. The left part gets the width the right part leaves: items that can give up
-// width are cut short, and when that is not enough the right part takes a line of its own.
+// width are cut short, and when that is not enough the right part takes a line of its own, or
+// several when it does not fit on one (each as full as it can be, right-aligned).
 #pragma once
 
 #include <span>

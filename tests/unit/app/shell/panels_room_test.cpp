@@ -11,17 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "app/draw/fonts.h"
 #include "app/shell/frame.h"
+#include "app/state/card_model.h"
+#include "app/state/group_rows.h"
 #include "app/state/launch_options.h"
 #include "app/state/user_actions.h"
 #include "app/views/change_log.h"
+#include "base/utf8.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
 #include "store/events.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
+#include "support/draw_picture.h"
 #include "support/view_harness.h"
+#include "zq_theme/apply.h"
+#include "zq_theme/menus.h"
+#include "zq_theme/palette.h"
 
 namespace fs = std::filesystem;
 using app::ui::DrawnItem;
@@ -109,8 +117,8 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
     };
     // The tall windows show every group and card at once (what lies below the window is not built).
     const std::vector<Case> cases = {
-        {900, 560, 330},   {900, 9000, 240},  {900, 9000, 330},  {900, 9000, 560},
-        {1240, 860, 330},  {1240, 9000, 240}, {1240, 9000, 330}, {1240, 9000, 560},
+        {900, 560, 330},  {900, 9000, 240},  {900, 9000, 330},  {900, 9000, 560},
+        {1240, 860, 330}, {1240, 9000, 240}, {1240, 9000, 330}, {1240, 9000, 560},
     };
     Layout layout(false);
     for (const Case& c : cases) {
@@ -120,17 +128,54 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
         auto a = busy_app();
         a->right_panel_width = c.panel;
         draw_panels(h, *a, false);
+        EXPECT_LT(h.settle(), 24) << where << ": the layout settles";
         ImGuiWindow* list = window_named(h, "##group_list");
         ASSERT_NE(list, nullptr) << where;
         // Inside the group headers' and the cards' frames (8 and 12 points of margin).
-        expect_room(h, *list, list->WorkRect.Max.x - 8, where);
-        if (c.height > 1000) {
-            EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
-            EXPECT_TRUE(h.shows("最近變動 +0.00000546　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
-            EXPECT_TRUE(h.shows("👁 交易所熱錢包觀察名單（日本・한국・עברית）大額進出時通知我與家人一起確認再。")) << where;
-            EXPECT_TRUE(h.shows("家族信託專用冷錢包：每季由會計師與兩位家人共同核對餘額，異動時立即通知所有受益人與委任律師辦理。"))
-                << where;
+        const float left = list->WorkRect.Min.x + 8, right = list->WorkRect.Max.x - 8;
+        expect_room(h, *list, right, where);
+        EXPECT_GE(list->WorkRect.Max.x - list->WorkRect.Min.x, 400) << where << ": the list keeps its room";
+        // The panel stops where the list would get narrower, and the width the user chose is kept
+        // for a wider window.
+        ImGui::SetCurrentContext(h.context());
+        const ImGuiWindow* panel = ImGui::FindWindowByName("##right_panel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FLOAT_EQ(panel->Size.x, std::min(c.panel, c.width - 520)) << where;
+        EXPECT_FLOAT_EQ(a->right_panel_width, c.panel) << where;
+        if (c.height < 1000) continue;
+        EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
+        EXPECT_TRUE(h.shows("最近變動 +0.00000546　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
+        EXPECT_TRUE(h.shows("👁 交易所熱錢包觀察名單（日本・한국・עברית）大額進出時通知我與家人一起確認再。")) << where;
+        EXPECT_TRUE(h.shows("家族信託專用冷錢包：每季由會計師與兩位家人共同核對餘額，異動時立即通知所有受益人與委任律師辦理。"))
+            << where;
+        // Every group's total, every card's value, each watch group's threshold and every "複製"
+        // is drawn whole inside its frame, none past either edge.
+        auto whole = [&](const DrawnItem& item) {
+            EXPECT_TRUE(item.visible) << where << ": \"" << item.label << "\"";
+            EXPECT_GE(item.x0, left - 0.5f) << where << ": \"" << item.label << "\" is cut on the left";
+            EXPECT_LE(item.x1, right + 0.5f) << where << ": \"" << item.label << "\" is cut on the right";
+        };
+        const app::LatestEvents latest = app::latest_event_by_key(a->events);
+        std::vector<std::string> wanted;
+        int watch_groups = 0;
+        for (const app::GroupRow& row : app::group_rows(*a)) {
+            wanted.push_back(*app::group_total_text(*a, row));
+            watch_groups += row.watch;
+            for (std::size_t i : row.indices) wanted.push_back(*app::card_model(*a, a->addresses[i], latest).value);
         }
+        for (const std::string& text : wanted) EXPECT_TRUE(h.shows(text)) << where << ": " << text;
+        int copies = 0, thresholds = 0, fields = 0;
+        for (const DrawnItem& item : h.items()) {
+            if (item.x0 < list->Pos.x - 300 || item.x0 > list->Pos.x + list->Size.x) continue;  // another panel's
+            const bool copy = item.label == "複製", threshold = item.label == "大額門檻", field = item.id == "##big";
+            copies += copy;
+            thresholds += threshold;
+            fields += field;
+            if (copy || threshold || field || item.label.starts_with("NT$")) whole(item);
+        }
+        EXPECT_EQ(copies, static_cast<int>(a->addresses.size())) << where;
+        EXPECT_EQ(thresholds, watch_groups) << where;
+        EXPECT_EQ(fields, watch_groups) << where;
     }
 }
 
@@ -145,6 +190,59 @@ TEST(PanelsRoom, PhoneGroupHeadersStayInsideTheirFrames) {
         ImGuiWindow* list = window_named(h, "##address_list");
         ASSERT_NE(list, nullptr) << where;
         expect_room(h, *list, list->WorkRect.Max.x - 8, where);
+    }
+}
+
+// Both alarm cards with three suspicious events, each with a 48-character note: the top area
+// takes about half the window, the cards' lines scroll inside them, and the list, the right
+// panel, the bottom bar and both acknowledge buttons show.
+TEST(PanelsRoom, AlarmCardsLeaveTheWindowItsRoom) {
+    Layout layout(false);
+    for (ImVec2 size : {ImVec2(900, 560), ImVec2(1240, 860)}) {
+        const std::string where = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
+        viewtest::ViewHarness h(viewtest::Screen{size.x, size.y, false});
+        auto a = busy_app();
+        ASSERT_TRUE(a->settings.cold_alert && a->settings.dust_alert);
+        for (int i = 0; i < 3; ++i) {
+            store::ChangeEvent e = a->events.back();
+            e.time = "2026-12-13 0" + std::to_string(i) + ":00";
+            e.kind = "poison";
+            e.note = "對方地址跟你常用的地址頭尾一樣但中間不同（仿冒地址），請從自己錢包的收款頁複製，別從紀錄裡複製。";
+            ASSERT_EQ(base::utf8_length(e.note), 48u);
+            a->events.push_back(e);
+        }
+        draw_panels(h, *a, false);
+        EXPECT_LT(h.settle(), 24) << where << ": the layout settles";
+        ImGui::SetCurrentContext(h.context());
+        ImGuiWindow* top = ImGui::FindWindowByName("##top_panel");
+        ImGuiWindow* bottom = ImGui::FindWindowByName("##bottom_panel");
+        ImGuiWindow* right = ImGui::FindWindowByName("##right_panel");
+        ImGuiWindow* list = window_named(h, "##group_list");
+        ASSERT_TRUE(top && bottom && right && list) << where;
+        EXPECT_LE(top->Size.y, size.y * 0.55f) << where << ": the top area takes about half the window";
+        EXPECT_GE(bottom->Pos.y, list->Pos.y + 150) << where;
+        EXPECT_NEAR(bottom->Pos.y + bottom->Size.y, size.y, 0.5f) << where << ": the bottom bar shows whole";
+        EXPECT_GE(list->InnerClipRect.GetHeight(), 150) << where << ": the list shows";
+        EXPECT_GE(right->Size.y, 150) << where << ": the right panel shows";
+        for (const char* button : {"知道了（停止警報）", "知道了", "匯出地址清單…"}) {
+            const DrawnItem* item = h.find(button);
+            ASSERT_NE(item, nullptr) << where << ": " << button;
+            EXPECT_TRUE(item->visible) << where << ": " << button;
+            EXPECT_LE(item->y1, size.y) << where << ": " << button;
+        }
+        // The newest event and its note are the first lines of the suspicious card.
+        EXPECT_TRUE(h.shows("　　" + a->events.back().note)) << where;
+        if (!viewtest::picture_folder()) continue;
+        // As the window does: the theme controls' texts join the glyph set.
+        zq_theme::set_text_noter([](std::string_view text) { app::need_glyphs(text); });
+        for (std::uint64_t theme = 0; theme < zq_theme::THEMES.size(); ++theme) {
+            zq_theme::current_theme = theme;
+            zq_theme::apply_theme(h.context(), nullptr);
+            h.frame();
+            viewtest::keep_picture("alarm_cards_three_notes_" + where + "_theme" + std::to_string(theme) + ".png");
+        }
+        zq_theme::current_theme = 3;
+        zq_theme::set_text_noter(nullptr);
     }
 }
 

@@ -107,11 +107,12 @@ protected:
                     h.bare_frame([&] { app::frame_ui(*a, gui); });
                     for (int i = 0; i < 3; ++i) h.frame();
                     if (s.open) ASSERT_TRUE(s.open(h));
-                    for (int i = 0; i < 3; ++i) h.frame();
+                    EXPECT_LT(h.settle(), 24) << "the layout settles";
                     expect_inside(screen, what);
-                    // The lists' entries (the group names) end inside the screen.
+                    // The lists' and menus' entries (the group names) end inside the screen.
                     for (const viewtest::DrawnItem& item : h.items())
-                        if (item.kind == app::ui::ItemKind::Selectable && item.visible)
+                        if ((item.kind == app::ui::ItemKind::Selectable || item.kind == app::ui::ItemKind::Button) &&
+                            item.visible)
                             EXPECT_LE(item.x1, screen.width) << item.label;
                     viewtest::keep_picture(what + ".png");
                 }
@@ -145,6 +146,8 @@ TEST_F(PopupsInFrame, Phone) {
             {"phone_history", [](app::App& a) { a.phone_tab = 1; }},
             {"phone_import_group_list", [](app::App& a) { a.import_open = true; },
              [](ViewHarness& h) { return h.click("##import_group"); }},
+            {"phone_move_menu", [](app::App& a) { a.settings.cold_alert = a.settings.dust_alert = false; },
+             [](ViewHarness& h) { return h.click("移到…"); }},
             {"phone_qr_share", share_pages},
         });
 }

@@ -26,6 +26,8 @@ app::App two_groups() {
 
 }  // namespace
 
+// The button's text follows the run; it is sized for its idle text and the longest progress a
+// run of the list can show (three tasks an address at most), so its width stays.
 TEST(TopBarModel, QueryButtonFollowsTheRun) {
     struct Case {
         const char* what;
@@ -33,10 +35,16 @@ TEST(TopBarModel, QueryButtonFollowsTheRun) {
         app::QueryButton desktop, phone;
     };
     const std::vector<Case> cases = {
-        {"idle with addresses", [](app::App&) {}, {"🔄 立即查詢", true}, {"🔄 查詢", true}},
-        {"nothing to query", [](app::App& a) { a.addresses.clear(); }, {"🔄 立即查詢", false}, {"🔄 查詢", false}},
-        {"a run in flight", [](app::App& a) { qr_test::fake_run_in_flight(a, 5, 12); }, {"查詢中 5/12…", false},
-         {"5/12", false}},
+        {"idle with addresses", [](app::App&) {}, {"🔄 立即查詢", true, {"🔄 立即查詢", "查詢中 8/8…"}},
+         {"🔄 查詢", true, {"🔄 查詢", "8/8"}}},
+        {"nothing to query", [](app::App& a) { a.addresses.clear(); }, {"🔄 立即查詢", false, {"🔄 立即查詢", "查詢中 8/8…"}},
+         {"🔄 查詢", false, {"🔄 查詢", "8/8"}}},
+        {"a run in flight", [](app::App& a) { qr_test::fake_run_in_flight(a, 5, 12); },
+         {"查詢中 5/12…", false, {"🔄 立即查詢", "查詢中 88/88…", "查詢中 5/12…"}},
+         {"5/12", false, {"🔄 查詢", "88/88", "5/12"}}},
+        {"forty addresses: up to 120 tasks",
+         [](app::App& a) { a.addresses.resize(40, a.addresses[1]); },
+         {"🔄 立即查詢", true, {"🔄 立即查詢", "查詢中 888/888…"}}, {"🔄 查詢", true, {"🔄 查詢", "888/888"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -46,6 +54,7 @@ TEST(TopBarModel, QueryButtonFollowsTheRun) {
             const app::QueryButton b = app::query_button(a, layout);
             EXPECT_EQ(b.text, expected.text);
             EXPECT_EQ(b.enabled, expected.enabled) << b.text;
+            EXPECT_EQ(b.width_texts, expected.width_texts) << b.text;
         }
     }
 }

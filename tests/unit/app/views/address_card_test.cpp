@@ -4,8 +4,12 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/shell/host.h"
 #include "app/views/address_card.h"
+#include "app/widgets/widgets.h"
 #include "list_fixture.h"
 #include "zq_theme/palette.h"
 
@@ -102,4 +106,51 @@ TEST_F(CardTest, ZeroBalancesLeftOutAreCountedUnderTheCard) {
     app->settings.show_zero = true;
     h.frame();
     EXPECT_FALSE(h.shows("另有 2 項餘額為 0（勾「顯示 0 餘額」可看）"));
+}
+
+// An address too long for its line wraps between any two characters, with "複製" beside its first
+// line or, where that would leave the address too narrow, under it; "複製" always copies the
+// whole address.
+TEST_F(CardTest, ALongAddressWrapsWithItsCopyButtonInReach) {
+    const std::string taproot = "bc1p5d7rjq7g6rdk2yhzks9smlaqtedr4dekq08ge8ztwac72sfr9rusxg3297";
+    struct Case {
+        const char* what;
+        float width;
+        int least_lines, most_lines;  // of the address
+        bool beside;
+    };
+    const std::vector<Case> cases = {{"on one line", 900, 1, 1, true},
+                                     {"beside the first line", 300, 2, 3, true},
+                                     {"under it", 80, 4, 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float left = 0;
+        h.frame([&] {
+            ImGui::BeginChild("##card", ImVec2(c.width, 400));
+            left = ImGui::GetCursorScreenPos().x;
+            app::copy_address_button(taproot, app->status);
+            app::ui::label("after");
+            ImGui::EndChild();
+        });
+        h.frame();
+        const viewtest::DrawnItem* text = h.find(taproot);
+        const viewtest::DrawnItem* copy = h.find("複製");
+        ASSERT_TRUE(text && copy);
+        const float line = ImGui::GetFontSize();
+        const float lines = std::round((text->y1 - text->y0) / line);
+        EXPECT_GE(lines, c.least_lines);
+        EXPECT_LE(lines, c.most_lines);
+        EXPECT_LE(text->x1, left + c.width + 0.5f);
+        EXPECT_LE(copy->x1, left + c.width + 0.5f);
+        EXPECT_TRUE(copy->visible);
+        if (c.beside) {
+            EXPECT_GT(copy->x0, text->x1) << "beside";
+            EXPECT_NEAR(copy->y0, text->y0, 2.0f);
+        } else {
+            EXPECT_GE(copy->y0, text->y1) << "under";
+        }
+        EXPECT_GE(h.find("after")->y0, std::max(text->y1, copy->y1));
+        ASSERT_TRUE(h.click("複製"));
+        EXPECT_STREQ(ImGui::GetClipboardText(), taproot.c_str());
+    }
 }

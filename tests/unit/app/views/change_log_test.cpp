@@ -113,7 +113,7 @@ TEST(ChangeLogView, BuildsOnlyTheRowsInView) {
     h.frame([&] {
         if (auto index = app::change_log_list(*a)) clicked = index;
     });
-    h.frame();
+    h.settle();  // every row was built once, and once more at the width the scroll bar leaves
     auto rows = [&h] {
         std::vector<std::string> ids;
         for (const auto& item : h.items())

@@ -266,6 +266,7 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
     app->label_edit.reset();
     show();  // every card is built once: their heights are known from now on
     ASSERT_TRUE(h.shows("更多 19"));
+    h.settle();  // and once more at the width the scroll bar leaves
     const float height = list_height();  // down to the last group's header, below all cards
     h.frame();
     EXPECT_FALSE(h.shows("更多 19"));
@@ -327,6 +328,7 @@ TEST_F(GroupListTest, ManyGroupsBuildOnlyTheHeadersInView) {
     app->addresses.push_back({"最後的地址", "not an address at the end", "最後一組", false});
     app->bitopro_prices = {{"btc_twd", 2000000.0}};
     show();
+    h.settle();  // the scroll bar came and narrowed the list: what was measured is measured again
     auto headers = [this] {
         int n = 0;
         for (const viewtest::DrawnItem& item : h.items()) n += item.label.starts_with("📁 ") || item.label.starts_with("👁 ");

@@ -9,6 +9,7 @@
 #include "app/views/top_bar.h"
 #include "app/widgets/widgets.h"
 #include "base/channel.h"
+#include "support/draw_picture.h"
 #include "support/view_harness.h"
 #include "unit/app/state/helpers.h"
 
@@ -47,6 +48,35 @@ TEST(TopBar, QueryClickQueuesAForcedRunThenShowsProgress) {
     app->addresses.clear();
     h.frame();
     EXPECT_FALSE(h.find("🔄 立即查詢")->enabled);
+}
+
+// The query button keeps one width before, during and after a run, so the controls after it
+// stay put.
+TEST(TopBar, TheQueryButtonKeepsOneWidth) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();  // three addresses: five tasks
+    for (int i = 0; i < 2; ++i) app->addresses.push_back(app->addresses[1]);
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    h.frame();
+    auto place = [&h](const char* button) {
+        const ui::DrawnItem* b = h.find(button);
+        const ui::DrawnItem* next = h.find("自動每");
+        return b && next ? std::vector<float>{b->x0, b->x1, next->x0} : std::vector<float>{};
+    };
+    const std::vector<float> idle = place("🔄 立即查詢");
+    viewtest::keep_picture("top_bar_query_idle.png");
+    ASSERT_EQ(idle.size(), 3u);
+    for (auto [done, total] : {std::pair{1, 11}, std::pair{8, 11}, std::pair{11, 11}}) {
+        qr_test::fake_run_in_flight(*app, done, total);
+        h.frame();
+        const std::string text = "查詢中 " + std::to_string(done) + "/" + std::to_string(total) + "…";
+        EXPECT_EQ(place(text.c_str()), idle) << text;
+        viewtest::keep_picture("top_bar_query_" + std::to_string(done) + ".png");
+    }
+    app->query_receiver.reset();
+    h.frame();
+    EXPECT_EQ(place("🔄 立即查詢"), idle);
 }
 
 TEST(TopBar, ButtonsQueueTheirActions) {
@@ -219,10 +249,17 @@ TEST(TopBar, FitsTheSmallestWindow) {
         app->events = {out, poison, out, poison};
         app::Actions actions;
         h.frame([&] { app::top_bar(*app, actions); });
+        h.settle();
         const float right = width - ImGui::GetStyle().WindowPadding.x;
+        // The cards' events and advice may scroll inside them; everything else shows.
+        auto card_line = [](const std::string& label) {
+            for (const char* start : {"2024-05-03", "　　", "如果不是你自己轉的", "有人轉了一點點錢"})
+                if (label.starts_with(start)) return true;
+            return false;
+        };
         for (const ui::DrawnItem& item : h.items()) {
             EXPECT_LE(item.x1, right + 0.5f) << item.label;
-            EXPECT_TRUE(item.visible) << item.label;
+            if (!card_line(item.label)) EXPECT_TRUE(item.visible) << item.label;
         }
         const ui::DrawnItem* first = h.find("＋ 匯入／新增地址");
         const ui::DrawnItem* last = h.find("##watch_minutes");

@@ -1,10 +1,12 @@
-// A scroll area as tall as its content, up to a bound.
+// Scroll areas sized by their content, heights shared among areas, and columns of lazily built rows.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/draw/settling.h"
 #include "app/widgets/widgets.h"
 #include "support/view_harness.h"
 
@@ -29,4 +31,77 @@ TEST(Areas, FittedScrollAreaIsAsTallAsItsContentUpToItsBound) {
     const float tall_gap = h.find("下面")->y0 - h.find("第 1 行")->y0;
     EXPECT_NEAR(tall_gap, 120 + ImGui::GetStyle().ItemSpacing.y, 0.5f);
     EXPECT_FALSE(h.find("第 30 行")->visible);
+}
+
+TEST(Areas, SharedHeights) {
+    struct Case {
+        const char* what;
+        float room;
+        std::vector<float> wants, heights;
+    };
+    // No area gets less than 20.
+    const std::vector<Case> cases = {
+        {"all fit: each as tall as it wants", 300, {100, 80}, {100, 80}},
+        {"the smaller want is met, the other takes the rest", 150, {40, 200}, {40, 110}},
+        {"both larger than half: equal shares", 100, {200, 300}, {50, 50}},
+        {"a room too small still leaves the least", 10, {200, 300}, {20, 20}},
+        {"a room below nothing", -50, {200}, {20}},
+        {"a want below the least", 300, {5, 80}, {20, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ui::shared_heights(c.room, c.wants, 20), c.heights);
+    }
+}
+
+// A row out of view keeps the height it was measured with until what the rows show changes (the
+// column's content stamp) or the column's width does: then it is measured again wherever it
+// lies, a bounded number of rows per frame, and the frames that follow measure the rest.
+TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
+    ViewHarness h;
+    constexpr int ROWS = 3 * ui::LazyColumn::REMEASURED_PER_FRAME;
+    std::vector<int> lines(ROWS, 1);
+    std::uint64_t stamp = 1;
+    float width = 600;
+    std::vector<int> built;
+    float content = 0;
+    h.frame([&] {
+        built.clear();
+        ImGui::BeginChild("##list", ImVec2(width, 300));
+        {
+            ui::LazyColumn column(stamp);
+            for (int i = 0; i < ROWS; ++i)
+                column.row(ui::text_key("row " + std::to_string(i), 0), 0, [&] {
+                    built.push_back(i);
+                    for (int l = 0; l < lines[i]; ++l) ui::label("第 " + std::to_string(i) + " 列");
+                });
+        }
+        const ImGuiWindow* list = ImGui::GetCurrentWindow();
+        content = list->DC.CursorMaxPos.y - list->DC.CursorStartPos.y;
+        ImGui::EndChild();
+    });
+    h.settle();
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const float settled = content;
+    ASSERT_LT(built.size(), 40u) << "only the rows in view are built";
+
+    lines[ROWS - 1] = 3;  // the last row, far out of view, shows more: unknown until the stamp says so
+    h.settle();
+    EXPECT_FLOAT_EQ(content, settled);
+
+    ++stamp;
+    app::settling::take_another_frame_request();
+    h.frame();
+    EXPECT_GT(built.size(), static_cast<std::size_t>(ui::LazyColumn::REMEASURED_PER_FRAME));
+    EXPECT_LT(built.size(), static_cast<std::size_t>(ui::LazyColumn::REMEASURED_PER_FRAME + 40));
+    EXPECT_TRUE(app::settling::take_another_frame_request()) << "rows are left to measure";
+    h.settle();
+    EXPECT_NEAR(content - settled, 2 * line, 1.5f);
+    EXPECT_LT(built.size(), 40u);
+
+    // A narrower column measures its rows again too.
+    lines[ROWS - 1] = 1;
+    width = 500;
+    h.settle();
+    EXPECT_NEAR(content, settled, 0.5f);
 }

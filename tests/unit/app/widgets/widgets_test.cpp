@@ -2,7 +2,10 @@
 // what was drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "app/state/ui_action.h"
 #include "app/widgets/widgets.h"
@@ -370,5 +373,80 @@ TEST(Widgets, FittedLabelEndsInAnEllipsisAndShowsTheWholeTextOnHover) {
         int shows_whole = 0;
         for (const ui::DrawnItem& i : h.items()) shows_whole += i.label == c.text;
         EXPECT_EQ(shows_whole, 2) << "the label and its hover text";
+    }
+}
+
+// A header row's tools: beside the left part when they fit, else on a line of their own, else on
+// as many lines as they need; never past either edge of the frame, never over each other.
+TEST(Widgets, HeaderToolsWrapOntoLinesOfTheirOwn) {
+    const std::string title = "📁 公司營運資金與員工退休準備金專戶";
+    const std::vector<std::string> tools = {"🗑", "⬆", "✏", "👁 設為觀察組", "NT$22,315,975"};
+    ViewHarness h;
+    float tools_width = -ImGui::GetStyle().ItemSpacing.x, widest = 0, title_width = 0;
+    // Measured once their glyphs are built (the first frame notes them).
+    h.frame([&] {
+        ui::label(title, ui::strong(ui::size::HEADER));
+        for (const std::string& t : tools) ui::small_button(t);
+    });
+    h.frame([&] {
+        for (const std::string& t : tools) {
+            const float w = ui::button_size(t, {.small = true}).x;
+            tools_width += w + ImGui::GetStyle().ItemSpacing.x;
+            widest = std::max(widest, w);
+        }
+        title_width = ui::text_size(title, ui::strong(ui::size::HEADER)).x;
+    });
+    struct Case {
+        const char* what;
+        float inner;       // the frame's inner width
+        int least_lines;   // the tools take at least, and
+        int most_lines;    // at most this many lines
+        bool beside_left;  // the first of them stands on the title's line
+    };
+    const std::vector<Case> cases = {
+        {"all on one line", title_width + tools_width + 40, 1, 1, true},
+        {"the tools on a line of their own", tools_width + 10, 1, 1, false},
+        {"the tools on two lines or more", tools_width * 0.6f, 2, 4, false},
+        {"as narrow as the widest tool", widest + 2, 3, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        float frame_left = 0, frame_right = 0;
+        h.frame([&] {
+            ImGui::BeginChild("##narrow", ImVec2(c.inner + 16, 600));
+            frame_left = ImGui::GetCursorScreenPos().x + 8;
+            frame_right = frame_left + c.inner;
+            ui::card({.margin = {8, 8, 5, 5}}, [&] {
+                const ui::RowItem name = ui::fitted_item(title, ui::strong(ui::size::HEADER), {});
+                std::vector<ui::RowItem> right;
+                for (const std::string& t : tools)
+                    right.push_back({ui::button_size(t, {.small = true}), [t] { ui::small_button(t); }});
+                ui::header_row({&name, 1}, right);
+            });
+            ui::label("after");
+            ImGui::EndChild();
+        });
+        std::vector<const ui::DrawnItem*> drawn;
+        for (const std::string& t : tools) {
+            drawn.push_back(h.find(t));
+            ASSERT_NE(drawn.back(), nullptr) << t;
+            EXPECT_GE(drawn.back()->x0, frame_left - 0.5f) << t;
+            EXPECT_LE(drawn.back()->x1, frame_right + 0.5f) << t;
+        }
+        EXPECT_NEAR(drawn[0]->x1, frame_right, 1.0f) << "the first tool stands at the right edge";
+        std::vector<float> tops;
+        for (const ui::DrawnItem* d : drawn)
+            if (std::find(tops.begin(), tops.end(), d->y0) == tops.end()) tops.push_back(d->y0);
+        EXPECT_GE(static_cast<int>(tops.size()), c.least_lines);
+        EXPECT_LE(static_cast<int>(tops.size()), c.most_lines);
+        const ui::DrawnItem* name = h.find(title);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(drawn[0]->y0 < name->y1, c.beside_left);
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            for (std::size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE(drawn[i]->x0 < drawn[j]->x1 && drawn[j]->x0 < drawn[i]->x1 && drawn[i]->y0 < drawn[j]->y1 &&
+                             drawn[j]->y0 < drawn[i]->y1)
+                    << tools[i] << " and " << tools[j] << " overlap";
+        EXPECT_GE(h.find("after")->y0, drawn.back()->y1) << "what follows starts below the tools";
     }
 }
