@@ -18,6 +18,8 @@ void remove_address_at(App& app, std::size_t index) {
     for (auto it = app.snapshot.lower_bound(prefix); it != app.snapshot.end() && it->first.starts_with(prefix);)
         it = app.snapshot.erase(it);
     std::erase_if(app.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
+    app.figures.changed(figure_inputs::LIST);
+    app.figures.balance_changed(addr);
     (void)store::save_snapshot(app.snapshot);
     note_address_removed(app, addr);
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/state/class_memo.h"
+#include "app/state/list_figures.h"
 #include "app/state/phone_prompt_value.h"
 #include "app/state/query/query_run.h"
 #include "app/state/query/worker_msg.h"
@@ -158,6 +159,9 @@ struct App {
     // The classes of the addresses drawn (kept between frames, emptied once it holds many more
     // than the list); filled through const references by the valuation, hence mutable.
     mutable ClassMemo address_classes;
+    // Totals, group rows, held coins and the like, kept until a record they come from changes;
+    // worked out through const references when first read, hence mutable.
+    mutable ListFigures figures;
 
     // Window and screenshot mode.
     WindowHandle window_handle = nullptr;

@@ -71,6 +71,7 @@ void apply(App& app, BitoProPrices& m) {
         for (auto& [key, price] : m.prices) prices[key] = price;
         app.bitopro_prices = std::move(prices);
         app.bitopro_error.reset();
+        app.figures.changed(figure_inputs::PRICES);
     }
 }
 
@@ -96,6 +97,7 @@ void apply(App& app, BalanceReply& reply) {
         return;
     }
     app.task_errors.erase(task);
+    app.figures.balance_changed(reply.addr);
     const AddressFacts facts = address_facts(app, reply.addr);
     const std::string_view chain_key = chains::chain_key(reply.chain);
     for (const chains::Holding& h : reply.holdings) {
@@ -111,11 +113,13 @@ void apply(App& app, BalanceReply& reply) {
         if (event) {
             app.events.push_back(*event);
             app.new_events.push_back(std::move(*event));
+            app.figures.changed(figure_inputs::EVENTS);
         }
     }
 }
 
 void apply(App& app, ScanDone& m) {
+    if (!m.events.empty()) app.figures.changed(figure_inputs::EVENTS);
     for (auto& ev : m.events) {
         app.events.push_back(ev);
         app.new_events.push_back(std::move(ev));
@@ -205,9 +209,11 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
     app.history = store::load_total_history();
 
     if (!app.new_events.empty()) {
-        if (app.events.size() > store::EVENTS_KEPT)
+        if (app.events.size() > store::EVENTS_KEPT) {
             app.events.erase(app.events.begin(),
                              app.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT));
+            app.figures.changed(figure_inputs::EVENTS);
+        }
         keep(store::save_events(app.events));
         const engine::NotificationSummary summary = engine::notification_summary(app.new_events);
         if (summary.urgent) {

@@ -8,9 +8,7 @@
 
 namespace app {
 
-bool has_watch_group(const App& app) {
-    return std::any_of(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return g.watch; });
-}
+bool has_watch_group(const App& app) { return app.figures.has_watch_group(app); }
 
 TotalsTexts totals_texts(const App& app) {
     TotalsTexts t;

@@ -2,7 +2,9 @@
 // its content, and a scroll area that is only as tall as its content up to a bound.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace app::ui {
@@ -17,34 +19,40 @@ void content_width(float width);
 // area). `id` is its identity.
 void fitted_scroll_area(std::string_view id, float max_height, const std::function<void()>& body);
 
-// A key for LazyColumn made of a text (a name, an address) and a seed that tells kinds apart.
+// A key for LazyList made of a text (a name, an address) and a seed that tells kinds apart.
 unsigned text_key(std::string_view text, unsigned seed);
 
-// A column of rows of which only those in the visible part of the current window are built: a
-// row outside it takes the height it had when it was last drawn (kept in the window's storage
-// under its key), and a run of such rows is passed over as one space. A list of any length thus
-// costs per frame what is on screen plus one look-up per row.
-class LazyColumn {
+// A column of rows of which only those in the visible part of the current window are built, at
+// a cost per frame that does not grow with the number of rows: each row's height (as last
+// measured, or for a row never drawn the first height measured of its kind) and its place are
+// kept from frame to frame. The caller describes the rows only when describing() asks, which it
+// does when `layout` differs from last frame's: a number that changes whenever rows are added,
+// removed, moved, shown or hidden.
+class LazyList {
 public:
-    LazyColumn();
-    LazyColumn(const LazyColumn&) = delete;
-    LazyColumn& operator=(const LazyColumn&) = delete;
-    ~LazyColumn() { end(); }
+    // `id` names the list within the current window.
+    LazyList(std::string_view id, std::uint64_t layout);
+    LazyList(const LazyList&) = delete;
+    LazyList& operator=(const LazyList&) = delete;
 
-    // The row under `key` (an ID in the current window): drawn by `draw` unless it lies outside
-    // the view. A row never drawn is built, so that it is measured, unless rows of its `kind`
-    // (an ID too; 0 for none) have been: it then takes the height the last of them had. A row
-    // that must see every frame (a field being edited) is built with `always`. Returns whether
-    // it was built.
-    bool row(unsigned key, unsigned kind, const std::function<void()>& draw, bool always = false);
-    // Room below the last row, given with the next one built.
-    void space(float height) { passed_ += static_cast<double>(height); }
-    // Gives the rows passed over since the last one built their room; row() does it by itself.
-    void end();
+    // Whether the rows must be described, in order, before draw().
+    bool describing() const { return describing_; }
+    // The next row: its `key` (its measured height is kept by it, also across layouts), its
+    // `kind` (whose first measured height a row never drawn takes), and what draw() hands back
+    // for it.
+    void row(unsigned key, unsigned kind, std::uint64_t payload);
+    // Room below the last row described.
+    void space(float height);
+    // Draws the rows in view and those whose payload is in `always` (a field being edited must
+    // see every frame, also out of view), each by `draw` with its payload, and leaves the room of
+    // the others.
+    void draw(const std::function<void(std::uint64_t payload)>& draw_row, std::span<const std::uint64_t> always = {});
+
+    struct Memory;
 
 private:
-    double passed_ = 0;  // a double: a million rows' heights add up beyond a float's whole points
-    float clip_top_ = 0, clip_bottom_ = 0;
+    Memory* memory_ = nullptr;
+    bool describing_ = false;
 };
 
 }  // namespace app::ui

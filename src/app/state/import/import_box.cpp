@@ -134,6 +134,7 @@ void import_from_text(App& app) {
         ++added;
     }
     if (store::add_missing_groups(app.groups, app.addresses)) groups_added = true;
+    if (groups_added || added > 0) app.figures.changed(figure_inputs::LIST);
     if (groups_added) {
         if (auto r = store::save_groups(app.groups); !r.ok()) app.status = make_notice(zq_theme::ERROR, *r.error);
     }
