@@ -83,15 +83,15 @@ json history_json(const History& history) {
     return json{{"daily", std::move(daily)}, {"total", std::move(total)}};
 }
 
-WriteResult record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
-                           const chains::PriceMap& bitopro_prices) {
+HistoryRecorded record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                               const chains::PriceMap& bitopro_prices) {
     using namespace std::chrono;
     auto secs = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
     return record_history_at(own, snapshot, bitopro_prices, secs < 0 ? 0 : static_cast<std::int64_t>(secs));
 }
 
-WriteResult record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
-                              const chains::PriceMap& bitopro_prices, std::int64_t now) {
+HistoryRecorded record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                                  const chains::PriceMap& bitopro_prices, std::int64_t now) {
     // Without the exchange's prices a point would only record a false drop to zero.
     if (bitopro_prices.empty()) return {};
 
@@ -134,8 +134,14 @@ WriteResult record_history_at(const std::vector<AddressEntry>& own, const Snapsh
     history.daily[chains::local_time_text(now).substr(0, 10)] = std::move(rows);
     while (history.daily.size() > HISTORY_MAX_DATES) history.daily.erase(history.daily.begin());
 
-    if (auto text = history_file::serialize(history)) return write_text("history.json", *text);
-    return write_json("history.json", history_json(history));
+    HistoryRecorded recorded;
+    if (auto text = history_file::serialize(history)) {
+        static_cast<WriteResult&>(recorded) = write_text("history.json", *text);
+    } else {
+        static_cast<WriteResult&>(recorded) = write_json("history.json", history_json(history));
+    }
+    if (recorded.ok()) recorded.total = std::move(history.total);
+    return recorded;
 }
 
 }  // namespace store

@@ -20,6 +20,8 @@ void remove_address_at(App& app, std::size_t index) {
     std::erase_if(app.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
     app.figures.changed(figure_inputs::LIST);
     app.figures.balance_changed(addr);
+    // A finished run may still be writing its copy of the snapshot: it goes first.
+    take_run_saves(app, true);
     (void)store::save_snapshot(app.snapshot);
     note_address_removed(app, addr);
 }

@@ -20,6 +20,8 @@ bool start_query_run(App& app, const GuiHandle& gui, bool force) {
 }
 
 bool start_query_run(App& app, const QueryRunEnv& env, bool force) {
+    // The last run's records are still being written: a start now would read them half done.
+    if (app.run_saves) return false;
     const bool started = start_query_run(query_run_state(app), env, force);
     // The run starter reads the snapshot and the events back from their files, started or not.
     app.figures.changed(figure_inputs::SNAPSHOT | figure_inputs::EVENTS);

@@ -12,7 +12,8 @@ bool start_query_run(App& app, const GuiHandle& gui, bool force);
 // The same with the given clocks, thread start and services.
 bool start_query_run(App& app, const QueryRunEnv& env, bool force);
 
-// Whether a query run is in flight.
-inline bool run_in_flight(const App& app) { return app.query_receiver.has_value(); }
+// Whether a query run is in flight: its worker still sends, or its records are still being
+// written (a run started meanwhile would read the files back half done).
+inline bool run_in_flight(const App& app) { return app.query_receiver.has_value() || app.run_saves.has_value(); }
 
 }  // namespace app

@@ -24,6 +24,7 @@
 #include "app/state/query/query_run.h"
 #include "app/state/query/worker_msg.h"
 #include "app/state/repaint.h"
+#include "app/state/run_saves.h"
 #include "base/channel.h"
 #include "base/int128.h"
 #include "chains/chain.h"
@@ -63,6 +64,12 @@ struct PictureRead {
     std::string source;
     std::chrono::milliseconds budget;
     base::Receiver<PictureReadDone> receiver;
+};
+
+// A finished run's records being written, and whether its worker went without its last message.
+struct RunSaves {
+    base::Receiver<RunRecordsSaved> receiver;
+    bool interrupted = false;
 };
 
 // The recent-transactions fetch of the change-details window.
@@ -130,6 +137,8 @@ struct App {
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
     UnsavedAcks unsaved_acks;
+    // Present from the end of a run until its records are written.
+    std::optional<RunSaves> run_saves;
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.
     std::set<std::string> removed_during_run;

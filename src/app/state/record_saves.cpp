@@ -1,5 +1,6 @@
 #include "app/state/record_saves.h"
 
+#include "app/state/frame_logic.h"
 #include "store/addresses.h"
 #include "store/settings.h"
 
@@ -26,6 +27,8 @@ void save_groups_or_report(App& app) {
 }
 
 void save_settings_or_report(App& app) {
+    // A finished run may still be writing its copy of the settings: it goes first.
+    take_run_saves(app, true);
     if (report(app, store::save_settings(app.settings))) app.unsaved_acks = {};
 }
 

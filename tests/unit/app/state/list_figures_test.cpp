@@ -107,7 +107,11 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         {"scanned events", [&] { run_sends({app::ScanDone{{event(EVM, "2026-01-03 00:00", "poison")}, {}}}); }},
         {"many scanned events",
          [&] { run_sends({app::ScanDone{std::vector<store::ChangeEvent>(600, event(TRON, "2026-01-04 00:00")), {}}}); }},
-        {"the run ends, the oldest events go", [&] { run_sends({app::CycleFinished{}}); }},
+        {"the run ends, the oldest events go",
+         [&] {
+             run_sends({app::CycleFinished{}});
+             app::take_run_saves(app, true);
+         }},
         {"an import adds an address and a group",
          [&] {
              app.import_text = "# 群組：新的\n備註\t" + LTC + "\n";

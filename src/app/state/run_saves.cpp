@@ -1,0 +1,102 @@
+#include "app/state/run_saves.h"
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "store/events.h"
+#include "store/history.h"
+#include "store/settings.h"
+#include "store/snapshot.h"
+
+namespace app {
+
+namespace {
+
+// The writes under way; the process's end waits for none to be left.
+struct Writing {
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+};
+
+Writing& writing() {
+    static Writing w;
+    return w;
+}
+
+void write_and_send(const RunRecords& records, base::Sender<RunRecordsSaved>& sender) {
+    RunRecordsSaved saved;
+    try {
+        saved = write_run_records(records);
+    } catch (const std::exception& e) {
+        saved.errors.push_back(std::string("存檔失敗：") + e.what());
+    } catch (...) {
+        saved.errors.push_back("存檔失敗");
+    }
+    (void)sender.send(std::move(saved));
+}
+
+}  // namespace
+
+RunRecordsSaved write_run_records(const RunRecords& records) {
+    RunRecordsSaved saved;
+    auto keep = [&saved](const store::WriteResult& r) {
+        if (r.error) saved.errors.push_back(*r.error);
+    };
+    keep(store::save_snapshot(records.snapshot));
+    store::HistoryRecorded recorded = store::record_history(records.own, records.snapshot, records.bitopro_prices);
+    keep(recorded);
+    // Nothing recorded (no prices, or a failed write): the chart shows what the file holds.
+    saved.history = recorded.total ? std::move(*recorded.total) : store::load_total_history();
+    if (records.events) keep(store::save_events(*records.events));
+    if (records.settings) {
+        const store::WriteResult r = store::save_settings(*records.settings);
+        saved.settings_saved = r.ok();
+        keep(r);
+    }
+    return saved;
+}
+
+base::Receiver<RunRecordsSaved> save_run_records(RunRecords records, std::function<void()> wake) {
+    auto [sender, receiver] = base::make_channel<RunRecordsSaved>();
+    struct Job {
+        RunRecords records;
+        base::Sender<RunRecordsSaved> sender;
+        std::function<void()> wake;
+    };
+    // Shared, so that the records are still there when no thread could take them.
+    auto job = std::make_shared<Job>(Job{std::move(records), std::move(sender), std::move(wake)});
+    Writing& w = writing();
+    {
+        std::lock_guard lock(w.mutex);
+        ++w.count;
+    }
+    auto run = [job, &w] {
+        write_and_send(job->records, job->sender);
+        if (job->wake) job->wake();
+        {
+            std::lock_guard lock(w.mutex);
+            --w.count;
+        }
+        w.done.notify_all();
+    };
+    try {
+        std::thread(run).detach();
+    } catch (...) {
+        // No thread: the window waits for the writes rather than losing them.
+        run();
+    }
+    return std::move(receiver);
+}
+
+void wait_for_run_records() {
+    Writing& w = writing();
+    std::unique_lock lock(w.mutex);
+    w.done.wait(lock, [&w] { return w.count == 0; });
+}
+
+}  // namespace app
