@@ -34,6 +34,27 @@ History read_history(bool with_daily) {
     return std::move(*h);
 }
 
+// Leaves out the oldest dates while the file text is larger than a record file may be (a list
+// of many addresses can fill that before 1100 dates); `text` is the text of what is left.
+void fit_record_file(History& history, std::string& text) {
+    while (text.size() > MAX_RECORD_FILE_BYTES && !history.daily.empty()) {
+        // Each date takes about its share of the rows' bytes: enough of the oldest go at once to
+        // make up the excess, so the text is made again only once or twice.
+        std::size_t rows = 0;
+        for (const auto& [date, list] : history.daily) rows += list.size() + 1;
+        const double per_row = static_cast<double>(text.size()) / static_cast<double>(rows);
+        double dropped = 0;
+        const double excess = static_cast<double>(text.size() - MAX_RECORD_FILE_BYTES);
+        while (dropped < excess && !history.daily.empty()) {
+            dropped += per_row * static_cast<double>(history.daily.begin()->second.size() + 1);
+            history.daily.erase(history.daily.begin());
+        }
+        auto again = history_file::serialize(history);
+        if (!again) return;  // cannot happen: the texts were written a moment ago
+        text = std::move(*again);
+    }
+}
+
 }  // namespace
 
 std::optional<DailyRow> read_daily_row(const json& element) {
@@ -136,6 +157,7 @@ HistoryRecorded record_history_at(const std::vector<AddressEntry>& own, const Sn
 
     HistoryRecorded recorded;
     if (auto text = history_file::serialize(history)) {
+        fit_record_file(history, *text);
         static_cast<WriteResult&>(recorded) = write_text("history.json", *text);
     } else {
         static_cast<WriteResult&>(recorded) = write_json("history.json", history_json(history));

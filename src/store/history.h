@@ -26,7 +26,8 @@ struct HistoryRecorded : WriteResult {
 };
 
 // Records one point and today's rows after a finished query run; does nothing when the
-// BitoPro price map is empty.
+// BitoPro price map is empty. The oldest dates are left out while the file would be larger than
+// a record file may be (MAX_RECORD_FILE_BYTES), so that it can always be read back.
 HistoryRecorded record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
                                const chains::PriceMap& bitopro_prices);
 

@@ -289,6 +289,8 @@ WriteResult write_text(const std::string& name, std::string_view text) {
     note_access(name, RecordAccess::Write);
     fs::path dir = data_dir();
     if (auto why = save_refused(name, dir / name)) return {*why};
+    // What the reader would refuse is not written: the file there stays readable.
+    if (text.size() > MAX_RECORD_FILE_BYTES) return {"存檔失敗：" + name + " 會超過 64 MB，存了下次也讀不回來"};
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return {"建資料夾失敗：" + ec.message()};

@@ -70,7 +70,8 @@ std::optional<std::string> read_file_text(const std::string& name);
 void keep_unreadable(const std::string& name);
 // ... and the atomic replacement of a file by the given bytes. A file it replaces keeps its
 // permission bits plus the owner's read and write; a new file gets the usual ones. A file that
-// could not be read is refused, with the text that says why.
+// could not be read is refused, with the text that says why, and so is a text longer than
+// MAX_RECORD_FILE_BYTES: the file would not be read back.
 WriteResult write_text(const std::string& name, std::string_view text);
 
 // What happened to record files this run, ready for the status line: files that could not be
