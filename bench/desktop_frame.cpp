@@ -18,8 +18,6 @@
 // run's last message until the status line says how the run ended, and prints the largest of
 // them beside the median frame before the run ended.
 #include <cryptopp/keccak.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <imgui.h>
@@ -38,6 +36,7 @@
 #include <vector>
 
 #include "app/shell/frame.h"
+#include "child_process.h"
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
 #include "app/state/list_figures.h"
@@ -49,8 +48,6 @@
 #include "store/json_file.h"
 #include "store/snapshot.h"
 #include "sys/executable.h"
-
-extern char** environ;
 
 namespace {
 
@@ -157,6 +154,14 @@ void scroll_lists_to_end() {
         if (std::strstr(w->Name, "##group_list") || std::strstr(w->Name, "##change_log")) ImGui::SetScrollY(w, 1e30f);
 }
 
+// The window's application state with the exchange's prices known, as after a query.
+std::unique_ptr<app::App> priced_app(app::Gui& gui, const app::LaunchOptions& options) {
+    auto a = app::new_app(gui, options);
+    a->bitopro_prices = PRICES;
+    a->figures.changed(app::figure_inputs::PRICES);
+    return a;
+}
+
 // ---- one size, in a child process ----
 
 enum class Phase { WarmTop, Top, WarmEnd, End, Done };
@@ -172,10 +177,7 @@ SizeRun size_run;
 
 class SizeApp : public app::Application {
 public:
-    SizeApp(app::Gui& gui, const app::LaunchOptions& options) : app_(app::new_app(gui, options)) {
-        app_->bitopro_prices = PRICES;
-        app_->figures.changed(app::figure_inputs::PRICES);
-    }
+    SizeApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
     void logic(app::Gui& gui) override {
         start_ = thread_cpu_ms();
         app::frame_logic(*app_, gui);
@@ -255,10 +257,7 @@ constexpr int RUN_END_ADDRESSES = 200, RUN_END_EVENTS = 500, RUN_END_NORMAL_FRAM
 
 class RunEndApp : public app::Application {
 public:
-    RunEndApp(app::Gui& gui, const app::LaunchOptions& options) : app_(app::new_app(gui, options)) {
-        app_->bitopro_prices = PRICES;
-        app_->figures.changed(app::figure_inputs::PRICES);
-    }
+    RunEndApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
     void logic(app::Gui& gui) override {
         if (frame_ == WARM_UP + RUN_END_NORMAL_FRAMES) end_run();
         start_ = thread_cpu_ms();
@@ -328,28 +327,9 @@ int run_end_child() {
 // ---- the parent ----
 
 std::optional<std::string> run_child(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (::pipe(fds) != 0) return std::nullopt;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(fds[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; rc == 0 && (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-    ::close(fds[0]);
-    if (rc != 0) return std::nullopt;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return text;
+    auto run = bench::run_child(argv);
+    if (!run || !run->ok) return std::nullopt;
+    return run->output;
 }
 
 struct Spread {

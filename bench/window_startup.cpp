@@ -13,10 +13,7 @@
 // peak resident memory, and prints the minimum, median and maximum of each and of the program's
 // ratios to the bare window of the same run. At its first rest the program's window saves its
 // glyph set, as closing it does. Last, one program run sits idle and reports its CPU use.
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,22 +30,15 @@
 
 #include "app/draw/fonts.h"
 #include "app/shell/shell.h"
+#include "child_process.h"
 #include "cli/run.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
 #include "sys/executable.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-std::int64_t now_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 // CPU time used by the whole process, or by the calling thread alone.
 double cpu_seconds(int who = RUSAGE_SELF) {
@@ -72,7 +62,7 @@ int program_child(int argc, char** argv, double idle_seconds) {
     static std::atomic<std::uint64_t> frames{0};
     app::set_frame_observer([](std::uint64_t n) {
         frames = n;
-        if (n == 1) say("first_frame_ns %lld\n", static_cast<long long>(now_ns()));
+        if (n == 1) say("first_frame_ns %lld\n", static_cast<long long>(bench::now_ns()));
     });
     static double idle_for = idle_seconds;
     // The first rest ends start-up, also one until a timed repaint (the logic pass's clock).
@@ -106,33 +96,13 @@ struct Sample {
 
 // Starts `argv`, reads its report and waits for it. None when it did not report a frame.
 std::optional<Sample> measure(const std::vector<std::string>& argv, std::string* output = nullptr) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return std::nullopt;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipe_fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, pipe_fds[0]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const std::int64_t started = now_ns();
-    int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(pipe_fds[1]);
-    std::string text;
-    char buf[512];
-    for (ssize_t n; rc == 0 && (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-    ::close(pipe_fds[0]);
-    if (rc != 0) return std::nullopt;
-    int status = 0;
-    rusage ru{};
-    ::wait4(pid, &status, 0, &ru);
-    if (output) *output = text;
-    auto at = text.find("first_frame_ns ");
-    if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    long long frame_ns = std::atoll(text.c_str() + at + 15);
-    return Sample{static_cast<double>(frame_ns - started) / 1e6, static_cast<double>(ru.ru_maxrss) / 1024.0};
+    auto run = bench::run_child(argv);
+    if (!run) return std::nullopt;
+    if (output) *output = run->output;
+    auto at = run->output.find("first_frame_ns ");
+    if (at == std::string::npos || !run->ok) return std::nullopt;
+    long long frame_ns = std::atoll(run->output.c_str() + at + 15);
+    return Sample{static_cast<double>(frame_ns - run->started_ns) / 1e6, static_cast<double>(run->usage.ru_maxrss) / 1024.0};
 }
 
 struct Spread {
