@@ -46,9 +46,12 @@ void ListFigures::balance_changed(std::string_view addr) {
 
 const ListFigures::AddressSums& ListFigures::address_sums(const App& app, std::string_view addr) {
     if (auto it = by_address_.find(addr); it != by_address_.end()) return it->second;
+    // Valued as address_value_twd does, in the same walk.
     AddressSums sums;
-    sums.value_twd = address_value_twd(app, addr);
-    for_each_held_coin(app, addr, [&](const chains::CoinRow& row, base::i128) { sums.held |= market_coin_bit(row.symbol); });
+    for_each_held_coin(app, addr, [&](const chains::CoinRow& row, base::i128 amount) {
+        sums.value_twd += holding_value_twd(app, row, amount);
+        sums.held |= market_coin_bit(row.symbol);
+    });
     return by_address_.emplace(std::string(addr), sums).first->second;
 }
 

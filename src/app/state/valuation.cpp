@@ -84,11 +84,16 @@ void for_each_held_coin(const App& app, std::string_view addr,
     }
 }
 
+double holding_value_twd(const App& app, const chains::CoinRow& row, base::i128 amount) {
+    auto price = price_twd(app, row.symbol);
+    return price ? coin_value_twd(*price, amount, row.decimals) : 0.0;
+}
+
 double address_value_twd(const App& app, std::string_view addr) {
     double sum = 0.0;
     // A zero balance adds nothing (prices are finite): only held coins are priced.
     for_each_held_coin(app, addr, [&](const chains::CoinRow& row, base::i128 amount) {
-        if (auto price = price_twd(app, row.symbol)) sum += coin_value_twd(*price, amount, row.decimals);
+        sum += holding_value_twd(app, row, amount);
     });
     return sum;
 }
