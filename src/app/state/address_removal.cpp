@@ -10,6 +10,8 @@
 namespace app {
 
 void remove_address_at(App& app, std::size_t index) {
+    // A finished run may still be writing the snapshot it was lent: its writes go first.
+    take_run_saves(app, true);
     const std::string addr = app.addresses[index].addr;
     app.addresses.erase(app.addresses.begin() + static_cast<std::ptrdiff_t>(index));
     positions_after_removal(app, index);
@@ -20,8 +22,6 @@ void remove_address_at(App& app, std::size_t index) {
     std::erase_if(app.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
     app.figures.changed(figure_inputs::LIST);
     app.figures.balance_changed(addr);
-    // A finished run may still be writing its copy of the snapshot: it goes first.
-    take_run_saves(app, true);
     (void)store::save_snapshot(app.snapshot);
     note_address_removed(app, addr);
 }

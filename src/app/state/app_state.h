@@ -66,12 +66,6 @@ struct PictureRead {
     base::Receiver<PictureReadDone> receiver;
 };
 
-// A finished run's records being written, and whether its worker went without its last message.
-struct RunSaves {
-    base::Receiver<RunRecordsSaved> receiver;
-    bool interrupted = false;
-};
-
 // The recent-transactions fetch of the change-details window.
 struct TxLoaded {
     std::vector<txscan::TxRecord> txs;
@@ -137,7 +131,8 @@ struct App {
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
     UnsavedAcks unsaved_acks;
-    // Present from the end of a run until its records are written.
+    // Present from the end of a run until its records are written. Declared after `snapshot`,
+    // which it lends to the writer: it goes first, once the writer has its copy.
     std::optional<RunSaves> run_saves;
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.

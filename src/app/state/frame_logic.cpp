@@ -201,7 +201,7 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
     app.last_query = host.local_time();
 
     RunRecords records;
-    records.snapshot = app.snapshot;
+    records.snapshot = &app.snapshot;
     records.own = store::own_addresses(app.addresses, app.groups);
     records.bitopro_prices = app.bitopro_prices;
     if (!app.new_events.empty()) {
@@ -225,7 +225,7 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
     }
     std::function<void()> wake;
     if (GuiHandle gui = app.gui) wake = [gui] { gui->request_repaint(); };
-    app.run_saves = RunSaves{save_run_records(std::move(records), std::move(wake)), interrupted};
+    app.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));
 }
 
 // The status line of a run whose records are written: every failure is shown, never read as
@@ -320,9 +320,9 @@ void run_frame_logic(App& app, const LogicHost& host) {
 
 void take_run_saves(App& app, bool wait) {
     if (!app.run_saves) return;
-    auto r = wait ? app.run_saves->receiver.recv() : app.run_saves->receiver.try_recv();
+    auto r = wait ? app.run_saves->receiver().recv() : app.run_saves->receiver().try_recv();
     if (r.empty()) return;
-    const bool interrupted = app.run_saves->interrupted;
+    const bool interrupted = app.run_saves->interrupted();
     app.run_saves.reset();
     if (!r.has_value()) {
         show_run_outcome(app, {"存檔失敗"}, interrupted);  // the writer never answered

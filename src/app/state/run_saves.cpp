@@ -47,8 +47,8 @@ RunRecordsSaved write_run_records(const RunRecords& records) {
     auto keep = [&saved](const store::WriteResult& r) {
         if (r.error) saved.errors.push_back(*r.error);
     };
-    keep(store::save_snapshot(records.snapshot));
-    store::HistoryRecorded recorded = store::record_history(records.own, records.snapshot, records.bitopro_prices);
+    keep(store::save_snapshot(*records.snapshot));
+    store::HistoryRecorded recorded = store::record_history(records.own, *records.snapshot, records.bitopro_prices);
     keep(recorded);
     // Nothing recorded (no prices, or a failed write): the chart shows what the file holds.
     saved.history = recorded.total ? std::move(*recorded.total) : store::load_total_history();
@@ -61,21 +61,67 @@ RunRecordsSaved write_run_records(const RunRecords& records) {
     return saved;
 }
 
-base::Receiver<RunRecordsSaved> save_run_records(RunRecords records, std::function<void()> wake) {
+struct RunSaves::Copied {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool copied = false;
+
+    void open() {
+        {
+            std::lock_guard lock(mutex);
+            copied = true;
+        }
+        done.notify_all();
+    }
+};
+
+RunSaves::RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted)
+    : receiver_(std::move(receiver)), copied_(std::move(copied)), interrupted_(interrupted) {}
+
+RunSaves::RunSaves(RunSaves&& other) noexcept
+    : receiver_(std::move(other.receiver_)), copied_(std::move(other.copied_)), interrupted_(other.interrupted_) {
+    wait_for_copy();
+}
+
+RunSaves& RunSaves::operator=(RunSaves&& other) noexcept {
+    if (this != &other) {
+        wait_for_copy();
+        receiver_ = std::move(other.receiver_);
+        copied_ = std::move(other.copied_);
+        interrupted_ = other.interrupted_;
+        wait_for_copy();
+    }
+    return *this;
+}
+
+RunSaves::~RunSaves() { wait_for_copy(); }
+
+void RunSaves::wait_for_copy() const {
+    if (!copied_) return;
+    std::unique_lock lock(copied_->mutex);
+    copied_->done.wait(lock, [this] { return copied_->copied; });
+}
+
+RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake) {
     auto [sender, receiver] = base::make_channel<RunRecordsSaved>();
+    auto copied = std::make_shared<RunSaves::Copied>();
     struct Job {
         RunRecords records;
         base::Sender<RunRecordsSaved> sender;
         std::function<void()> wake;
+        std::shared_ptr<RunSaves::Copied> copied;
     };
     // Shared, so that the records are still there when no thread could take them.
-    auto job = std::make_shared<Job>(Job{std::move(records), std::move(sender), std::move(wake)});
+    auto job = std::make_shared<Job>(Job{std::move(records), std::move(sender), std::move(wake), copied});
     Writing& w = writing();
     {
         std::lock_guard lock(w.mutex);
         ++w.count;
     }
     auto run = [job, &w] {
+        const store::Snapshot snapshot = *job->records.snapshot;
+        job->records.snapshot = &snapshot;
+        job->copied->open();
         write_and_send(job->records, job->sender);
         if (job->wake) job->wake();
         {
@@ -90,7 +136,7 @@ base::Receiver<RunRecordsSaved> save_run_records(RunRecords records, std::functi
         // No thread: the window waits for the writes rather than losing them.
         run();
     }
-    return std::move(receiver);
+    return RunSaves(std::move(receiver), std::move(copied), interrupted);
 }
 
 void wait_for_run_records() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@
 
 namespace app {
 
-// Copies of what is written, taken when the run ends.
+// What is written, taken when the run ends. The snapshot, the largest of them (a few hundred
+// thousand balances with a long list), is only lent: the writer copies it on its own thread
+// first, and until then the lender must neither change nor free it (RunSaves sees to that).
 struct RunRecords {
-    store::Snapshot snapshot;
+    const store::Snapshot* snapshot = nullptr;
     std::vector<store::AddressEntry> own;  // the entries outside watch groups, for the value history
     chains::PriceMap bitopro_prices;
     std::optional<std::vector<store::ChangeEvent>> events;  // when the run brought new events
@@ -33,9 +36,31 @@ struct RunRecordsSaved {
 // Writes the records on the calling thread.
 RunRecordsSaved write_run_records(const RunRecords& records);
 
+// A finished run's records being written: the outcome to come, and whether the run's worker
+// went without its last message. Going away or moving, it first waits until the writer has
+// copied the lent snapshot, so the snapshot it was lent from may change or go afterwards.
+class RunSaves {
+public:
+    struct Copied;
+    RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted);
+    RunSaves(RunSaves&& other) noexcept;
+    RunSaves& operator=(RunSaves&& other) noexcept;
+    ~RunSaves();
+
+    base::Receiver<RunRecordsSaved>& receiver() { return receiver_; }
+    bool interrupted() const { return interrupted_; }
+
+private:
+    void wait_for_copy() const;
+
+    base::Receiver<RunRecordsSaved> receiver_;
+    std::shared_ptr<Copied> copied_;
+    bool interrupted_ = false;
+};
+
 // Writes the records on a new thread (on this one when none can start), which sends the outcome
 // and then calls `wake`.
-base::Receiver<RunRecordsSaved> save_run_records(RunRecords records, std::function<void()> wake);
+RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake);
 
 // Returns once no write that save_run_records started is still going: the process must not end
 // in the middle of one.
