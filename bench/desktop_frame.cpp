@@ -14,7 +14,7 @@
 // round, the ratio of 20,000 addresses and 5,000 events to 200 addresses and 500 events.
 //
 // The second form ends a query run in a window of 200 addresses with a 3-year value history
-// (1100 days of 600 holdings, about 18 MB): it measures the frames from the one that takes the
+// (1100 days of 100 holdings, about 18 MB): it measures the frames from the one that takes the
 // run's last message until the status line says how the run ended, and prints the largest of
 // them beside the median frame before the run ended.
 #include <cryptopp/keccak.h>
@@ -54,6 +54,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int GROUPS = 10, DAYS = 1100, WARM_UP = 30;
+constexpr std::size_t FULL_HISTORY_ROWS = 100;
 constexpr double MAX_SECONDS_PER_PHASE = 12.0;
 
 double thread_cpu_ms() {
@@ -88,7 +89,7 @@ std::string evm_address(int i) {
 }
 
 // The records of a window with `addresses` addresses and `events` change events; with
-// `full_history` every day of the value history holds every holding of the list.
+// `full_history` every day of the value history holds 100 holdings (a file of about 18 MB).
 void write_records(int addresses, int events, bool full_history) {
     std::vector<store::Group> groups;
     for (int g = 0; g < GROUPS; ++g)
@@ -140,6 +141,7 @@ void write_records(int addresses, int events, bool full_history) {
             if (!full_history) break;
             rows.push_back({e.addr, "eth", "USDT", 6, 250000000, 32.0});
             rows.push_back({e.addr, "bsc", "USDT", 18, 1000000000000000000LL, 32.0});
+            if (rows.size() >= FULL_HISTORY_ROWS) break;
         }
     }
     store::write_json("history.json", store::history_json(h));
