@@ -283,7 +283,9 @@ public:
             std::_Exit(0);
         }
         if (ending_.size() > 5000) {
-            std::printf("the run did not end\n");
+            std::printf("the run did not end: %s\n", app_->status ? app_->status->text.c_str() : "no status");
+            std::fflush(stdout);
+            fs::remove_all(store::data_dir());
             std::_Exit(1);
         }
     }
@@ -328,9 +330,10 @@ int run_end_child() {
 
 // ---- the parent ----
 
+// What the child printed (also when it failed: it says why); none when it could not start.
 std::optional<std::string> run_child(const std::vector<std::string>& argv) {
     auto run = bench::run_child(argv);
-    if (!run || !run->ok) return std::nullopt;
+    if (!run) return std::nullopt;
     return run->output;
 }
 
