@@ -28,20 +28,7 @@ Writing& writing() {
     return w;
 }
 
-void write_and_send(const RunRecords& records, base::Sender<RunRecordsSaved>& sender) {
-    RunRecordsSaved saved;
-    try {
-        saved = write_run_records(records);
-    } catch (const std::exception& e) {
-        saved.errors.push_back(std::string("存檔失敗：") + e.what());
-    } catch (...) {
-        saved.errors.push_back("存檔失敗");
-    }
-    (void)sender.send(std::move(saved));
-}
-
-}  // namespace
-
+// Writes the records in their order; each failed write's text is kept.
 RunRecordsSaved write_run_records(const RunRecords& records) {
     RunRecordsSaved saved;
     auto keep = [&saved](const store::WriteResult& r) {
@@ -60,6 +47,8 @@ RunRecordsSaved write_run_records(const RunRecords& records) {
     }
     return saved;
 }
+
+}  // namespace
 
 struct RunSaves::Copied {
     std::mutex mutex;
@@ -119,10 +108,19 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         ++w.count;
     }
     auto run = [job, &w] {
-        const store::Snapshot snapshot = *job->records.snapshot;
-        job->records.snapshot = &snapshot;
-        job->copied->open();
-        write_and_send(job->records, job->sender);
+        RunRecordsSaved saved;
+        try {
+            const store::Snapshot snapshot = *job->records.snapshot;
+            job->records.snapshot = &snapshot;
+            job->copied->open();
+            saved = write_run_records(job->records);
+        } catch (const std::exception& e) {
+            saved.errors.push_back(std::string("存檔失敗：") + e.what());
+        } catch (...) {
+            saved.errors.push_back("存檔失敗");
+        }
+        job->copied->open();  // also when the copy failed: nothing is left to wait for
+        (void)job->sender.send(std::move(saved));
         if (job->wake) job->wake();
         {
             std::lock_guard lock(w.mutex);

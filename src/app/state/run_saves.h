@@ -33,9 +33,6 @@ struct RunRecordsSaved {
     bool settings_saved = false;
 };
 
-// Writes the records on the calling thread.
-RunRecordsSaved write_run_records(const RunRecords& records);
-
 // A finished run's records being written: the outcome to come, and whether the run's worker
 // went without its last message. Going away or moving, it first waits until the writer has
 // copied the lent snapshot, so the snapshot it was lent from may change or go afterwards.
