@@ -1,29 +1,45 @@
-// CPU time of one frame of the desktop window with a large list: 200 addresses in 10 groups
-// (one a watch group), 3 holdings each, 500 change events and a 1100-day value history, prices
-// known.
+// CPU time of one frame of the desktop window as the list grows, and of the frames at the end of
+// a query run.
 //
-// Run under a display, for example: python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame [frames]
-// It opens the real window on a temporary data folder and draws frames back to back. For each
-// frame it measures the UI thread's CPU time of the logic and UI passes (building the toolkit's
-// lists, no GL) and, separately, of the draw (the toolkit's draw data, the GL calls, the buffer
-// swap; with a software GL the rasterising threads' CPU time is in the process figure), and
-// prints the medians.
+// Run under a display, for example:
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame [rounds] [frames]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-end [rounds]
+//
+// The first form draws the window with 20, 200, 2,000 and 20,000 addresses in 10 groups (one a
+// watch group, 3 holdings each, prices known) and 50, 500 and 5,000 change events and a 1100-day
+// value history, each size in a process of its own, the sizes taking turns in each round. For
+// each frame it measures the UI thread's CPU time of the logic and UI passes (building the
+// toolkit's lists, no GL), with the lists at their top and scrolled to their end, and prints per
+// size the minimum, median and maximum over the rounds of each run's median, and, paired by
+// round, the ratio of 20,000 addresses and 5,000 events to 200 addresses and 500 events.
+//
+// The second form ends a query run in a window of 200 addresses with a 3-year value history
+// (1100 days of 100 holdings, about 18 MB): it measures the frames from the one that takes the
+// run's last message until the status line says how the run ended, and prints the largest of
+// them beside the median frame before the run ended.
 #include <cryptopp/keccak.h>
-#include <sys/resource.h>
 #include <unistd.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/shell/frame.h"
+#include "child_process.h"
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
+#include "app/state/list_figures.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
@@ -31,12 +47,15 @@
 #include "store/history.h"
 #include "store/json_file.h"
 #include "store/snapshot.h"
+#include "sys/executable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int ADDRESSES = 200, GROUPS = 10, EVENTS = 500, DAYS = 1100;
+constexpr int GROUPS = 10, DAYS = 1100, WARM_UP = 30;
+constexpr std::size_t FULL_HISTORY_ROWS = 100;
+constexpr double MAX_SECONDS_PER_PHASE = 12.0;
 
 double thread_cpu_ms() {
     timespec ts{};
@@ -44,15 +63,14 @@ double thread_cpu_ms() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-double process_cpu_ms() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 +
-           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+double wall_s() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double wall_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 // A checksummed (mixed-case) Ethereum address, so the classifier does its full work.
@@ -70,13 +88,15 @@ std::string evm_address(int i) {
     return out;
 }
 
-void write_records() {
+// The records of a window with `addresses` addresses and `events` change events; with
+// `full_history` every day of the value history holds 100 holdings (a file of about 18 MB).
+void write_records(int addresses, int events, bool full_history) {
     std::vector<store::Group> groups;
     for (int g = 0; g < GROUPS; ++g)
         groups.push_back({"群組 " + std::to_string(g + 1), 1000000.0, g == GROUPS - 1});
     std::vector<store::AddressEntry> entries;
     store::Snapshot snapshot;
-    for (int i = 0; i < ADDRESSES; ++i) {
+    for (int i = 0; i < addresses; ++i) {
         std::string a = evm_address(i);
         entries.push_back({"地址 " + std::to_string(i + 1) + " 的備註", a, groups[i % GROUPS].name, i % 17 == 0});
         // After a query every coin row is known; three hold something.
@@ -91,104 +111,318 @@ void write_records() {
     store::save_addresses(entries);
     store::save_snapshot(snapshot);
 
-    std::vector<store::ChangeEvent> events;
-    for (int e = 0; e < EVENTS; ++e) {
+    std::vector<store::ChangeEvent> list;
+    for (int e = 0; e < events; ++e) {
         store::ChangeEvent ev;
         char time[32];
         std::snprintf(time, sizeof time, "2024-%02d-%02d %02d:%02d", 1 + e / 60 % 12, 1 + e % 28, e % 24, e % 60);
         ev.time = time;
-        ev.label = entries[e % ADDRESSES].label;
-        ev.addr = entries[e % ADDRESSES].addr;
+        ev.label = entries[e % addresses].label;
+        ev.addr = entries[e % addresses].addr;
         ev.chain = e % 3 == 2 ? "bsc" : "eth";
         ev.sym = e % 3 == 0 ? "ETH" : "USDT";
         ev.dec = e % 3 == 0 ? 18 : e % 3 == 1 ? 6 : 18;
         ev.delta = (e % 2 ? 1 : -1) * static_cast<long long>(1000000 + e);
         ev.dust = e % 50 == 0;
-        events.push_back(ev);
+        list.push_back(ev);
     }
-    store::save_events(events);
+    store::save_events(list);
 
     store::History h;
     const std::int64_t now = std::time(nullptr);
     for (int d = 0; d < DAYS; ++d) h.total.emplace_back(now - (DAYS - d) * 86400LL, 5.0e6 + d * 1000.0);
     for (int d = 0; d < DAYS; ++d) {
         char key[16];
-        std::snprintf(key, sizeof key, "2021-%04d", d);
-        h.daily[key].push_back({entries[0].addr, "eth", "ETH", 18, 1000000000000000000LL, 100000.0});
+        const std::time_t day = now - (DAYS - d) * 86400LL;
+        std::strftime(key, sizeof key, "%Y-%m-%d", std::localtime(&day));
+        std::vector<store::DailyRow>& rows = h.daily[key];
+        for (const store::AddressEntry& e : entries) {
+            rows.push_back({e.addr, "eth", "ETH", 18, 1000000000000000000LL, 100000.0});
+            if (!full_history) break;
+            rows.push_back({e.addr, "eth", "USDT", 6, 250000000, 32.0});
+            rows.push_back({e.addr, "bsc", "USDT", 18, 1000000000000000000LL, 32.0});
+            if (rows.size() >= FULL_HISTORY_ROWS) break;
+        }
     }
     store::write_json("history.json", store::history_json(h));
 }
 
-std::vector<double> passes, draw_thread, draw_process, draw_wall;
-double mark_thread = 0, mark_process = 0, mark_wall = 0;
-int frames_wanted = 300;
-constexpr int WARM_UP = 30;
+const chains::PriceMap PRICES = {{"eth_twd", 100000.0}, {"usdt_twd", 32.0}, {"bnb_twd", 19000.0},
+                                 {"usdc_twd", 32.0},    {"pol_twd", 15.0},   {"btc_twd", 2000000.0}};
 
-class BenchApp : public app::Application {
+// Scrolls every list of the window (the group list, the change log) to its end.
+void scroll_lists_to_end() {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::strstr(w->Name, "##group_list") || std::strstr(w->Name, "##change_log")) ImGui::SetScrollY(w, 1e30f);
+}
+
+// The window's application state with the exchange's prices known, as after a query.
+std::unique_ptr<app::App> priced_app(app::Gui& gui, const app::LaunchOptions& options) {
+    auto a = app::new_app(gui, options);
+    a->bitopro_prices = PRICES;
+    a->figures.changed(app::figure_inputs::PRICES);
+    return a;
+}
+
+// ---- one size, in a child process ----
+
+enum class Phase { WarmTop, Top, WarmEnd, End, Done };
+
+struct SizeRun {
+    int frames = 200;
+    Phase phase = Phase::WarmTop;
+    int in_phase = 0;
+    double phase_started = 0;
+    std::vector<double> top, end;
+};
+SizeRun size_run;
+
+class SizeApp : public app::Application {
 public:
-    explicit BenchApp(app::Gui& gui, const app::LaunchOptions& options) : app_(app::new_app(gui, options)) {
-        app_->bitopro_prices = {{"eth_twd", 100000.0}, {"usdt_twd", 32.0}, {"bnb_twd", 19000.0},
-                                {"usdc_twd", 32.0},    {"pol_twd", 15.0},   {"btc_twd", 2000000.0}};
-    }
+    SizeApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
     void logic(app::Gui& gui) override {
         start_ = thread_cpu_ms();
         app::frame_logic(*app_, gui);
     }
     void ui(app::Gui& gui) override {
+        SizeRun& r = size_run;
+        if (r.phase == Phase::WarmEnd || r.phase == Phase::End) {
+            // Not measured: the scroll is set before the passes, as the wheel would.
+            const double paused = thread_cpu_ms();
+            scroll_lists_to_end();
+            start_ += thread_cpu_ms() - paused;
+        }
         app::frame_ui(*app_, gui);
-        passes.push_back(thread_cpu_ms() - start_);
+        const double ms = thread_cpu_ms() - start_;
         gui.request_repaint();
-        mark_thread = thread_cpu_ms();
-        mark_process = process_cpu_ms();
-        mark_wall = wall_ms();
+        next(r, ms);
     }
 
 private:
+    static void next(SizeRun& r, double ms) {
+        if (r.phase == Phase::Top) r.top.push_back(ms);
+        if (r.phase == Phase::End) r.end.push_back(ms);
+        ++r.in_phase;
+        const bool warm = r.phase == Phase::WarmTop || r.phase == Phase::WarmEnd;
+        const bool over = wall_s() - r.phase_started > MAX_SECONDS_PER_PHASE && r.in_phase >= 20;
+        if ((warm && r.in_phase >= WARM_UP) || (!warm && (r.in_phase >= r.frames || over))) {
+            r.phase = static_cast<Phase>(static_cast<int>(r.phase) + 1);
+            r.in_phase = 0;
+            r.phase_started = wall_s();
+        }
+        if (r.phase == Phase::Done) {
+            std::printf("top %.4f end %.4f frames %zu %zu\n", median(r.top), median(r.end), r.top.size(),
+                        r.end.size());
+            std::fflush(stdout);
+            fs::remove_all(store::data_dir());
+            std::_Exit(0);
+        }
+    }
+
     std::unique_ptr<app::App> app_;
     double start_ = 0;
 };
 
-double median(std::vector<double> v) {
-    v.erase(v.begin(), v.begin() + std::min<std::size_t>(WARM_UP, v.size()));
-    if (v.empty()) return 0;
+int run_window_with(const std::function<std::unique_ptr<app::Application>(app::Gui&)>& make) {
+    app::WindowSettings ws;
+    ws.title = "bench";
+    ws.width = 1240;
+    ws.height = 860;
+    auto error = app::run_window(ws, make);
+    if (error) std::fprintf(stderr, "%s\n", error->c_str());
+    fs::remove_all(store::data_dir());
+    return 1;
+}
+
+fs::path fresh_data_dir() {
+    fs::path dir = fs::temp_directory_path() / ("bench_desktop_frame_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    store::set_data_dir(dir);
+    return dir;
+}
+
+int size_child(int addresses, int events, int frames) {
+    const fs::path dir = fresh_data_dir();
+    write_records(addresses, events, false);
+    size_run.frames = frames;
+    size_run.phase_started = wall_s();
+    app::LaunchOptions options;
+    options.data_dir = dir;
+    options.no_query = true;
+    return run_window_with([&](app::Gui& gui) { return std::make_unique<SizeApp>(gui, options); });
+}
+
+// ---- the end of a run, in a child process ----
+
+constexpr int RUN_END_ADDRESSES = 200, RUN_END_EVENTS = 500, RUN_END_NORMAL_FRAMES = 120, RUN_END_AFTER = 30;
+
+class RunEndApp : public app::Application {
+public:
+    RunEndApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
+    void logic(app::Gui& gui) override {
+        if (frame_ == WARM_UP + RUN_END_NORMAL_FRAMES) end_run();
+        start_ = thread_cpu_ms();
+        app::frame_logic(*app_, gui);
+    }
+    void ui(app::Gui& gui) override {
+        app::frame_ui(*app_, gui);
+        const double ms = thread_cpu_ms() - start_;
+        gui.request_repaint();
+        ++frame_;
+        if (frame_ > WARM_UP && !ended_) normal_.push_back(ms);
+        if (!ended_) return;
+        ending_.push_back(ms);
+        if (!finished_at_ && app_->status && app_->status->text.starts_with("查詢完成")) finished_at_ = frame_;
+        if (finished_at_ && frame_ >= *finished_at_ + RUN_END_AFTER) {
+            std::printf("normal %.4f worst %.4f frames %zu %zu status %s\n", median(normal_),
+                        *std::max_element(ending_.begin(), ending_.end()), normal_.size(), ending_.size(),
+                        app_->status->text.c_str());
+            std::fflush(stdout);
+            fs::remove_all(store::data_dir());
+            std::_Exit(0);
+        }
+        if (ending_.size() > 5000) {
+            std::printf("the run did not end: %s\n", app_->status ? app_->status->text.c_str() : "no status");
+            std::fflush(stdout);
+            fs::remove_all(store::data_dir());
+            std::_Exit(1);
+        }
+    }
+
+private:
+    // The run's last message arrives with a change of one balance per address and new events
+    // (so events.json is saved too).
+    void end_run() {
+        auto [sender, receiver] = base::make_channel<app::WorkerMsg>();
+        for (int i = 0; i < RUN_END_ADDRESSES; i += 10) {
+            app::BalanceReply reply;
+            reply.addr = app_->addresses[static_cast<std::size_t>(i)].addr;
+            reply.chain = chains::Chain::Eth;
+            chains::Holding h;
+            h.symbol = "ETH";
+            h.decimals = 18;
+            h.amount = 2000000000000000000LL + i;
+            reply.holdings.push_back(h);
+            (void)sender.send(app::WorkerMsg{std::move(reply)});
+        }
+        (void)sender.send(app::WorkerMsg{app::CycleFinished{}});
+        app_->query_receiver.emplace(std::move(receiver));
+        ended_ = true;
+    }
+
+    std::unique_ptr<app::App> app_;
+    double start_ = 0;
+    int frame_ = 0;
+    bool ended_ = false;
+    std::optional<int> finished_at_;
+    std::vector<double> normal_, ending_;
+};
+
+int run_end_child() {
+    const fs::path dir = fresh_data_dir();
+    write_records(RUN_END_ADDRESSES, RUN_END_EVENTS, true);
+    app::LaunchOptions options;
+    options.data_dir = dir;
+    options.no_query = true;
+    return run_window_with([&](app::Gui& gui) { return std::make_unique<RunEndApp>(gui, options); });
+}
+
+// ---- the parent ----
+
+// What the child printed (also when it failed: it says why); none when it could not start.
+std::optional<std::string> run_child(const std::vector<std::string>& argv) {
+    auto run = bench::run_child(argv);
+    if (!run) return std::nullopt;
+    return run->output;
+}
+
+struct Spread {
+    double min = 0, med = 0, max = 0;
+};
+Spread spread(std::vector<double> v) {
+    if (v.empty()) return {};
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v.front(), v[v.size() / 2], v.back()};
+}
+
+int sizes_parent(const std::string& self, int rounds, int frames) {
+    const std::vector<std::pair<int, int>> sizes = {{20, 50},    {20, 500},    {20, 5000},   {200, 50},
+                                                    {200, 500},  {200, 5000},  {2000, 50},   {2000, 500},
+                                                    {2000, 5000}, {20000, 50}, {20000, 500}, {20000, 5000}};
+    std::map<std::pair<int, int>, std::vector<double>> top, end;
+    std::vector<double> ratio_top, ratio_end;
+    for (int r = 0; r < rounds; ++r) {
+        std::map<std::pair<int, int>, std::pair<double, double>> round;
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            const auto size = sizes[(k + static_cast<std::size_t>(r) * 5) % sizes.size()];
+            auto out = run_child({self, "--size", std::to_string(size.first), std::to_string(size.second),
+                                  std::to_string(frames)});
+            double t = 0, e = 0;
+            if (!out || std::sscanf(out->c_str(), "top %lf end %lf", &t, &e) != 2) {
+                std::fprintf(stderr, "%d addresses / %d events: the window did not report\n", size.first, size.second);
+                return 1;
+            }
+            top[size].push_back(t);
+            end[size].push_back(e);
+            round[size] = {t, e};
+        }
+        const auto big = round[{20000, 5000}], base = round[{200, 500}];
+        ratio_top.push_back(big.first / base.first);
+        ratio_end.push_back(big.second / base.second);
+        std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
+    }
+    std::printf("logic + UI passes, UI thread CPU ms per frame (median of each run; min / median / max over %d runs)\n",
+                rounds);
+    std::printf("%-10s %-8s %-26s %-26s\n", "addresses", "events", "lists at the top", "lists at the end");
+    for (const auto& size : sizes) {
+        const Spread t = spread(top[size]), e = spread(end[size]);
+        std::printf("%-10d %-8d %7.3f / %7.3f / %7.3f   %7.3f / %7.3f / %7.3f\n", size.first, size.second, t.min,
+                    t.med, t.max, e.min, e.med, e.max);
+    }
+    const Spread rt = spread(ratio_top), re = spread(ratio_end);
+    std::printf("20000/5000 over 200/500, paired by run: top %.2f / %.2f / %.2f, end %.2f / %.2f / %.2f\n", rt.min,
+                rt.med, rt.max, re.min, re.med, re.max);
+    return 0;
+}
+
+int run_end_parent(const std::string& self, int rounds) {
+    std::vector<double> normal, worst, ratio;
+    for (int r = 0; r < rounds; ++r) {
+        auto out = run_child({self, "--run-end-child"});
+        double n = 0, w = 0;
+        if (!out || std::sscanf(out->c_str(), "normal %lf worst %lf", &n, &w) != 2) {
+            std::fprintf(stderr, "the run-end window did not report: %s\n", out ? out->c_str() : "");
+            return 1;
+        }
+        normal.push_back(n);
+        worst.push_back(w);
+        ratio.push_back(w / n);
+    }
+    const Spread n = spread(normal), w = spread(worst), q = spread(ratio);
+    std::printf("end of a run, %d addresses, 3-year history, %d runs (min / median / max)\n", RUN_END_ADDRESSES,
+                rounds);
+    std::printf("normal frame (median) %.3f / %.3f / %.3f ms; worst frame of the run's end %.3f / %.3f / %.3f ms; "
+                "ratio %.2f / %.2f / %.2f\n",
+                n.min, n.med, n.max, w.min, w.med, w.max, q.min, q.med, q.max);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) frames_wanted = std::max(1, std::atoi(argv[1]));
-    fs::path dir = fs::temp_directory_path() / ("bench_desktop_frame_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    store::set_data_dir(dir);
-    write_records();
-
-    app::set_frame_observer([](std::uint64_t n) {
-        draw_thread.push_back(thread_cpu_ms() - mark_thread);
-        draw_process.push_back(process_cpu_ms() - mark_process);
-        draw_wall.push_back(wall_ms() - mark_wall);
-        if (static_cast<int>(n) < WARM_UP + frames_wanted) return;
-        std::printf("%d frames (after %d to warm up), 200 addresses in 10 groups, 500 events, 1100 days\n",
-                    frames_wanted, WARM_UP);
-        std::printf("logic + UI passes, UI thread CPU: median %.3f ms\n", median(passes));
-        std::printf("draw (render lists, GL, swap): UI thread CPU median %.3f ms, process CPU median %.3f ms, "
-                    "wall median %.3f ms\n",
-                    median(draw_thread), median(draw_process), median(draw_wall));
-        std::fflush(stdout);
-        fs::remove_all(store::data_dir());
-        std::_Exit(0);
-    });
-
-    app::LaunchOptions options;
-    options.data_dir = dir;
-    options.no_query = true;
-    app::WindowSettings ws;
-    ws.title = "bench";
-    ws.width = 1240;
-    ws.height = 860;
-    auto error = app::run_window(ws, [&](app::Gui& gui) { return std::make_unique<BenchApp>(gui, options); });
-    if (error) std::fprintf(stderr, "%s\n", error->c_str());
-    fs::remove_all(dir);
-    return 1;
+    if (argc == 5 && std::strcmp(argv[1], "--size") == 0)
+        return size_child(std::atoi(argv[2]), std::atoi(argv[3]), std::max(20, std::atoi(argv[4])));
+    if (argc == 2 && std::strcmp(argv[1], "--run-end-child") == 0) return run_end_child();
+    auto self = sys::executable_path();
+    if (!self) return 2;
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "needs a display: python3 tests/with_xvfb.py 1240x860x24 -- %s\n", argv[0]);
+        return 2;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--run-end") == 0)
+        return run_end_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int frames = argc > 2 ? std::max(20, std::atoi(argv[2])) : 200;
+    return sizes_parent(self->string(), rounds, frames);
 }

@@ -6,6 +6,7 @@
 
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
+#include "app/state/run_saves.h"
 #include "cli/icon.h"
 #include "cli/launch.h"
 #include "cli/run.h"
@@ -46,6 +47,8 @@ int open_window(const Args& args) {
         auto application = app::make_application(gui, options, shot_failed);
         return application;
     });
+    // A finished run's records may still be being written: the process ends after them.
+    app::wait_for_run_records();
     if (error) {
         std::fprintf(stderr, "%s\n", error->c_str());
         return 1;

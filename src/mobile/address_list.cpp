@@ -11,6 +11,7 @@
 #include "app/state/card_model.h"
 #include "app/views/address_card.h"
 #include "app/views/alarm_cards.h"
+#include "app/views/group_list.h"
 #include "app/widgets/widgets.h"
 #include "chains/texts.h"
 #include "engine/texts.h"
@@ -151,46 +152,38 @@ void address_list(app::App& app, app::Actions& actions) {
         empty_state();
         return;
     }
-    const app::LatestEvents latest = app::latest_event_by_key(app.events);
-    const std::vector<app::GroupRow> rows = app::group_rows(app);
-    // As on the desktop, only what is in view is built: a header or a hint never seen takes the
-    // height of the last one drawn, a card is measured when first seen and again when the
-    // content changed.
-    const ImGuiID header_seed = ImGui::GetID("##group header"), watch_seed = ImGui::GetID("##watch header"),
-                  hint_seed = ImGui::GetID("##group hint"), card_seed = ImGui::GetID("##card");
-    {
-        ui::LazyColumn column(app.content_version);
-        for (std::size_t gi = 0; gi < rows.size(); ++gi) {
-            const app::GroupRow& row = rows[gi];
-            const bool open = !app.collapsed_groups.contains(row.name);
-            column.row(ui::text_key(row.name, header_seed), row.watch ? watch_seed : header_seed, [&] {
-                ImGui::PushID(static_cast<int>(gi));
-                ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK, [&] {
-                    group_header(row, open, app);
-                    ui::wrapped(group_count_line(row), SMALL, zq_theme::WEAK_TEXT);
-                    group_sheet(app, row, row.indices.size(), actions, gi);
-                });
-                ImGui::PopID();
-                ui::space(6);
-            });
-            if (open) {
-                if (row.indices.empty())
-                    column.row(hint_seed, hint_seed, [] {
-                        ui::wrapped("這一組還沒有地址（匯入時選這一組，或在別的地址按「移到」）", NOTE, zq_theme::WEAK_TEXT);
+    const app::LatestEvents& latest = app::latest_events(app);
+    const std::vector<app::GroupRow>& rows = app::group_rows(app);
+    // As on the desktop, only what is in view is built: a row never seen takes the height of the
+    // first of its kind drawn, and rows are measured again when the content changed.
+    ui::LazyList list("##groups", app::group_list_layout(app), app.content_version);
+    if (list.describing()) app::describe_group_list(list, app, 4);
+    list.draw(
+        [&](std::uint64_t payload) {
+            const app::GroupListRow r = app::group_list_row(payload);
+            const app::GroupRow& row = rows[r.group];
+            ImGui::PushID(static_cast<int>(r.group));
+            switch (r.kind) {
+                case app::GroupListRow::Kind::Header: {
+                    const bool open = !app.collapsed_groups.contains(row.name);
+                    ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK, [&] {
+                        group_header(row, open, app);
+                        ui::wrapped(group_count_line(row), SMALL, zq_theme::WEAK_TEXT);
+                        group_sheet(app, row, row.indices.size(), actions, r.group);
                     });
-                for (std::size_t k = 0; k < row.indices.size(); ++k) {
-                    const std::size_t index = row.indices[k];
-                    const ImGuiID key = ui::text_key(app.addresses[index].addr, ui::text_key(row.name, card_seed));
-                    column.row(key, 0, [&] {
-                        ImGui::PushID(static_cast<int>(gi));
-                        address_card(app, actions, latest, row, index, k > 0);
-                        ImGui::PopID();
-                    });
+                    ui::space(6);
+                    break;
                 }
+                case app::GroupListRow::Kind::Hint:
+                    ui::wrapped("這一組還沒有地址（匯入時選這一組，或在別的地址按「移到」）", NOTE, zq_theme::WEAK_TEXT);
+                    break;
+                case app::GroupListRow::Kind::Card:
+                    address_card(app, actions, latest, row, row.indices[r.member], r.member > 0);
+                    break;
             }
-            column.space(4);
-        }
-    }
+            ImGui::PopID();
+        },
+        app::group_list_always(app));
     if (ui::wide_button("＋ 新群組", 40, ui::size::BODY)) actions.push_back(app::act::NewGroup{});
     ui::space(6);
     ui::wrapped("🔒 只拿「地址」查公開的區塊鏈資料，用不到私鑰／助記詞", SMALL, zq_theme::WEAK_TEXT);

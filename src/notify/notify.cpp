@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/state/run_saves.h"
 #include "notify/texts.h"
 #include "platform/notifications.h"
 #include "platform/sounds.h"
@@ -69,8 +70,10 @@ void menu_chosen(std::size_t item) {
             request_repaint();
             break;
         case EXIT:
-            // Every record was saved when it changed: nothing is lost but a run in flight.
+            // Every record was saved when it changed, or is being saved now by the run that just
+            // ended: nothing is lost but a run in flight.
             remove_tray_icon();
+            app::wait_for_run_records();
             std::fflush(nullptr);
             std::_Exit(0);
         default:

@@ -63,6 +63,22 @@ WriteResult save_groups(const std::vector<Group>& groups) {
     return write_json("groups.json", arr);
 }
 
+std::optional<std::string> list_growth_refusal(std::size_t addresses_before, std::size_t addresses_after,
+                                               std::size_t groups_before, std::size_t groups_after) {
+    if (addresses_after > addresses_before && addresses_after > MAX_ADDRESSES)
+        return "地址最多 " + std::to_string(MAX_ADDRESSES) + " 個：清單已有 " + std::to_string(addresses_before) +
+               " 個，這次的 " + std::to_string(addresses_after - addresses_before) + " 個放不下，都沒有加入";
+    if (groups_after > groups_before && groups_after > MAX_GROUPS)
+        return "群組最多 " + std::to_string(MAX_GROUPS) + " 個：已有 " + std::to_string(groups_before) + " 個，這次的 " +
+               std::to_string(groups_after - groups_before) + " 個新群組放不下，都沒有加入";
+    return std::nullopt;
+}
+
+std::optional<std::string> label_refusal(std::string_view label) {
+    if (base::utf8_length(label) <= MAX_LABEL_CHARS) return std::nullopt;
+    return "備註最多 " + std::to_string(MAX_LABEL_CHARS) + " 個字";
+}
+
 bool add_missing_groups(std::vector<Group>& groups, const std::vector<AddressEntry>& entries) {
     bool added = false;
     std::unordered_set<std::string> known;

@@ -34,6 +34,27 @@ History read_history(bool with_daily) {
     return std::move(*h);
 }
 
+// Leaves out the oldest dates while the file text is larger than a record file may be (a list
+// of many addresses can fill that before 1100 dates); `text` is the text of what is left.
+void fit_record_file(History& history, std::string& text) {
+    while (text.size() > MAX_RECORD_FILE_BYTES && !history.daily.empty()) {
+        // Each date takes about its share of the rows' bytes: enough of the oldest go at once to
+        // make up the excess, so the text is made again only once or twice.
+        std::size_t rows = 0;
+        for (const auto& [date, list] : history.daily) rows += list.size() + 1;
+        const double per_row = static_cast<double>(text.size()) / static_cast<double>(rows);
+        double dropped = 0;
+        const double excess = static_cast<double>(text.size() - MAX_RECORD_FILE_BYTES);
+        while (dropped < excess && !history.daily.empty()) {
+            dropped += per_row * static_cast<double>(history.daily.begin()->second.size() + 1);
+            history.daily.erase(history.daily.begin());
+        }
+        auto again = history_file::serialize(history);
+        if (!again) return;  // cannot happen: the texts were written a moment ago
+        text = std::move(*again);
+    }
+}
+
 }  // namespace
 
 std::optional<DailyRow> read_daily_row(const json& element) {
@@ -83,15 +104,15 @@ json history_json(const History& history) {
     return json{{"daily", std::move(daily)}, {"total", std::move(total)}};
 }
 
-WriteResult record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
-                           const chains::PriceMap& bitopro_prices) {
+HistoryRecorded record_history(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                               const chains::PriceMap& bitopro_prices) {
     using namespace std::chrono;
     auto secs = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
     return record_history_at(own, snapshot, bitopro_prices, secs < 0 ? 0 : static_cast<std::int64_t>(secs));
 }
 
-WriteResult record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
-                              const chains::PriceMap& bitopro_prices, std::int64_t now) {
+HistoryRecorded record_history_at(const std::vector<AddressEntry>& own, const Snapshot& snapshot,
+                                  const chains::PriceMap& bitopro_prices, std::int64_t now) {
     // Without the exchange's prices a point would only record a false drop to zero.
     if (bitopro_prices.empty()) return {};
 
@@ -134,8 +155,15 @@ WriteResult record_history_at(const std::vector<AddressEntry>& own, const Snapsh
     history.daily[chains::local_time_text(now).substr(0, 10)] = std::move(rows);
     while (history.daily.size() > HISTORY_MAX_DATES) history.daily.erase(history.daily.begin());
 
-    if (auto text = history_file::serialize(history)) return write_text("history.json", *text);
-    return write_json("history.json", history_json(history));
+    HistoryRecorded recorded;
+    if (auto text = history_file::serialize(history)) {
+        fit_record_file(history, *text);
+        static_cast<WriteResult&>(recorded) = write_text("history.json", *text);
+    } else {
+        static_cast<WriteResult&>(recorded) = write_json("history.json", history_json(history));
+    }
+    if (recorded.ok()) recorded.total = std::move(history.total);
+    return recorded;
 }
 
 }  // namespace store

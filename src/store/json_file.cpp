@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <cerrno>
 #include <cstring>
@@ -199,7 +200,30 @@ void inject_read_error(const std::string& name, int err) {
     else t.injected[name] = err;
 }
 
+namespace {
+
+using AccessHook = std::function<void(const std::string&, RecordAccess)>;
+std::mutex access_hook_mutex;
+std::shared_ptr<const AccessHook> access_hook;
+
+void note_access(const std::string& name, RecordAccess access) {
+    std::shared_ptr<const AccessHook> hook;
+    {
+        std::lock_guard lock(access_hook_mutex);
+        hook = access_hook;
+    }
+    if (hook) (*hook)(name, access);
+}
+
+}  // namespace
+
+void set_record_access_hook(AccessHook hook) {
+    std::lock_guard lock(access_hook_mutex);
+    access_hook = hook ? std::make_shared<const AccessHook>(std::move(hook)) : nullptr;
+}
+
 std::optional<std::string> read_file_text(const std::string& name) {
+    note_access(name, RecordAccess::Read);
     FileRead read;
     if (int err = injected_error(name)) read = {FileRead::Kind::Failed, {}, os_error(err)};
     else read = read_regular_file(data_dir() / name, MAX_RECORD_FILE_BYTES);
@@ -278,8 +302,11 @@ WriteResult write_json(const std::string& name, const json& value) {
 }
 
 WriteResult write_text(const std::string& name, std::string_view text) {
+    note_access(name, RecordAccess::Write);
     fs::path dir = data_dir();
     if (auto why = save_refused(name, dir / name)) return {*why};
+    // What the reader would refuse is not written: the file there stays readable.
+    if (text.size() > MAX_RECORD_FILE_BYTES) return {"存檔失敗：" + name + " 會超過 64 MB，存了下次也讀不回來"};
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return {"建資料夾失敗：" + ec.message()};

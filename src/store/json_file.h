@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,7 +70,8 @@ std::optional<std::string> read_file_text(const std::string& name);
 void keep_unreadable(const std::string& name);
 // ... and the atomic replacement of a file by the given bytes. A file it replaces keeps its
 // permission bits plus the owner's read and write; a new file gets the usual ones. A file that
-// could not be read is refused, with the text that says why.
+// could not be read is refused, with the text that says why, and so is a text longer than
+// MAX_RECORD_FILE_BYTES: the file would not be read back.
 WriteResult write_text(const std::string& name, std::string_view text);
 
 // What happened to record files this run, ready for the status line: files that could not be
@@ -84,6 +86,11 @@ void forget_record_file_troubles();
 // For tests that run where every file can be read (as root): reading the named record file fails
 // with the operating system's error `err`; 0 lets it be read again.
 void inject_read_error(const std::string& name, int err);
+// For tests that watch which thread reads and writes record files, or slow the disk down: called
+// with the file's name before each read and each write of a record file, on the thread that does
+// it. An empty function removes it.
+enum class RecordAccess { Read, Write };
+void set_record_access_hook(std::function<void(const std::string& name, RecordAccess access)> hook);
 
 // The same replacement for a file anywhere (its folder must exist): a unique temporary file
 // beside it, fsync, rename, then the folder synced. Every file the program writes goes this way.

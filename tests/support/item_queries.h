@@ -52,7 +52,10 @@ inline bool click_after(ViewHarness& h, std::string_view text, std::string_view 
 // known) until `done`, for at most forty frames. Returns done().
 inline bool scroll_to_end_until(ViewHarness& h, ImGuiWindow* window, const std::function<bool()>& done) {
     ImGui::SetCurrentContext(h.context());
-    for (int i = 0; i < 40 && !done(); ++i) {
+    // Rows seen for the first time are measured: the end moves until no row in view changes.
+    float end = -1;
+    for (int i = 0; i < 40 && (!done() || window->ScrollMax.y != end); ++i) {
+        end = window->ScrollMax.y;
         ImGui::SetScrollY(window, window->ScrollMax.y);
         h.frame();
     }

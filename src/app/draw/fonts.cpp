@@ -431,8 +431,10 @@ Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
     for (int s = 0; s < SLOTS; ++s)
         for (char32_t c = 0; c < 0x7F; ++c) impl_->glyphs[s].mark(c);
     // The toolkit draws this for a character its font lacks (and for bytes that are not UTF-8):
-    // a mark of its own, not "?", which is text (see sort_pending for a face that lacks it).
-    impl_->note_all(-1, "\uFFFD");
+    // a mark of its own, not "?", which is text (see sort_pending for a face that lacks it). A
+    // text cut to its room ends in "…" in whatever font it is drawn, so that is always built too:
+    // a first screen that cut no text would otherwise leave it out of the glyph set it saves.
+    impl_->note_all(-1, "\uFFFD\u2026");
 }
 
 Fonts::~Fonts() { wait(); }
@@ -575,6 +577,9 @@ void Fonts::start_building(ImFontAtlas* atlas) {
     m.worker = std::thread([this, atlas] {
         impl_->read_glyph_file();
         build(atlas);
+        // The atlas holds the glyphs now: the font files' pages go before the window's own
+        // memory (the OpenGL driver's) comes, not after, so the two never add up.
+        release_mapped_pages();
     });
 }
 

@@ -101,8 +101,8 @@ void qr_share_pass(App& app) {
 }
 
 void change_details_pass(App& app, Gui& gui) {
-    const std::vector<std::string> own = own_address_texts(app);
     if (!app.change_details) return;
+    const std::vector<std::string>& own = own_address_texts(app);
     poll_change_details(app);
     const store::ChangeEvent event = app.change_details->event;
     const chains::Chain chain = chains::chain_from_key(event.chain);

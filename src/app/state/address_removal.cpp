@@ -10,6 +10,8 @@
 namespace app {
 
 void remove_address_at(App& app, std::size_t index) {
+    // A finished run may still be writing the snapshot it was lent: its writes go first.
+    take_run_saves(app, true);
     const std::string addr = app.addresses[index].addr;
     app.addresses.erase(app.addresses.begin() + static_cast<std::ptrdiff_t>(index));
     positions_after_removal(app, index);
@@ -18,6 +20,8 @@ void remove_address_at(App& app, std::size_t index) {
     for (auto it = app.snapshot.lower_bound(prefix); it != app.snapshot.end() && it->first.starts_with(prefix);)
         it = app.snapshot.erase(it);
     std::erase_if(app.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
+    app.figures.changed(figure_inputs::LIST);
+    app.figures.balance_changed(addr);
     (void)store::save_snapshot(app.snapshot);
     note_address_removed(app, addr);
 }

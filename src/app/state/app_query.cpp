@@ -16,9 +16,18 @@ QueryRunState query_run_state(App& app) {
 bool start_query_run(App& app, const GuiHandle& gui, bool force) {
     std::function<void()> repaint;
     if (gui) repaint = [gui] { gui->request_repaint(); };
+    return start_query_run(app, default_query_run_env(std::move(repaint)), force);
+}
+
+bool start_query_run(App& app, const QueryRunEnv& env, bool force) {
+    // The last run's records are still being written: a start now would read them half done.
+    if (app.run_saves) return false;
+    const bool started = start_query_run(query_run_state(app), env, force);
     // The run starts from the stored snapshot and events, which the lists then show.
     ++app.content_version;
-    return start_query_run(query_run_state(app), default_query_run_env(std::move(repaint)), force);
+    // The run starter reads the snapshot and the events back from their files, started or not.
+    app.figures.changed(figure_inputs::SNAPSHOT | figure_inputs::EVENTS);
+    return started;
 }
 
 }  // namespace app

@@ -20,10 +20,12 @@
 #include <vector>
 
 #include "app/state/class_memo.h"
+#include "app/state/list_figures.h"
 #include "app/state/phone_prompt_value.h"
 #include "app/state/query/query_run.h"
 #include "app/state/query/worker_msg.h"
 #include "app/state/repaint.h"
+#include "app/state/run_saves.h"
 #include "base/channel.h"
 #include "base/int128.h"
 #include "chains/chain.h"
@@ -131,6 +133,9 @@ struct App {
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
     UnsavedAcks unsaved_acks;
+    // Present from the end of a run until its records are written. Declared after `snapshot`,
+    // which it lends to the writer: it goes first, once the writer has its copy.
+    std::optional<RunSaves> run_saves;
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.
     std::set<std::string> removed_during_run;
@@ -163,6 +168,9 @@ struct App {
     // The classes of the addresses drawn (kept between frames, emptied once it holds many more
     // than the list); filled through const references by the valuation, hence mutable.
     mutable ClassMemo address_classes;
+    // Totals, group rows, held coins and the like, kept until a record they come from changes;
+    // worked out through const references when first read, hence mutable.
+    mutable ListFigures figures;
 
     // Window and screenshot mode.
     WindowHandle window_handle = nullptr;

@@ -1,7 +1,6 @@
 #include "app/state/change_details_poll.h"
 
 #include "app/state/user_actions.h"
-#include "store/addresses.h"
 
 namespace app {
 
@@ -21,10 +20,6 @@ bool poll_change_details(App& app) {
     return false;
 }
 
-std::vector<std::string> own_address_texts(const App& app) {
-    std::vector<std::string> out;
-    for (const store::AddressEntry& e : store::own_addresses(app.addresses, app.groups)) out.push_back(e.addr);
-    return out;
-}
+const std::vector<std::string>& own_address_texts(const App& app) { return app.figures.own_addresses(app); }
 
 }  // namespace app

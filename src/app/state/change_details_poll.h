@@ -18,6 +18,6 @@ inline constexpr std::chrono::milliseconds DETAILS_POLL_INTERVAL{300};
 bool poll_change_details(App& app);
 
 // The address texts of the entries outside watch groups, in list order.
-std::vector<std::string> own_address_texts(const App& app);
+const std::vector<std::string>& own_address_texts(const App& app);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,12 +12,12 @@
 
 #include "app/state/app_query.h"
 #include "app/state/launch_options.h"
+#include "app/state/run_saves.h"
 #include "app/state/valuation.h"
 #include "base/join.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/events.h"
-#include "store/history.h"
 #include "store/json_file.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
@@ -72,6 +73,7 @@ void apply(App& app, BitoProPrices& m) {
         for (auto& [key, price] : m.prices) prices[key] = price;
         app.bitopro_prices = std::move(prices);
         app.bitopro_error.reset();
+        app.figures.changed(figure_inputs::PRICES);
     }
 }
 
@@ -97,6 +99,7 @@ void apply(App& app, BalanceReply& reply) {
         return;
     }
     app.task_errors.erase(task);
+    app.figures.balance_changed(reply.addr);
     const AddressFacts facts = address_facts(app, reply.addr);
     const std::string_view chain_key = chains::chain_key(reply.chain);
     for (const chains::Holding& h : reply.holdings) {
@@ -112,11 +115,13 @@ void apply(App& app, BalanceReply& reply) {
         if (event) {
             app.events.push_back(*event);
             app.new_events.push_back(std::move(*event));
+            app.figures.changed(figure_inputs::EVENTS);
         }
     }
 }
 
 void apply(App& app, ScanDone& m) {
+    if (!m.events.empty()) app.figures.changed(figure_inputs::EVENTS);
     for (auto& ev : m.events) {
         app.events.push_back(ev);
         app.new_events.push_back(std::move(ev));
@@ -181,26 +186,24 @@ void close_to_tray(App& app, const LogicHost& host) {
     }
 }
 
-// `interrupted`: the worker went away without its last message.
+// `interrupted`: the worker went away without its last message. The records are written on a
+// thread of their own; take_run_saves says how the run went once they are.
 void complete_run(App& app, const LogicHost& host, bool interrupted) {
     app.query_receiver.reset();
     app.removed_during_run.clear();
     app.last_query = host.local_time();
 
-    // Every record the finish step writes: a failure is shown, never read as "查詢完成".
-    std::vector<std::string> errors;
-    auto keep = [&errors](const store::WriteResult& r) {
-        if (r.error) errors.push_back(*r.error);
-    };
-    keep(store::save_snapshot(app.snapshot));
-    keep(store::record_history(store::own_addresses(app.addresses, app.groups), app.snapshot, app.bitopro_prices));
-    app.history = store::load_total_history();
-
+    RunRecords records;
+    records.snapshot = &app.snapshot;
+    records.own = store::own_addresses(app.addresses, app.groups);
+    records.bitopro_prices = app.bitopro_prices;
     if (!app.new_events.empty()) {
-        if (app.events.size() > store::EVENTS_KEPT)
+        if (app.events.size() > store::EVENTS_KEPT) {
             app.events.erase(app.events.begin(),
                              app.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT));
-        keep(store::save_events(app.events));
+            app.figures.changed(figure_inputs::EVENTS);
+        }
+        records.events = app.events;
         const engine::NotificationSummary summary = engine::notification_summary(app.new_events);
         if (summary.urgent) {
             if (any_event(app.new_events, [](const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }))
@@ -209,14 +212,18 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
                 app.settings.cold_alert = true;
                 app.alarm_clock = host.now();
             }
-            const store::WriteResult saved = store::save_settings(app.settings);
-            // A stored acknowledgement no longer needs guarding against the next run's merge.
-            if (saved.ok()) app.unsaved_acks = {};
-            keep(saved);
+            records.settings = app.settings;
         }
         announce(app, host, summary);
     }
+    std::function<void()> wake;
+    if (GuiHandle gui = app.gui) wake = [gui] { gui->request_repaint(); };
+    app.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));
+}
 
+// The status line of a run whose records are written: every failure is shown, never read as
+// "查詢完成".
+void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupted) {
     if (interrupted) errors.insert(errors.begin(), RUN_INTERRUPTED_TEXT);
     if (!errors.empty()) {
         app.status = make_notice(zq_theme::ERROR, base::join(errors, "；"));
@@ -277,6 +284,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
     if (host.take_show_request()) host.show_window();
 
     take_run_messages(app, host);
+    take_run_saves(app, false);
     show_record_file_notices(app);
 
     if (app.settings.auto_query && !run_in_flight(app) && !app.shot_path) {
@@ -304,8 +312,26 @@ void run_frame_logic(App& app, const LogicHost& host) {
     close_to_tray(app, host);
 }
 
+void take_run_saves(App& app, bool wait) {
+    if (!app.run_saves) return;
+    auto r = wait ? app.run_saves->receiver().recv() : app.run_saves->receiver().try_recv();
+    if (r.empty()) return;
+    const bool interrupted = app.run_saves->interrupted();
+    app.run_saves.reset();
+    if (!r.has_value()) {
+        show_run_outcome(app, {"存檔失敗"}, interrupted);  // the writer never answered
+        return;
+    }
+    RunRecordsSaved& saved = *r.value;
+    app.history = std::move(saved.history);
+    // A stored acknowledgement no longer needs guarding against the next run's merge.
+    if (saved.settings_saved) app.unsaved_acks = {};
+    show_run_outcome(app, std::move(saved.errors), interrupted);
+}
+
 void note_address_removed(App& app, const std::string& addr) {
-    if (run_in_flight(app)) app.removed_during_run.insert(addr);
+    // Only the worker's replies can bring an address back; its records' writes cannot.
+    if (app.query_receiver) app.removed_during_run.insert(addr);
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/state/record_saves.h"
 
+#include "app/state/frame_logic.h"
 #include "store/addresses.h"
 #include "store/settings.h"
 
@@ -14,11 +15,20 @@ bool report(App& app, const store::WriteResult& result) {
 
 }  // namespace
 
-void save_addresses_or_report(App& app) { report(app, store::save_addresses(app.addresses)); }
+// Every change of the list is saved at once: the save tells the figures.
+void save_addresses_or_report(App& app) {
+    app.figures.changed(figure_inputs::LIST);
+    report(app, store::save_addresses(app.addresses));
+}
 
-void save_groups_or_report(App& app) { report(app, store::save_groups(app.groups)); }
+void save_groups_or_report(App& app) {
+    app.figures.changed(figure_inputs::LIST);
+    report(app, store::save_groups(app.groups));
+}
 
 void save_settings_or_report(App& app) {
+    // A finished run may still be writing its copy of the settings: it goes first.
+    take_run_saves(app, true);
     if (report(app, store::save_settings(app.settings))) app.unsaved_acks = {};
 }
 

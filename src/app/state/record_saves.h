@@ -1,6 +1,6 @@
-// Saving a record file right after the change that needs it. A failure shows the save's error
-// text in the status line in the error colour and leaves the change in memory, so the next
-// successful save of the same file stores it.
+// Saving a record file right after the change that needs it, which also marks the list's figures
+// to be worked out again. A failure shows the save's error text in the status line in the error
+// colour and leaves the change in memory, so the next successful save of the same file stores it.
 #pragma once
 
 #include "app/state/app_state.h"

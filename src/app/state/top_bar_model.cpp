@@ -14,9 +14,7 @@ constexpr std::size_t MAX_CHAINS_PER_ADDRESS = 3;
 
 }  // namespace
 
-bool has_watch_group(const App& app) {
-    return std::any_of(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return g.watch; });
-}
+bool has_watch_group(const App& app) { return app.figures.has_watch_group(app); }
 
 TotalsTexts totals_texts(const App& app) {
     TotalsTexts t;

@@ -92,6 +92,10 @@ void begin_group_rename(App& app, const std::string& name) {
 }
 
 void new_group(App& app) {
+    if (app.groups.size() >= store::MAX_GROUPS) {
+        app.status = make_notice(zq_theme::WARNING, "群組最多 " + std::to_string(store::MAX_GROUPS) + " 個，不能再新增");
+        return;
+    }
     std::string name;
     for (std::size_t n = 1;; ++n) {
         name = "新群組 " + std::to_string(n);
@@ -179,7 +183,12 @@ void commit_label(App& app) {
     auto [index, buffer] = std::move(*app.label_edit);
     app.label_edit.reset();
     if (index >= app.addresses.size()) return;
-    app.addresses[index].label = std::string(base::trim_unicode(buffer));
+    const std::string label(base::trim_unicode(buffer));
+    if (auto refusal = store::label_refusal(label)) {
+        app.status = make_notice(zq_theme::WARNING, std::move(*refusal));
+        return;
+    }
+    app.addresses[index].label = label;
     save_addresses_or_report(app);
 }
 

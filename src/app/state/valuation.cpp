@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "chains/address.h"
@@ -48,19 +47,20 @@ double coin_value_twd(double price, base::i128 amount, std::uint32_t decimals) {
     return price * (static_cast<double>(amount) / std::pow(10.0, static_cast<double>(decimals)));
 }
 
-double address_value_twd(const App& app, std::string_view addr) {
+void for_each_held_coin(const App& app, std::string_view addr,
+                        const std::function<void(const chains::CoinRow&, base::i128)>& held) {
     const chains::AddressClass& cls = address_class(app, addr);
-    if (!cls.ok()) return 0.0;
+    if (!cls.ok()) return;
     // The address's keys "{addr}|{chain key}|{symbol}" are neighbours in the snapshot: one search
-    // finds them all (the totals value every address in every frame). Each lands on its coin
-    // row; the sum then runs in chain and coin-table order.
+    // finds them all. Each lands on its coin row; the rows are then visited in chain and
+    // coin-table order.
     std::string prefix(addr);
     prefix += '|';
-    std::vector<const nlohmann::json*> held;
-    std::vector<std::size_t> first_row;  // index in `held` of each chain's first coin row
+    std::vector<const nlohmann::json*> found;
+    std::vector<std::size_t> first_row;  // index in `found` of each chain's first coin row
     for (chains::Chain chain : cls.chains) {
-        first_row.push_back(held.size());
-        held.resize(held.size() + chains::coin_rows(chain).size(), nullptr);
+        first_row.push_back(found.size());
+        found.resize(found.size() + chains::coin_rows(chain).size(), nullptr);
     }
     for (auto it = app.snapshot.lower_bound(prefix); it != app.snapshot.end() && it->first.starts_with(prefix); ++it) {
         const std::string_view rest = std::string_view(it->first).substr(prefix.size());
@@ -70,34 +70,35 @@ double address_value_twd(const App& app, std::string_view addr) {
             const std::string_view symbol = rest.substr(key.size() + 1);
             const auto rows = chains::coin_rows(cls.chains[c]);
             for (std::size_t r = 0; r < rows.size(); ++r)
-                if (rows[r].symbol == symbol) held[first_row[c] + r] = &it->second;
+                if (rows[r].symbol == symbol) found[first_row[c] + r] = &it->second;
         }
     }
-    double sum = 0.0;
     for (std::size_t c = 0; c < cls.chains.size(); ++c) {
         const auto rows = chains::coin_rows(cls.chains[c]);
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const nlohmann::json* value = held[first_row[c] + r];
+            const nlohmann::json* value = found[first_row[c] + r];
             if (!value) continue;
-            // A zero balance adds nothing (prices are finite): its price is not looked up.
             auto amount = store::snapshot_value_amount(*value);
-            if (!amount || *amount == 0) continue;
-            if (auto price = price_twd(app, rows[r].symbol)) sum += coin_value_twd(*price, *amount, rows[r].decimals);
+            if (amount && *amount != 0) held(rows[r], *amount);
         }
     }
+}
+
+double holding_value_twd(const App& app, const chains::CoinRow& row, base::i128 amount) {
+    auto price = price_twd(app, row.symbol);
+    return price ? coin_value_twd(*price, amount, row.decimals) : 0.0;
+}
+
+double address_value_twd(const App& app, std::string_view addr) {
+    double sum = 0.0;
+    // A zero balance adds nothing (prices are finite): only held coins are priced.
+    for_each_held_coin(app, addr, [&](const chains::CoinRow& row, base::i128 amount) {
+        sum += holding_value_twd(app, row, amount);
+    });
     return sum;
 }
 
-double total_value_twd(const App& app) {
-    // An entry is watched when any group of its name is a watch group.
-    std::unordered_set<std::string_view> watched;
-    for (const store::Group& g : app.groups)
-        if (g.watch) watched.insert(g.name);
-    double sum = 0.0;
-    for (const store::AddressEntry& e : app.addresses)
-        if (!watched.contains(e.group)) sum += address_value_twd(app, e.addr);
-    return sum;
-}
+double total_value_twd(const App& app) { return app.figures.total_twd(app); }
 
 std::optional<SnapshotHolding> snapshot_holdings_next(SnapshotHoldings& l) {
     if (!l.app) return std::nullopt;

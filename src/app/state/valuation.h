@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ const chains::AddressClass& address_class(const App& app, std::string_view addr)
 
 // NT$ value of a raw amount with its decimals at a price per whole coin.
 double coin_value_twd(double price, base::i128 amount, std::uint32_t decimals);
+
+// Calls `held` with each coin row of every chain `addr` is valid on whose snapshot balance is
+// not zero, and that balance, in chain and coin-table order.
+void for_each_held_coin(const App& app, std::string_view addr,
+                        const std::function<void(const chains::CoinRow&, base::i128)>& held);
+
+// NT$ value of a balance of a coin row at its BitoPro price; 0 without a price.
+double holding_value_twd(const App& app, const chains::CoinRow& row, base::i128 amount);
 
 // NT$ value of one address over every chain it is valid on; 0 when it classifies on none.
 double address_value_twd(const App& app, std::string_view addr);

@@ -27,7 +27,7 @@ void central_panel(App& app, Actions& actions) {
         welcome_screen();
         return;
     }
-    const LatestEvents latest = latest_event_by_key(app.events);
+    const LatestEvents& latest = latest_events(app);
     ImGui::BeginChild("##group_list");
     group_list(app, actions, latest);
     ImGui::EndChild();

@@ -28,27 +28,34 @@ namespace {
 // `clicked`.
 void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     // A row outside the visible part of the list is not built: the height it had when it was
-    // last drawn stands in for it. Rows are kept by their place in the list, which the oldest
-    // events leave when the list is trimmed: the rows are then measured again.
+    // last drawn (or, never drawn, that of the first row drawn) stands in for it. Rows are kept
+    // by their place in the list, which the oldest events leave when the list is trimmed: the
+    // rows are then measured again.
     const store::ChangeEvent& oldest = app.events.front();
-    ui::LazyColumn column(ui::text_key(oldest.time + oldest.addr + oldest.chain + oldest.sym, 0));
-    for (std::size_t i = app.events.size(); i-- > 0;) {
-        const ImGuiID key = ImGui::GetCurrentWindow()->GetIDNoKeepAlive(static_cast<int>(i));
-        column.row(key, 0, [&] {
-            const store::ChangeEvent& event = app.events[i];
-            const LogRowLook look = log_row_look(event);
-            const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
-                                      .margin = ui::margin_all(6),
-                                      .radius = 4};
-            const bool hit = ui::clickable_card("##event" + std::to_string(i), frame, [&] {
-                ui::wrapped(event.time + std::string(look.tag), ui::sized(ui::size::NOTE),
-                            look.flagged ? zq_theme::ERROR : zq_theme::WEAK_TEXT);
-                ui::wrapped(engine::event_line(event), look.ink);
-                if (!event.note.empty()) ui::wrapped(event.note, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
-            });
-            if (hit) clicked = i;
-        });
+    ui::LazyList list("##events", app.figures.events_version(app),
+                      ui::text_key(oldest.time + oldest.addr + oldest.chain + oldest.sym, 0));
+    if (list.describing()) {
+        // A note makes a row a line taller: rows with one and rows without are sized apart.
+        const ImGuiID two_lines = ImGui::GetID("##event row"), with_note = ImGui::GetID("##event row with note");
+        for (std::size_t i = app.events.size(); i-- > 0;)
+            list.row(ImGui::GetCurrentWindow()->GetIDNoKeepAlive(static_cast<int>(i)),
+                     app.events[i].note.empty() ? two_lines : with_note, i);
     }
+    list.draw([&](std::uint64_t row) {
+        const std::size_t i = static_cast<std::size_t>(row);
+        const store::ChangeEvent& event = app.events[i];
+        const LogRowLook look = log_row_look(event);
+        const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
+                                  .margin = ui::margin_all(6),
+                                  .radius = 4};
+        const bool hit = ui::clickable_card("##event" + std::to_string(i), frame, [&] {
+            ui::wrapped(event.time + std::string(look.tag), ui::sized(ui::size::NOTE),
+                        look.flagged ? zq_theme::ERROR : zq_theme::WEAK_TEXT);
+            ui::wrapped(engine::event_line(event), look.ink);
+            if (!event.note.empty()) ui::wrapped(event.note, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
+        });
+        if (hit) clicked = i;
+    });
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/state/card_model.h"
+#include "app/state/valuation.h"
 #include "app/views/address_card.h"
 #include "app/widgets/widgets.h"
 
@@ -157,46 +159,93 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
 }  // namespace
 
 void group_list(App& app, Actions& actions, const LatestEvents& latest) {
-    const std::vector<GroupRow> rows = group_rows(app);
+    const std::vector<GroupRow>& rows = group_rows(app);
     // Headers, cards and hints outside the visible part of the list are not built (a list of a
-    // million groups shows a few). A card is measured when first seen, its holdings vary; a
-    // header or a hint never seen takes the height of the last one drawn. The header being
-    // renamed and the card whose note is being edited are always built, so that their fields
-    // see the focus go and commit. Rows measured before the content changed are measured again.
+    // million groups shows a few). A row never seen takes the height of the first of its kind
+    // drawn. The header being renamed and the card whose note is being edited are always built,
+    // so that their fields see the focus go and commit. Rows measured before the content changed
+    // are measured again.
+    ui::LazyList list("##groups", group_list_layout(app), app.content_version);
+    if (list.describing()) describe_group_list(list, app, 6);
+    list.draw(
+        [&](std::uint64_t payload) {
+            const GroupListRow r = group_list_row(payload);
+            const GroupRow& row = rows[r.group];
+            ImGui::PushID(static_cast<int>(r.group));
+            switch (r.kind) {
+                case GroupListRow::Kind::Header: {
+                    const bool expanded = !app.collapsed_groups.contains(row.name);
+                    ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK,
+                             [&] { group_header(expanded, app, row, actions, row.indices.size(), r.group); });
+                    ui::space(6);
+                    break;
+                }
+                case GroupListRow::Kind::Hint:
+                    ui::wrapped(EMPTY_GROUP_HINT, ui::sized(ui::size::HINT), zq_theme::WEAK_TEXT);
+                    break;
+                case GroupListRow::Kind::Card:
+                    address_card(app, actions, latest, row, row.indices[r.member], r.member > 0);
+                    ui::space(8);
+                    break;
+            }
+            ImGui::PopID();
+        },
+        group_list_always(app));
+}
+
+std::uint64_t group_list_payload(GroupListRow row) {
+    return static_cast<std::uint64_t>(row.kind) << 62 | static_cast<std::uint64_t>(row.group) << 32 |
+           static_cast<std::uint64_t>(row.member & 0xffffffffu);
+}
+
+GroupListRow group_list_row(std::uint64_t payload) {
+    return {static_cast<GroupListRow::Kind>(payload >> 62), static_cast<std::size_t>(payload >> 32 & 0x3fffffffu),
+            static_cast<std::size_t>(payload & 0xffffffffu)};
+}
+
+std::uint64_t group_list_layout(const App& app) {
+    std::uint64_t layout = app.figures.rows_version(app);
+    for (const std::string& name : app.collapsed_groups) layout = layout * 1099511628211ull ^ ui::text_key(name, 0);
+    return layout ^ app.collapsed_groups.size() * 0x9E3779B97F4A7C15ull;
+}
+
+void describe_group_list(ui::LazyList& list, const App& app, float group_gap) {
     const ImGuiID header_seed = ImGui::GetID("##group header"), watch_seed = ImGui::GetID("##watch header"),
                   hint_seed = ImGui::GetID("##group hint"), card_seed = ImGui::GetID("##card");
-    ui::LazyColumn column(app.content_version);
+    const std::vector<GroupRow>& rows = group_rows(app);
     for (std::size_t p = 0; p < rows.size(); ++p) {
         const GroupRow& row = rows[p];
-        const bool expanded = !app.collapsed_groups.contains(row.name);
-        const bool renaming = app.group_rename && app.group_rename->first == row.name;
-        column.row(ui::text_key(row.name, header_seed), row.watch ? watch_seed : header_seed, [&] {
-            ImGui::PushID(static_cast<int>(p));
-            ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK,
-                     [&] { group_header(expanded, app, row, actions, row.indices.size(), p); });
-            ImGui::PopID();
-            ui::space(6);
-        }, renaming);
-        if (expanded) {
-            if (row.indices.empty()) {
-                column.row(hint_seed, hint_seed,
-                           [] { ui::wrapped(EMPTY_GROUP_HINT, ui::sized(ui::size::HINT), zq_theme::WEAK_TEXT); });
-            } else {
-                for (std::size_t k = 0; k < row.indices.size(); ++k) {
-                    const std::size_t index = row.indices[k];
-                    const bool editing = app.label_edit && app.label_edit->first == index;
-                    const ImGuiID key = ui::text_key(app.addresses[index].addr, ui::text_key(row.name, card_seed));
-                    column.row(key, 0, [&] {
-                        ImGui::PushID(static_cast<int>(p));
-                        address_card(app, actions, latest, row, index, k > 0);
-                        ImGui::PopID();
-                        ui::space(8);
-                    }, editing);
-                }
+        const unsigned name_key = ui::text_key(row.name, header_seed);
+        list.row(name_key, row.watch ? watch_seed : header_seed, group_list_payload({GroupListRow::Kind::Header, p, 0}));
+        if (!app.collapsed_groups.contains(row.name)) {
+            if (row.indices.empty()) list.row(ui::text_key(row.name, hint_seed), hint_seed,
+                                              group_list_payload({GroupListRow::Kind::Hint, p, 0}));
+            const unsigned group_key = ui::text_key(row.name, card_seed);
+            for (std::size_t k = 0; k < row.indices.size(); ++k) {
+                const std::string& addr = app.addresses[row.indices[k]].addr;
+                // A card is as tall as its chains' holdings: cards of as many chains are sized alike.
+                const unsigned kind = card_seed + static_cast<unsigned>(address_class(app, addr).chains.size());
+                list.row(ui::text_key(addr, group_key), kind, group_list_payload({GroupListRow::Kind::Card, p, k}));
             }
         }
-        column.space(6);
+        list.space(group_gap);
     }
+}
+
+std::vector<std::uint64_t> group_list_always(const App& app) {
+    std::vector<std::uint64_t> always;
+    if (!app.group_rename && !app.label_edit) return always;
+    const std::vector<GroupRow>& rows = group_rows(app);
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+        if (app.group_rename && rows[p].name == app.group_rename->first)
+            always.push_back(group_list_payload({GroupListRow::Kind::Header, p, 0}));
+        if (!app.label_edit) continue;
+        const auto& indices = rows[p].indices;
+        auto it = std::lower_bound(indices.begin(), indices.end(), app.label_edit->first);
+        if (it != indices.end() && *it == app.label_edit->first)
+            always.push_back(group_list_payload({GroupListRow::Kind::Card, p, static_cast<std::size_t>(it - indices.begin())}));
+    }
+    return always;
 }
 
 }  // namespace app

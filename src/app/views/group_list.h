@@ -3,13 +3,38 @@
 // an address card per entry of the group.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/ui_action.h"
+#include "app/widgets/areas.h"
 
 namespace app {
 
 // The scroll area's body: all groups.
 void group_list(App& app, Actions& actions, const LatestEvents& latest);
+
+// ---- The rows of a group list, desktop or phone ----
+
+// Each group's header, then, while it is open, its empty-group hint or its cards; `member` is a
+// card's position in the group's indices.
+struct GroupListRow {
+    enum class Kind { Header, Hint, Card } kind = Kind::Header;
+    std::size_t group = 0;
+    std::size_t member = 0;
+};
+std::uint64_t group_list_payload(GroupListRow row);
+GroupListRow group_list_row(std::uint64_t payload);
+
+// The list's layout number: it changes with the group rows and the collapsed groups.
+std::uint64_t group_list_layout(const App& app);
+// Describes the rows, with `group_gap` below each group.
+void describe_group_list(ui::LazyList& list, const App& app, float group_gap);
+// The rows built in every frame: the header being renamed and the card whose note is edited,
+// so that their fields see the focus go.
+std::vector<std::uint64_t> group_list_always(const App& app);
 
 }  // namespace app

@@ -3,17 +3,14 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <set>
 
 #include "app/state/launch_options.h"
 #include "app/state/valuation.h"
 #include "app/widgets/widgets.h"
 #include "base/join.h"
-#include "chains/address.h"
 #include "chains/chain.h"
 #include "chains/prices_feed.h"
 #include "chains/texts.h"
-#include "store/snapshot.h"
 
 namespace app {
 
@@ -23,45 +20,9 @@ constexpr std::string_view DASH = "—";
 constexpr std::string_view HEADER_HOVER = "24h＝24 小時漲跌（對 USDT 的交易對；USDT 自己看對台幣）。漲綠跌紅";
 constexpr std::string_view SOURCE_HOVER = "Bito＝BitoPro；幣安＝幣安公開報價；換算＝BitoPro 台幣價 ÷ USDT 台幣價";
 
-bool market_coin(std::string_view symbol) {
-    return std::find(chains::MARKET_COINS.begin(), chains::MARKET_COINS.end(), symbol) != chains::MARKET_COINS.end();
-}
-
 }  // namespace
 
-std::vector<std::string_view> held_coins(const App& app) {
-    std::vector<std::string_view> held = {"BTC", "ETH"};
-    // The snapshot's keys "{addr}|{chain key}|{symbol}" are read once each (this runs in every
-    // frame): a key counts when its address is in the list, valid on that chain, and the symbol
-    // is one of the chain's coin rows.
-    std::set<std::string_view> listed;
-    for (const store::AddressEntry& entry : app.addresses) listed.insert(entry.addr);
-    for (const auto& [key, value] : app.snapshot) {
-        const std::string_view k(key);
-        const std::size_t bar2 = k.rfind('|');
-        const std::size_t bar1 = bar2 == std::string_view::npos || bar2 == 0 ? std::string_view::npos : k.rfind('|', bar2 - 1);
-        if (bar1 == std::string_view::npos) continue;
-        const std::string_view row_symbol = k.substr(bar2 + 1);
-        const std::string_view symbol = chains::priced_as(row_symbol);
-        if (!market_coin(symbol) || std::find(held.begin(), held.end(), symbol) != held.end()) continue;
-        const std::string_view addr = k.substr(0, bar1);
-        if (!listed.contains(addr)) continue;
-        const chains::AddressClass& cls = address_class(app, addr);
-        const std::string_view chain_key = k.substr(bar1 + 1, bar2 - bar1 - 1);
-        const bool on_chain = cls.ok() && std::any_of(cls.chains.begin(), cls.chains.end(), [&](chains::Chain c) {
-            if (chains::chain_key(c) != chain_key) return false;
-            const auto rows = chains::coin_rows(c);
-            return std::any_of(rows.begin(), rows.end(), [&](const chains::CoinRow& r) { return r.symbol == row_symbol; });
-        });
-        if (!on_chain) continue;
-        auto amount = store::snapshot_value_amount(value);
-        if (amount && *amount != 0) held.push_back(symbol);
-    }
-    std::vector<std::string_view> out;
-    for (std::string_view coin : chains::MARKET_COINS)
-        if (std::find(held.begin(), held.end(), coin) != held.end()) out.push_back(coin);
-    return out;
-}
+const std::vector<std::string_view>& held_coins(const App& app) { return app.figures.held_coins(app); }
 
 std::vector<std::string_view> shown_coins(const App& app) {
     if (app.show_all_coins) return {chains::MARKET_COINS.begin(), chains::MARKET_COINS.end()};

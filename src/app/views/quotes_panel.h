@@ -18,7 +18,7 @@ namespace app {
 
 // BTC and ETH, and every market coin that some address (watch groups included) holds a balance
 // of other than zero in the snapshot; "USDC.e" counts as USDC. Market order.
-std::vector<std::string_view> held_coins(const App& app);
+const std::vector<std::string_view>& held_coins(const App& app);
 
 // Every market coin with "全部幣" ticked, else the held ones; market order.
 std::vector<std::string_view> shown_coins(const App& app);

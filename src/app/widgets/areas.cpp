@@ -4,7 +4,10 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/draw/settling.h"
 #include "app/widgets/rows.h"
@@ -66,51 +69,177 @@ std::vector<float> shared_heights(float room, std::span<const float> wants, floa
 
 unsigned text_key(std::string_view text, unsigned seed) { return ImHashStr(text.data(), text.size(), seed); }
 
+// What a list keeps between frames.
+struct LazyList::Memory {
+    std::uint64_t layout = 0;
+    bool described = false;
+    std::vector<unsigned> keys, kinds;
+    std::vector<float> gaps;  // room below each row
+    std::vector<std::uint64_t> payloads;
+    std::unordered_map<std::uint64_t, std::size_t> row_of_payload;
+    // Heights of the rows (their own room below them not counted) by key, and of each kind.
+    std::unordered_map<unsigned, float> key_heights, kind_heights;
+    // What each row's own height was measured with (the content and the width, see stamp), and
+    // the row from which rows measured with an older one are still to be looked for.
+    std::unordered_map<unsigned, std::uint64_t> key_stamps;
+    std::uint64_t stamp = 0;
+    std::size_t sweep = 0;
+    // tops[i]: where row i starts below the list's top; tops[n] is the list's height.
+    std::vector<double> tops;
+    bool tops_stale = true;
+
+    std::size_t unknown = 0;  // rows with neither a height of their own nor one of their kind
+
+    bool known(std::size_t i) const { return key_heights.contains(keys[i]) || kind_heights.contains(kinds[i]); }
+    bool outdated(std::size_t i) const {
+        auto it = key_stamps.find(keys[i]);
+        return it != key_stamps.end() && it->second != stamp;
+    }
+    float height(std::size_t i) const {
+        if (auto it = key_heights.find(keys[i]); it != key_heights.end()) return it->second;
+        if (auto it = kind_heights.find(kinds[i]); it != kind_heights.end()) return it->second;
+        return 0;
+    }
+    void place_rows() {
+        const std::size_t n = keys.size();
+        tops.assign(n + 1, 0.0);
+        unknown = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            tops[i + 1] = tops[i] + height(i) + gaps[i];
+            unknown += !known(i);
+        }
+        tops_stale = false;
+    }
+};
+
 namespace {
 
-// Where a row's stamp is kept, beside its height.
-ImGuiID stamp_key(ImGuiID key) { return ImHashData(&key, sizeof key, 0x5ca1ab1e); }
+// The lists of each toolkit context, by their identity; a context's go with it.
+using ContextLists = std::unordered_map<ImGuiID, LazyList::Memory>;
+std::unordered_map<ImGuiContext*, ContextLists>& all_lists() {
+    static std::unordered_map<ImGuiContext*, ContextLists> lists;
+    return lists;
+}
+
+LazyList::Memory& list_memory(ImGuiID id) {
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    auto [lists, first] = all_lists().try_emplace(context);
+    if (first) {
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_Shutdown;
+        hook.Callback = [](ImGuiContext* ctx, ImGuiContextHook*) { all_lists().erase(ctx); };
+        ImGui::AddContextHook(context, &hook);
+    }
+    return lists->second[id];
+}
 
 }  // namespace
 
-LazyColumn::LazyColumn(std::uint64_t content_stamp) {
-    const ImGuiWindow* window = ImGui::GetCurrentWindowRead();
-    clip_top_ = window->ClipRect.Min.y;
-    clip_bottom_ = window->ClipRect.Max.y;
+LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content) {
+    const std::string name(id);
+    memory_ = &list_memory(ImGui::GetID(name.c_str()));
+    // A height holds for the content and the width it was measured with.
     const float width = ImGui::GetContentRegionAvail().x;
-    const ImGuiID seed = ImHashData(&content_stamp, sizeof content_stamp, 0);
-    stamp_ = static_cast<int>(ImHashData(&width, sizeof width, seed));
-}
-
-bool LazyColumn::row(unsigned key, unsigned kind, const std::function<void()>& draw, bool always) {
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    float height = storage->GetFloat(key, 0.0f);
-    const bool stale = height > 0 && storage->GetInt(stamp_key(key), 0) != stamp_;
-    if (height <= 0 && kind != 0) height = storage->GetFloat(kind, 0.0f);
-    const float top = ImGui::GetCursorScreenPos().y + static_cast<float>(passed_);
-    if (!always && height > 0 && (top + height < clip_top_ || top > clip_bottom_)) {
-        // Out of view: a height measured with other content or at another width is measured
-        // again while this frame's share lasts, and by the next frames after that.
-        const bool remeasure = stale && remeasure_left_ > 0;
-        if (stale && !remeasure) app::settling::ask_another_frame();
-        if (!remeasure) {
-            passed_ += static_cast<double>(height);
-            return false;
-        }
-        --remeasure_left_;
+    const std::uint64_t stamp = ImHashData(&width, sizeof width, static_cast<ImGuiID>(content ^ content >> 32));
+    if (stamp != memory_->stamp) {
+        memory_->stamp = stamp;
+        memory_->sweep = 0;
     }
-    end();
-    draw();
-    const float drawn = ImGui::GetCursorScreenPos().y - top;
-    storage->SetFloat(key, drawn);
-    storage->SetInt(stamp_key(key), stamp_);
-    if (kind != 0) storage->SetFloat(kind, drawn);
-    return true;
+    describing_ = !memory_->described || memory_->layout != layout;
+    if (!describing_) return;
+    memory_->sweep = 0;
+    memory_->layout = layout;
+    memory_->described = true;
+    memory_->keys.clear();
+    memory_->kinds.clear();
+    memory_->gaps.clear();
+    memory_->payloads.clear();
+    memory_->row_of_payload.clear();
+    memory_->tops_stale = true;
 }
 
-void LazyColumn::end() {
-    if (passed_ > 0) ui::space(static_cast<float>(passed_));
-    passed_ = 0;
+void LazyList::row(unsigned key, unsigned kind, std::uint64_t payload) {
+    memory_->keys.push_back(key);
+    memory_->kinds.push_back(kind);
+    memory_->gaps.push_back(0);
+    memory_->payloads.push_back(payload);
+    memory_->row_of_payload.emplace(payload, memory_->keys.size() - 1);
+}
+
+void LazyList::space(float height) {
+    if (!memory_->gaps.empty()) memory_->gaps.back() += height;
+}
+
+void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::span<const std::uint64_t> always) {
+    Memory& m = *memory_;
+    if (m.tops_stale) m.place_rows();
+    const std::size_t n = m.keys.size();
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const double top = window->DC.CursorPos.y;
+    const double view_top = window->ClipRect.Min.y - top, view_bottom = window->ClipRect.Max.y - top;
+
+    std::vector<std::size_t> needed;
+    for (std::uint64_t payload : always)
+        if (auto it = m.row_of_payload.find(payload); it != m.row_of_payload.end()) needed.push_back(it->second);
+    // Rows measured before the content or the width changed are measured again wherever they
+    // lie, a share each frame, so that rows out of view keep their true place; the frames that
+    // follow measure the rest. Rows in view are built anyway and take no share.
+    for (std::size_t batch = 0; m.sweep < n && batch < REMEASURED_PER_FRAME; ++m.sweep) {
+        const std::size_t i = m.sweep;
+        if (m.outdated(i) && (m.tops[i + 1] < view_top || m.tops[i] > view_bottom)) {
+            needed.push_back(i);
+            ++batch;
+        }
+    }
+    if (m.sweep < n) app::settling::ask_another_frame();
+    std::sort(needed.begin(), needed.end());
+    needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+
+    double at = 0;     // where the cursor stands, below the list's top
+    double shift = 0;  // how much the rows built so far grew (or shrank) from what was kept
+    auto build = [&](std::size_t i) {
+        const double place = m.tops[i] + shift;
+        if (place > at) ui::space(static_cast<float>(place - at));
+        const float start = ImGui::GetCursorScreenPos().y;
+        draw_row(m.payloads[i]);
+        const float drawn = ImGui::GetCursorScreenPos().y - start;
+        const float kept = m.height(i);
+        m.key_stamps[m.keys[i]] = m.stamp;
+        if (!m.known(i) || drawn != kept) {
+            m.key_heights[m.keys[i]] = drawn;
+            shift += static_cast<double>(drawn - kept);
+            m.tops_stale = true;
+        }
+        m.kind_heights.emplace(m.kinds[i], drawn);
+        if (m.gaps[i] > 0) ui::space(m.gaps[i]);
+        at = ImGui::GetCursorScreenPos().y - top;
+    };
+    auto in_view = [&](std::size_t i) {
+        return m.tops[i + 1] + shift >= view_top && m.tops[i] + shift <= view_bottom;
+    };
+    auto next_needed = needed.begin();
+    if (m.unknown > 0) {
+        // Rows of a kind never drawn are built wherever they stand, one of each kind at least,
+        // so that every row has a height; this walk over all rows ends once every kind has one.
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool need = next_needed != needed.end() && *next_needed == i;
+            while (next_needed != needed.end() && *next_needed <= i) ++next_needed;
+            if (need || !m.known(i) || in_view(i)) build(i);
+        }
+    } else {
+        // The rows to build, in order: those a field needs, and the run from the first row that
+        // reaches into the view (found by halving) for as long as the view goes on.
+        const std::size_t first = static_cast<std::size_t>(
+            std::lower_bound(m.tops.begin() + 1, m.tops.end(), view_top) - (m.tops.begin() + 1));
+        for (std::size_t i = first; i < n && m.tops[i] + shift <= view_bottom; ++i) {
+            for (; next_needed != needed.end() && *next_needed < i; ++next_needed) build(*next_needed);
+            if (next_needed != needed.end() && *next_needed == i) ++next_needed;
+            build(i);
+        }
+        for (; next_needed != needed.end(); ++next_needed) build(*next_needed);
+    }
+    const double end = m.tops[n] + shift;
+    if (end > at) ui::space(static_cast<float>(end - at));
 }
 
 }  // namespace app::ui

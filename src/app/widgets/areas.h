@@ -31,44 +31,48 @@ std::optional<float> fitted_content_height(std::string_view id);
 // room is smaller than that.
 std::vector<float> shared_heights(float room, std::span<const float> wants, float least);
 
-// A key for LazyColumn made of a text (a name, an address) and a seed that tells kinds apart.
+// A key for LazyList made of a text (a name, an address) and a seed that tells kinds apart.
 unsigned text_key(std::string_view text, unsigned seed);
 
-// A column of rows of which only those in the visible part of the current window are built: a
-// row outside it takes the height it had when it was last drawn (kept in the window's storage
-// under its key), and a run of such rows is passed over as one space. A list of any length thus
-// costs per frame what is on screen plus one look-up per row.
+// A column of rows of which only those in the visible part of the current window are built, at
+// a cost per frame that does not grow with the number of rows: each row's height (as last
+// measured, or for a row never drawn the first height measured of its kind) and its place are
+// kept from frame to frame. The caller describes the rows only when describing() asks, which it
+// does when `layout` differs from last frame's: a number that changes whenever rows are added,
+// removed, moved, shown or hidden.
 //
-// A height holds for the content and the width it was measured with: `content_stamp` names the
-// content (it changes whenever what the rows show may have), and a row measured with another
-// stamp or at another width is measured again wherever it lies, a bounded number per frame (the
+// A height holds for the content and the width it was measured with: `content` names the content
+// (it changes whenever what the rows show may have), and a row measured with another content or
+// at another width is measured again wherever it lies, at most REMEASURED_PER_FRAME a frame (the
 // frames that follow measure the rest), so that rows out of view keep their true place.
-class LazyColumn {
+class LazyList {
 public:
-    explicit LazyColumn(std::uint64_t content_stamp = 0);
-    LazyColumn(const LazyColumn&) = delete;
-    LazyColumn& operator=(const LazyColumn&) = delete;
-    ~LazyColumn() { end(); }
+    // `id` names the list within the current window.
+    LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content = 0);
+    LazyList(const LazyList&) = delete;
+    LazyList& operator=(const LazyList&) = delete;
 
-    // The row under `key` (an ID in the current window): drawn by `draw` unless it lies outside
-    // the view. A row never drawn is built, so that it is measured, unless rows of its `kind`
-    // (an ID too; 0 for none) have been: it then takes the height the last of them had. A row
-    // that must see every frame (a field being edited) is built with `always`. Returns whether
-    // it was built.
-    bool row(unsigned key, unsigned kind, const std::function<void()>& draw, bool always = false);
-    // Room below the last row, given with the next one built.
-    void space(float height) { passed_ += static_cast<double>(height); }
-    // Gives the rows passed over since the last one built their room; row() does it by itself.
-    void end();
+    // Whether the rows must be described, in order, before draw().
+    bool describing() const { return describing_; }
+    // The next row: its `key` (its measured height is kept by it, also across layouts), its
+    // `kind` (whose first measured height a row never drawn takes), and what draw() hands back
+    // for it.
+    void row(unsigned key, unsigned kind, std::uint64_t payload);
+    // Room below the last row described.
+    void space(float height);
+    // Draws the rows in view and those whose payload is in `always` (a field being edited must
+    // see every frame, also out of view), each by `draw` with its payload, and leaves the room of
+    // the others.
+    void draw(const std::function<void(std::uint64_t payload)>& draw_row, std::span<const std::uint64_t> always = {});
+
+    struct Memory;
 
     // Rows out of view measured again in one frame, at most.
-    static constexpr int REMEASURED_PER_FRAME = 200;
+    static constexpr std::size_t REMEASURED_PER_FRAME = 200;
 
 private:
-    double passed_ = 0;  // a double: a million rows' heights add up beyond a float's whole points
-    float clip_top_ = 0, clip_bottom_ = 0;
-    int stamp_ = 0;  // the content stamp and the width, as stored beside each height
-    int remeasure_left_ = REMEASURED_PER_FRAME;
+    Memory* memory_ = nullptr;
+    bool describing_ = false;
 };
 
 }  // namespace app::ui

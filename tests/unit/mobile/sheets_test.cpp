@@ -102,6 +102,7 @@ TEST_F(PhoneSheets, DeletesAskFirst) {
 
     // An empty group asks without a count.
     app->groups.push_back({"空的", 1000000, false});
+    app->figures.changed(app::figure_inputs::LIST);
     h.frame();
     ASSERT_TRUE(click_after("🗑", "0 個地址"));
     EXPECT_TRUE(h.shows("確定刪除"));

@@ -295,6 +295,7 @@ TEST_F(SessionBus, FinishedRunShowsAnUrgentNotification) {
     notify_test::FakeWindow w;
     const app::LogicHost host = notify_test::desktop_host(w);
     app::run_frame_logic(a, host);
+    app::take_run_saves(a, true);  // the run's records are written on a thread of their own
 
     EXPECT_EQ(a.status->text, "查詢完成");
     EXPECT_TRUE(a.settings.cold_alert);

@@ -30,7 +30,7 @@ const chains::PriceMap PRICES = {{"btc_twd", 1000000.0}};
 Snapshot btc_snapshot(const char* amount) { return {{BTC + "|btc|BTC", amount}}; }
 
 TEST_F(StoreTest, EmptyPriceMapWritesNothing) {
-    store::record_history({own(BTC)}, btc_snapshot("50000000"), {});
+    EXPECT_FALSE(store::record_history({own(BTC)}, btc_snapshot("50000000"), {}).total);
     EXPECT_FALSE(fs::exists(path("history.json")));
     EXPECT_FALSE(fs::exists(dir_));
 }
@@ -84,8 +84,11 @@ TEST_F(StoreTest, PointsCloserThanTenMinutesReplaceTheLastOne) {
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(total[0], (store::TotalPoint{T0 + 599, 2000000.0}));
 
-    store::record_history_at({own(BTC)}, btc_snapshot("100000000"), PRICES, T0 + 599 + 600);
+    // The recording hands back the list it wrote, as it reads back.
+    const store::HistoryRecorded recorded =
+        store::record_history_at({own(BTC)}, btc_snapshot("100000000"), PRICES, T0 + 599 + 600);
     EXPECT_EQ(store::load_total_history().size(), 2u);
+    EXPECT_EQ(recorded.total, store::load_total_history());
 
     // A clock set back replaces the last point as well.
     store::record_history_at({own(BTC)}, btc_snapshot("300000000"), PRICES, T0 - 5000);

@@ -109,6 +109,7 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
 
 void import_from_text(App& app) {
     store::ParsedList parsed = store::parse_address_list(app.import_text);
+    const std::size_t addresses_before = app.addresses.size(), groups_before = app.groups.size();
     bool groups_added = false;
     // Sets, not searches of the lists: a pasted list may hold tens of thousands of lines.
     std::unordered_set<std::string> group_names;
@@ -125,15 +126,31 @@ void import_from_text(App& app) {
     std::unordered_set<std::string> listed_lower;
     for (const store::AddressEntry& e : app.addresses) listed_lower.insert(base::ascii_lower(e.addr));
     for (store::AddressEntry& e : parsed.entries) {
-        if (!listed_lower.insert(base::ascii_lower(e.addr)).second) {
+        std::string lower = base::ascii_lower(e.addr);
+        if (listed_lower.contains(lower)) {
             ++duplicates;
             continue;
         }
+        if (auto why = store::label_refusal(e.label)) {
+            parsed.rejected.push_back(store::list_entry_line(e) + std::string(REASON_SEPARATOR) + *why);
+            continue;
+        }
+        listed_lower.insert(std::move(lower));
         if (e.group.empty()) e.group = target;
         app.addresses.push_back(std::move(e));
         ++added;
     }
     if (store::add_missing_groups(app.groups, app.addresses)) groups_added = true;
+    // Only ever appended to: a list that would grow past what its files can hold goes back as
+    // it was, and the box keeps the text.
+    if (auto refusal = store::list_growth_refusal(addresses_before, app.addresses.size(), groups_before,
+                                                  app.groups.size())) {
+        app.addresses.resize(addresses_before);
+        app.groups.resize(groups_before);
+        app.import_notices = {make_notice(zq_theme::ERROR, std::move(*refusal))};
+        return;
+    }
+    if (groups_added || added > 0) app.figures.changed(figure_inputs::LIST);
     if (groups_added) {
         if (auto r = store::save_groups(app.groups); !r.ok()) app.status = make_notice(zq_theme::ERROR, *r.error);
     }

@@ -267,6 +267,24 @@ TEST_F(Actions, LabelEditing) {
     EXPECT_EQ(app.addresses[0].label, "") << "an empty note is allowed";
     EXPECT_EQ(store::load_addresses(), app.addresses);
 
+    // A note longer than the list's files can hold for every address is refused; the old one stays.
+    apply(act::BeginLabelEdit{2});
+    app.label_edit->second = std::string(store::MAX_LABEL_CHARS + 1, 'x');
+    apply(act::CommitLabel{});
+    EXPECT_EQ(app.addresses[2].label, "冷錢包");
+    EXPECT_EQ(status_text(), "備註最多 400 個字");
+    EXPECT_FALSE(app.label_edit);
+}
+
+TEST_F(Actions, NewGroupsStopAtTheBound) {
+    app.groups.resize(store::MAX_GROUPS - 1, store::Group{"x", 1000000, false});
+    apply(act::NewGroup{});
+    EXPECT_EQ(app.groups.size(), store::MAX_GROUPS);
+    EXPECT_EQ(app.groups.back().name, "新群組 1");
+    apply(act::NewGroup{});
+    EXPECT_EQ(app.groups.size(), store::MAX_GROUPS);
+    EXPECT_EQ(status_text(), "群組最多 20000 個，不能再新增");
+    EXPECT_EQ(store::load_groups().size(), store::MAX_GROUPS);
 }
 
 // The phone has no inline editors: the same actions open its editor, which commits through the

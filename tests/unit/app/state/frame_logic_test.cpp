@@ -4,12 +4,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/state/app_query.h"
 #include "app/state/frame_logic.h"
 #include "app/state/launch_options.h"
 #include "chains/balances.h"
@@ -152,12 +156,16 @@ protected:
     }
     void send(app::WorkerMsg m) { ASSERT_TRUE(sender->send(std::move(m))); }
     void frame() { app::run_frame_logic(app, fake.host()); }
+    // A run's records are written on a thread of their own: waits for them and takes how the run
+    // went, as a later frame does.
+    void saved() { app::take_run_saves(app, true); }
     // A run that brings these events (as a scan) and ends.
     void run_with_events(std::vector<store::ChangeEvent> events) {
         begin_run();
         send(app::ScanDone{std::move(events), {}});
         send(app::CycleFinished{});
         frame();
+        saved();
     }
 
     app::App app;
@@ -194,6 +202,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     send(app::CycleFinished{});
     send(reply(XRP, {{"XRP", 1, 0, 6}}, Chain::Xrp));
     frame();
+    saved();
     EXPECT_FALSE(app.query_receiver.has_value());
     EXPECT_EQ(app.bitopro_error, "幣託連不上");
     EXPECT_EQ(app.bitopro_prices.count("btc_twd"), 1u) << "a failed feed keeps the old prices";
@@ -317,6 +326,7 @@ TEST_F(FrameLogic, BalanceRepliesThatCannotBeTrueChangeNothing) {
     }
     send(app::CycleFinished{});
     frame();
+    saved();
     EXPECT_TRUE(app.events.empty());
     EXPECT_FALSE(app.settings.cold_alert);
     EXPECT_FALSE(app.settings.dust_alert);
@@ -334,6 +344,7 @@ TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {
     begin_run();
     send(app::CycleFinished{});
     frame();
+    saved();
     EXPECT_FALSE(read_raw("events.json").has_value()) << "no new events: nothing saved";
 
     std::vector<store::ChangeEvent> fresh(5, event(""));
@@ -430,6 +441,7 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         send(app::ScanDone{{}, {"萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500", "second"}});
         send(app::CycleFinished{});
         frame();
+        saved();
         EXPECT_EQ(app.status->text, "查詢完成；交易明細有 2 項這次讀不到，下次會再試（萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500）");
         EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::WARNING));
 
@@ -441,6 +453,7 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         send(app::ScanDone{{}, {"x"}});
         send(app::CycleFinished{});
         frame();
+        saved();
         EXPECT_EQ(app.status->text, "查詢完成，2 項失敗（卡片上有原因，下次會再試）");
         EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::WARNING));
 
@@ -455,6 +468,7 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         begin_run();
         send(app::CycleFinished{});
         frame();
+        saved();
         EXPECT_EQ(app.status->text, "查詢完成");
         EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
     }
@@ -478,6 +492,8 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     begin_run();
     send(app::CycleFinished{});
     frame();
+    saved();
+    frame();  // the record files' notices come first
     EXPECT_EQ(app.status->text.rfind("讀不到 history.json（", 0), 0u) << app.status->text;
     EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     fs::remove_all(dir_ / "history.json");
@@ -499,6 +515,7 @@ TEST_F(FrameLogic, RecordFileTroublesStayInTheStatusLine) {
     store::inject_read_error("history.json", EACCES);
     (void)store::load_groups();
     run_with_events({});
+    frame();
     const std::string unread = "讀不到 history.json（" + std::system_category().message(EACCES) +
                                "），這次不會存這個檔，以免蓋掉原本的內容";
     const std::string aside = "groups.json 的內容看不懂，已改名為 groups.json.unreadable 留著";
@@ -517,6 +534,7 @@ TEST_F(FrameLogic, AWorkerGoneWithoutItsLastMessageEndsTheRun) {
     send(reply(BTC, {btc(400)}));
     sender.reset();  // the worker ended without CycleFinished
     frame();
+    saved();
     EXPECT_FALSE(app.query_receiver.has_value()) << "the run is no longer in flight";
     EXPECT_EQ(app.status->text, app::RUN_INTERRUPTED_TEXT);
     EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
@@ -528,6 +546,75 @@ TEST_F(FrameLogic, AWorkerGoneWithoutItsLastMessageEndsTheRun) {
     fake.query_request = true;
     frame();
     EXPECT_EQ(fake.runs, std::vector<bool>{true});
+}
+
+// Every read and write of a record file goes through `hook` while it lives.
+struct RecordAccessHook {
+    explicit RecordAccessHook(std::function<void(const std::string&, store::RecordAccess)> hook) {
+        store::set_record_access_hook(std::move(hook));
+    }
+    ~RecordAccessHook() { store::set_record_access_hook({}); }
+};
+
+// The end of a run leaves its records to a thread of their own. With a disk so slow that every
+// read and write of a record file waits until the test lets it go, the frames go on without
+// touching one; once the writes are made, in the order snapshot, value history, events and
+// settings, the status line tells how the run went.
+TEST_F(FrameLogic, TheEndOfARunLeavesItsRecordsToAnotherThread) {
+    app.bitopro_prices = {{"btc_twd", 3000000.0}};
+    app.snapshot[BTC_KEY] = "500";
+    std::mutex m;
+    std::condition_variable go;
+    bool released = false;
+    std::vector<std::string> accesses;
+    std::vector<std::thread::id> threads;
+    RecordAccessHook slow_disk([&](const std::string& name, store::RecordAccess access) {
+        std::unique_lock lock(m);
+        accesses.push_back(name + (access == store::RecordAccess::Read ? " read" : " written"));
+        threads.push_back(std::this_thread::get_id());
+        go.wait_for(lock, 30s, [&] { return released; });
+    });
+    begin_run();
+    send(reply(BTC, {btc(400)}));  // the cold wallet's outflow: events and settings are written too
+    send(app::CycleFinished{});
+    for (int i = 0; i < 3; ++i) frame();  // a write on this thread would wait here for ever
+    EXPECT_TRUE(app::run_in_flight(app)) << "the run lasts until its records are written";
+    EXPECT_FALSE(app.status.has_value());
+    EXPECT_TRUE(app.settings.cold_alert) << "the alarm does not wait for the disk";
+    EXPECT_EQ(fake.notifications.size(), 1u);
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    go.notify_all();
+    saved();
+    EXPECT_FALSE(app::run_in_flight(app));
+    for (std::thread::id t : threads) EXPECT_NE(t, std::this_thread::get_id()) << "a record file on the UI thread";
+    EXPECT_EQ(app.status->text, "查詢完成");
+    EXPECT_EQ(accesses, (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
+                                                  "events.json written", "settings.json written"}));
+    ASSERT_EQ(app.history.size(), 1u) << "the point just recorded, not read back";
+    EXPECT_DOUBLE_EQ(app.history[0].second, 400 * 3000000.0 / 1e8);
+    EXPECT_TRUE(store::load_settings().cold_alert);
+}
+
+// Nothing of a finished run is lost when the program ends during its writes: the end waits for
+// them, however slow the disk; no run starts before they are made.
+TEST_F(FrameLogic, TheEndWaitsForTheRunsWrites) {
+    RecordAccessHook slow_disk([](const std::string&, store::RecordAccess access) {
+        if (access == store::RecordAccess::Write) std::this_thread::sleep_for(20ms);
+    });
+    app.snapshot[BTC_KEY] = "500";
+    begin_run();
+    send(reply(BTC, {btc(400)}));
+    send(app::CycleFinished{});
+    frame();
+    qr_test::Harness fakes;
+    EXPECT_FALSE(app::start_query_run(app, fakes.env(), true)) << "a start now would read the files half written";
+    app::wait_for_run_records();
+    EXPECT_EQ(store::load_snapshot()[BTC_KEY], "400");
+    EXPECT_EQ(store::load_events().size(), 1u);
+    EXPECT_TRUE(store::load_settings().cold_alert);
 }
 
 TEST_F(FrameLogic, AnAddressDeletedDuringTheRunGetsNothingBack) {
@@ -544,6 +631,7 @@ TEST_F(FrameLogic, AnAddressDeletedDuringTheRunGetsNothingBack) {
     send(failed(BTC, "逾時", Chain::Btc));
     send(app::CycleFinished{});
     frame();
+    saved();
     EXPECT_EQ(app.snapshot.count(BTC_KEY), 0u);
     EXPECT_EQ(store::load_snapshot().count(BTC_KEY), 0u) << "a re-import starts without a previous balance";
     EXPECT_TRUE(app.task_errors.empty());
@@ -578,7 +666,9 @@ TEST_F(FrameLogic, AutoQueryTimer) {
     EXPECT_EQ(fake.runs.size(), 1u);
     ASSERT_TRUE(fake.run_sender->send(app::CycleFinished{}));
     frame();
-    EXPECT_EQ(fake.runs.size(), 2u) << "a run that ended in this frame counts as ended";
+    saved();
+    frame();
+    EXPECT_EQ(fake.runs.size(), 2u) << "a run whose records are written counts as ended";
 
     // Off: no start and no 30 s frames.
     fake.run_sender.reset();
@@ -603,6 +693,7 @@ TEST_F(FrameLogic, TrayQueryRequest) {
     EXPECT_FALSE(fake.query_request);
     ASSERT_TRUE(fake.run_sender->send(app::CycleFinished{}));
     frame();
+    saved();
     EXPECT_EQ(fake.runs.size(), 1u);
 
     // A run the timer starts in the same frame wins over it.
@@ -754,6 +845,7 @@ TEST_F(FrameLogic, ScreenshotModeStaysOffTheDesktop) {
     send(app::ScanDone{{event("poison")}, {}});
     send(app::CycleFinished{});
     frame();
+    saved();
     fake.t += 24h;
     frame();
     EXPECT_FALSE(fake.touched_outside());

@@ -86,11 +86,11 @@ TEST(ClassMemo, ClassifiesEachTextOnceAndStaysRightWhenTheListChanges) {
     EXPECT_FALSE(address_class(a, "not an address").ok());
     EXPECT_EQ(a.address_classes.size(), 3u);
 
-    // An entry replaced within the frame: its text is the memo's key, so the new one is valued
-    // on its own chains.
+    // An entry replaced: its text is the memo's key, so the new one is valued on its own chains.
     a.addresses[0].addr = EVM_A;
     a.snapshot[EVM_A + "|eth|ETH"] = "1000000000000000000";
     a.bitopro_prices["eth_twd"] = 100000.0;
+    a.figures.changed(figure_inputs::ALL);
     EXPECT_DOUBLE_EQ(total_value_twd(a), 100000.0);
     a.address_classes.clear();
     EXPECT_EQ(a.address_classes.size(), 0u);

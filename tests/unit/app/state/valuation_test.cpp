@@ -43,6 +43,7 @@ TEST(Valuation, AddressAndTotal) {
     EXPECT_DOUBLE_EQ(total_value_twd(empty), 0.0);
     a.addresses.resize(1);
     a.addresses.push_back(a.addresses[0]);
+    a.figures.changed(figure_inputs::LIST);
     EXPECT_DOUBLE_EQ(total_value_twd(a), 2000000.0);  // listed twice, counted twice
 }
 

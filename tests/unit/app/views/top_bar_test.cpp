@@ -193,6 +193,7 @@ TEST(TopBar, WatchIntervalOnlyWithAWatchGroup) {
     h.frame([&] { app::top_bar(*app, actions); });
     for (const char* t : {"👁 觀察組每", "##watch_minutes", "分鐘", "我的總資產（不含觀察組）"}) EXPECT_TRUE(h.shows(t)) << t;
     app->groups[1].watch = false;
+    app->figures.changed(app::figure_inputs::LIST);
     h.frame();
     for (const char* t : {"👁 觀察組每", "##watch_minutes", "分鐘", "我的總資產（不含觀察組）"}) EXPECT_FALSE(h.shows(t)) << t;
     EXPECT_TRUE(h.shows("總值"));

@@ -55,11 +55,11 @@ TEST(Areas, SharedHeights) {
 }
 
 // A row out of view keeps the height it was measured with until what the rows show changes (the
-// column's content stamp) or the column's width does: then it is measured again wherever it
-// lies, a bounded number of rows per frame, and the frames that follow measure the rest.
+// list's content stamp) or the list's width does: then it is measured again wherever it lies, a
+// bounded number of rows per frame, and the frames that follow measure the rest.
 TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
     ViewHarness h;
-    constexpr int ROWS = 3 * ui::LazyColumn::REMEASURED_PER_FRAME;
+    constexpr int ROWS = 3 * static_cast<int>(ui::LazyList::REMEASURED_PER_FRAME);
     std::vector<int> lines(ROWS, 1);
     std::uint64_t stamp = 1;
     float width = 600;
@@ -69,12 +69,18 @@ TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
         built.clear();
         ImGui::BeginChild("##list", ImVec2(width, 300));
         {
-            ui::LazyColumn column(stamp);
-            for (int i = 0; i < ROWS; ++i)
-                column.row(ui::text_key("row " + std::to_string(i), 0), 0, [&] {
-                    built.push_back(i);
-                    for (int l = 0; l < lines[i]; ++l) ui::label("第 " + std::to_string(i) + " 列");
-                });
+            ui::LazyList list("##rows", 1, stamp);
+            // Each row a kind of its own: every row is measured once, none takes another's height.
+            if (list.describing())
+                for (int i = 0; i < ROWS; ++i) {
+                    const unsigned key = ui::text_key("row " + std::to_string(i), 0);
+                    list.row(key, key, static_cast<std::uint64_t>(i));
+                }
+            list.draw([&](std::uint64_t payload) {
+                const int i = static_cast<int>(payload);
+                built.push_back(i);
+                for (int l = 0; l < lines[i]; ++l) ui::label("第 " + std::to_string(i) + " 列");
+            });
         }
         const ImGuiWindow* list = ImGui::GetCurrentWindow();
         content = list->DC.CursorMaxPos.y - list->DC.CursorStartPos.y;
@@ -92,8 +98,8 @@ TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
     ++stamp;
     app::settling::take_another_frame_request();
     h.frame();
-    EXPECT_GT(built.size(), static_cast<std::size_t>(ui::LazyColumn::REMEASURED_PER_FRAME));
-    EXPECT_LT(built.size(), static_cast<std::size_t>(ui::LazyColumn::REMEASURED_PER_FRAME + 40));
+    EXPECT_GT(built.size(), ui::LazyList::REMEASURED_PER_FRAME);
+    EXPECT_LT(built.size(), ui::LazyList::REMEASURED_PER_FRAME + 40);
     EXPECT_TRUE(app::settling::take_another_frame_request()) << "rows are left to measure";
     h.settle();
     EXPECT_NEAR(content - settled, 2 * line, 1.5f);

@@ -238,3 +238,46 @@ TEST_F(Import, SaveFailures) {
     EXPECT_EQ(app.import_notices[1].color(), slot(zq_theme::ERROR));
     EXPECT_EQ(status_text().rfind("建資料夾失敗：", 0), 0u) << "the group save goes to the status line";
 }
+
+// The list grows only as far as its files can be read back: an import that would take it past
+// the bounds adds nothing and keeps the box; a note too long stays in the box to be shortened.
+TEST_F(Import, TheListsBounds) {
+    struct Case {
+        const char* name;
+        std::size_t addresses, groups;  // already listed
+        std::string box;
+        std::string notice;
+        std::size_t added;
+    };
+    const std::string at_bound = std::to_string(store::MAX_ADDRESSES);
+    const std::vector<Case> cases = {
+        {"up to the address bound", store::MAX_ADDRESSES - 1, 1, TRON, "已加入 1 個地址", 1},
+        {"one address too many", store::MAX_ADDRESSES - 1, 1, TRON + "\n" + XRP,
+         "地址最多 " + at_bound + " 個：清單已有 " + std::to_string(store::MAX_ADDRESSES - 1) + " 個，這次的 2 個放不下，都沒有加入", 0},
+        {"one group too many", 1, store::MAX_GROUPS, "# 群組：新組\n" + TRON,
+         "群組最多 " + std::to_string(store::MAX_GROUPS) + " 個：已有 " + std::to_string(store::MAX_GROUPS) +
+             " 個，這次的 1 個新群組放不下，都沒有加入", 0},
+        {"the longest note", 1, 1, std::string(store::MAX_LABEL_CHARS, 'n') + " " + TRON, "已加入 1 個地址", 1},
+        {"a note too long", 1, 1, std::string(store::MAX_LABEL_CHARS + 1, 'n') + " " + TRON,
+         std::string(store::MAX_LABEL_CHARS + 1, 'n') + "\t" + TRON + "\u3000→ 備註最多 400 個字", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        app = app::App{};
+        app.groups = {{"我的錢包", 1000000, false}};
+        for (std::size_t i = 1; i < c.groups; ++i) app.groups.push_back({"組" + std::to_string(i), 1000000, false});
+        app.addresses.assign(c.addresses, entry(BTC, "我的錢包"));
+        app.import_text = c.box;
+        app::import_from_text(app);
+        ASSERT_FALSE(app.import_notices.empty());
+        EXPECT_EQ(app.import_notices[0].text, c.notice);
+        EXPECT_EQ(app.addresses.size(), c.addresses + c.added);
+        EXPECT_EQ(app.groups.size(), c.groups);
+        if (c.added == 0) {
+            EXPECT_FALSE(files().count("addresses.json")) << "nothing saved";
+            EXPECT_NE(app.import_text, "") << "the box keeps what was not added";
+        }
+        TearDown();
+    }
+}

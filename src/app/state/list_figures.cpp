@@ -1,0 +1,153 @@
+#include "app/state/list_figures.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_set>
+
+#include "app/state/app_state.h"
+#include "app/state/group_rows.h"
+#include "app/state/valuation.h"
+#include "chains/chain.h"
+#include "store/addresses.h"
+
+namespace app {
+
+namespace {
+
+std::uint64_t next_version() {
+    static std::atomic<std::uint64_t> versions{0};
+    return ++versions;
+}
+
+constexpr std::uint32_t market_bit(std::size_t position) { return std::uint32_t{1} << position; }
+static_assert(chains::MARKET_COINS.size() <= 32);
+
+// The bit of the market coin a coin row counts as (a bridged copy as its original); 0 for a coin
+// the market table does not list.
+std::uint32_t market_coin_bit(std::string_view row_symbol) {
+    const std::string_view symbol = chains::priced_as(row_symbol);
+    const auto it = std::find(chains::MARKET_COINS.begin(), chains::MARKET_COINS.end(), symbol);
+    return it == chains::MARKET_COINS.end() ? 0 : market_bit(static_cast<std::size_t>(it - chains::MARKET_COINS.begin()));
+}
+
+}  // namespace
+
+void ListFigures::changed(unsigned inputs) {
+    if (inputs & figure_inputs::LIST) list_stale_ = true;
+    if (inputs & (figure_inputs::SNAPSHOT | figure_inputs::PRICES)) by_address_.clear();
+    if (inputs & (figure_inputs::LIST | figure_inputs::SNAPSHOT | figure_inputs::PRICES)) sums_stale_ = true;
+    if (inputs & figure_inputs::EVENTS) events_stale_ = true;
+}
+
+void ListFigures::balance_changed(std::string_view addr) {
+    if (auto it = by_address_.find(addr); it != by_address_.end()) by_address_.erase(it);
+    sums_stale_ = true;
+}
+
+const ListFigures::AddressSums& ListFigures::address_sums(const App& app, std::string_view addr) {
+    if (auto it = by_address_.find(addr); it != by_address_.end()) return it->second;
+    // Valued as address_value_twd does, in the same walk.
+    AddressSums sums;
+    for_each_held_coin(app, addr, [&](const chains::CoinRow& row, base::i128 amount) {
+        sums.value_twd += holding_value_twd(app, row, amount);
+        sums.held |= market_coin_bit(row.symbol);
+    });
+    return by_address_.emplace(std::string(addr), sums).first->second;
+}
+
+void ListFigures::work_out_list(const App& app) {
+    if (!list_stale_) return;
+    list_stale_ = false;
+    rows_version_ = next_version();
+    // The entries by group name first: one pass over the entries and one look-up per group,
+    // whatever the number of groups.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> members;
+    for (std::size_t i = 0; i < app.addresses.size(); ++i) members[app.addresses[i].group].push_back(i);
+    rows_.clear();
+    rows_.reserve(app.groups.size());
+    any_watch_ = false;
+    for (const store::Group& g : app.groups) {
+        GroupRow row{g.name, g.big, g.watch, {}};
+        if (auto it = members.find(g.name); it != members.end()) row.indices = it->second;
+        rows_.push_back(std::move(row));
+        any_watch_ = any_watch_ || g.watch;
+    }
+    own_.clear();
+    for (store::AddressEntry& e : store::own_addresses(app.addresses, app.groups)) own_.push_back(std::move(e.addr));
+    // Addresses that left the list are not kept for ever.
+    if (by_address_.size() > 2 * app.addresses.size() + 64) by_address_.clear();
+}
+
+void ListFigures::work_out_sums(const App& app) {
+    work_out_list(app);
+    if (!sums_stale_) return;
+    sums_stale_ = false;
+    // An entry is watched when any group of its name is a watch group.
+    std::unordered_set<std::string_view> watched;
+    for (const store::Group& g : app.groups)
+        if (g.watch) watched.insert(g.name);
+    total_ = 0;
+    group_totals_.clear();
+    std::uint32_t held = market_bit(0) | market_bit(1);  // BTC and ETH are always listed
+    for (const store::AddressEntry& e : app.addresses) {
+        const AddressSums& sums = address_sums(app, e.addr);
+        if (!watched.contains(e.group)) total_ += sums.value_twd;
+        group_totals_[e.group] += sums.value_twd;
+        held |= sums.held;
+    }
+    held_.clear();
+    for (std::size_t k = 0; k < chains::MARKET_COINS.size(); ++k)
+        if (held & market_bit(k)) held_.push_back(chains::MARKET_COINS[k]);
+}
+
+const std::vector<GroupRow>& ListFigures::group_rows(const App& app) {
+    work_out_list(app);
+    return rows_;
+}
+
+bool ListFigures::has_watch_group(const App& app) {
+    work_out_list(app);
+    return any_watch_;
+}
+
+const std::vector<std::string>& ListFigures::own_addresses(const App& app) {
+    work_out_list(app);
+    return own_;
+}
+
+double ListFigures::total_twd(const App& app) {
+    work_out_sums(app);
+    return total_;
+}
+
+double ListFigures::group_total_twd(const App& app, std::string_view name) {
+    work_out_sums(app);
+    auto it = group_totals_.find(name);
+    return it == group_totals_.end() ? 0.0 : it->second;
+}
+
+const std::vector<std::string_view>& ListFigures::held_coins(const App& app) {
+    work_out_sums(app);
+    return held_;
+}
+
+std::uint64_t ListFigures::rows_version(const App& app) {
+    work_out_list(app);
+    return rows_version_;
+}
+
+std::uint64_t ListFigures::events_version(const App& app) {
+    (void)latest_events(app);
+    return events_version_;
+}
+
+const LatestEvents& ListFigures::latest_events(const App& app) {
+    if (events_stale_) {
+        events_stale_ = false;
+        events_version_ = next_version();
+        latest_ = latest_event_by_key(app.events);
+    }
+    return latest_;
+}
+
+}  // namespace app

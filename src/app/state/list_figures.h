@@ -1,0 +1,101 @@
+// What the views show of the list as a whole: the groups with their members, the totals, the
+// coins held, the own addresses and the newest change of every holding. Each is a pass over the
+// whole list (tens of thousands of addresses, each with a snapshot search), too dear for every
+// frame, so each is worked out on its first use after something it depends on changed and kept
+// until the next change.
+//
+// What they depend on are records of the application state: the address list and the groups,
+// the snapshot, the BitoPro prices and the change events. Whatever changes one of them marks it
+// here (changed, or balance_changed for one address's balances); a figure read afterwards is
+// worked out afresh. A reference handed out stays valid until the next change is marked.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/records.h"
+
+namespace app {
+
+struct App;
+
+// One group with the positions (in App::addresses, ascending) of the entries whose group name is
+// byte for byte its name. An entry naming no group belongs to no row.
+struct GroupRow {
+    std::string name;
+    double big = store::DEFAULT_GROUP_BIG;
+    bool watch = false;
+    std::vector<std::size_t> indices;
+};
+
+// "{addr}|{chain key}|{sym}" of an event, as stored in it → the event that stands last in the
+// list (the newest) under that key.
+using LatestEvents = std::map<std::string, store::ChangeEvent, std::less<>>;
+
+// The records the figures are worked out from, to name in ListFigures::changed.
+namespace figure_inputs {
+inline constexpr unsigned LIST = 1;      // App::addresses or App::groups
+inline constexpr unsigned SNAPSHOT = 2;  // App::snapshot as a whole
+inline constexpr unsigned PRICES = 4;    // App::bitopro_prices
+inline constexpr unsigned EVENTS = 8;    // App::events
+inline constexpr unsigned ALL = LIST | SNAPSHOT | PRICES | EVENTS;
+}  // namespace figure_inputs
+
+class ListFigures {
+public:
+    // The records named (figure_inputs, or-ed) have changed.
+    void changed(unsigned inputs);
+    // The snapshot's balances of one address have changed, and nothing else of the snapshot.
+    void balance_changed(std::string_view addr);
+
+    const std::vector<GroupRow>& group_rows(const App& app);
+    bool has_watch_group(const App& app);
+    // The address texts of the entries outside watch groups (store::own_addresses), in list order.
+    const std::vector<std::string>& own_addresses(const App& app);
+    // NT$ total of the entries outside watch groups (an address listed twice counts twice).
+    double total_twd(const App& app);
+    // NT$ total of the entries whose group name is `name`.
+    double group_total_twd(const App& app, std::string_view name);
+    // "BTC", "ETH" and every market coin an address of the list holds, in market order.
+    const std::vector<std::string_view>& held_coins(const App& app);
+    const LatestEvents& latest_events(const App& app);
+    // Numbers that change whenever the group rows, or the events, are worked out again; no two
+    // lists of the process share one.
+    std::uint64_t rows_version(const App& app);
+    std::uint64_t events_version(const App& app);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // What one address adds up to: its NT$ value and the market coins it holds (a bit each, in
+    // market order).
+    struct AddressSums {
+        double value_twd = 0;
+        std::uint32_t held = 0;
+    };
+    const AddressSums& address_sums(const App& app, std::string_view addr);
+    void work_out_list(const App& app);
+    void work_out_sums(const App& app);
+
+    bool list_stale_ = true, sums_stale_ = true, events_stale_ = true;
+    std::uint64_t rows_version_ = 0, events_version_ = 0;
+    std::vector<GroupRow> rows_;
+    bool any_watch_ = false;
+    std::vector<std::string> own_;
+    // By address text; an address missing is worked out on its next use.
+    std::unordered_map<std::string, AddressSums, Hash, std::equal_to<>> by_address_;
+    double total_ = 0;
+    std::unordered_map<std::string, double, Hash, std::equal_to<>> group_totals_;
+    std::vector<std::string_view> held_;
+    LatestEvents latest_;
+};
+
+}  // namespace app

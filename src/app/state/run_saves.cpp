@@ -1,0 +1,146 @@
+#include "app/state/run_saves.h"
+
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "store/events.h"
+#include "store/history.h"
+#include "store/settings.h"
+#include "store/snapshot.h"
+
+namespace app {
+
+namespace {
+
+// The writes under way; the process's end waits for none to be left.
+struct Writing {
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+};
+
+Writing& writing() {
+    static Writing w;
+    return w;
+}
+
+// Writes the records in their order; each failed write's text is kept.
+RunRecordsSaved write_run_records(const RunRecords& records) {
+    RunRecordsSaved saved;
+    auto keep = [&saved](const store::WriteResult& r) {
+        if (r.error) saved.errors.push_back(*r.error);
+    };
+    keep(store::save_snapshot(*records.snapshot));
+    store::HistoryRecorded recorded = store::record_history(records.own, *records.snapshot, records.bitopro_prices);
+    keep(recorded);
+    // Nothing recorded (no prices, or a failed write): the chart shows what the file holds.
+    saved.history = recorded.total ? std::move(*recorded.total) : store::load_total_history();
+    if (records.events) keep(store::save_events(*records.events));
+    if (records.settings) {
+        const store::WriteResult r = store::save_settings(*records.settings);
+        saved.settings_saved = r.ok();
+        keep(r);
+    }
+    return saved;
+}
+
+}  // namespace
+
+struct RunSaves::Copied {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool copied = false;
+
+    void open() {
+        {
+            std::lock_guard lock(mutex);
+            copied = true;
+        }
+        done.notify_all();
+    }
+};
+
+RunSaves::RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted)
+    : receiver_(std::move(receiver)), copied_(std::move(copied)), interrupted_(interrupted) {}
+
+RunSaves::RunSaves(RunSaves&& other) noexcept
+    : receiver_(std::move(other.receiver_)), copied_(std::move(other.copied_)), interrupted_(other.interrupted_) {
+    wait_for_copy();
+}
+
+RunSaves& RunSaves::operator=(RunSaves&& other) noexcept {
+    if (this != &other) {
+        wait_for_copy();
+        receiver_ = std::move(other.receiver_);
+        copied_ = std::move(other.copied_);
+        interrupted_ = other.interrupted_;
+        wait_for_copy();
+    }
+    return *this;
+}
+
+RunSaves::~RunSaves() { wait_for_copy(); }
+
+void RunSaves::wait_for_copy() const {
+    if (!copied_) return;
+    std::unique_lock lock(copied_->mutex);
+    copied_->done.wait(lock, [this] { return copied_->copied; });
+}
+
+RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake) {
+    auto [sender, receiver] = base::make_channel<RunRecordsSaved>();
+    auto copied = std::make_shared<RunSaves::Copied>();
+    struct Job {
+        RunRecords records;
+        base::Sender<RunRecordsSaved> sender;
+        std::function<void()> wake;
+        std::shared_ptr<RunSaves::Copied> copied;
+    };
+    // Shared, so that the records are still there when no thread could take them.
+    auto job = std::make_shared<Job>(Job{std::move(records), std::move(sender), std::move(wake), copied});
+    Writing& w = writing();
+    {
+        std::lock_guard lock(w.mutex);
+        ++w.count;
+    }
+    auto run = [job, &w] {
+        RunRecordsSaved saved;
+        try {
+            const store::Snapshot snapshot = *job->records.snapshot;
+            job->records.snapshot = &snapshot;
+            job->copied->open();
+            saved = write_run_records(job->records);
+        } catch (const std::exception& e) {
+            saved.errors.push_back(std::string("存檔失敗：") + e.what());
+        } catch (...) {
+            saved.errors.push_back("存檔失敗");
+        }
+        job->copied->open();  // also when the copy failed: nothing is left to wait for
+        (void)job->sender.send(std::move(saved));
+        if (job->wake) job->wake();
+        {
+            std::lock_guard lock(w.mutex);
+            --w.count;
+        }
+        w.done.notify_all();
+    };
+    try {
+        std::thread(run).detach();
+    } catch (...) {
+        // No thread: the window waits for the writes rather than losing them.
+        run();
+    }
+    return RunSaves(std::move(receiver), std::move(copied), interrupted);
+}
+
+void wait_for_run_records() {
+    Writing& w = writing();
+    std::unique_lock lock(w.mutex);
+    w.done.wait(lock, [&w] { return w.count == 0; });
+}
+
+}  // namespace app

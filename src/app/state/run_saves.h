@@ -1,0 +1,66 @@
+// The records a finished query run writes: the snapshot, the value history (read and rewritten
+// whole, some 18 MB with a few years of a long list), the change events and the settings. They
+// are written in that order on a thread of their own, so the window keeps drawing meanwhile;
+// the logic pass takes the outcome in a later frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/channel.h"
+#include "chains/prices.h"
+#include "store/records.h"
+
+namespace app {
+
+// What is written, taken when the run ends. The snapshot, the largest of them (a few hundred
+// thousand balances with a long list), is only lent: the writer copies it on its own thread
+// first, and until then the lender must neither change nor free it (RunSaves sees to that).
+struct RunRecords {
+    const store::Snapshot* snapshot = nullptr;
+    std::vector<store::AddressEntry> own;  // the entries outside watch groups, for the value history
+    chains::PriceMap bitopro_prices;
+    std::optional<std::vector<store::ChangeEvent>> events;  // when the run brought new events
+    std::optional<store::Settings> settings;                // when it raised an alert
+};
+
+struct RunRecordsSaved {
+    std::vector<std::string> errors;         // each failed write's text, in the order written
+    std::vector<store::TotalPoint> history;  // the value history's total list as it now stands
+    bool settings_saved = false;
+};
+
+// A finished run's records being written: the outcome to come, and whether the run's worker
+// went without its last message. Going away or moving, it first waits until the writer has
+// copied the lent snapshot, so the snapshot it was lent from may change or go afterwards.
+class RunSaves {
+public:
+    struct Copied;
+    RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted);
+    RunSaves(RunSaves&& other) noexcept;
+    RunSaves& operator=(RunSaves&& other) noexcept;
+    ~RunSaves();
+
+    base::Receiver<RunRecordsSaved>& receiver() { return receiver_; }
+    bool interrupted() const { return interrupted_; }
+
+private:
+    void wait_for_copy() const;
+
+    base::Receiver<RunRecordsSaved> receiver_;
+    std::shared_ptr<Copied> copied_;
+    bool interrupted_ = false;
+};
+
+// Writes the records on a new thread (on this one when none can start), which sends the outcome
+// and then calls `wake`.
+RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake);
+
+// Returns once no write that save_run_records started is still going: the process must not end
+// in the middle of one.
+void wait_for_run_records();
+
+}  // namespace app

@@ -1,0 +1,178 @@
+// The list's figures are kept between frames: after every kind of change of the records they come
+// from, made the way the program makes it, the kept figures are those worked out afresh.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "action_fixture.h"
+#include "app/state/app_query.h"
+#include "app/state/frame_logic.h"
+#include "app/state/group_rows.h"
+#include "app/state/import/import_box.h"
+#include "app/state/list_figures.h"
+#include "store/events.h"
+#include "store/snapshot.h"
+
+using namespace action_test;
+using chains::Chain;
+namespace act = app::act;
+
+namespace {
+
+// A logic pass that reaches nothing outside the state.
+app::LogicHost quiet_host() {
+    app::LogicHost h;
+    h.now = [] { return app::Clock::time_point{}; };
+    h.local_time = [] { return std::string("2026-01-02 03:04"); };
+    h.repaint_after = [](std::chrono::seconds) {};
+    h.start_run = [](bool) { return false; };
+    h.close_requested = [] { return false; };
+    h.cancel_close = h.hide_window = h.show_window = h.flash_window = h.close_window = [] {};
+    h.window_visible = h.window_foreground = [] { return false; };
+    h.request_tray_icon = [] {};
+    h.send_notification = [](const engine::NotificationSummary&) {};
+    h.take_desktop_answers = [] { return std::vector<app::DesktopAnswer>{}; };
+    h.beep = [](app::Beep) {};
+    h.take_query_request = h.take_show_request = h.hidden_to_tray = [] { return false; };
+    h.set_hidden_to_tray = [](bool) {};
+    return h;
+}
+
+// Everything the views read of the figures, as one text.
+std::string figures_text(app::ListFigures& f, const app::App& a) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const app::GroupRow& row : f.group_rows(a)) {
+        out << row.name << (row.watch ? " watch " : " ") << row.big << " [";
+        for (std::size_t i : row.indices) out << i << ",";
+        out << "] " << f.group_total_twd(a, row.name) << "\n";
+    }
+    out << "watch group: " << f.has_watch_group(a) << "\ntotal: " << f.total_twd(a) << "\nheld:";
+    for (std::string_view coin : f.held_coins(a)) out << " " << coin;
+    out << "\nown:";
+    for (const std::string& addr : f.own_addresses(a)) out << " " << addr;
+    out << "\nlatest:";
+    for (const auto& [key, event] : f.latest_events(a)) out << " " << key << "@" << event.time;
+    return out.str();
+}
+
+store::ChangeEvent event(const std::string& addr, std::string time, std::string kind = "") {
+    store::ChangeEvent e;
+    e.time = std::move(time);
+    e.addr = addr;
+    e.chain = "btc";
+    e.sym = "BTC";
+    e.dec = 8;
+    e.delta = 1;
+    e.kind = std::move(kind);
+    return e;
+}
+
+class ListFiguresTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        app.groups = {{"我的錢包", 1000000, false}, {"冷錢包", 1000000, false}, {"鯨魚", 500, true}};
+        app.addresses = {entry(BTC, "我的錢包", "a"), entry(EVM, "冷錢包", "b", true), entry(TRON, "鯨魚", "c")};
+        app.snapshot = {{BTC + "|btc|BTC", "100000000"}, {EVM + "|eth|ETH", "2000000000000000000"},
+                        {EVM + "|pol|USDT", "5000000"}, {TRON + "|tron|TRX", "300000000"}};
+        app.bitopro_prices = {{"btc_twd", 3000000.0}, {"eth_twd", 100000.0}, {"usdt_twd", 32.0}};
+        app.events = {event(BTC, "2026-01-01 00:00")};
+    }
+
+    // A run in flight that has sent `messages`.
+    void run_sends(std::vector<app::WorkerMsg> messages) {
+        auto [tx, rx] = base::make_channel<app::WorkerMsg>();
+        for (auto& m : messages) ASSERT_TRUE(tx.send(std::move(m)));
+        app.query_receiver.emplace(std::move(rx));
+        sender.emplace(std::move(tx));
+        app::run_frame_logic(app, quiet_host());
+    }
+
+    std::optional<base::Sender<app::WorkerMsg>> sender;
+};
+
+}  // namespace
+
+TEST_F(ListFiguresTest, EachChangeShowsUp) {
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes = {
+        {"a balance arrives", [&] { run_sends({app::BalanceReply{Chain::Btc, BTC, std::nullopt, {{"BTC", 7, 0, 8}}}}); }},
+        {"an address's first balance on a chain",
+         [&] { run_sends({app::BalanceReply{Chain::Bsc, EVM, std::nullopt, {{"BNB", 9, 0, 18}}}}); }},
+        {"new prices", [&] { run_sends({app::BitoProPrices{std::nullopt, {{"btc_twd", 2000000.0}, {"bnb_twd", 19000.0}}}}); }},
+        {"scanned events", [&] { run_sends({app::ScanDone{{event(EVM, "2026-01-03 00:00", "poison")}, {}}}); }},
+        {"many scanned events",
+         [&] { run_sends({app::ScanDone{std::vector<store::ChangeEvent>(600, event(TRON, "2026-01-04 00:00")), {}}}); }},
+        {"the run ends, the oldest events go",
+         [&] {
+             run_sends({app::CycleFinished{}});
+             app::take_run_saves(app, true);
+         }},
+        {"an import adds an address and a group",
+         [&] {
+             app.import_text = "# 群組：新的\n備註\t" + LTC + "\n";
+             app::import_from_text(app);
+         }},
+        {"a group becomes a watch group", [&] { apply(act::ToggleWatchGroup{"冷錢包"}); }},
+        {"a watch group becomes an ordinary one", [&] { apply(act::ToggleWatchGroup{"鯨魚"}); }},
+        {"an address moves to another group", [&] { apply(act::MoveAddressToGroup{"新的", 0}); }},
+        {"an address moves up", [&] { apply(act::MoveAddressUp{3}); }},
+        {"a group is renamed",
+         [&] {
+             apply(act::BeginGroupRename{"我的錢包"});
+             app.group_rename->second = "日常";
+             apply(act::CommitGroupRename{});
+         }},
+        {"a group moves up", [&] { apply(act::MoveGroupUp{"鯨魚"}); }},
+        {"a threshold is edited",
+         [&] {
+             app.groups[1].big = 12345;  // the drag field edits it in place and saves
+             apply(act::SaveGroups{});
+         }},
+        {"a new group", [&] { apply(act::NewGroup{}); }},
+        {"an address is deleted",
+         [&] {
+             app.pending_address_delete = 1;
+             apply(act::DeleteAddress{1});
+         }},
+        {"a group is deleted", [&] { apply(act::DeleteGroup{"新的"}); }},
+        {"the run start reads the records back",
+         [&] {
+             store::Snapshot file = app.snapshot;
+             file[BTC + "|btc|BTC"] = "1";
+             ASSERT_TRUE(store::save_snapshot(file).ok());
+             ASSERT_TRUE(store::save_events({event(BTC, "2026-02-02 00:00")}).ok());
+             qr_test::Harness fakes;
+             ASSERT_TRUE(app::start_query_run(app, fakes.env(), true));
+             app.query_receiver.reset();
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        (void)figures_text(app.figures, app);  // worked out before the change
+        const std::string before = figures_text(app.figures, app);
+        c.make();
+        app::ListFigures fresh;
+        const std::string now = figures_text(app.figures, app);
+        EXPECT_EQ(now, figures_text(fresh, app));
+        EXPECT_NE(now, before) << "the change is one the figures show";
+    }
+}
+
+// Kept figures are worked out once: frames that change nothing classify no address.
+TEST_F(ListFiguresTest, FramesWithoutChangesWorkNothingOut) {
+    const double total = app.figures.total_twd(app);
+    EXPECT_DOUBLE_EQ(total, 3000000.0 + 200000.0 + 160.0);  // the watch group's TRX is left out
+    const std::vector<app::GroupRow>* rows = &app.figures.group_rows(app);
+    app.address_classes.clear();
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_DOUBLE_EQ(app.figures.total_twd(app), total);
+        EXPECT_EQ(&app.figures.group_rows(app), rows);
+        (void)app.figures.held_coins(app);
+    }
+    EXPECT_EQ(app.address_classes.size(), 0u);
+}
