@@ -43,14 +43,13 @@ void paste_import_text(App& app, const std::optional<std::string>& clipboard) {
         app.import_notices = {make_notice(zq_theme::WARNING, "剪貼簿是空的。先到錢包 App 的收款頁按「複製地址」")};
         return;
     }
-    // The box is drawn every frame: a pasted book would freeze the window as a huge file would.
-    if (clipboard->size() > MAX_IMPORT_TEXT_BYTES) {
-        app.import_notices = {make_notice(zq_theme::ERROR, "剪貼簿的文字太大")};
-        return;
-    }
+    // The same bound as a file's: the parse of "加入清單" and the records grow with the text.
+    if (clipboard->size() > MAX_IMPORT_TEXT_BYTES) return refuse_big_paste(app);
     app.import_notices.clear();
     append_import_text(app, base::utf8_lossy(*clipboard));
 }
+
+void refuse_big_paste(App& app) { app.import_notices = {make_notice(zq_theme::ERROR, "剪貼簿的文字太大")}; }
 
 void import_from_qr(App& app, const qr::PictureResult& picture, std::string_view source) {
     if (const auto* error = std::get_if<std::string>(&picture)) {
