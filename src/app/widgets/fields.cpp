@@ -109,8 +109,18 @@ void focus_when_opened(std::string_view id) {
     *last = ImGui::GetFrameCount();
 }
 
+void focus_again(std::string_view id) {
+    const std::string key = ui_text(id) + "#again";
+    ImGui::GetStateStorage()->SetBool(ImGui::GetID(key.c_str()), true);
+}
+
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look) {
     if (look.focus_on_open) focus_when_opened(id);
+    const std::string again = ui_text(id) + "#again";
+    if (bool* wanted = ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID(again.c_str()), false); *wanted) {
+        *wanted = false;
+        ImGui::SetKeyboardFocusHere();
+    }
     if (look.width > 0) ImGui::SetNextItemWidth(look.width);
     TextFieldResult result;
     result.edited = edit_text(id, look.hint, value, ImVec2(0, 0), 0);

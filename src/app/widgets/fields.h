@@ -45,6 +45,11 @@ bool enter_pressed();
 // previous frame: once, when it opens.
 void focus_when_opened(std::string_view id);
 
+// Gives the keyboard back to the field `id` when it is next drawn, its caret where it was: after
+// Enter (or a button) committed what it holds and the commit was refused, what is typed next
+// goes on in the field. Called within the window and ID scope that draw the field.
+void focus_again(std::string_view id);
+
 // A single-line text field. An inline editor asks for the focus once, when it opens; asking in
 // every frame would take the focus back from any other control the user clicks.
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look = {});
