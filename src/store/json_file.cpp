@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/utf8.h"
 #include "net/json_depth.h"
 #include "store/data_dir.h"
 
@@ -249,6 +250,32 @@ std::optional<json> parse_json_text(std::string_view text) {
 
 std::string json_text(const json& value) {
     return value.dump(2, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+}
+
+bool append_json_string(std::string& out, std::string_view text) {
+    if (!base::is_valid_utf8(text)) return false;
+    out += '"';
+    for (char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+    return true;
 }
 
 WriteResult write_json(const std::string& name, const json& value) {
