@@ -38,19 +38,26 @@ LazyColumn::LazyColumn() {
 }
 
 bool LazyColumn::row(unsigned key, unsigned kind, const std::function<void()>& draw, bool always) {
+    // Unmeasured rows outside the view built per frame: enough to measure a usual list at once.
+    constexpr int UNMEASURED_PER_FRAME = 64;
     ImGuiStorage* storage = ImGui::GetStateStorage();
     float height = storage->GetFloat(key, 0.0f);
     if (height <= 0 && kind != 0) height = storage->GetFloat(kind, 0.0f);
     const float top = ImGui::GetCursorScreenPos().y + static_cast<float>(passed_);
-    if (!always && height > 0 && (top + height < clip_top_ || top > clip_bottom_)) {
-        passed_ += static_cast<double>(height);
+    const bool measured = height > 0;
+    const float guess = measured ? height : last_height_;
+    const bool outside = guess > 0 && (top + guess < clip_top_ || top > clip_bottom_);
+    if (!always && outside && (measured || unmeasured_built_ >= UNMEASURED_PER_FRAME)) {
+        passed_ += static_cast<double>(guess);
         return false;
     }
+    if (!measured && outside) ++unmeasured_built_;
     end();
     draw();
     const float drawn = ImGui::GetCursorScreenPos().y - top;
     storage->SetFloat(key, drawn);
     if (kind != 0) storage->SetFloat(kind, drawn);
+    last_height_ = drawn;
     return true;
 }
 

@@ -23,7 +23,9 @@ unsigned text_key(std::string_view text, unsigned seed);
 // A column of rows of which only those in the visible part of the current window are built: a
 // row outside it takes the height it had when it was last drawn (kept in the window's storage
 // under its key), and a run of such rows is passed over as one space. A list of any length thus
-// costs per frame what is on screen plus one look-up per row.
+// costs per frame what is on screen plus one look-up per row. Rows never measured are built a
+// few dozen per frame; the others wait for later frames, passed over with the height of the
+// row built last, so tens of thousands of rows added at once do not stop the window.
 class LazyColumn {
 public:
     LazyColumn();
@@ -45,6 +47,8 @@ public:
 private:
     double passed_ = 0;  // a double: a million rows' heights add up beyond a float's whole points
     float clip_top_ = 0, clip_bottom_ = 0;
+    int unmeasured_built_ = 0;  // rows built this frame outside the view that had no height yet
+    float last_height_ = 0;     // of the row built last
 };
 
 }  // namespace app::ui
