@@ -140,6 +140,12 @@ void claim_keys() {
     g.WantTextInputNextFrame = 1;
 }
 
+// The caret at a point of a line's top, on a pixel's centre: one crisp column, not two faint ones.
+void draw_caret(ImDrawList* draw, float x, float y, float line_height) {
+    x = std::floor(x) + 0.5f;
+    draw->AddLine(ImVec2(x, y + 1.5f), ImVec2(x, y + line_height - 0.5f), ImGui::GetColorU32(ImGuiCol_Text));
+}
+
 // The box's lines in sight, its selection and its caret.
 void draw_text(const TextEdit& edit, ImVec2 origin, float line_height, float width, bool caret_shown,
                const ImRect& clip) {
@@ -175,9 +181,8 @@ void draw_text(const TextEdit& edit, ImVec2 origin, float line_height, float wid
     }
     if (caret_shown) {
         const std::size_t k = edit.caret_line();
-        const float x = origin.x + std::min(edit.line_indent(k) + edit.x_of(k, edit.caret()), width - 1.0f);
-        const float y = origin.y + line_height * static_cast<float>(k);
-        draw->AddLine(ImVec2(x, y + 1.5f), ImVec2(x, y + line_height - 0.5f), ImGui::GetColorU32(ImGuiCol_Text));
+        draw_caret(draw, origin.x + std::min(edit.line_indent(k) + edit.x_of(k, edit.caret()), width - 1.0f),
+                   origin.y + line_height * static_cast<float>(k), line_height);
     }
 }
 
@@ -352,10 +357,7 @@ TextBoxResult text_box(std::string_view id, std::string& value, const TextBoxLoo
             const std::string shown = ui_text(look.empty);
             ImGui::RenderText(shown_origin, shown.data(), shown.data() + shown.size(), false);
             ImGui::PopStyleColor();
-            if (caret_shown)
-                box->DrawList->AddLine(ImVec2(shown_origin.x, shown_origin.y + 1.5f),
-                                       ImVec2(shown_origin.x, shown_origin.y + line_height - 0.5f),
-                                       ImGui::GetColorU32(ImGuiCol_Text));
+            if (caret_shown) draw_caret(box->DrawList, shown_origin.x, shown_origin.y, line_height);
         } else {
             draw_text(edit, shown_origin, line_height, laid.first.width, caret_shown, box->ClipRect);
         }

@@ -132,7 +132,7 @@ TEST_F(LongTexts, TheImportBoxShowsTheLinesItEdits) {
 
         // Typed in, the box shows the very same glyphs where they were.
         ASSERT_TRUE(h.click("##import_box"));
-        ASSERT_EQ(ImGui::GetActiveID() != 0, true);
+        ASSERT_NE(ImGui::GetActiveID(), 0u) << "the box takes the keyboard";
         const Glyphs edited = glyphs_within(box->x0, box->y0, box->x1 + 400, box->y1);
         EXPECT_EQ(edited.points, viewed.points);
         EXPECT_EQ(app->import_text, LONG_LINES) << "a tap changes nothing";
@@ -144,7 +144,6 @@ TEST_F(LongTexts, TheImportBoxShowsTheLinesItEdits) {
 TEST_F(LongTexts, LongGroupNamesEndInAnEllipsis) {
     app->groups.push_back({LONG_GROUP, 1000000, false});
     app->addresses.push_back({"旅費", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", LONG_GROUP, false});
-    const std::string ellipsis = app::ui_text("…");
     for (const Layout& layout : LAYOUTS) {
         SCOPED_TRACE(layout.name);
         {
