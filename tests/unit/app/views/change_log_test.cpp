@@ -113,13 +113,14 @@ TEST(ChangeLogView, BuildsOnlyTheRowsInView) {
     h.frame([&] {
         if (auto index = app::change_log_list(*a)) clicked = index;
     });
-    h.frame();
     auto rows = [&h] {
         std::vector<std::string> ids;
         for (const auto& item : h.items())
             if (item.kind == app::ui::ItemKind::Card) ids.push_back(item.id);
         return ids;
     };
+    // Rows never measured are built a few dozen a frame: within a few frames all are.
+    for (int frame = 0; frame < 12; ++frame) h.frame();
     const std::vector<std::string> first = rows();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.front(), "##event499");
