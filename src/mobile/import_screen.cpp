@@ -27,6 +27,7 @@ const ui::TextBoxLook BOX_LOOK{
     .empty = "（空的）",
     .empty_ink = WEAK_TEXT,
     .min_height = BOX_MIN_HEIGHT,
+    .max_paste = app::MAX_IMPORT_TEXT_BYTES,
 };
 
 // A phone button: the text at 15 points, at least `width` × 44 points.
@@ -89,7 +90,7 @@ void import_screen(app::App& app, app::ImportClicks& clicks) {
     import_list_file_button(clicks.text_file, half_width);
 
     ui::space(6);
-    ui::text_box("##import_box", app.import_text, BOX_LOOK, manual_input);
+    if (ui::text_box("##import_box", app.import_text, BOX_LOOK, manual_input).paste_refused) app::refuse_big_paste(app);
     ui::wrapped("點框框可以修改、加備註（例如：冷錢包 BTC\u3000bc1q……）", ui::sized(size::SMALL), WEAK_TEXT);
     for (const app::Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
     ui::space(4);

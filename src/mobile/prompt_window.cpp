@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 
-#include <limits>
 
 #include "app/state/phone_prompt.h"
 #include "app/widgets/widgets.h"
@@ -44,41 +43,34 @@ std::string prompt_subject(const app::App& app, const app::PhonePrompt& prompt) 
 
 void prompt_window(app::App& app, app::Actions& actions) {
     if (!app.phone_prompt) return;
-    app::PhonePrompt& prompt = *app.phone_prompt;
-    bool commit = false, cancel = false;
-    ui::modal_window(prompt_title(prompt.field), WINDOW_WIDTH, [&] {
+    bool cancel = false;
+    ui::modal_window(prompt_title(app.phone_prompt->field), WINDOW_WIDTH, [&] {
+        app::PhonePrompt& prompt = *app.phone_prompt;
         const std::string subject = prompt_subject(app, prompt);
         if (!subject.empty()) ui::wrapped(subject, ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
         ui::space(4);
-        const float width = ImGui::GetContentRegionAvail().x;
-        bool edited = false;
-        if (app::is_number_prompt(prompt.field)) {
-            // The field keeps what was typed, out of range too: the commit refuses it with the
-            // range instead of saving a number the user did not type.
-            const app::PromptRange range = app::prompt_range(prompt.field);
-            const auto typed = ui::number_field("##prompt_number", prompt.number, std::numeric_limits<double>::lowest(),
-                                                std::numeric_limits<double>::max(),
-                                                {.decimals = range.decimals, .width = width, .focus_on_open = true});
-            commit = typed.entered;
-            edited = typed.edited;
-            if (prompt.refusal.empty())
-                ui::wrapped(app::prompt_range_text(prompt.field), ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
-        } else {
-            const char* hint = prompt.field == Field::Label ? "備註，例如：冷錢包 BTC" : "群組名稱";
-            const auto typed =
-                ui::text_field("##prompt_text", prompt.text, {.hint = hint, .width = width, .focus_on_open = true});
-            commit = typed.entered;
-            edited = typed.edited;
-        }
-        if (edited) prompt.refusal.clear();
+        // A number is typed as text too: the commit refuses what is no whole number, or is out
+        // of range, instead of saving a number the user did not type.
+        const bool number = app::is_number_prompt(prompt.field);
+        const char* field = number ? "##prompt_number" : "##prompt_text";
+        const char* hint = number ? "" : prompt.field == Field::Label ? "備註，例如：冷錢包 BTC" : "群組名稱";
+        const auto typed = ui::text_field(
+            field, prompt.text, {.hint = hint, .width = ImGui::GetContentRegionAvail().x, .focus_on_open = true});
+        bool commit = typed.entered;
+        if (typed.edited) prompt.refusal.clear();
+        if (number && prompt.refusal.empty())
+            ui::wrapped(app::prompt_range_text(prompt.field), ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
         if (!prompt.refusal.empty()) ui::wrapped(prompt.refusal, ui::sized(ui::size::NOTE), zq_theme::ERROR);
         ui::space(8);
         if (ui::accent_button("確定", ui::strong(ui::size::SECTION), ImVec2(96, 36))) commit = true;
         ImGui::SameLine();
         if (ui::button("取消", {.text = ui::sized(ui::size::SECTION), .min_size = ImVec2(96, 36)})) cancel = true;
+        if (!commit) return;
+        app::commit_phone_prompt(app, actions);
+        // Refused: the keyboard stays in the field, so what is typed next corrects the value.
+        if (app.phone_prompt) ui::focus_again(field);
     });
-    if (commit) app::commit_phone_prompt(app, actions);
-    else if (cancel) app.phone_prompt.reset();
+    if (cancel) app.phone_prompt.reset();
 }
 
 }  // namespace mobile

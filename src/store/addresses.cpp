@@ -34,7 +34,35 @@ std::optional<AddressEntry> read_address_entry(const json& element) {
 
 std::vector<AddressEntry> load_addresses() { return read_json_list("addresses.json", read_address_entry); }
 
+namespace {
+
+// The file's text as write_json stores the list, written out directly: building the document
+// first costs a list of tens of thousands of addresses several times as long. None when a text
+// is not well-formed UTF-8 (write_json's own replacement then applies).
+std::optional<std::string> addresses_file_text(const std::vector<AddressEntry>& entries) {
+    if (entries.empty()) return "[]";
+    std::string out;
+    out.reserve(entries.size() * 128);
+    out += "[\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const AddressEntry& e = entries[i];
+        out += "  {\n    \"addr\": ";
+        if (!append_json_string(out, e.addr)) return std::nullopt;
+        out += e.cold ? ",\n    \"cold\": true" : ",\n    \"cold\": false";
+        out += ",\n    \"group\": ";
+        if (!append_json_string(out, e.group)) return std::nullopt;
+        out += ",\n    \"label\": ";
+        if (!append_json_string(out, e.label)) return std::nullopt;
+        out += i + 1 < entries.size() ? "\n  },\n" : "\n  }\n";
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace
+
 WriteResult save_addresses(const std::vector<AddressEntry>& entries) {
+    if (auto text = addresses_file_text(entries)) return write_text("addresses.json", *text);
     json arr = json::array();
     for (const auto& e : entries) {
         arr.push_back({{"addr", e.addr}, {"cold", e.cold}, {"group", e.group}, {"label", e.label}});

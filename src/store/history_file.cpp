@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/utf8.h"
+#include "store/json_file.h"
 #include "store/lenient.h"
 
 namespace store::history_file {
@@ -462,45 +463,6 @@ private:
 
 // ---------------------------------------------------------------- writing
 
-bool put_string(std::string& out, std::string_view s) {
-    static const char* HEX = "0123456789abcdef";
-    out.push_back('"');
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* e = p + s.size();
-    while (p < e) {
-        const auto* run = p;
-        while (p < e && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\') ++p;
-        out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-        if (p == e) break;
-        unsigned char c = *p;
-        if (c >= 0x80) {
-            char32_t cp = 0;
-            std::size_t n = base::utf8_decode_at(std::string_view(reinterpret_cast<const char*>(p),
-                                                                    static_cast<std::size_t>(e - p)), 0, cp);
-            if (n == 0) return false;
-            out.append(reinterpret_cast<const char*>(p), n);
-            p += n;
-            continue;
-        }
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                out += "\\u00";
-                out.push_back(HEX[c >> 4]);
-                out.push_back(HEX[c & 15]);
-        }
-        ++p;
-    }
-    out.push_back('"');
-    return true;
-}
-
 void put_float(std::string& out, double v) {
     if (!std::isfinite(v)) {
         out += "null";
@@ -539,7 +501,7 @@ std::optional<std::string> serialize(const History& h) {
         std::size_t di = 0;
         for (const auto& [date, list] : h.daily) {
             out += "    ";
-            if (!put_string(out, date)) return std::nullopt;
+            if (!append_json_string(out, date)) return std::nullopt;
             out += ": ";
             if (list.empty()) {
                 out += "[]";
@@ -548,11 +510,11 @@ std::optional<std::string> serialize(const History& h) {
                 for (std::size_t i = 0; i < list.size(); ++i) {
                     const DailyRow& r = list[i];
                     out += "      [\n        ";
-                    if (!put_string(out, r.addr)) return std::nullopt;
+                    if (!append_json_string(out, r.addr)) return std::nullopt;
                     out += ",\n        ";
-                    if (!put_string(out, r.chain)) return std::nullopt;
+                    if (!append_json_string(out, r.chain)) return std::nullopt;
                     out += ",\n        ";
-                    if (!put_string(out, r.sym)) return std::nullopt;
+                    if (!append_json_string(out, r.sym)) return std::nullopt;
                     out += ",\n        ";
                     put_int(out, r.dec);
                     out += ",\n        \"";

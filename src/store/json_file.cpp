@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/write_all.h"
+#include "base/utf8.h"
 #include "net/json_depth.h"
 #include "store/data_dir.h"
 
@@ -289,6 +290,45 @@ std::optional<json> parse_json_text(std::string_view text) {
 
 std::string json_text(const json& value) {
     return value.dump(2, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+}
+
+bool append_json_string(std::string& out, std::string_view text) {
+    static const char* HEX = "0123456789abcdef";
+    out.push_back('"');
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* e = p + text.size();
+    while (p < e) {
+        const auto* run = p;
+        while (p < e && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\') ++p;
+        out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+        if (p == e) break;
+        unsigned char c = *p;
+        if (c >= 0x80) {
+            char32_t cp = 0;
+            std::size_t n = base::utf8_decode_at(
+                std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(e - p)), 0, cp);
+            if (n == 0) return false;
+            out.append(reinterpret_cast<const char*>(p), n);
+            p += n;
+            continue;
+        }
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                out += "\\u00";
+                out.push_back(HEX[c >> 4]);
+                out.push_back(HEX[c & 15]);
+        }
+        ++p;
+    }
+    out.push_back('"');
+    return true;
 }
 
 WriteResult write_json(const std::string& name, const json& value) {

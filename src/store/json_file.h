@@ -46,6 +46,10 @@ std::optional<nlohmann::json> parse_json_text(std::string_view text);
 
 // The exact text write_json stores for a value.
 std::string json_text(const nlohmann::json& value);
+// Appends a text as json_text writes a string: in quotes, '"', '\\' and control characters
+// escaped, the rest as it is. False for a text that is not well-formed UTF-8 (json_text
+// replaces such bytes in a way of its own): what was appended is then of no use.
+bool append_json_string(std::string& out, std::string_view text);
 
 // The most a record file may hold; a bigger one is not read (and so not saved over).
 inline constexpr std::size_t MAX_RECORD_FILE_BYTES = std::size_t{64} << 20;

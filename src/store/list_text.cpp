@@ -1,5 +1,7 @@
 #include "store/list_text.h"
 
+#include <algorithm>
+#include <thread>
 #include <unordered_set>
 
 #include "base/utf8.h"
@@ -245,17 +247,77 @@ std::vector<GroupHeader> list_group_headers(std::string_view text) {
     return headers;
 }
 
-ParsedList parse_address_list(std::string_view text) {
-    ParsedList out;
-    std::string group;
-    for (auto raw : split_lines(text)) {
-        auto reading = read_line(raw);
-        if (reading.header) group = reading.header->name;
-        if (reading.rejected) out.rejected.push_back(std::move(*reading.rejected));
+namespace {
+
+// What a run of lines gives: its entries, of which the first `before_header` come before any
+// header of the run (their group is that of the lines before the run), its rejected lines and
+// the last header it holds.
+struct ParsedRun {
+    std::vector<AddressEntry> entries;
+    std::size_t before_header = 0;
+    std::vector<std::string> rejected;
+    std::optional<std::string> last_header;
+};
+
+ParsedRun parse_run(const std::vector<std::string_view>& lines, std::size_t from, std::size_t to) {
+    ParsedRun run;
+    for (std::size_t k = from; k < to; ++k) {
+        auto reading = read_line(lines[k]);
+        if (reading.header) run.last_header = reading.header->name;
+        if (reading.rejected) run.rejected.push_back(std::move(*reading.rejected));
         if (reading.entry) {
-            reading.entry->group = group;
-            out.entries.push_back(std::move(*reading.entry));
+            if (run.last_header) reading.entry->group = *run.last_header;
+            else ++run.before_header;
+            run.entries.push_back(std::move(*reading.entry));
         }
+    }
+    return run;
+}
+
+}  // namespace
+
+ParsedList parse_address_list(std::string_view text) {
+    const std::vector<std::string_view> lines = split_lines(text);
+    // Checking each address's checksum is most of the work: a pasted list of tens of thousands of
+    // lines is read in runs on a few threads. A thread that cannot start leaves its run to this one.
+    constexpr std::size_t LINES_PER_RUN = 4096;
+    constexpr unsigned MOST_THREADS = 4;
+    const std::size_t runs_wanted = std::min<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, MOST_THREADS),
+                                                          (lines.size() + LINES_PER_RUN - 1) / LINES_PER_RUN);
+    const std::size_t n = std::max<std::size_t>(runs_wanted, 1);
+    std::vector<ParsedRun> runs(n);
+    std::vector<bool> done(n, false);
+    auto bound = [&](std::size_t i) { return lines.size() * i / n; };
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < n; ++i) {
+        try {
+            workers.emplace_back([&, i] { runs[i] = parse_run(lines, bound(i), bound(i + 1)); });
+            done[i] = true;
+        } catch (...) {
+            break;
+        }
+    }
+    runs[0] = parse_run(lines, 0, bound(1));
+    for (std::thread& w : workers) w.join();
+    for (std::size_t i = 1; i < n; ++i)
+        if (!done[i]) runs[i] = parse_run(lines, bound(i), bound(i + 1));
+
+    ParsedList out;
+    std::size_t entries = 0, rejected = 0;
+    for (const ParsedRun& run : runs) {
+        entries += run.entries.size();
+        rejected += run.rejected.size();
+    }
+    out.entries.reserve(entries);
+    out.rejected.reserve(rejected);
+    std::string group;
+    for (ParsedRun& run : runs) {
+        for (std::size_t k = 0; k < run.entries.size(); ++k) {
+            if (k < run.before_header) run.entries[k].group = group;
+            out.entries.push_back(std::move(run.entries[k]));
+        }
+        for (std::string& line : run.rejected) out.rejected.push_back(std::move(line));
+        if (run.last_header) group = *run.last_header;
     }
     return out;
 }

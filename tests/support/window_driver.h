@@ -138,19 +138,16 @@ public:
         });
     }
 
-    // Presses and releases a key (see key_for).
+    // Presses and releases a key (see key_for), both sent at once: enough for a character, which
+    // the toolkit queues; a key it only reads as held (Return, Escape, the arrows) must be seen
+    // down in a frame of its own: press it with key(…, true), let a frame pass, then release it.
     void press_key(int keycode) const {
         with_display([&](Display* dpy) {
-            for (int type : {KeyPress, KeyRelease}) {
-                XEvent ev{};
-                ev.xkey.type = type;
-                ev.xkey.window = x_window_;
-                ev.xkey.root = DefaultRootWindow(dpy);
-                ev.xkey.keycode = static_cast<unsigned>(keycode);
-                ev.xkey.same_screen = True;
-                XSendEvent(dpy, x_window_, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
-            }
+            for (bool down : {true, false}) send_key(dpy, keycode, down);
         });
+    }
+    void key(int keycode, bool down) const {
+        with_display([&](Display* dpy) { send_key(dpy, keycode, down); });
     }
 
     // A key of the X server's keyboard that types `c`: a key with no symbols is given it. Call
@@ -174,6 +171,14 @@ public:
             KeySym syms[2] = {sym, sym};
             XChangeKeyboardMapping(dpy, found, 2, syms, 1);
         });
+        return found;
+    }
+
+    // The key of the X server's keyboard that types `sym` (XK_Return, XK_Escape, ...); 0 when
+    // none has it.
+    static int key_of(KeySym sym) {
+        int found = 0;
+        with_display([&](Display* dpy) { found = XKeysymToKeycode(dpy, sym); });
         return found;
     }
 
@@ -217,6 +222,16 @@ private:
         fn(dpy);
         XSync(dpy, False);
         XCloseDisplay(dpy);
+    }
+
+    void send_key(Display* dpy, int keycode, bool down) const {
+        XEvent ev{};
+        ev.xkey.type = down ? KeyPress : KeyRelease;
+        ev.xkey.window = x_window_;
+        ev.xkey.root = DefaultRootWindow(dpy);
+        ev.xkey.keycode = static_cast<unsigned>(keycode);
+        ev.xkey.same_screen = True;
+        XSendEvent(dpy, x_window_, True, down ? KeyPressMask : KeyReleaseMask, &ev);
     }
 
     void send_button(Display* dpy, bool down, unsigned button = Button1) const {

@@ -217,7 +217,7 @@ struct Fonts::Impl {
 
     void note(int slot, char32_t cp) {
         if (cp < 0xA0) return;  // ASCII is always built; controls never
-        if (cp > 0xFFFF) cp = ui_char(cp);
+        cp = ui_char(cp);
         Glyphs& g = glyphs[slot];
         if (cp > 0xFFFF || g.has(cp)) return;
         g.mark(cp);
@@ -272,6 +272,8 @@ struct Fonts::Impl {
         const Face& face = face_of(slot);
         bool lacking = false;  // a character no face has, drawn as the toolkit's replacement mark
         for (char32_t cp : g.pending) {
+            // A mapped code point stands for an emoji or for a private-use character of the
+            // text: drawn from the colour face when that has it, else as the replacement mark.
             const bool emoji = cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < mapped.size();
             const char32_t source = emoji ? mapped[cp - EMOJI_PUA_BASE] : cp;
             int other = -1;

@@ -17,14 +17,12 @@ std::unordered_map<char32_t, char32_t>& index_of() {
     return m;
 }
 
-constexpr char32_t PUA_LAST = 0xF8FF;
-
 char32_t map_up(char32_t cp) {
     std::lock_guard lock(table_mutex);
     auto& m = index_of();
     if (auto it = m.find(cp); it != m.end()) return it->second;
     auto& t = table();
-    if (EMOJI_PUA_BASE + t.size() > PUA_LAST) return 0xFFFD;
+    if (EMOJI_PUA_BASE + t.size() > EMOJI_PUA_LAST) return 0xFFFD;
     char32_t pua = EMOJI_PUA_BASE + static_cast<char32_t>(t.size());
     t.push_back(cp);
     m.emplace(cp, pua);
@@ -43,7 +41,9 @@ std::size_t utf8_decode(std::string_view s, char32_t& cp) {
     return n;
 }
 
-char32_t ui_char(char32_t cp) { return cp > 0xFFFF ? map_up(cp) : cp; }
+char32_t ui_char(char32_t cp) {
+    return cp > 0xFFFF || (cp >= EMOJI_PUA_BASE && cp <= EMOJI_PUA_LAST) ? map_up(cp) : cp;
+}
 
 namespace {
 

@@ -1,8 +1,10 @@
 // Text handed to the GUI toolkit. Its glyph index is 16-bit, so characters above U+FFFF (the
 // emoji of the button texts) travel as private-use code points U+E000 + n, assigned on first
-// sight for the life of the process. Every other character travels as itself: characters meant
-// to be invisible (see drawn_as_nothing) get empty glyphs from the fonts rather than being left
-// out, so a text edited or copied in the toolkit comes back whole.
+// sight for the life of the process. A private-use character of the text itself travels the
+// same way, in a code point of its own, so it never stands for an emoji (nor an emoji for it).
+// Every other character travels as itself: characters meant to be invisible (see
+// drawn_as_nothing) get empty glyphs from the fonts rather than being left out, so a text edited
+// or copied in the toolkit comes back whole.
 #pragma once
 
 #include <string>
@@ -16,7 +18,8 @@ namespace app {
 // UTF-8 text with supplementary code points mapped for display; invalid bytes become U+FFFD.
 std::string ui_text(std::string_view text);
 
-// One code point as ui_text hands it over (supplementary ones mapped; the rest unchanged).
+// One code point as ui_text hands it over (supplementary and private-use ones mapped; the rest
+// unchanged).
 char32_t ui_char(char32_t cp);
 
 // Text copied out of the toolkit with the private-use code points mapped back.
@@ -29,11 +32,12 @@ std::string from_ui_text(std::string_view text);
 // them.
 bool drawn_as_nothing(char32_t cp);
 
-// Supplementary code points mapped so far, by private-use index.
+// Code points mapped so far (supplementary or private-use), by private-use index.
 std::vector<char32_t> mapped_emoji();
 
-// First private-use code point of the mapping.
+// First and last private-use code point of the mapping.
 inline constexpr char32_t EMOJI_PUA_BASE = 0xE000;
+inline constexpr char32_t EMOJI_PUA_LAST = 0xF8FF;
 
 // Decodes one UTF-8 sequence at the front of `s`; returns its length (invalid bytes count 1
 // and give U+FFFD).

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/state/user_actions.h"
+#include "base/utf8.h"
 #include "store/settings.h"
 
 namespace app {
@@ -14,6 +15,7 @@ using Field = PhonePrompt::Field;
 
 namespace {
 
+// std::round rounds halves away from zero, as the values' texts on the page do.
 std::string whole_number_text(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", std::round(value));
@@ -26,12 +28,33 @@ bool is_number_prompt(Field field) { return field != Field::GroupName && field !
 
 PromptRange prompt_range(Field field) {
     switch (field) {
-        case Field::GroupBig: return {0, store::GROUP_BIG_MAX, 0};
+        case Field::GroupBig: return {0, store::GROUP_BIG_MAX};
         case Field::QueryMinutes:
-        case Field::WatchMinutes: return {double(store::MINUTES_MIN), double(store::MINUTES_MAX), 0};
-        case Field::DustTwd: return {store::DUST_TWD_MIN, store::DUST_TWD_MAX, 0};
+        case Field::WatchMinutes: return {double(store::MINUTES_MIN), double(store::MINUTES_MAX)};
+        case Field::DustTwd: return {store::DUST_TWD_MIN, store::DUST_TWD_MAX};
         default: return {};
     }
+}
+
+std::optional<double> whole_number(std::string_view text) {
+    text = base::trim_unicode(text);
+    double sign = 1;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        sign = text.front() == '-' ? -1 : 1;
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    double value = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = base::utf8_next(text, i);
+        int digit = -1;
+        if (c >= U'0' && c <= U'9') digit = static_cast<int>(c - U'0');
+        else if (c >= U'０' && c <= U'９') digit = static_cast<int>(c - U'０');
+        if (digit < 0) return std::nullopt;
+        // Exact for every number in any range here; a longer one only has to stay out of range.
+        value = value * 10 + digit;
+    }
+    return sign * value;
 }
 
 std::string prompt_key(const PhonePrompt& p) {
@@ -46,26 +69,24 @@ std::string prompt_key(const PhonePrompt& p) {
     return {};
 }
 
-PhonePrompt group_name_prompt(const std::string& name) {
-    return PhonePrompt{Field::GroupName, name, 0, name, 0};
-}
+PhonePrompt group_name_prompt(const std::string& name) { return PhonePrompt{Field::GroupName, name, 0, name, {}}; }
 
 PhonePrompt label_prompt(const App& app, std::size_t index) {
-    PhonePrompt p{Field::Label, {}, index, {}, 0};
+    PhonePrompt p{Field::Label, {}, index, {}, {}};
     if (index < app.addresses.size()) p.text = app.addresses[index].label;
     return p;
 }
 
 PhonePrompt group_big_prompt(const store::Group& group) {
-    // std::round rounds halves away from zero, as the threshold's text does.
-    return PhonePrompt{Field::GroupBig, group.name, 0, {}, std::round(std::clamp(group.big, 0.0, store::GROUP_BIG_MAX))};
+    return PhonePrompt{Field::GroupBig, group.name, 0, whole_number_text(std::clamp(group.big, 0.0, store::GROUP_BIG_MAX)),
+                       {}};
 }
 
 PhonePrompt settings_prompt(const store::Settings& s, Field field) {
-    PhonePrompt p{field, {}, 0, {}, 0};
-    if (field == Field::QueryMinutes) p.number = s.minutes;
-    if (field == Field::WatchMinutes) p.number = s.watch_minutes;
-    if (field == Field::DustTwd) p.number = s.dust_twd;
+    PhonePrompt p{field, {}, 0, {}, {}};
+    if (field == Field::QueryMinutes) p.text = whole_number_text(s.minutes);
+    if (field == Field::WatchMinutes) p.text = whole_number_text(s.watch_minutes);
+    if (field == Field::DustTwd) p.text = whole_number_text(s.dust_twd);
     return p;
 }
 
@@ -77,15 +98,16 @@ std::string prompt_range_text(Field field) {
 namespace {
 
 // Why committing the editor as it stands is refused: a group name that is too long or taken, a
-// number outside its field's range ("超出範圍，可填 5～1440"); none when it may commit.
+// number that is no whole number ("只能填整數，可填 5～1440") or outside its field's range
+// ("超出範圍，可填 5～1440"); none when it may commit. A value rounded or moved into range
+// without a word would save what the user did not type.
 std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& p) {
     if (p.field == Field::GroupName) return group_rename_refusal(app, p.group, p.text);
     if (!is_number_prompt(p.field)) return std::nullopt;
+    const std::optional<double> number = whole_number(p.text);
+    if (!number) return "只能填整數，" + prompt_range_text(p.field);
     const PromptRange range = prompt_range(p.field);
-    // A value moved into range without a word would save what the user did not type. NaN never
-    // compares, so it is tested apart.
-    if (std::isnan(p.number) || p.number < range.min || p.number > range.max)
-        return "超出範圍，" + prompt_range_text(p.field);
+    if (*number < range.min || *number > range.max) return "超出範圍，" + prompt_range_text(p.field);
     return std::nullopt;
 }
 
@@ -99,7 +121,7 @@ void commit_phone_prompt(App& app, Actions& actions) {
     }
     PhonePrompt p = std::move(*app.phone_prompt);
     app.phone_prompt.reset();
-    const double number = p.number;
+    const double number = is_number_prompt(p.field) ? whole_number(p.text).value_or(0) : 0;
     switch (p.field) {
         case Field::GroupName:
             app.group_rename = std::make_pair(p.group, p.text);
@@ -112,13 +134,13 @@ void commit_phone_prompt(App& app, Actions& actions) {
         case Field::GroupBig:
             for (store::Group& g : app.groups) {
                 if (g.name != p.group) continue;
-                g.big = std::round(number);
+                g.big = number;
                 actions.push_back(act::SaveGroups{});
                 return;
             }
             return;
-        case Field::QueryMinutes: app.settings.minutes = std::uint32_t(std::lround(number)); break;
-        case Field::WatchMinutes: app.settings.watch_minutes = std::uint32_t(std::lround(number)); break;
+        case Field::QueryMinutes: app.settings.minutes = static_cast<std::uint32_t>(number); break;
+        case Field::WatchMinutes: app.settings.watch_minutes = static_cast<std::uint32_t>(number); break;
         case Field::DustTwd: app.settings.dust_twd = number; break;
     }
     actions.push_back(act::SaveSettings{});

@@ -4,15 +4,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/state/app_state.h"
 #include "app/state/ui_action.h"
 
 namespace app {
 
+// The whole numbers a number prompt takes.
 struct PromptRange {
     double min = 0, max = 0;
-    int decimals = 0;  // digits after the point
 };
 
 bool is_number_prompt(PhonePrompt::Field field);
@@ -22,7 +23,8 @@ PromptRange prompt_range(PhonePrompt::Field field);
 // "minutes", "watch_minutes", "dust_twd").
 std::string prompt_key(const PhonePrompt& prompt);
 
-// Editors opened on the current value. A group's threshold starts rounded to whole NT$.
+// Editors opened on the current value; a number as the whole number it shows as (halves away
+// from zero).
 PhonePrompt group_name_prompt(const std::string& name);
 PhonePrompt label_prompt(const App& app, std::size_t index);
 PhonePrompt group_big_prompt(const store::Group& group);
@@ -30,6 +32,10 @@ PhonePrompt settings_prompt(const store::Settings& settings, PhonePrompt::Field 
 
 // The number fields' range, "可填 {min}～{max}" (whole numbers).
 std::string prompt_range_text(PhonePrompt::Field field);
+
+// The whole number a text holds: digits (full-width ones too) after an optional sign, blanks
+// around them allowed. None for anything else: a decimal point, letters, separators.
+std::optional<double> whole_number(std::string_view text);
 
 // Puts the edited value where it belongs and queues the action that applies and saves it
 // (CommitGroupRename, CommitLabel, SaveGroups or SaveSettings); the prompt closes. A refused

@@ -19,8 +19,7 @@ struct PhonePrompt {
     Field field = Field::GroupName;
     std::string group;      // GroupName: the old name; GroupBig: the group
     std::size_t index = 0;  // Label: the address index
-    std::string text;       // the text fields' typed text
-    double number = 0;      // the number fields' value as typed, checked against its range on commit
+    std::string text;       // what is typed: a text, or a whole number checked on commit
     std::string refusal;    // why the last commit was refused; the editor stays open with what was typed
 };
 

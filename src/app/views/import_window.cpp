@@ -20,8 +20,7 @@ using zq_theme::WEAK_TEXT;
 
 constexpr float CONTENT_WIDTH = 640.0f;
 constexpr float TARGET_GAP = 12.0f;
-constexpr float BOX_MAX_HEIGHT = 260.0f;
-constexpr int BOX_ROWS = 10;
+constexpr float BOX_ROWS = 10;
 constexpr float COMBO_WIDTH = 180.0f;
 
 // The screen-snip button's text while idle or waiting.
@@ -45,10 +44,22 @@ void import_target_row(App& app, bool& sample) {
         sample = true;
 }
 
-// The box bound to `import_text`, in a scroll area.
-void import_text_box(std::string& import_text) {
-    ui::fitted_scroll_area("##import_box_area", BOX_MAX_HEIGHT,
-                           [&] { ui::text_area("##import_box", import_text, BOX_ROWS, "把地址貼在這裡"); });
+// The box bound to `import_text`, in the look of a text field, 10 lines high; a longer text
+// scrolls in it.
+void import_text_box(App& app) {
+    const ImGuiStyle& s = ImGui::GetStyle();
+    const ui::TextBoxLook look{
+        .frame = {.fill = zq_theme::SUNKEN_BG,
+                  .stroke_width = s.FrameBorderSize,
+                  .stroke = zq_theme::BORDER,
+                  .margin = {s.FramePadding.x, s.FramePadding.x, s.FramePadding.y, s.FramePadding.y},
+                  .radius = s.FrameRounding},
+        .empty = "把地址貼在這裡",
+        .min_height = BOX_ROWS * size::BODY,
+        .max_height = BOX_ROWS * size::BODY,
+        .max_paste = MAX_IMPORT_TEXT_BYTES,
+    };
+    if (ui::text_box("##import_box", app.import_text, look).paste_refused) refuse_big_paste(app);
 }
 
 // "QR 碼：" and the picture file, clipboard picture and screen-snip buttons.
@@ -118,7 +129,7 @@ void import_window(App& app, ImportClicks& clicks) {
     if (sample) append_import_text(app, SAMPLE_WATCH_LIST);
     ui::wrapped("一段文字裡也可以自己分組：在地址前面加一行「# 群組：卡A」或「# 觀察：鯨魚」", ui::sized(size::NOTE),
                 WEAK_TEXT);
-    import_text_box(app.import_text);
+    import_text_box(app);
     import_qr_row(clicks.image_file, clicks.clipboard_image, app.snip_wait, clicks.screen_snip);
     ui::wrapped("也可以直接把 QR 圖片檔或地址清單檔拖進這個視窗。手機版「顯示 QR 碼」的畫面截圖也讀得到（備註一起帶過來）。",
                 ui::sized(size::NOTE), WEAK_TEXT);

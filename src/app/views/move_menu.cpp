@@ -31,7 +31,7 @@ void move_to_menu_items(const App& app, const std::string& current_group, Action
     const std::vector<MoveTarget> targets = move_targets(app.groups, current_group);
     for (std::size_t k = 0; k < targets.size(); ++k) {
         ImGui::PushID(static_cast<int>(k));
-        const bool clicked = ui::button(targets[k].text);
+        const bool clicked = ui::menu_entry(targets[k].text);
         ImGui::PopID();
         if (!clicked) continue;
         actions.push_back(act::MoveAddressToGroup{targets[k].group, index});

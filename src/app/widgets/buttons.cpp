@@ -186,17 +186,37 @@ void menu_button(std::string_view text, const std::function<void()>& items) {
     }
 }
 
+bool menu_entry(std::string_view text) {
+    // As wide as a menu kept inside the screen lets a button be.
+    const ImGuiStyle& s = ImGui::GetStyle();
+    const float room = ImGui::GetIO().DisplaySize.x - 2 * (s.DisplaySafeAreaPadding.x + s.WindowPadding.x + s.FramePadding.x);
+    const std::string fitted = fitted_text(text, room);
+    if (fitted.size() == text.size()) return button(text);
+    // The whole text stays the button's identity, so it is found and clicked by it.
+    ImGui::PushID(ui_text(text).c_str());
+    const bool clicked = button(fitted + "##entry");
+    ImGui::PopID();
+    if (ItemLog* log = item_log(); log && !log->items.empty()) log->items.back().label = std::string(text);
+    hover_text(text);
+    return clicked;
+}
+
 void combo(std::string_view id, std::string_view preview, const std::function<void()>& entries) {
-    need_glyphs(preview);
-    std::string label = ui_text(id), shown = ui_text(preview);
+    // The preview stands between the box's padding and its arrow: a longer one is cut at a
+    // character with "…" rather than mid-glyph at the arrow.
+    const ImGuiStyle& s = ImGui::GetStyle();
+    const float room = ImGui::CalcItemWidth() - ImGui::GetFrameHeight() - 2 * s.FramePadding.x;
+    const std::string fitted = fitted_text(preview, room);
+    need_glyphs(fitted);
+    std::string label = ui_text(id), shown = ui_text(fitted);
     // The list is never wider than the screen (its entries wrap instead), and as tall as the
     // toolkit makes it: eight entries, then it scrolls.
-    const ImGuiStyle& s = ImGui::GetStyle();
     const float eight = 8 * (ImGui::GetFontSize() + s.ItemSpacing.y) - s.ItemSpacing.y + 2 * s.WindowPadding.y;
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
                                         ImVec2(ImGui::GetIO().DisplaySize.x - 2 * s.DisplaySafeAreaPadding.x, eight));
     bool open = ImGui::BeginCombo(label.c_str(), shown.c_str());
     record_item(ItemKind::Button, id, false, preview);
+    if (fitted.size() != preview.size() && !open) hover_text(preview);
     if (open) {
         entries();
         ImGui::EndCombo();

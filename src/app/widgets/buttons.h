@@ -79,8 +79,12 @@ ImVec2 checkbox_size(std::string_view text);
 // menu it is a submenu entry whose menu opens beside it. An item closes the menu with
 // ImGui::CloseCurrentPopup().
 void menu_button(std::string_view text, const std::function<void()>& items);
+// A button of such a menu. Its text, when wider than a menu can be on the screen, ends in "…"
+// and shows whole on hover. True when clicked.
+bool menu_entry(std::string_view text);
 
-// A combo box showing `preview`, drawing `entries` (selectables) while its list is open.
+// A combo box showing `preview`, drawing `entries` (selectables) while its list is open. A
+// preview wider than the box ends in "…" and shows whole on hover.
 void combo(std::string_view id, std::string_view preview, const std::function<void()>& entries);
 
 // A selectable label as wide as its text, on several lines when the text is wider than any list

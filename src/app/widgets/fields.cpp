@@ -47,8 +47,7 @@ int grow_buffer(ImGuiInputTextCallbackData* data) {
 }
 
 // Edits `value` in the toolkit's text field; true when the text changed.
-bool edit_text(std::string_view id, std::string_view hint, std::string& value, ImVec2 size,
-               ImGuiInputTextFlags flags) {
+bool edit_text(std::string_view id, std::string_view hint, std::string& value) {
     // The text the field opens with is drawn too: its characters need glyphs before the first
     // frame, not only once they are typed.
     need_glyphs(hint);
@@ -58,8 +57,8 @@ bool edit_text(std::string_view id, std::string_view hint, std::string& value, I
     std::vector<char> bytes(shown.begin(), shown.end());
     bytes.push_back('\0');
     bool changed = ImGui::InputTextEx(label.c_str(), hint.empty() ? nullptr : shown_hint.c_str(), bytes.data(),
-                                      static_cast<int>(bytes.size()), size,
-                                      flags | ImGuiInputTextFlags_CallbackResize, grow_buffer, &bytes);
+                                      static_cast<int>(bytes.size()), ImVec2(0, 0),
+                                      ImGuiInputTextFlags_CallbackResize, grow_buffer, &bytes);
     if (changed) {
         value = from_ui_text(bytes.data());
         need_glyphs(value);
@@ -109,26 +108,25 @@ void focus_when_opened(std::string_view id) {
     *last = ImGui::GetFrameCount();
 }
 
+void focus_again(std::string_view id) {
+    const std::string key = ui_text(id) + "#again";
+    ImGui::GetStateStorage()->SetBool(ImGui::GetID(key.c_str()), true);
+}
+
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look) {
     if (look.focus_on_open) focus_when_opened(id);
+    const std::string again = ui_text(id) + "#again";
+    if (bool* wanted = ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID(again.c_str()), false); *wanted) {
+        *wanted = false;
+        ImGui::SetKeyboardFocusHere();
+    }
     if (look.width > 0) ImGui::SetNextItemWidth(look.width);
     TextFieldResult result;
-    result.edited = edit_text(id, look.hint, value, ImVec2(0, 0), 0);
+    result.edited = edit_text(id, look.hint, value);
     result.committed = ImGui::IsItemDeactivated();
     result.entered = result.committed && enter_pressed();
     record_item(ItemKind::TextField, id, false, look.hint);
     return result;
-}
-
-bool text_area(std::string_view id, std::string& value, int rows, std::string_view hint, float width) {
-    float height = static_cast<float>(std::max(rows, 1)) * ImGui::GetTextLineHeight() +
-                   2 * ImGui::GetStyle().FramePadding.y;
-    // Tabs stay in the text, pasted or typed: lists of notes and addresses are often separated
-    // by them (a spreadsheet's columns, the exported address list).
-    bool changed = edit_text(id, hint, value, ImVec2(width > 0 ? width : -FLT_MIN, height),
-                             ImGuiInputTextFlags(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_AllowTabInput);
-    record_item(ItemKind::TextField, id, false, hint);
-    return changed;
 }
 
 }  // namespace app::ui

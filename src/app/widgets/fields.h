@@ -1,7 +1,8 @@
 // Fields the user types or drags into: number drag fields that keep their range also for typed
-// values (Ctrl+click or double-click types one), a single-line text field for inline editors and
-// a multi-line text field. Text fields are bound to a std::string of the program's own UTF-8:
-// emoji are mapped for the toolkit on the way in and back on the way out.
+// values (Ctrl+click or double-click types one) and a single-line text field for inline editors
+// and the phone's editor (the multi-line box is text_box.h). Text fields are bound to a
+// std::string of the program's own UTF-8: emoji are mapped for the toolkit on the way in and
+// back on the way out.
 #pragma once
 
 #include <cstdint>
@@ -45,12 +46,13 @@ bool enter_pressed();
 // previous frame: once, when it opens.
 void focus_when_opened(std::string_view id);
 
+// Gives the keyboard back to the field `id` when it is next drawn, its caret where it was: after
+// Enter (or a button) committed what it holds and the commit was refused, what is typed next
+// goes on in the field. Called within the window and ID scope that draw the field.
+void focus_again(std::string_view id);
+
 // A single-line text field. An inline editor asks for the focus once, when it opens; asking in
 // every frame would take the focus back from any other control the user clicks.
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look = {});
-
-// A multi-line text field `rows` lines high and `width` wide (0: the available width); true
-// when the text changed. Tab characters are kept, pasted or typed.
-bool text_area(std::string_view id, std::string& value, int rows, std::string_view hint = {}, float width = 0);
 
 }  // namespace app::ui

@@ -15,7 +15,6 @@
 #include "app/widgets/item_log.h"
 #include "app/widgets/links.h"
 #include "app/widgets/modal_window.h"
-#include "app/widgets/number_field.h"
 #include "app/widgets/qr_code.h"
 #include "app/widgets/rows.h"
 #include "app/widgets/text.h"

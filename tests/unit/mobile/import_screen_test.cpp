@@ -348,7 +348,7 @@ TEST_F(ImportScreen, LongLinesWrapInTheBox) {
     open(h);
     const app::ui::DrawnItem* box = h.find(app->import_text);
     ASSERT_NE(box, nullptr);
-    EXPECT_LE(box->x1, 360 - ImGui::GetStyle().WindowPadding.x - 8 + 0.5f);
-    EXPECT_GE(box->y1 - box->y0, 5 * app::ui::size::HINT - 0.5f);  // four lines, the last wrapped
+    EXPECT_LE(box->x1, 360 - ImGui::GetStyle().WindowPadding.x + 0.5f);
+    EXPECT_GE(box->y1 - box->y0, 5 * app::ui::size::HINT + 16 - 0.5f);  // four lines, the last wrapped
     viewtest::keep_picture("phone_import_sample.png");
 }

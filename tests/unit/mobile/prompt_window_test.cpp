@@ -108,7 +108,8 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
     };
     const std::vector<Case> cases = {
         {app::group_big_prompt(app->groups[1]), "99999999999999999", "超出範圍，可填 0～10000000000000", 0},
-        {app::group_big_prompt(app->groups[1]), "2500.5", "", 2501},
+        {app::group_big_prompt(app->groups[1]), "12abc.5", "只能填整數，可填 0～10000000000000", 0},
+        {app::group_big_prompt(app->groups[1]), "2501", "", 2501},
         {app::settings_prompt(app->settings, Field::QueryMinutes), "2", "超出範圍，可填 5～1440", 0},
         {app::settings_prompt(app->settings, Field::WatchMinutes), "90", "", 90},
         {app::settings_prompt(app->settings, Field::DustTwd), "-3", "超出範圍，可填 0～100000", 0},
@@ -132,11 +133,7 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
             EXPECT_TRUE(queued.empty());
             ASSERT_TRUE(app->phone_prompt) << "the editor stays open";
             EXPECT_TRUE(h.shows(c.refusal)) << "the refusal under the field";
-            if (number) {
-                EXPECT_EQ(app->phone_prompt->number, std::stod(c.typed)) << "what was typed stays";
-            } else {
-                EXPECT_EQ(app->phone_prompt->text, c.typed) << "what was typed stays";
-            }
+            EXPECT_EQ(app->phone_prompt->text, c.typed) << "what was typed stays";
             EXPECT_EQ(app->groups[0].name, "我的錢包");
             EXPECT_EQ(app->groups[1].big, big_before);
             // Typing again takes the refusal away.

@@ -141,16 +141,16 @@ TEST_F(SettingsPage, ValueRowsOpenTheirEditor) {
         const char* button;
         int nth;
         Field field;
-        double number;
+        const char* text;
     };
     // Both intervals at 60: each button still opens its own field.
     app->settings.minutes = 60;
     app->settings.watch_minutes = 60;
     app->settings.dust_twd = 12.5;
     for (const Case& c : std::vector<Case>{
-             {"60 分鐘", 0, Field::QueryMinutes, 60},
-             {"60 分鐘", 1, Field::WatchMinutes, 60},
-             {"NT$ 13", 0, Field::DustTwd, 12.5},
+             {"60 分鐘", 0, Field::QueryMinutes, "60"},
+             {"60 分鐘", 1, Field::WatchMinutes, "60"},
+             {"NT$ 13", 0, Field::DustTwd, "13"},
          }) {
         ViewHarness h(PHONE);
         app->phone_prompt.reset();
@@ -158,7 +158,7 @@ TEST_F(SettingsPage, ValueRowsOpenTheirEditor) {
         ASSERT_TRUE(click(h, c.button, c.nth)) << c.button;
         ASSERT_TRUE(app->phone_prompt) << c.button;
         EXPECT_EQ(app->phone_prompt->field, c.field) << c.button;
-        EXPECT_EQ(app->phone_prompt->number, c.number) << c.button;
+        EXPECT_EQ(app->phone_prompt->text, c.text) << c.button << ": the whole number the button shows";
         // Opening changes and saves nothing: the editor commits.
         EXPECT_EQ(app->settings, before);
         EXPECT_TRUE(queued.empty()) << c.button;

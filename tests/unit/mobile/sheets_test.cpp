@@ -117,18 +117,16 @@ TEST_F(PhoneSheets, PencilsAndThresholdOpenTheEditor) {
         std::string after;
         std::string key;
         std::string text;
-        double number;
     };
-    for (const Case& c : {Case{"✏ 名稱", "2 個地址", "grename:我的錢包", "我的錢包", 0},
-                          Case{"✏ 備註", "冷錢包・以太坊", "label:1", "冷錢包・以太坊", 0},
-                          Case{"大額門檻", "▼ 👁 觀察名單", "gbig:觀察名單", "", 500000}}) {
+    for (const Case& c : {Case{"✏ 名稱", "2 個地址", "grename:我的錢包", "我的錢包"},
+                          Case{"✏ 備註", "冷錢包・以太坊", "label:1", "冷錢包・以太坊"},
+                          Case{"大額門檻", "▼ 👁 觀察名單", "gbig:觀察名單", "500000"}}) {
         SCOPED_TRACE(c.button);
         app->phone_prompt.reset();
         ASSERT_TRUE(click_after(c.button, c.after));
         ASSERT_TRUE(app->phone_prompt);
         EXPECT_EQ(app::prompt_key(*app->phone_prompt), c.key);
         EXPECT_EQ(app->phone_prompt->text, c.text);
-        EXPECT_EQ(app->phone_prompt->number, c.number);
         EXPECT_FALSE(app->group_rename || app->label_edit) << "no desktop inline editor in the phone layout";
     }
     // The threshold's button queues nothing: the editor saves.

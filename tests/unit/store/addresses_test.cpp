@@ -37,6 +37,26 @@ TEST_F(StoreTest, AddressesRoundTripByteForByte) {
     EXPECT_EQ(read_raw("addresses.json"), want);
 }
 
+// The list is written out directly, byte for byte as the JSON library writes the same document:
+// every character a note or a group may hold, and a text that is not UTF-8.
+TEST_F(StoreTest, AddressesAreWrittenAsTheDocumentWouldBe) {
+    using nlohmann::json;
+    const std::vector<std::string> texts = {
+        "", "引號\"與\\反斜線", "tab\tlf\ncr\rbs\bff\f", std::string("nul\0\x01\x1f del\x7f", 13),
+        "🧊 冷錢包\uE000", "bad \xFF byte", "\xE6\x88"};
+    for (const std::string& t : texts) {
+        for (const std::vector<AddressEntry>& list :
+             {std::vector<AddressEntry>{}, std::vector<AddressEntry>{{t, "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", t, true},
+                                                                      {"b", t, "我的錢包", false}}}) {
+            ASSERT_TRUE(store::save_addresses(list).ok());
+            json arr = json::array();
+            for (const auto& e : list)
+                arr.push_back({{"addr", e.addr}, {"cold", e.cold}, {"group", e.group}, {"label", e.label}});
+            EXPECT_EQ(read_raw("addresses.json"), store::json_text(arr)) << t;
+        }
+    }
+}
+
 TEST_F(StoreTest, AddressElementsAreReadLeniently) {
     write_raw("addresses.json", R"([
         5,

@@ -279,3 +279,34 @@ TEST(ListParse, AwkwardNotesReadBackFromTheFileAndThePages) {
     EXPECT_NE(file.find("\r\n主錢包\t" + evm_address(12) + "\r\n"), std::string::npos);
     EXPECT_NE(file.find("\r\n" + evm_address(0) + "\t#1 冷錢包\r\n"), std::string::npos);
 }
+
+// A long text is read in runs of lines side by side: what it gives is what reading it line by
+// line gives, groups carried across the runs' borders (headers just before and after them,
+// entries before a run's first header).
+TEST(ListParse, ALongTextReadsAsItsLinesOneByOne) {
+    const std::vector<std::string> kinds = {"冷 " + BTC1, EVM, "# 群組：卡A", "壞掉的一行 1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNb",
+                                            "", "# 觀察：鯨魚", TRX + " 地址在前", "# 註解"};
+    std::string text;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < 20011; ++i) {
+        // Headers at and around the places a text of this length is cut at.
+        const bool border = i % 5003 == 0 || i % 5002 == 0 || i % 4096 == 0;
+        lines.push_back(border ? "# 群組：第" + std::to_string(i) + "行" : kinds[(i * 7) % kinds.size()]);
+        text += lines.back() + (i % 3 ? "\n" : "\r\n");
+    }
+    ParsedList expected;
+    std::string group;
+    for (const std::string& line : lines) {
+        if (auto h = parse_group_header(line)) group = h->name;
+        ParsedList one = parse_address_list(line);
+        for (AddressEntry& e : one.entries) {
+            e.group = group;
+            expected.entries.push_back(e);
+        }
+        for (std::string& r : one.rejected) expected.rejected.push_back(r);
+    }
+    const ParsedList parsed = parse_address_list(text);
+    EXPECT_EQ(parsed.entries, expected.entries);
+    EXPECT_EQ(parsed.rejected, expected.rejected);
+    EXPECT_GT(parsed.entries.size(), 5000u);
+}

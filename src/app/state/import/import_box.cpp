@@ -24,6 +24,18 @@ bool listed(const std::vector<store::AddressEntry>& entries, std::string_view ad
                        [&](const store::AddressEntry& e) { return base::equal_ascii_ci(e.addr, addr); });
 }
 
+// Addresses compared without regard to ASCII letter case, held as views of texts that outlive
+// the set: tens of thousands of them are looked up without a lowered copy of each.
+struct CaselessAddress {
+    std::size_t operator()(std::string_view s) const {
+        std::size_t h = 14695981039346656037ull;
+        for (char c : s) h = (h ^ static_cast<unsigned char>(base::ascii_lower(c))) * 1099511628211ull;
+        return h;
+    }
+    bool operator()(std::string_view a, std::string_view b) const { return base::equal_ascii_ci(a, b); }
+};
+using CaselessAddresses = std::unordered_set<std::string_view, CaselessAddress, CaselessAddress>;
+
 // A rejected line as the parser read it: the separator and reason it appended are cut off.
 std::string without_reason(const std::string& rejected) {
     std::size_t cut = rejected.rfind(REASON_SEPARATOR);
@@ -43,14 +55,13 @@ void paste_import_text(App& app, const std::optional<std::string>& clipboard) {
         app.import_notices = {make_notice(zq_theme::WARNING, "剪貼簿是空的。先到錢包 App 的收款頁按「複製地址」")};
         return;
     }
-    // The box is drawn every frame: a pasted book would freeze the window as a huge file would.
-    if (clipboard->size() > MAX_IMPORT_TEXT_BYTES) {
-        app.import_notices = {make_notice(zq_theme::ERROR, "剪貼簿的文字太大")};
-        return;
-    }
+    // The same bound as a file's: the parse of "加入清單" and the records grow with the text.
+    if (clipboard->size() > MAX_IMPORT_TEXT_BYTES) return refuse_big_paste(app);
     app.import_notices.clear();
     append_import_text(app, base::utf8_lossy(*clipboard));
 }
+
+void refuse_big_paste(App& app) { app.import_notices = {make_notice(zq_theme::ERROR, "剪貼簿的文字太大")}; }
 
 void import_from_qr(App& app, const qr::PictureResult& picture, std::string_view source) {
     if (const auto* error = std::get_if<std::string>(&picture)) {
@@ -123,11 +134,13 @@ void import_from_text(App& app) {
         base::trim_unicode(app.import_group).empty() ? store::default_group_name() : app.import_group;
 
     std::size_t added = 0, duplicates = 0;
-    std::unordered_set<std::string> listed_lower;
-    for (const store::AddressEntry& e : app.addresses) listed_lower.insert(base::ascii_lower(e.addr));
+    // Room for every entry first: the set views the list's own texts, which must not move.
+    app.addresses.reserve(app.addresses.size() + parsed.entries.size());
+    CaselessAddresses listed;
+    listed.reserve(app.addresses.size() + parsed.entries.size());
+    for (const store::AddressEntry& e : app.addresses) listed.insert(e.addr);
     for (store::AddressEntry& e : parsed.entries) {
-        std::string lower = base::ascii_lower(e.addr);
-        if (listed_lower.contains(lower)) {
+        if (listed.contains(e.addr)) {
             ++duplicates;
             continue;
         }
@@ -135,9 +148,9 @@ void import_from_text(App& app) {
             parsed.rejected.push_back(store::list_entry_line(e) + std::string(REASON_SEPARATOR) + *why);
             continue;
         }
-        listed_lower.insert(std::move(lower));
         if (e.group.empty()) e.group = target;
         app.addresses.push_back(std::move(e));
+        listed.insert(app.addresses.back().addr);
         ++added;
     }
     if (store::add_missing_groups(app.groups, app.addresses)) groups_added = true;

@@ -30,6 +30,9 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source);
 // a blank clipboard, or a text over the text-file limit, gives its notice instead.
 void paste_import_text(App& app, const std::optional<std::string>& clipboard);
 
+// A clipboard text over the text-file limit is not taken: the notices say so.
+void refuse_big_paste(App& app);
+
 // "加入清單": the box's addresses and groups are added and saved; the box keeps the rejected lines.
 void import_from_text(App& app);
 

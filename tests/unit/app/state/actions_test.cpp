@@ -340,43 +340,50 @@ TEST_F(Actions, PhoneEditorsCommitThroughTheDesktopPaths) {
     EXPECT_EQ(store::load_groups().back().name, "旅費");
 }
 
-// Number editors start on the current value and refuse, with the range, a number outside the
-// desktop's ranges; the threshold is whole NT$ and its group may be gone by the time it commits.
-TEST_F(Actions, PhoneNumberEditorsCheckTheRangeAndSave) {
+// Number editors start on the current value as a whole number and take only whole numbers
+// within the desktop's ranges: anything else is refused with the reason and the range, never
+// rounded or moved into range. The threshold's group may be gone by the time it commits.
+TEST_F(Actions, PhoneNumberEditorsTakeWholeNumbersInRange) {
     using F = app::PhonePrompt::Field;
     app.groups[1].big = 2500.5;
+    app.settings.dust_twd = 12.5;
     const app::PhonePrompt big = app::group_big_prompt(app.groups[1]);
     EXPECT_EQ(app::prompt_key(big), "gbig:" + WATCH);
-    EXPECT_EQ(big.number, 2501.0) << "halves round away from zero";
-    EXPECT_EQ(app::settings_prompt(app.settings, F::WatchMinutes).number, app.settings.watch_minutes);
+    EXPECT_EQ(big.text, "2501") << "halves round away from zero";
+    EXPECT_EQ(app::settings_prompt(app.settings, F::WatchMinutes).text, std::to_string(app.settings.watch_minutes));
+    EXPECT_EQ(app::settings_prompt(app.settings, F::DustTwd).text, "13");
 
     struct Case {
         F field;
-        double typed;
-        double stored;       // when taken
+        const char* typed;
+        double stored;        // when taken
         const char* refusal;  // when refused: the editor stays open and nothing is saved
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
-        {F::QueryMinutes, 5, 5, ""},
-        {F::QueryMinutes, 1440, 1440, ""},
-        {F::QueryMinutes, 4, 0, "超出範圍，可填 5～1440"},
-        {F::QueryMinutes, 99999, 0, "超出範圍，可填 5～1440"},
-        {F::WatchMinutes, 90.4, 90, ""},
-        {F::WatchMinutes, 2, 0, "超出範圍，可填 5～1440"},
-        {F::DustTwd, -3, 0, "超出範圍，可填 0～100000"},
-        {F::DustTwd, 12.5, 12.5, ""},
-        {F::DustTwd, 100000.5, 0, "超出範圍，可填 0～100000"},
-        {F::GroupBig, 1e20, 0, "超出範圍，可填 0～10000000000000"},
-        {F::GroupBig, nan, 0, "超出範圍，可填 0～10000000000000"},
-        {F::GroupBig, 7.6, 8, ""},
+        {F::QueryMinutes, "5", 5, ""},
+        {F::QueryMinutes, " 1440 ", 1440, ""},
+        {F::WatchMinutes, "９０", 90, ""},
+        {F::DustTwd, "0", 0, ""},
+        {F::GroupBig, "+8", 8, ""},
+        {F::GroupBig, "10000000000000", 1e13, ""},
+        {F::QueryMinutes, "4", 0, "超出範圍，可填 5～1440"},
+        {F::QueryMinutes, "99999", 0, "超出範圍，可填 5～1440"},
+        {F::DustTwd, "-3", 0, "超出範圍，可填 0～100000"},
+        {F::GroupBig, "100000000000000000000", 0, "超出範圍，可填 0～10000000000000"},
+        {F::GroupBig, "12abc.5", 0, "只能填整數，可填 0～10000000000000"},
+        {F::GroupBig, "2500.5", 0, "只能填整數，可填 0～10000000000000"},
+        {F::WatchMinutes, "90.4", 0, "只能填整數，可填 5～1440"},
+        {F::DustTwd, "1,000", 0, "只能填整數，可填 0～100000"},
+        {F::DustTwd, "1e3", 0, "只能填整數，可填 0～100000"},
+        {F::QueryMinutes, "", 0, "只能填整數，可填 5～1440"},
+        {F::QueryMinutes, "-", 0, "只能填整數，可填 5～1440"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.typed));
+        SCOPED_TRACE(c.typed);
         const store::Settings settings_before = app.settings;
         const double big_before = app.groups[1].big;
         app.phone_prompt = c.field == F::GroupBig ? big : app::settings_prompt(app.settings, c.field);
-        app.phone_prompt->number = c.typed;
+        app.phone_prompt->text = c.typed;
         app::Actions queued;
         app::commit_phone_prompt(app, queued);
         const double stored = c.field == F::GroupBig        ? app.groups[1].big
@@ -387,10 +394,8 @@ TEST_F(Actions, PhoneNumberEditorsCheckTheRangeAndSave) {
             EXPECT_TRUE(queued.empty());
             ASSERT_TRUE(app.phone_prompt);
             EXPECT_EQ(app.phone_prompt->refusal, c.refusal);
-            EXPECT_TRUE(std::isnan(c.typed) || app.phone_prompt->number == c.typed) << "what was typed stays";
-            EXPECT_EQ(app.settings.minutes, settings_before.minutes);
-            EXPECT_EQ(app.settings.watch_minutes, settings_before.watch_minutes);
-            EXPECT_EQ(app.settings.dust_twd, settings_before.dust_twd);
+            EXPECT_EQ(app.phone_prompt->text, c.typed) << "what was typed stays";
+            EXPECT_EQ(app.settings, settings_before);
             EXPECT_EQ(app.groups[1].big, big_before);
             continue;
         }
@@ -399,8 +404,8 @@ TEST_F(Actions, PhoneNumberEditorsCheckTheRangeAndSave) {
         for (app::UiAction& a : queued) apply(a);
         EXPECT_EQ(stored, c.stored);
     }
-    EXPECT_EQ(store::load_groups()[1].big, 8.0);
-    EXPECT_EQ(store::load_settings().dust_twd, 12.5);
+    EXPECT_EQ(store::load_groups()[1].big, 1e13);
+    EXPECT_EQ(store::load_settings().watch_minutes, 90u);
 
     app.phone_prompt = app::group_big_prompt(store::Group{"沒有這組", 5, true});
     app::Actions queued;

@@ -17,7 +17,7 @@ TEST(FieldGlyphs, OpeningTextIsDrawnWithItsOwnGlyphs) {
     bool found = false;
     h.frame([&] {
         ui::text_field("##name", name);
-        ui::text_area("##notes", notes, 2);
+        ui::text_box("##notes", notes, {});
         const ImFont* font = ImGui::GetFont();
         found = true;
         for (ImWchar c : {ImWchar(0x9F34), ImWchar(0x9F31), ImWchar(0x9F2F), ImWchar(0x9F37)})

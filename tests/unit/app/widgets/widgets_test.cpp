@@ -157,19 +157,6 @@ TEST(Widgets, InlineEditorTakesFocusOnceAndCommits) {
     EXPECT_TRUE(is<app::act::DeleteAddress>(actions[1]));
 }
 
-TEST(Widgets, TextAreaEditsTheBoundText) {
-    ViewHarness h;
-    std::string text = "冷錢包 BTC\n";
-    h.frame([&] { ui::text_area("##import", text, 10, "把地址貼在這裡"); });
-    ASSERT_TRUE(h.click("##import"));
-    h.press(ImGuiKey_End);  // end of the line the click put the cursor on
-    h.type("bc1q");
-    EXPECT_NE(text.find("bc1q"), std::string::npos);
-    text.clear();
-    h.frame();
-    EXPECT_NE(h.find("把地址貼在這裡"), nullptr);
-}
-
 TEST(Widgets, CheckboxAndSelectable) {
     ViewHarness h;
     bool show_zero = false;

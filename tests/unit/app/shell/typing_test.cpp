@@ -1,0 +1,335 @@
+// Typing lands where the user taps: the program's window under Xvfb, driven by real X events (a
+// tap is a press and a release in one batch, keys are pressed one by one), in the phone and the
+// desktop layout: a tap at a line's end in the import box and typing there; a selection left
+// behind that a later tap and typing must not replace; the phone's editor keeping the keyboard
+// after it refused a value; a whole-number editor refusing a decimal point. Needs a display:
+// tests/typing.cmake runs these under one. They wait for the window's own rests, never for time
+// to pass (tests/support/window_driver.h).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame.h"
+#include "app/shell/new_app.h"
+#include "app/state/frame_logic.h"
+#include "app/state/phone_prompt.h"
+#include "app/views/import_window.h"
+#include "app/widgets/item_log.h"
+#include "base/utf8.h"
+#include "store/addresses.h"
+#include "support/window_driver.h"
+
+namespace fs = std::filesystem;
+using wintest::WindowDriver;
+
+namespace {
+
+using Rect = std::array<float, 4>;  // x0, y0, x1, y1
+
+// What the script reads of the window, copied after each frame (the application goes with the
+// window, and the script runs on a thread of its own).
+struct Seen {
+    mutable std::mutex mutex;
+    std::map<std::string, Rect> items;  // by label and by id
+    std::string import_text;
+    std::vector<store::AddressEntry> addresses;
+    std::vector<store::Group> groups;
+    std::optional<app::PhonePrompt> prompt;
+
+    template <class Fn>
+    auto read(Fn fn) const {
+        std::lock_guard lock(mutex);
+        return fn();
+    }
+    std::optional<Rect> item(const std::string& text) const {
+        return read([&]() -> std::optional<Rect> {
+            auto it = items.find(text);
+            if (it == items.end()) return std::nullopt;
+            return it->second;
+        });
+    }
+};
+
+// The program's application state, with the item log read after each frame.
+class Recorder : public app::Application {
+public:
+    Recorder(app::Gui& gui, const app::LaunchOptions& options, Seen& seen, std::function<void(app::App&)> setup)
+        : app_(app::new_app(gui, options)), seen_(seen) {
+        if (setup) setup(*app_);
+    }
+    ~Recorder() override { app::drop_app(std::move(app_)); }
+    void logic(app::Gui& gui) override { app::frame_logic(*app_, gui); }
+    void ui(app::Gui& gui) override {
+        app::ui::ItemLog log;
+        app::ui::set_item_log(&log);
+        app::frame_ui(*app_, gui);
+        app::ui::set_item_log(nullptr);
+        std::lock_guard lock(seen_.mutex);
+        seen_.items.clear();
+        for (const app::ui::DrawnItem& item : log.items) {
+            const Rect r{item.x0, item.y0, item.x1, item.y1};
+            seen_.items[item.label] = r;
+            seen_.items[item.id] = r;
+        }
+        seen_.import_text = app_->import_text;
+        seen_.addresses = app_->addresses;
+        seen_.groups = app_->groups;
+        seen_.prompt = app_->phone_prompt;
+    }
+
+private:
+    std::unique_ptr<app::App> app_;
+    Seen& seen_;
+};
+
+struct Layout {
+    const char* name;
+    bool phone;
+    int width, height;
+    const char* sample;  // the sample list's button
+    float margin;        // the box's inner margin above its first line
+    float line;          // the box's line height
+};
+// The phone box: margin 8, monospace at 13 points; the desktop's: the text field's padding, body text.
+const Layout PHONE{"phone", true, 360, 740, "👁 範例：遠古／名人地址（觀察組）", 8, 13};
+const Layout DESKTOP{"desktop", false, 1240, 860, "👁 範例：遠古／名人地址", 5.75f, 14.5f};
+
+const std::string SAMPLE(app::SAMPLE_WATCH_LIST);
+const std::string TYPED_ADDRESS = "0xfb6916095ca1df60bb79ce92ce3ea74c37c5d359";
+
+class Typing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        fs::create_directories(dir_ / "data");
+        ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        ::setenv("ZQ_THEME", "3", 1);
+    }
+    void TearDown() override {
+        app::set_phone_layout(false);
+        ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("ZQ_THEME");
+        fs::remove_all(dir_);
+    }
+
+    // A key for every character the test types (before the window opens, which reads the
+    // keyboard's layout once): the keyboard's own for a lower-case letter, a digit or the like,
+    // else a free key given the character, kept for the process (there are few free keys).
+    void keys_for(std::string_view text) {
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t c = base::utf8_next(text, i);
+            if (c == U'\n' || keys_.contains(c)) continue;
+            const bool own = (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U' ' || c == U'.';
+            const int key = own ? WindowDriver::key_of(static_cast<KeySym>(c)) : WindowDriver::key_for(c);
+            ASSERT_NE(key, 0) << "no key for U+" << std::hex << static_cast<unsigned>(c);
+            keys_[c] = key;
+        }
+    }
+
+    // Opens the program's window on an empty data folder with `setup` applied to its state, and
+    // runs the script; false when the window could not run.
+    bool run(const Layout& layout, const std::function<void(app::App&)>& setup,
+             const std::function<void(WindowDriver&)>& script) {
+        app::set_phone_layout(layout.phone);
+        app::LaunchOptions options;
+        options.data_dir = dir_ / "data";
+        options.no_query = true;
+        options.dialog = "import";
+        app::WindowSettings ws;
+        ws.title = "typing test";
+        ws.width = layout.width;
+        ws.height = layout.height;
+        WindowDriver driver;
+        auto result = driver.run(
+            ws, [&](app::Gui& gui) { return std::make_unique<Recorder>(gui, options, seen_, setup); }, script);
+        EXPECT_EQ(result, std::nullopt);
+        return !result;
+    }
+
+    // Moves the pointer to a point, lets the window see it, and taps there (a press and its
+    // release in one batch); then waits for `until`. False when the window never got there.
+    bool tap_at(WindowDriver& d, float x, float y, const std::function<bool()>& until = {}) {
+        d.move_pointer(static_cast<int>(x), static_cast<int>(y));
+        if (!(at_ = d.quiet(at_.value_or(0)))) return false;
+        d.tap();
+        return static_cast<bool>(at_ = d.quiet(*at_, until));
+    }
+    bool tap(WindowDriver& d, const std::string& label, const std::function<bool()>& until = {}) {
+        const std::optional<Rect> r = seen_.item(label);
+        EXPECT_TRUE(r) << label << " is not drawn";
+        return r && tap_at(d, ((*r)[0] + (*r)[2]) / 2, ((*r)[1] + (*r)[3]) / 2, until);
+    }
+    // A press, a move and a release, each seen by the window.
+    bool drag(WindowDriver& d, float x0, float y0, float x1, float y1) {
+        d.move_pointer(static_cast<int>(x0), static_cast<int>(y0));
+        if (!(at_ = d.quiet(at_.value_or(0)))) return false;
+        d.left_button(true);
+        if (!(at_ = d.quiet(*at_))) return false;
+        d.move_pointer(static_cast<int>(x1), static_cast<int>(y1));
+        if (!(at_ = d.quiet(*at_))) return false;
+        d.left_button(false);
+        return static_cast<bool>(at_ = d.quiet(*at_));
+    }
+    // Presses a key, waits until what `state` reads has changed, and releases it.
+    bool press(WindowDriver& d, int key, const std::function<std::string()>& state) {
+        const std::string before = state();
+        d.key(key, true);
+        at_ = d.quiet(at_.value_or(0), [&] { return state() != before; });
+        d.key(key, false);
+        return at_ && (at_ = d.quiet(*at_));
+    }
+    // Types a text key by key ("\n" with Return), each key seen before the next is pressed.
+    bool type(WindowDriver& d, std::string_view text, const std::function<std::string()>& state) {
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t c = base::utf8_next(text, i);
+            if (!press(d, c == U'\n' ? WindowDriver::key_of(XK_Return) : keys_.at(c), state)) return false;
+        }
+        return true;
+    }
+    std::string box_text() const {
+        return seen_.read([&] { return seen_.import_text; });
+    }
+    // A point of the import box: `line` lines down (from 0; 0.5 is the middle of the first),
+    // `from_right` points left of its right edge, or right of its left edge when negative.
+    std::optional<std::array<float, 2>> in_box(const Layout& layout, float line, float from_right) const {
+        const std::optional<Rect> box = seen_.item("##import_box");
+        if (!box) return std::nullopt;
+        const float x = from_right >= 0 ? (*box)[2] - from_right : (*box)[0] - from_right;
+        return std::array<float, 2>{x, (*box)[1] + layout.margin + layout.line * line};
+    }
+
+    const fs::path dir_ = fs::temp_directory_path() / ("typing_test_" + std::to_string(::getpid()));
+    Seen seen_;
+    static inline std::map<char32_t, int> keys_;
+    std::optional<std::uint64_t> at_;  // the window's last rest
+};
+
+}  // namespace
+
+// The sample list, a tap past the end of its third line and a line typed there: "加入清單" puts
+// the sample into its watch group and the typed address, with its note, into the target group.
+TEST_F(Typing, TapAtALinesEndAndType) {
+    const std::string typed = "\n冷 " + TYPED_ADDRESS;
+    keys_for(typed);
+    for (const Layout& layout : {PHONE, DESKTOP}) {
+        SCOPED_TRACE(layout.name);
+        at_.reset();
+        fs::remove_all(dir_ / "data");
+        fs::create_directories(dir_ / "data");
+        bool done = false;
+        ASSERT_TRUE(run(layout, {}, [&](WindowDriver& d) {
+            if (!(at_ = d.quiet(0, [&] { return seen_.item(layout.sample).has_value(); }))) return;
+            if (!tap(d, layout.sample, [&] { return box_text() == SAMPLE; })) return;
+            const auto end_of_line_3 = in_box(layout, 2.5f, 14);
+            if (!end_of_line_3 || !tap_at(d, (*end_of_line_3)[0], (*end_of_line_3)[1])) return;
+            if (!type(d, typed, [&] { return box_text(); })) return;
+            done = tap(d, "加入清單", [&] { return seen_.read([&] { return seen_.addresses.size() == 3; }); });
+        }));
+        ASSERT_TRUE(done) << "box: " << box_text();
+        const std::vector<store::AddressEntry> listed = seen_.read([&] { return seen_.addresses; });
+        ASSERT_EQ(listed.size(), 3u);
+        EXPECT_EQ(listed[0].group, "遠古與名人地址");
+        EXPECT_EQ(listed[1].group, "遠古與名人地址");
+        EXPECT_EQ(listed[1].addr, "0xde0B295669a9FD93d5F28D9Ec85E40f4cb697BAe");
+        EXPECT_EQ(listed[2].addr, TYPED_ADDRESS);
+        EXPECT_EQ(listed[2].label, "冷");
+        EXPECT_EQ(listed[2].group, "遠古與名人地址") << "a line under the sample's header";
+        const std::vector<store::Group> groups = seen_.read([&] { return seen_.groups; });
+        EXPECT_TRUE(std::any_of(groups.begin(), groups.end(),
+                                [](const store::Group& g) { return g.name == "遠古與名人地址" && g.watch; }));
+    }
+}
+
+// A drag selects (typing replaces what it selected); once the box is left with Escape, a tap on
+// another line and typing insert there and replace nothing.
+TEST_F(Typing, ASelectionLeftBehindIsNotReplaced) {
+    keys_for("qz");
+    for (const Layout& layout : {PHONE, DESKTOP}) {
+        SCOPED_TRACE(layout.name);
+        at_.reset();
+        bool done = false;
+        ASSERT_TRUE(run(layout, [](app::App& a) { a.import_text = SAMPLE; }, [&](WindowDriver& d) {
+            if (!(at_ = d.quiet(0, [&] { return seen_.item("##import_box").has_value(); }))) return;
+            const auto line_2_start = in_box(layout, 1.5f, -2), line_2_end = in_box(layout, 1.5f, 14);
+            const auto line_3_end = in_box(layout, 2.5f, 14);
+            if (!line_2_start || !line_2_end || !line_3_end) return;
+            if (!drag(d, (*line_2_start)[0], (*line_2_start)[1], (*line_2_end)[0], (*line_2_end)[1])) return;
+            if (!type(d, "q", [&] { return box_text(); })) return;
+            if (!drag(d, (*line_2_start)[0], (*line_2_start)[1], (*line_2_end)[0], (*line_2_end)[1])) return;
+            d.key(WindowDriver::key_of(XK_Escape), true);
+            if (!(at_ = d.quiet(*at_))) return;
+            d.key(WindowDriver::key_of(XK_Escape), false);
+            if (!(at_ = d.quiet(*at_))) return;
+            if (!tap_at(d, (*line_3_end)[0], (*line_3_end)[1])) return;
+            done = type(d, "z", [&] { return box_text(); });
+        }));
+        ASSERT_TRUE(done);
+        EXPECT_EQ(box_text(),
+                  "# 觀察：遠古與名人地址\nq\n以太坊基金會\t0xde0B295669a9FD93d5F28D9Ec85E40f4cb697BAez\n");
+    }
+}
+
+// The phone's editor refuses a value with Enter and keeps the keyboard: what is typed next goes
+// on in the field, and the corrected value commits. A whole-number editor refuses a decimal
+// point instead of rounding what was typed.
+TEST_F(Typing, ARefusedValueKeepsTheKeyboard) {
+    struct Case {
+        const char* what;
+        std::function<app::PhonePrompt(app::App&)> open;
+        std::string first;    // typed over the value the editor opens with
+        std::string refusal;  // shown for it
+        int erase;            // Backspaces before the second typing
+        std::string second;
+        std::function<bool(const std::vector<store::Group>&)> saved;
+    };
+    const std::vector<Case> cases = {
+        {"a taken group name, then one more character",
+         [](app::App&) { return app::group_name_prompt("我的錢包"); }, "觀察名單", "已經有叫「觀察名單」的群組", 0, "二",
+         [](const std::vector<store::Group>& g) { return g[0].name == "觀察名單二"; }},
+        {"a decimal threshold, then a whole one",
+         [](app::App& a) { return app::group_big_prompt(a.groups[1]); }, "12abc.5", "只能填整數，可填 0～10000000000000", 7,
+         "13", [](const std::vector<store::Group>& g) { return g[1].big == 13; }},
+    };
+    for (const Case& c : cases) keys_for(c.first + c.second);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        at_.reset();
+        auto prompt_state = [&] {
+            return seen_.read([&] { return seen_.prompt ? seen_.prompt->text + "|" + seen_.prompt->refusal : "closed"; });
+        };
+        std::string refused_with, groups_after_refusal;
+        bool done = false;
+        auto setup = [&](app::App& a) {
+            a.import_open = false;
+            a.groups = {{"我的錢包", 1000000, false}, {"觀察名單", 500000, true}};
+            a.phone_prompt = c.open(a);
+        };
+        ASSERT_TRUE(run(PHONE, setup, [&](WindowDriver& d) {
+            // The editor opens with the keyboard in it, its text selected: typing replaces it.
+            if (!(at_ = d.quiet(0, [&] { return seen_.item("##prompt_text").has_value() || seen_.item("##prompt_number").has_value(); })))
+                return;
+            if (!type(d, c.first, prompt_state)) return;
+            if (!press(d, WindowDriver::key_of(XK_Return), prompt_state)) return;
+            refused_with = seen_.read([&] { return seen_.prompt ? seen_.prompt->refusal : std::string("closed"); });
+            for (int i = 0; i < c.erase; ++i)
+                if (!press(d, WindowDriver::key_of(XK_BackSpace), prompt_state)) return;
+            if (!type(d, c.second, prompt_state)) return;
+            done = press(d, WindowDriver::key_of(XK_Return), prompt_state);
+        }));
+        EXPECT_EQ(refused_with, c.refusal);
+        ASSERT_TRUE(done) << "the editor: " << prompt_state();
+        EXPECT_EQ(prompt_state(), "closed");
+        EXPECT_TRUE(c.saved(seen_.read([&] { return seen_.groups; })));
+    }
+}
