@@ -32,7 +32,7 @@
 #include "app/shell/frame.h"
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
-#include "app/state/import/import_box.h"
+#include "app/import/import_box.h"
 #include "app/state/launch_options.h"
 #include "app/widgets/item_log.h"
 #include "store/addresses.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/shell/host.h"
-#include "app/state/import/picture_read.h"
+#include "app/import/picture_read.h"
 #include "cli/run.h"
 #include "qr/picture_reader.h"
 #include "qr/pictures/png_write.h"

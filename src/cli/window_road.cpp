@@ -10,7 +10,7 @@
 #include "cli/icon.h"
 #include "cli/launch.h"
 #include "cli/run.h"
-#include "notify/notify.h"
+#include "app/notify/notify.h"
 
 namespace cli {
 

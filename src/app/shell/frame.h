@@ -4,7 +4,7 @@
 #include "app/shell/shell.h"
 #include "app/state/app_query.h"
 #include "app/state/app_state.h"
-#include "app/state/import/import_clicks.h"
+#include "app/import/import_clicks.h"
 #include "app/state/ui_action.h"
 
 namespace app {

@@ -12,7 +12,7 @@
 
 #include "app/draw/desktop.h"
 #include "app/shell/shell.h"
-#include "app/state/import/import_host.h"
+#include "app/import/import_host.h"
 #include "app/state/user_actions.h"
 #include "platform/file_dialog.h"
 

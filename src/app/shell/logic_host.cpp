@@ -6,7 +6,7 @@
 #include "app/state/app_state.h"
 #include "app/state/frame_logic.h"
 #include "chains/texts.h"
-#include "notify/notify.h"
+#include "app/notify/notify.h"
 
 namespace app {
 

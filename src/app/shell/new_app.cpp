@@ -9,7 +9,7 @@
 #include "app/draw/fonts.h"
 #include "app/shell/frame.h"
 #include "app/state/app_query.h"
-#include "notify/notify.h"
+#include "app/notify/notify.h"
 #include "platform/title_bar.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/state/import/import_box.h"
+#include "app/import/import_box.h"
 #include "app/widgets/widgets.h"
 #include "qr/pictures/clipboard_linux.h"
 #include "store/addresses.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/state/app_state.h"
-#include "app/state/import/import_clicks.h"
+#include "app/import/import_clicks.h"
 
 namespace app {
 

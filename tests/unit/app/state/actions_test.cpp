@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "action_fixture.h"
-#include "app/state/import/import_host.h"
+#include "app/import/import_host.h"
 #include "app/state/launch_options.h"
 #include "app/state/phone_prompt.h"
 #include "app/state/query/query_run.h"

@@ -8,7 +8,7 @@
 #include "app/state/app_query.h"
 #include "app/state/frame_logic.h"
 #include "app/state/group_rows.h"
-#include "app/state/import/import_box.h"
+#include "app/import/import_box.h"
 #include "app/state/list_figures.h"
 #include "store/events.h"
 #include "store/snapshot.h"

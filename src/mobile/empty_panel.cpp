@@ -1,7 +1,0 @@
-#include "mobile/empty_panel.h"
-
-namespace app {
-
-void empty_panel() {}
-
-}  // namespace app
