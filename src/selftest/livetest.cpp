@@ -99,123 +99,132 @@ std::string plain_number(double v) {
     return std::string(buf, end);
 }
 
-std::uint32_t run_livetest_with(const LivetestIo& io) {
+namespace {
+
+// The report as it is written, and the failures it counts.
+struct Report {
+    const LivetestIo& io;
     std::uint32_t failed = 0;
-    auto line = [&](std::string text) {
+    void line(std::string text) {
         text += '\n';
         io.write(text);
-    };
+    }
+};
 
-    // 1. BitoPro prices and the pairs the valuation needs.
+// BitoPro's price list and the pairs the valuation needs.
+void report_bitopro_pairs(Report& report) {
     auto bito = chains::fetch_bitopro_prices();
     if (!bito.ok()) {
-        line("[X ] BitoPro 報價：" + *bito.error);
-        ++failed;
-    } else {
-        std::vector<std::string> missing;
-        for (const std::string& want : required_pairs()) {
-            bool found = false;
-            for (const auto& [pair, price] : bito.prices) found = found || pair == want;
-            if (!found) missing.push_back(want);
-        }
-        std::string suffix;
-        if (!missing.empty()) {
-            suffix = "，缺 [";
-            for (std::size_t i = 0; i < missing.size(); ++i) suffix += (i ? ", \"" : "\"") + missing[i] + "\"";
-            suffix += "]";
-        }
-        line(std::string(missing.empty() ? "[OK]" : "[X ]") + " BitoPro 報價 " + std::to_string(bito.prices.size()) +
-             " 組" + suffix);
-        for (const auto& [pair, price] : bito.prices) {
-            bool required = false;
-            for (const std::string& want : required_pairs()) required = required || pair == want;
-            if (required) line("      " + pair + " = " + plain_number(price));
-        }
-        if (!missing.empty()) ++failed;
+        report.line("[X ] BitoPro 報價：" + *bito.error);
+        ++report.failed;
+        return;
     }
+    std::vector<std::string> missing;
+    for (const std::string& want : required_pairs()) {
+        bool found = false;
+        for (const auto& [pair, price] : bito.prices) found = found || pair == want;
+        if (!found) missing.push_back(want);
+    }
+    std::string suffix;
+    if (!missing.empty()) {
+        suffix = "，缺 [";
+        for (std::size_t i = 0; i < missing.size(); ++i) suffix += (i ? ", \"" : "\"") + missing[i] + "\"";
+        suffix += "]";
+    }
+    report.line(std::string(missing.empty() ? "[OK]" : "[X ]") + " BitoPro 報價 " + std::to_string(bito.prices.size()) +
+                " 組" + suffix);
+    for (const auto& [pair, price] : bito.prices) {
+        bool required = false;
+        for (const std::string& want : required_pairs()) required = required || pair == want;
+        if (required) report.line("      " + pair + " = " + plain_number(price));
+    }
+    if (!missing.empty()) ++report.failed;
+}
 
-    // 2. The BitoPro price map for the lookups.
+// The market table's figures from both exchanges: 24-hour changes and USDT prices of the market
+// coins, and ETH/BTC. A Binance failure is reported but not counted: the table falls back on
+// BitoPro.
+void report_market(Report& report) {
     chains::PriceMap bito_prices;
     if (auto again = chains::fetch_bitopro_prices(); again.ok())
         for (const auto& [pair, price] : again.prices) bito_prices[pair] = price;
 
-    // 3. Binance: a failure is reported but not counted, the market table falls back on BitoPro.
     chains::PriceMap binance_prices;
     chains::QuoteStatsMap binance_stats;
     if (auto binance = chains::fetch_binance_tickers(); binance.ok()) {
-        line("[OK] 幣安公開報價 " + std::to_string(binance.prices.size()) + " 組、24 小時漲跌 " +
-             std::to_string(binance.stats.size()) + " 組");
+        report.line("[OK] 幣安公開報價 " + std::to_string(binance.prices.size()) + " 組、24 小時漲跌 " +
+                    std::to_string(binance.stats.size()) + " 組");
         binance_prices = std::move(binance.prices);
         binance_stats = std::move(binance.stats);
     } else {
-        line("[X ] 幣安公開報價：" + *binance.error + "（行情表會改用 BitoPro 台幣價換算）");
+        report.line("[X ] 幣安公開報價：" + *binance.error + "（行情表會改用 BitoPro 台幣價換算）");
     }
 
-    // 4. BitoPro statistics.
     chains::QuoteStatsMap bito_stats;
     if (auto t = chains::fetch_bitopro_tickers(); t.ok()) bito_stats = std::move(t.stats);
 
-    // 5. 24-hour changes of the market coins.
     std::string pieces;
     for (std::string_view sym : chains::MARKET_COINS) {
         if (auto c = chains::change_24h_source(sym, bito_stats, binance_stats)) {
             pieces += std::string(sym) + "=" + signed2(c->stats.change) + "%(" + std::string(c->source) + ") ";
         } else {
             pieces += std::string(sym) + "=缺 ";
-            ++failed;
+            ++report.failed;
         }
     }
-    line("      24h 漲跌：" + pieces);
+    report.line("      24h 漲跌：" + pieces);
 
-    // 6. ETH/BTC change.
     if (auto s = chains::eth_btc_stats(bito_stats, binance_stats)) {
-        line("[OK] ETH／BTC 24h " + signed2(s->change) + "%");
+        report.line("[OK] ETH／BTC 24h " + signed2(s->change) + "%");
     } else {
-        line("[X ] ETH／BTC 24h 漲跌讀不到");
-        ++failed;
+        report.line("[X ] ETH／BTC 24h 漲跌讀不到");
+        ++report.failed;
     }
 
-    // 7. USDT prices of the market coins.
     pieces.clear();
     for (std::string_view sym : chains::MARKET_COINS) {
         if (auto q = chains::usdt_quote(sym, bito_prices, binance_prices)) {
             pieces += std::string(sym) + "=" + plain_number(q->price) + "(" + std::string(q->source) + ") ";
         } else {
             pieces += std::string(sym) + "=缺 ";
-            ++failed;
+            ++report.failed;
         }
     }
-    line("      對 USDT：" + pieces);
+    report.line("      對 USDT：" + pieces);
 
-    // 8. ETH/BTC rate.
     if (auto q = chains::eth_btc_quote(bito_prices, binance_prices)) {
-        line("[OK] ETH／BTC = " + plain_number(q->price) + "（" + std::string(q->source) + "）");
+        report.line("[OK] ETH／BTC = " + plain_number(q->price) + "（" + std::string(q->source) + "）");
     } else {
-        line("[X ] ETH／BTC 算不出來");
-        ++failed;
+        report.line("[X ] ETH／BTC 算不出來");
+        ++report.failed;
     }
+}
 
-    // 9. Balances of the sample addresses.
+std::string sample_name(const Sample& s) {
+    return std::string(chains::chain_name(s.chain)) + " " + base::utf8_head(s.address, 10) + "…：";
+}
+
+void report_balances(Report& report) {
     for (const auto& s : SAMPLES) {
-        const std::string who = std::string(chains::chain_name(s.chain)) + " " + base::utf8_head(s.address, 10) + "…：";
         auto r = chains::fetch_balances(s.chain, s.address);
         if (r.ok()) {
             std::string text;
             for (std::size_t i = 0; i < r.holdings.size(); ++i) text += (i ? "\u3000" : "") + holding_text(r.holdings[i]);
-            line("[OK] " + who + text);
+            report.line("[OK] " + sample_name(s) + text);
         } else {
-            line("[X ] " + who + *r.error);
-            ++failed;
+            report.line("[X ] " + sample_name(s) + *r.error);
+            ++report.failed;
         }
-        io.sleep(400ms);
+        report.io.sleep(400ms);
     }
+}
 
-    // 10. Recent transactions and the suspicious-transaction checks, with a memory of this run only.
+// Recent transactions and the suspicious-transaction checks, with a memory of this run only.
+void report_transactions(Report& report) {
     engine::TxSeenState seen = engine::new_tx_seen_state();
     for (const auto& s : SAMPLES) {
         if (!has_transaction_item(s)) continue;
-        const std::string who = std::string(chains::chain_name(s.chain)) + " " + base::utf8_head(s.address, 10) + "…：";
-        auto r = txscan::fetch_recent_txs(s.chain, s.address, txscan::TxScanMode::FirstScan, 0, io.sleep);
+        auto r = txscan::fetch_recent_txs(s.chain, s.address, txscan::TxScanMode::FirstScan, 0, report.io.sleep);
         if (const auto* txs = tx_list(r)) {
             const store::AddressEntry entry{"", s.address, "", false};
             auto events = engine::detect_suspicious_txs(entry, s.chain, *txs, seen, true, {entry}, std::time(nullptr));
@@ -226,18 +235,27 @@ std::uint32_t run_livetest_with(const LivetestIo& io) {
                          chains::format_amount(base::saturate_to_i128(t.amount), t.decimals) + " " + t.symbol + " " +
                          base::utf8_head(t.from, 8) + "…→" + base::utf8_head(t.to, 8) + "…";
             }
-            line("[OK] 交易明細 " + who + std::to_string(txs->size()) + " 筆，可疑 " + std::to_string(events.size()) +
-                 " 筆\u3000" + newest);
-            if (!events.empty()) line("      例：" + base::utf8_head(events.front().note, 120));
+            report.line("[OK] 交易明細 " + sample_name(s) + std::to_string(txs->size()) + " 筆，可疑 " +
+                        std::to_string(events.size()) + " 筆\u3000" + newest);
+            if (!events.empty()) report.line("      例：" + base::utf8_head(events.front().note, 120));
         } else {
-            line("[X ] 交易明細 " + who + std::get<txscan::Err>(r).text);
-            ++failed;
+            report.line("[X ] 交易明細 " + sample_name(s) + std::get<txscan::Err>(r).text);
+            ++report.failed;
         }
-        io.sleep(chains::chain_row(s.chain).after_live_tx_scan);
+        report.io.sleep(chains::chain_row(s.chain).after_live_tx_scan);
     }
+}
 
-    line(failed == 0 ? std::string("連網查詢全部成功") : std::to_string(failed) + " 項失敗");
-    return failed;
+}  // namespace
+
+std::uint32_t run_livetest_with(const LivetestIo& io) {
+    Report report{io};
+    report_bitopro_pairs(report);
+    report_market(report);
+    report_balances(report);
+    report_transactions(report);
+    report.line(report.failed == 0 ? std::string("連網查詢全部成功") : std::to_string(report.failed) + " 項失敗");
+    return report.failed;
 }
 
 LivetestTally livetest_tally_without_network() {

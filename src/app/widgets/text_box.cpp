@@ -186,32 +186,29 @@ void draw_text(const TextEdit& edit, ImVec2 origin, float line_height, float wid
     }
 }
 
-}  // namespace
 
-TextBoxResult text_box(std::string_view id, std::string& value, const TextBoxLook& look, bool focus) {
-    TextBoxResult result;
-    ImGuiWindow* parent = ImGui::GetCurrentWindow();
-    if (parent->SkipItems) return result;
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    const ImGuiIO& io = g.IO;
-    const std::string scope = ui_text(id);
-    ImGui::PushID(scope.c_str());
-    const ImGuiID box_id = ImGui::GetID("##editor");
-    BoxState& st = state_of(box_id);
-    TextEdit& edit = st.edit;
-    // Kept while typed in even when the page scrolls the box out of sight.
-    if (g.ActiveId == box_id) ImGui::KeepAliveID(box_id);
+// The box's text laid out at the box's width in the look's font.
+struct Measure {
+    float line_height = 0;
+    float box_width = 0;  // the frame's, margins included
+    float width = 0;      // the lines'
+    float content = 0;    // the height of all the lines
+    float inner = 0;      // the height of the part in sight
+};
 
+Measure measure(BoxState& st, std::string& value, const TextBoxLook& look) {
     // Measured in the look's font here; drawn in it inside the box, whose text scale is its own
     // (a child window's scale multiplies its parent's, so this scope ends before the box begins).
-    std::optional<TextScope> measuring;
-    measuring.emplace(look.text, look.ink);
+    TextScope measuring(look.text, look.ink);
+    TextEdit& edit = st.edit;
     const ImGuiStyle& style = ImGui::GetStyle();
     ImFont* font = ImGui::GetFont();
-    const float line_height = ImGui::GetFontSize();
+    Measure out;
+    out.line_height = ImGui::GetFontSize();
+    const float line_height = out.line_height;
     const float scale = line_height / font->FontSize;
     const Margin& m = look.frame.margin;
-    const float box_width = std::max(ImGui::GetContentRegionAvail().x, m.left + m.right + 1.0f);
+    out.box_width = std::max(ImGui::GetContentRegionAvail().x, m.left + m.right + 1.0f);
     // Continuations start one character's width in.
     const float indent = std::round(line_height);
 
@@ -219,18 +216,18 @@ TextBoxResult text_box(std::string_view id, std::string& value, const TextBoxLoo
     const auto advance = [font, scale](char32_t c) {
         return c == U'\r' ? 0.0f : font->GetCharAdvance(static_cast<ImWchar>(ui_char(c))) * scale;
     };
-    const auto rule_for = [&](float width) {
+    const auto lay_out = [&](float width) {
         WrapRule rule{std::max(width, 1.0f), indent, advance};
         std::uint64_t key = ImHashData(&font, sizeof font);
         const float parts[] = {line_height, rule.width, indent, static_cast<float>(font->Glyphs.Size)};
         key = ImHashData(parts, sizeof parts, static_cast<ImU32>(key)) | (key << 32);
-        return std::pair(rule, key);
+        edit.set_rule(rule, key);
+        out.width = rule.width;
     };
     // The scroll bar stays as it was until the text's lines no longer agree with it: laid out
     // without it, a text that outgrows the box is laid out again with it, once.
-    const float full = box_width - m.left - m.right;
-    auto laid = rule_for(st.scroll ? full - style.ScrollbarSize : full);
-    edit.set_rule(laid.first, laid.second);
+    const float full = out.box_width - m.left - m.right;
+    lay_out(st.scroll ? full - style.ScrollbarSize : full);
     if (edit.sync(value)) {
         need_glyphs(value);
         value.reserve(value.size() + value.size() / 8 + 256);
@@ -238,14 +235,16 @@ TextBoxResult text_box(std::string_view id, std::string& value, const TextBoxLoo
     const bool taller = static_cast<float>(edit.layout().lines().size()) * line_height > look.max_height;
     if (taller != st.scroll) {
         st.scroll = taller;
-        laid = rule_for(st.scroll ? full - style.ScrollbarSize : full);
-        edit.set_rule(laid.first, laid.second);
+        lay_out(st.scroll ? full - style.ScrollbarSize : full);
     }
-    const bool scroll = st.scroll;
-    const float content = static_cast<float>(edit.layout().lines().size()) * line_height;
-    const float inner = std::clamp(content, look.min_height, std::max(look.max_height, look.min_height));
-    measuring.reset();
+    out.content = static_cast<float>(edit.layout().lines().size()) * line_height;
+    out.inner = std::clamp(out.content, look.min_height, std::max(look.max_height, look.min_height));
+    return out;
+}
 
+// The box's frame: a child window as tall as the lines in sight, scrolling when there are more.
+bool begin_frame(const TextBoxLook& look, const Measure& ms, bool scroll) {
+    const Margin& m = look.frame.margin;
     int colors = 0;
     auto color = [&](ImGuiCol slot, const Paint& paint) {
         if (paint.is_default()) return;
@@ -257,110 +256,151 @@ TextBoxResult text_box(std::string_view id, std::string& value, const TextBoxLoo
     ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, look.frame.radius);
     ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, look.frame.stroke_width);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(m.left, m.top));
-    ImGui::SetNextWindowContentSize(ImVec2(0, content));
+    ImGui::SetNextWindowContentSize(ImVec2(0, ms.content));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysUseWindowPadding |
                                    (scroll ? 0 : ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    const bool open = ImGui::BeginChild("##box", ImVec2(box_width, inner + m.top + m.bottom),
+    const bool open = ImGui::BeginChild("##box", ImVec2(ms.box_width, ms.inner + m.top + m.bottom),
                                         look.frame.stroke_width > 0, flags);
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor(colors);
-    if (open) {
+    return open;
+}
+
+// This frame's pointer and keys, applied to the box. True when the box has the keyboard after them.
+bool take_input(BoxState& st, ImGuiID box_id, const Measure& ms, const TextBoxLook& look, bool focus,
+                TextBoxResult& result) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiIO& io = g.IO;
+    ImGuiWindow* box = ImGui::GetCurrentWindow();
+    TextEdit& edit = st.edit;
+    const ImRect area = box->InnerRect;
+    ImGui::ItemSize(ImVec2(ms.width, ms.content));
+    ImGui::ItemAdd(area, box_id);
+    // The whole box takes taps, its margins too (the toolkit's own test would leave them out).
+    ImGui::PushClipRect(area.Min, area.Max, false);
+    const bool hovered = ImGui::ItemHoverable(area, box_id);
+    ImGui::PopClipRect();
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+
+    // Taking the keyboard: a press on the box (not its release: the box has the keyboard by the
+    // time the finger lifts), the caller's request, or the end of a drag of the scroll bar that
+    // began while typing.
+    const ImGuiID scrollbar = ImGui::GetWindowScrollbarID(box, ImGuiAxis_Y);
+    if (st.was_active && g.ActiveId == scrollbar) st.scrolling = true;
+    else if (g.ActiveId != 0 && g.ActiveId != box_id) st.scrolling = false;
+    const bool resume = st.scrolling && g.ActiveId == 0;
+    const bool pressed_here = hovered && io.MouseClicked[0];
+    const bool activate = g.ActiveId != box_id && (pressed_here || focus || resume);
+    if (activate) {
+        ImGui::SetActiveID(box_id, box);
+        ImGui::SetFocusID(box_id, box);
+        ImGui::FocusWindow(box);
+        st.scrolling = false;
+        if (focus && !pressed_here) edit.move(CaretMove::TextEnd, false);
+    }
+    // A press anywhere else leaves the box.
+    if (g.ActiveId == box_id && io.MouseClicked[0] && !hovered) ImGui::ClearActiveID();
+
+    bool active = g.ActiveId == box_id;
+    if (active) {
+        claim_keys();
+        const ImVec2 origin = box->DC.CursorStartPos;
+        const ImVec2 at(io.MousePos.x - origin.x, io.MousePos.y - origin.y);
+        if (pressed_here) {
+            if (io.MouseDoubleClicked[0]) edit.select_word(at.x, at.y, ms.line_height);
+            else edit.tap(at.x, at.y, ms.line_height, io.KeyShift && !activate);
+            st.dragging = true;
+        } else if (st.dragging && io.MouseDown[0] && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0)) {
+            edit.tap(at.x, at.y, ms.line_height, true);
+        }
+        if (!io.MouseDown[0]) st.dragging = false;
+        const std::size_t page = std::max<std::size_t>(1, static_cast<std::size_t>(ms.inner / ms.line_height) - 1);
+        if (!activate && handle_keys(edit, look, page, result)) {
+            ImGui::ClearActiveID();
+            active = false;
+        }
+    }
+    // Leaving the box takes its selection with it: a later tap and typing never replace text
+    // selected before.
+    if (!active) {
+        edit.collapse();
+        st.dragging = false;
+    }
+    st.was_active = active;
+    return active;
+}
+
+// The caret stays in sight, its blink starting over after each change. The shell times its
+// repaints for the blink by the toolkit's own text field state. True when the caret is drawn.
+bool follow_caret(BoxState& st, ImGuiID box_id, const Measure& ms, bool active) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const ImGuiIO& io = g.IO;
+    ImGuiWindow* box = ImGui::GetCurrentWindow();
+    const TextEdit& edit = st.edit;
+    ImGuiInputTextState& clock = g.InputTextState;
+    if (!active) {
+        st.followed = edit.version();
+        return false;
+    }
+    if (st.followed != edit.version()) {
+        st.followed = edit.version();
+        clock.CursorAnim = BLINK_STEADY;
+        const float y = ms.line_height * static_cast<float>(edit.caret_line());
+        float target = box->Scroll.y;
+        if (y < target) target = y;
+        else if (y + ms.line_height > target + ms.inner) target = y + ms.line_height - ms.inner;
+        box->Scroll.y = std::clamp(target, 0.0f, std::max(ms.content - ms.inner, 0.0f));
+    } else if (clock.ID == box_id) {
+        clock.CursorAnim += io.DeltaTime;
+    }
+    clock.ID = box_id;
+    return !io.ConfigInputTextCursorBlink || clock.CursorAnim <= 0 ||
+           std::fmod(clock.CursorAnim, BLINK_PERIOD) <= BLINK_SHOWN;
+}
+
+// The box's lines, or the look's words for an empty box, at `origin` (the scroll taken off).
+void draw_contents(const TextEdit& edit, std::string_view value, const TextBoxLook& look, const Measure& ms,
+                   ImVec2 origin, bool active, bool caret_shown) {
+    ImGuiWindow* box = ImGui::GetCurrentWindow();
+    const bool blank = value.empty() || (!active && base::trim_unicode(value).empty());
+    if (!blank) {
+        draw_text(edit, origin, ms.line_height, ms.width, caret_shown, box->ClipRect);
+        return;
+    }
+    ImGui::PushStyleColor(ImGuiCol_Text, look.empty_ink.is_default() ? ImGui::GetStyle().Colors[ImGuiCol_TextDisabled]
+                                                                     : look.empty_ink.color());
+    need_glyphs(look.empty);
+    const std::string shown = ui_text(look.empty);
+    ImGui::RenderText(origin, shown.data(), shown.data() + shown.size(), false);
+    ImGui::PopStyleColor();
+    if (caret_shown) draw_caret(box->DrawList, origin.x, origin.y, ms.line_height);
+}
+
+}  // namespace
+
+TextBoxResult text_box(std::string_view id, std::string& value, const TextBoxLook& look, bool focus) {
+    TextBoxResult result;
+    if (ImGui::GetCurrentWindow()->SkipItems) return result;
+    const std::string scope = ui_text(id);
+    ImGui::PushID(scope.c_str());
+    const ImGuiID box_id = ImGui::GetID("##editor");
+    BoxState& st = state_of(box_id);
+    // Kept while typed in even when the page scrolls the box out of sight.
+    if (ImGui::GetActiveID() == box_id) ImGui::KeepAliveID(box_id);
+
+    const Measure ms = measure(st, value, look);
+    if (begin_frame(look, ms, st.scroll)) {
         TextScope box_scope(look.text, look.ink);
         ImGuiWindow* box = ImGui::GetCurrentWindow();
-        const ImRect area = box->InnerRect;
-        ImGui::ItemSize(ImVec2(laid.first.width, content));
-        ImGui::ItemAdd(area, box_id);
-        // The whole box takes taps, its margins too (the toolkit's own test would leave them out).
-        ImGui::PushClipRect(area.Min, area.Max, false);
-        const bool hovered = ImGui::ItemHoverable(area, box_id);
-        ImGui::PopClipRect();
-        if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
-
-        // Taking the keyboard: a press on the box (not its release: the box has the keyboard by
-        // the time the finger lifts), the caller's request, or the end of a drag of the scroll
-        // bar that began while typing.
-        const ImGuiID scrollbar = ImGui::GetWindowScrollbarID(box, ImGuiAxis_Y);
-        if (st.was_active && g.ActiveId == scrollbar) st.scrolling = true;
-        else if (g.ActiveId != 0 && g.ActiveId != box_id) st.scrolling = false;
-        const bool resume = st.scrolling && g.ActiveId == 0;
-        const bool pressed_here = hovered && io.MouseClicked[0];
-        const bool activate = g.ActiveId != box_id && (pressed_here || focus || resume);
-        if (activate) {
-            ImGui::SetActiveID(box_id, box);
-            ImGui::SetFocusID(box_id, box);
-            ImGui::FocusWindow(box);
-            st.scrolling = false;
-            if (focus && !pressed_here) edit.move(CaretMove::TextEnd, false);
-        }
-        // A press anywhere else leaves the box.
-        if (g.ActiveId == box_id && io.MouseClicked[0] && !hovered) ImGui::ClearActiveID();
-
-        bool active = g.ActiveId == box_id;
         const float old_scroll = box->Scroll.y;
         const ImVec2 origin = box->DC.CursorStartPos;
-        if (active) {
-            claim_keys();
-            const ImVec2 at(io.MousePos.x - origin.x, io.MousePos.y - origin.y);
-            if (pressed_here) {
-                if (io.MouseDoubleClicked[0]) edit.select_word(at.x, at.y, line_height);
-                else edit.tap(at.x, at.y, line_height, io.KeyShift && !activate);
-                st.dragging = true;
-            } else if (st.dragging && io.MouseDown[0] && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0)) {
-                edit.tap(at.x, at.y, line_height, true);
-            }
-            if (!io.MouseDown[0]) st.dragging = false;
-            const std::size_t page = std::max<std::size_t>(1, static_cast<std::size_t>(inner / line_height) - 1);
-            if (!activate && handle_keys(edit, look, page, result)) {
-                ImGui::ClearActiveID();
-                active = false;
-            }
-        }
-        // Leaving the box takes its selection with it: a later tap and typing never replace text
-        // selected before.
-        if (!active) {
-            edit.collapse();
-            st.dragging = false;
-        }
-        st.was_active = active;
+        const bool active = take_input(st, box_id, ms, look, focus, result);
         // The caller's text takes the same edits: a copy of the whole would cost a text of
         // megabytes its size at every keystroke.
-        for (const TextEdit::Splice& sp : edit.take_splices()) value.replace(sp.at, sp.removed, sp.inserted);
-
-        // The caret stays in sight, its blink starting over after each change. The shell times
-        // its repaints for the blink by the toolkit's own text field state.
-        ImGuiInputTextState& clock = g.InputTextState;
-        if (active) {
-            if (st.followed != edit.version()) {
-                st.followed = edit.version();
-                clock.CursorAnim = BLINK_STEADY;
-                const float y = line_height * static_cast<float>(edit.caret_line());
-                float target = box->Scroll.y;
-                if (y < target) target = y;
-                else if (y + line_height > target + inner) target = y + line_height - inner;
-                box->Scroll.y = std::clamp(target, 0.0f, std::max(content - inner, 0.0f));
-            } else if (clock.ID == box_id) {
-                clock.CursorAnim += io.DeltaTime;
-            }
-            clock.ID = box_id;
-        } else {
-            st.followed = edit.version();
-        }
-        const bool caret_shown = active && (!io.ConfigInputTextCursorBlink || clock.CursorAnim <= 0 ||
-                                            std::fmod(clock.CursorAnim, BLINK_PERIOD) <= BLINK_SHOWN);
-
-        const ImVec2 shown_origin(origin.x, origin.y + old_scroll - box->Scroll.y);
-        const bool blank = value.empty() || (!active && base::trim_unicode(value).empty());
-        if (blank) {
-            ImGui::PushStyleColor(ImGuiCol_Text,
-                                  look.empty_ink.is_default() ? style.Colors[ImGuiCol_TextDisabled] : look.empty_ink.color());
-            need_glyphs(look.empty);
-            const std::string shown = ui_text(look.empty);
-            ImGui::RenderText(shown_origin, shown.data(), shown.data() + shown.size(), false);
-            ImGui::PopStyleColor();
-            if (caret_shown) draw_caret(box->DrawList, shown_origin.x, shown_origin.y, line_height);
-        } else {
-            draw_text(edit, shown_origin, line_height, laid.first.width, caret_shown, box->ClipRect);
-        }
+        for (const TextEdit::Splice& sp : st.edit.take_splices()) value.replace(sp.at, sp.removed, sp.inserted);
+        const bool caret_shown = follow_caret(st, box_id, ms, active);
+        draw_contents(st.edit, value, look, ms, ImVec2(origin.x, origin.y + old_scroll - box->Scroll.y), active,
+                      caret_shown);
     }
     ImGui::EndChild();
     const bool blank = base::trim_unicode(value).empty();
