@@ -650,6 +650,20 @@ TEST_F(FrameLogic, RunAfterRunTheSameWriterWritesInOrderAndTheEndWaits) {
     EXPECT_EQ(app.status->text, "查詢完成");
 }
 
+// A balance reply has only its address's cards measured again; prices may change every card.
+TEST_F(FrameLogic, RepliesOutdateTheirOwnCardsAndPricesAll) {
+    begin_run();
+    const std::uint64_t content = app.content_version;
+    send(reply(BTC, {btc(400)}));
+    send(reply(EVM, {{"ETH", 7, 0, 18}}, Chain::Eth));
+    frame();
+    EXPECT_EQ(app.changed_cards, (std::vector<std::string>{BTC, EVM}));
+    EXPECT_EQ(app.content_version, content);
+    send(app::BitoProPrices{std::nullopt, {{"btc_twd", 3000000.0}}});
+    frame();
+    EXPECT_GT(app.content_version, content);
+}
+
 TEST_F(FrameLogic, AnAddressDeletedDuringTheRunGetsNothingBack) {
     app.snapshot[BTC_KEY] = "500";
     app::note_address_removed(app, BTC);

@@ -111,3 +111,47 @@ TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
     h.settle();
     EXPECT_NEAR(content, settled, 0.5f);
 }
+
+// A row outdated by its key is measured again out of view, alone: the others keep their heights
+// without being built, and a key the list does not hold is no harm.
+TEST(Areas, AnOutdatedRowAloneIsMeasuredAgain) {
+    ViewHarness h;
+    constexpr int ROWS = 500;
+    std::vector<int> lines(ROWS, 1);
+    std::vector<unsigned> outdate;
+    std::vector<int> built;
+    float content = 0;
+    auto key = [](int i) { return ui::text_key("row " + std::to_string(i), 0); };
+    h.frame([&] {
+        built.clear();
+        ImGui::BeginChild("##list", ImVec2(600, 300));
+        {
+            ui::LazyList list("##rows", 1, 1);
+            if (list.describing())
+                for (int i = 0; i < ROWS; ++i) list.row(key(i), key(i), static_cast<std::uint64_t>(i));
+            for (unsigned k : outdate) list.outdate(k);
+            outdate.clear();
+            list.draw([&](std::uint64_t payload) {
+                const int i = static_cast<int>(payload);
+                built.push_back(i);
+                for (int l = 0; l < lines[i]; ++l) ui::label("第 " + std::to_string(i) + " 列");
+            });
+        }
+        const ImGuiWindow* list = ImGui::GetCurrentWindow();
+        content = list->DC.CursorMaxPos.y - list->DC.CursorStartPos.y;
+        ImGui::EndChild();
+    });
+    h.settle();
+    const float settled = content;
+    const std::size_t in_view = built.size();
+    ASSERT_LT(in_view, 40u);
+
+    lines[ROWS - 1] = 3;
+    outdate = {key(ROWS - 1), ui::text_key("no such row", 0)};
+    h.frame();
+    EXPECT_EQ(built.size(), in_view + 1) << "the rows in view and the outdated one";
+    EXPECT_EQ(built.back(), ROWS - 1);
+    h.settle();
+    EXPECT_NEAR(content - settled, 2 * ImGui::GetTextLineHeightWithSpacing(), 1.5f);
+    EXPECT_EQ(built.size(), in_view);
+}
