@@ -158,6 +158,7 @@ void address_list(app::App& app, app::Actions& actions) {
     // first of its kind drawn, and rows are measured again when the content changed.
     ui::LazyList list("##groups", app::group_list_layout(app), app.content_version);
     if (list.describing()) app::describe_group_list(list, app, 4);
+    app::outdate_changed_cards(list, app);
     list.draw(
         [&](std::uint64_t payload) {
             const app::GroupListRow r = app::group_list_row(payload);

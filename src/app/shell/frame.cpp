@@ -184,6 +184,7 @@ void frame_ui(App& app, Gui& gui) {
         gui.request_follow_up();
     }
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
+    app.changed_cards.clear();
     screenshot_step(app, gui);
 }
 

@@ -165,6 +165,10 @@ struct App {
     // Grows whenever the records or what a query brought may have changed what the lists show,
     // so that the heights of rows measured before are measured again.
     std::uint64_t content_version = 0;
+    // The addresses whose cards may show something else since the last frame (a balance that
+    // came, a change trimmed from the log): only their cards are measured again. The UI pass
+    // empties it.
+    std::vector<std::string> changed_cards;
     // The classes of the addresses drawn (kept between frames, emptied once it holds many more
     // than the list); filled through const references by the valuation, hence mutable.
     mutable ClassMemo address_classes;

@@ -199,8 +199,10 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
     records.bitopro_prices = app.bitopro_prices;
     if (!app.new_events.empty()) {
         if (app.events.size() > store::EVENTS_KEPT) {
-            app.events.erase(app.events.begin(),
-                             app.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT));
+            const auto kept_from = app.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
+            // A holding's newest change may have gone with the oldest ones.
+            for (auto it = app.events.begin(); it != kept_from; ++it) app.changed_cards.push_back(it->addr);
+            app.events.erase(app.events.begin(), kept_from);
             app.figures.changed(figure_inputs::EVENTS);
         }
         records.events = app.events;
@@ -252,8 +254,11 @@ void take_run_messages(App& app, const LogicHost& host) {
         }
         arrived.push_back(std::move(*r.value));
     }
-    if (!arrived.empty() || sender_gone) ++app.content_version;
     for (WorkerMsg& msg : arrived) {
+        // A balance changes one address's cards; anything else (prices, found transactions)
+        // may change any card.
+        if (auto* reply = std::get_if<BalanceReply>(&msg)) app.changed_cards.push_back(reply->addr);
+        else if (!std::holds_alternative<CycleFinished>(msg)) ++app.content_version;
         if (std::holds_alternative<CycleFinished>(msg)) {
             complete_run(app, host, false);  // whatever followed in this frame is dropped
             return;

@@ -1,6 +1,8 @@
 #include "app/state/run_saves.h"
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -16,16 +18,44 @@ namespace app {
 
 namespace {
 
-// The writes under way; the process's end waits for none to be left.
-struct Writing {
+// The one thread that writes the runs' records, started by the first run that ends and kept for
+// the process's life: a run's end then costs the window no thread start, and the records of runs
+// that end close together are written in the order the runs ended. The process's end waits for
+// every write queued to be done.
+struct Writer {
     std::mutex mutex;
-    std::condition_variable done;
-    int count = 0;
+    std::condition_variable work, done;
+    std::deque<std::function<void()>> jobs;
+    int count = 0;  // queued or being written
+    bool started = false;
 };
 
-Writing& writing() {
-    static Writing w;
-    return w;
+// Never destroyed: the thread still waits for work when the process ends.
+Writer& writer() {
+    static auto* w = new Writer;
+    return *w;
+}
+
+void finished(Writer& w) {
+    {
+        std::lock_guard lock(w.mutex);
+        --w.count;
+    }
+    w.done.notify_all();
+}
+
+void serve(Writer& w) {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(w.mutex);
+            w.work.wait(lock, [&w] { return !w.jobs.empty(); });
+            job = std::move(w.jobs.front());
+            w.jobs.pop_front();
+        }
+        job();
+        finished(w);
+    }
 }
 
 // Writes the records in their order; each failed write's text is kept.
@@ -67,10 +97,10 @@ struct RunSaves::Copied {
 RunSaves::RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted)
     : receiver_(std::move(receiver)), copied_(std::move(copied)), interrupted_(interrupted) {}
 
+// The snapshot is lent by the application state, not by this object: a move hands the duty to
+// wait over without waiting (the window would otherwise wait for the writer at every run's end).
 RunSaves::RunSaves(RunSaves&& other) noexcept
-    : receiver_(std::move(other.receiver_)), copied_(std::move(other.copied_)), interrupted_(other.interrupted_) {
-    wait_for_copy();
-}
+    : receiver_(std::move(other.receiver_)), copied_(std::move(other.copied_)), interrupted_(other.interrupted_) {}
 
 RunSaves& RunSaves::operator=(RunSaves&& other) noexcept {
     if (this != &other) {
@@ -102,12 +132,7 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
     };
     // Shared, so that the records are still there when no thread could take them.
     auto job = std::make_shared<Job>(Job{std::move(records), std::move(sender), std::move(wake), copied});
-    Writing& w = writing();
-    {
-        std::lock_guard lock(w.mutex);
-        ++w.count;
-    }
-    auto run = [job, &w] {
+    auto run = [job] {
         RunRecordsSaved saved;
         try {
             const store::Snapshot snapshot = *job->records.snapshot;
@@ -122,23 +147,37 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         job->copied->open();  // also when the copy failed: nothing is left to wait for
         (void)job->sender.send(std::move(saved));
         if (job->wake) job->wake();
-        {
-            std::lock_guard lock(w.mutex);
-            --w.count;
-        }
-        w.done.notify_all();
     };
-    try {
-        std::thread(run).detach();
-    } catch (...) {
-        // No thread: the window waits for the writes rather than losing them.
+    Writer& w = writer();
+    bool queued = false;
+    {
+        std::lock_guard lock(w.mutex);
+        ++w.count;
+        if (!w.started) {
+            try {
+                std::thread(serve, std::ref(w)).detach();
+                w.started = true;
+            } catch (...) {
+                // No thread: the window waits for the writes rather than losing them (and a
+                // later run tries again).
+            }
+        }
+        if (w.started) {
+            w.jobs.emplace_back(std::move(run));
+            queued = true;
+        }
+    }
+    if (queued) {
+        w.work.notify_one();
+    } else {
         run();
+        finished(w);
     }
     return RunSaves(std::move(receiver), std::move(copied), interrupted);
 }
 
 void wait_for_run_records() {
-    Writing& w = writing();
+    Writer& w = writer();
     std::unique_lock lock(w.mutex);
     w.done.wait(lock, [&w] { return w.count == 0; });
 }

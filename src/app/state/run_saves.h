@@ -1,7 +1,7 @@
 // The records a finished query run writes: the snapshot, the value history (read and rewritten
 // whole, some 18 MB with a few years of a long list), the change events and the settings. They
-// are written in that order on a thread of their own, so the window keeps drawing meanwhile;
-// the logic pass takes the outcome in a later frame.
+// are written in that order on a thread of their own, kept from one run to the next, so the
+// window keeps drawing meanwhile; the logic pass takes the outcome in a later frame.
 #pragma once
 
 #include <functional>
@@ -34,8 +34,9 @@ struct RunRecordsSaved {
 };
 
 // A finished run's records being written: the outcome to come, and whether the run's worker
-// went without its last message. Going away or moving, it first waits until the writer has
-// copied the lent snapshot, so the snapshot it was lent from may change or go afterwards.
+// went without its last message. Going away or replaced, it first waits until the writer has
+// copied the lent snapshot, so the snapshot it was lent from may change or go afterwards; a move
+// hands that duty on.
 class RunSaves {
 public:
     struct Copied;
@@ -55,8 +56,8 @@ private:
     bool interrupted_ = false;
 };
 
-// Writes the records on a new thread (on this one when none can start), which sends the outcome
-// and then calls `wake`.
+// Writes the records on the records' writer thread, after the runs that ended before (on this
+// thread when none can start), which sends the outcome and then calls `wake`.
 RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake);
 
 // Returns once no write that save_run_records started is still going: the process must not end

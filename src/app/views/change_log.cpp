@@ -4,6 +4,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include <string>
 
@@ -24,22 +26,29 @@ LogRowLook log_row_look(const store::ChangeEvent& event) {
 
 namespace {
 
+// A key of everything a row shows (two events that show the same have the same height).
+unsigned event_row_key(const store::ChangeEvent& e, unsigned seed) {
+    unsigned key = seed;
+    for (const std::string* text : {&e.time, &e.label, &e.addr, &e.chain, &e.sym, &e.kind, &e.note, &e.txid})
+        key = ui::text_key(*text, key + 1);
+    const std::uint64_t numbers[] = {e.dec, static_cast<std::uint64_t>(e.delta), static_cast<std::uint64_t>(e.delta >> 64),
+                                     e.twd ? std::bit_cast<std::uint64_t>(*e.twd) : 1, e.dust};
+    return ImHashData(numbers, sizeof numbers, key);
+}
+
 // Every row, newest first, those out of view only as space; a clicked row's index goes into
 // `clicked`.
 void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     // A row outside the visible part of the list is not built: the height it had when it was
     // last drawn (or, never drawn, that of the first row drawn) stands in for it. Rows are kept
-    // by their place in the list, which the oldest events leave when the list is trimmed: the
-    // rows are then measured again.
-    const store::ChangeEvent& oldest = app.events.front();
-    ui::LazyList list("##events", app.figures.events_version(app),
-                      ui::text_key(oldest.time + oldest.addr + oldest.chain + oldest.sym, 0));
+    // by what they show, not by their place, so that trimming the oldest events or adding new
+    // ones leaves the heights of the others standing.
+    ui::LazyList list("##events", app.figures.events_version(app));
     if (list.describing()) {
         // A note makes a row a line taller: rows with one and rows without are sized apart.
         const ImGuiID two_lines = ImGui::GetID("##event row"), with_note = ImGui::GetID("##event row with note");
         for (std::size_t i = app.events.size(); i-- > 0;)
-            list.row(ImGui::GetCurrentWindow()->GetIDNoKeepAlive(static_cast<int>(i)),
-                     app.events[i].note.empty() ? two_lines : with_note, i);
+            list.row(event_row_key(app.events[i], two_lines), app.events[i].note.empty() ? two_lines : with_note, i);
     }
     list.draw([&](std::uint64_t row) {
         const std::size_t i = static_cast<std::size_t>(row);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "app/state/card_model.h"
@@ -167,6 +169,7 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     // are measured again.
     ui::LazyList list("##groups", group_list_layout(app), app.content_version);
     if (list.describing()) describe_group_list(list, app, 6);
+    outdate_changed_cards(list, app);
     list.draw(
         [&](std::uint64_t payload) {
             const GroupListRow r = group_list_row(payload);
@@ -230,6 +233,14 @@ void describe_group_list(ui::LazyList& list, const App& app, float group_gap) {
         }
         list.space(group_gap);
     }
+}
+
+void outdate_changed_cards(ui::LazyList& list, const App& app) {
+    if (app.changed_cards.empty()) return;
+    const std::unordered_set<std::string_view> changed(app.changed_cards.begin(), app.changed_cards.end());
+    const ImGuiID card_seed = ImGui::GetID("##card");
+    for (const store::AddressEntry& e : app.addresses)
+        if (changed.contains(e.addr)) list.outdate(ui::text_key(e.addr, ui::text_key(e.group, card_seed)));
 }
 
 std::vector<std::uint64_t> group_list_always(const App& app) {

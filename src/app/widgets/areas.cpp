@@ -84,6 +84,9 @@ struct LazyList::Memory {
     std::unordered_map<unsigned, std::uint64_t> key_stamps;
     std::uint64_t stamp = 0;
     std::size_t sweep = 0;
+    // Rows whose own content changed, by key, still to be measured again; and each key's row.
+    std::vector<unsigned> outdated_keys;
+    std::unordered_map<unsigned, std::size_t> row_of_key;
     // tops[i]: where row i starts below the list's top; tops[n] is the list's height.
     std::vector<double> tops;
     bool tops_stale = true;
@@ -155,6 +158,7 @@ LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t cont
     memory_->gaps.clear();
     memory_->payloads.clear();
     memory_->row_of_payload.clear();
+    memory_->row_of_key.clear();
     memory_->tops_stale = true;
 }
 
@@ -164,6 +168,15 @@ void LazyList::row(unsigned key, unsigned kind, std::uint64_t payload) {
     memory_->gaps.push_back(0);
     memory_->payloads.push_back(payload);
     memory_->row_of_payload.emplace(payload, memory_->keys.size() - 1);
+    memory_->row_of_key.emplace(key, memory_->keys.size() - 1);
+}
+
+void LazyList::outdate(unsigned key) {
+    // A row never measured has nothing to measure again.
+    auto it = memory_->key_stamps.find(key);
+    if (it == memory_->key_stamps.end() || it->second != memory_->stamp) return;
+    it->second = ~memory_->stamp;
+    memory_->outdated_keys.push_back(key);
 }
 
 void LazyList::space(float height) {
@@ -184,14 +197,25 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
     // Rows measured before the content or the width changed are measured again wherever they
     // lie, a share each frame, so that rows out of view keep their true place; the frames that
     // follow measure the rest. Rows in view are built anyway and take no share.
-    for (std::size_t batch = 0; m.sweep < n && batch < REMEASURED_PER_FRAME; ++m.sweep) {
+    auto out_of_view = [&](std::size_t i) { return m.tops[i + 1] < view_top || m.tops[i] > view_bottom; };
+    std::size_t batch = 0;
+    for (; m.sweep < n && batch < REMEASURED_PER_FRAME; ++m.sweep) {
         const std::size_t i = m.sweep;
-        if (m.outdated(i) && (m.tops[i + 1] < view_top || m.tops[i] > view_bottom)) {
+        if (m.outdated(i) && out_of_view(i)) {
             needed.push_back(i);
             ++batch;
         }
     }
-    if (m.sweep < n) app::settling::ask_another_frame();
+    // Rows outdated one by one take from the same share.
+    std::size_t taken = 0;
+    for (; taken < m.outdated_keys.size() && batch < REMEASURED_PER_FRAME; ++taken) {
+        auto it = m.row_of_key.find(m.outdated_keys[taken]);
+        if (it == m.row_of_key.end() || !m.outdated(it->second) || !out_of_view(it->second)) continue;
+        needed.push_back(it->second);
+        ++batch;
+    }
+    m.outdated_keys.erase(m.outdated_keys.begin(), m.outdated_keys.begin() + static_cast<std::ptrdiff_t>(taken));
+    if (m.sweep < n || !m.outdated_keys.empty()) app::settling::ask_another_frame();
     std::sort(needed.begin(), needed.end());
     needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
 

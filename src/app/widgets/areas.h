@@ -60,6 +60,9 @@ public:
     void row(unsigned key, unsigned kind, std::uint64_t payload);
     // Room below the last row described.
     void space(float height);
+    // The row of `key` (described now or later) shows something else: it is measured again,
+    // wherever it lies, without the rows whose content stayed as it was.
+    void outdate(unsigned key);
     // Draws the rows in view and those whose payload is in `always` (a field being edited must
     // see every frame, also out of view), each by `draw` with its payload, and leaves the room of
     // the others.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -615,6 +616,52 @@ TEST_F(FrameLogic, TheEndWaitsForTheRunsWrites) {
     EXPECT_EQ(store::load_snapshot()[BTC_KEY], "400");
     EXPECT_EQ(store::load_events().size(), 1u);
     EXPECT_TRUE(store::load_settings().cold_alert);
+}
+
+// One writer thread serves run after run: each run's records in their order, and the end still
+// waits for the last run's writes.
+TEST_F(FrameLogic, RunAfterRunTheSameWriterWritesInOrderAndTheEndWaits) {
+    std::mutex m;
+    std::vector<std::string> accesses;
+    std::set<std::thread::id> threads;
+    RecordAccessHook slow_disk([&](const std::string& name, store::RecordAccess access) {
+        if (access != store::RecordAccess::Write) return;
+        std::this_thread::sleep_for(20ms);
+        std::lock_guard lock(m);
+        accesses.push_back(name);
+        threads.insert(std::this_thread::get_id());
+    });
+    app.snapshot[BTC_KEY] = "500";
+    for (const char* amount : {"400", "300"}) {
+        begin_run();
+        send(reply(BTC, {btc(std::stoll(amount))}));
+        send(app::CycleFinished{});
+        frame();
+        if (std::string(amount) == "400") saved();
+    }
+    app::wait_for_run_records();
+    EXPECT_EQ(store::load_snapshot()[BTC_KEY], "300") << "the second run's snapshot, written last";
+    std::lock_guard lock(m);
+    EXPECT_EQ(accesses, (std::vector<std::string>{"snapshot.json", "events.json", "settings.json", "snapshot.json",
+                                                  "events.json", "settings.json"}));
+    ASSERT_EQ(threads.size(), 1u) << "one writer for both runs";
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+    saved();
+    EXPECT_EQ(app.status->text, "查詢完成");
+}
+
+// A balance reply has only its address's cards measured again; prices may change every card.
+TEST_F(FrameLogic, RepliesOutdateTheirOwnCardsAndPricesAll) {
+    begin_run();
+    const std::uint64_t content = app.content_version;
+    send(reply(BTC, {btc(400)}));
+    send(reply(EVM, {{"ETH", 7, 0, 18}}, Chain::Eth));
+    frame();
+    EXPECT_EQ(app.changed_cards, (std::vector<std::string>{BTC, EVM}));
+    EXPECT_EQ(app.content_version, content);
+    send(app::BitoProPrices{std::nullopt, {{"btc_twd", 3000000.0}}});
+    frame();
+    EXPECT_GT(app.content_version, content);
 }
 
 TEST_F(FrameLogic, AnAddressDeletedDuringTheRunGetsNothingBack) {

@@ -54,28 +54,27 @@ TEST(Areas, SharedHeights) {
     }
 }
 
-// A row out of view keeps the height it was measured with until what the rows show changes (the
-// list's content stamp) or the list's width does: then it is measured again wherever it lies, a
-// bounded number of rows per frame, and the frames that follow measure the rest.
-TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
-    ViewHarness h;
-    constexpr int ROWS = 3 * static_cast<int>(ui::LazyList::REMEASURED_PER_FRAME);
-    std::vector<int> lines(ROWS, 1);
+// A column of `lines.size()` lazily built rows, each a kind of its own (every row is measured
+// once, none takes another's height), row i showing lines[i] lines.
+struct LazyRows {
+    std::vector<int> lines;
     std::uint64_t stamp = 1;
     float width = 600;
-    std::vector<int> built;
-    float content = 0;
-    h.frame([&] {
+    std::vector<unsigned> outdate;  // keys to outdate in the next frame
+    std::vector<int> built;         // the rows built in the last frame
+    float content = 0;              // the column's height
+
+    static unsigned key(int i) { return ui::text_key("row " + std::to_string(i), 0); }
+    void draw() {
         built.clear();
         ImGui::BeginChild("##list", ImVec2(width, 300));
         {
             ui::LazyList list("##rows", 1, stamp);
-            // Each row a kind of its own: every row is measured once, none takes another's height.
             if (list.describing())
-                for (int i = 0; i < ROWS; ++i) {
-                    const unsigned key = ui::text_key("row " + std::to_string(i), 0);
-                    list.row(key, key, static_cast<std::uint64_t>(i));
-                }
+                for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+                    list.row(key(i), key(i), static_cast<std::uint64_t>(i));
+            for (unsigned k : outdate) list.outdate(k);
+            outdate.clear();
             list.draw([&](std::uint64_t payload) {
                 const int i = static_cast<int>(payload);
                 built.push_back(i);
@@ -85,7 +84,22 @@ TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
         const ImGuiWindow* list = ImGui::GetCurrentWindow();
         content = list->DC.CursorMaxPos.y - list->DC.CursorStartPos.y;
         ImGui::EndChild();
-    });
+    }
+};
+
+// A row out of view keeps the height it was measured with until what the rows show changes (the
+// list's content stamp) or the list's width does: then it is measured again wherever it lies, a
+// bounded number of rows per frame, and the frames that follow measure the rest.
+TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
+    ViewHarness h;
+    constexpr int ROWS = 3 * static_cast<int>(ui::LazyList::REMEASURED_PER_FRAME);
+    LazyRows rows{std::vector<int>(ROWS, 1)};
+    std::vector<int>& lines = rows.lines;
+    std::uint64_t& stamp = rows.stamp;
+    float& width = rows.width;
+    const std::vector<int>& built = rows.built;
+    const float& content = rows.content;
+    h.frame([&] { rows.draw(); });
     h.settle();
     const float line = ImGui::GetTextLineHeightWithSpacing();
     const float settled = content;
@@ -110,4 +124,29 @@ TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
     width = 500;
     h.settle();
     EXPECT_NEAR(content, settled, 0.5f);
+}
+
+// A row outdated by its key is measured again out of view, alone: the others keep their heights
+// without being built, and a key the list does not hold is no harm.
+TEST(Areas, AnOutdatedRowAloneIsMeasuredAgain) {
+    ViewHarness h;
+    constexpr int ROWS = 500;
+    LazyRows rows{std::vector<int>(ROWS, 1)};
+    std::vector<int>& lines = rows.lines;
+    const std::vector<int>& built = rows.built;
+    const float& content = rows.content;
+    h.frame([&] { rows.draw(); });
+    h.settle();
+    const float settled = content;
+    const std::size_t in_view = built.size();
+    ASSERT_LT(in_view, 40u);
+
+    lines[ROWS - 1] = 3;
+    rows.outdate = {LazyRows::key(ROWS - 1), ui::text_key("no such row", 0)};
+    h.frame();
+    EXPECT_EQ(built.size(), in_view + 1) << "the rows in view and the outdated one";
+    EXPECT_EQ(built.back(), ROWS - 1);
+    h.settle();
+    EXPECT_NEAR(content - settled, 2 * ImGui::GetTextLineHeightWithSpacing(), 1.5f);
+    EXPECT_EQ(built.size(), in_view);
 }
