@@ -5,8 +5,8 @@
 namespace app {
 
 bool poll_change_details(App& app) {
-    if (!app.change_details || !app.change_details->receiver) return false;
-    ChangeDetails& details = *app.change_details;
+    if (!app.view.change_details || !app.view.change_details->receiver) return false;
+    ChangeDetails& details = *app.view.change_details;
     auto r = details.receiver->try_recv();
     if (r.empty()) return true;
     if (r.has_value()) {

@@ -20,21 +20,21 @@ void remove_position(std::optional<std::size_t>& pos, std::size_t i) {
 }  // namespace
 
 void positions_after_swap(App& app, std::size_t a, std::size_t b) {
-    swap_position(app.pending_address_delete, a, b);
-    if (app.label_edit) {
-        std::optional<std::size_t> pos = app.label_edit->first;
+    swap_position(app.view.pending_address_delete, a, b);
+    if (app.view.label_edit) {
+        std::optional<std::size_t> pos = app.view.label_edit->first;
         swap_position(pos, a, b);
-        app.label_edit->first = *pos;
+        app.view.label_edit->first = *pos;
     }
 }
 
 void positions_after_removal(App& app, std::size_t i) {
-    remove_position(app.pending_address_delete, i);
-    if (app.label_edit) {
-        std::optional<std::size_t> pos = app.label_edit->first;
+    remove_position(app.view.pending_address_delete, i);
+    if (app.view.label_edit) {
+        std::optional<std::size_t> pos = app.view.label_edit->first;
         remove_position(pos, i);
-        if (pos) app.label_edit->first = *pos;
-        else app.label_edit.reset();
+        if (pos) app.view.label_edit->first = *pos;
+        else app.view.label_edit.reset();
     }
 }
 

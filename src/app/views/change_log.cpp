@@ -31,19 +31,19 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     // last drawn (or, never drawn, that of the first row drawn) stands in for it. Rows are kept
     // by their place in the list, which the oldest events leave when the list is trimmed: the
     // rows are then measured again.
-    const store::ChangeEvent& oldest = app.events.front();
+    const store::ChangeEvent& oldest = app.records.events.front();
     ui::LazyList list("##events", app.figures.events_version(app),
                       ui::text_key(oldest.time + oldest.addr + oldest.chain + oldest.sym, 0));
     if (list.describing()) {
         // A note makes a row a line taller: rows with one and rows without are sized apart.
         const ImGuiID two_lines = ImGui::GetID("##event row"), with_note = ImGui::GetID("##event row with note");
-        for (std::size_t i = app.events.size(); i-- > 0;)
+        for (std::size_t i = app.records.events.size(); i-- > 0;)
             list.row(ImGui::GetCurrentWindow()->GetIDNoKeepAlive(static_cast<int>(i)),
-                     app.events[i].note.empty() ? two_lines : with_note, i);
+                     app.records.events[i].note.empty() ? two_lines : with_note, i);
     }
     list.draw([&](std::uint64_t row) {
         const std::size_t i = static_cast<std::size_t>(row);
-        const store::ChangeEvent& event = app.events[i];
+        const store::ChangeEvent& event = app.records.events[i];
         const LogRowLook look = log_row_look(event);
         const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
                                   .margin = ui::margin_all(6),
@@ -61,7 +61,7 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
 }  // namespace
 
 std::optional<std::size_t> change_log_list(const App& app) {
-    if (app.events.empty()) {
+    if (app.records.events.empty()) {
         ui::label("還沒有變動", zq_theme::WEAK_TEXT);
         return std::nullopt;
     }

@@ -28,7 +28,7 @@ void move_to_menu(const App& app, std::size_t index, const std::string& current_
 namespace {
 
 void move_to_menu_items(const App& app, const std::string& current_group, Actions& actions, std::size_t index) {
-    const std::vector<MoveTarget> targets = move_targets(app.groups, current_group);
+    const std::vector<MoveTarget> targets = move_targets(app.records.groups, current_group);
     for (std::size_t k = 0; k < targets.size(); ++k) {
         ImGui::PushID(static_cast<int>(k));
         const bool clicked = ui::menu_entry(targets[k].text);
