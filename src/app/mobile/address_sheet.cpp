@@ -43,7 +43,7 @@ void address_sheet(app::App& app, std::size_t index, app::Actions& actions, cons
                          }});
     // With one group there is nowhere to move to: an empty menu would be a button that does nothing.
     if (app.records.groups.size() >= 2)
-        items.push_back({ui::button_size("移到…"), [&] { app::move_to_menu(app, index, row.name, actions); }});
+        items.push_back({ui::button_size("移到…"), [&] { app::move_to_menu(app.records, index, row.name, actions); }});
     items.push_back({ui::button_size("🗑 移除", SMALL), [&] {
                          ui::arm_button("🗑 移除", "從清單移除（不影響鏈上的錢）", app.view.pending_address_delete, index);
                      }});

@@ -103,7 +103,7 @@ void qr_share_pass(App& app) {
 void change_details_pass(App& app, Gui& gui) {
     if (!app.view.change_details) return;
     const std::vector<std::string>& own = own_address_texts(app);
-    poll_change_details(app);
+    poll_change_details(app.view);
     const store::ChangeEvent event = app.view.change_details->event;
     const chains::Chain chain = chains::chain_from_key(event.chain);
     bool open = true;

@@ -14,7 +14,7 @@ void remove_address_at(App& app, std::size_t index) {
     take_run_saves(app, true);
     const std::string addr = app.records.addresses[index].addr;
     app.records.addresses.erase(app.records.addresses.begin() + static_cast<std::ptrdiff_t>(index));
-    positions_after_removal(app, index);
+    positions_after_removal(app.view, index);
 
     const std::string prefix = addr + "|";
     for (auto it = app.records.snapshot.lower_bound(prefix); it != app.records.snapshot.end() && it->first.starts_with(prefix);)
@@ -23,7 +23,7 @@ void remove_address_at(App& app, std::size_t index) {
     app.figures.changed(figure_inputs::LIST);
     app.figures.balance_changed(addr);
     (void)store::save_snapshot(app.records.snapshot);
-    note_address_removed(app, addr);
+    note_address_removed(app.query, addr);
 }
 
 }  // namespace app

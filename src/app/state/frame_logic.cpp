@@ -43,17 +43,17 @@ struct AddressFacts {
     double watch_big = 0.0;
 };
 
-AddressFacts address_facts(const App& app, const std::string& addr) {
+AddressFacts address_facts(const store::Records& records, const std::string& addr) {
     AddressFacts facts;
     const store::AddressEntry* first = nullptr;
-    for (const store::AddressEntry& e : app.records.addresses) {
+    for (const store::AddressEntry& e : records.addresses) {
         if (e.addr != addr) continue;
         if (!first) first = &e;
         facts.cold = facts.cold || e.cold;
     }
     if (!first) return facts;
     facts.label = first->label;
-    for (const store::Group& g : app.records.groups) {
+    for (const store::Group& g : records.groups) {
         if (g.name == first->group && g.watch) {
             facts.watch = true;
             facts.watch_big = g.big;
@@ -100,7 +100,7 @@ void apply(App& app, BalanceReply& reply) {
     }
     app.query.task_errors.erase(task);
     app.figures.balance_changed(reply.addr);
-    const AddressFacts facts = address_facts(app, reply.addr);
+    const AddressFacts facts = address_facts(app.records, reply.addr);
     const std::string_view chain_key = chains::chain_key(reply.chain);
     for (const chains::Holding& h : reply.holdings) {
         const std::string pending_key = store::snapshot_key(reply.addr, chain_key, h.symbol);
@@ -329,9 +329,9 @@ void take_run_saves(App& app, bool wait) {
     show_run_outcome(app, std::move(saved.errors), interrupted);
 }
 
-void note_address_removed(App& app, const std::string& addr) {
+void note_address_removed(QueryRun& run, const std::string& addr) {
     // Only the worker's replies can bring an address back; its records' writes cannot.
-    if (app.query.query_receiver) app.query.removed_during_run.insert(addr);
+    if (run.query_receiver) run.removed_during_run.insert(addr);
 }
 
 }  // namespace app

@@ -71,9 +71,9 @@ std::string prompt_key(const PhonePrompt& p) {
 
 PhonePrompt group_name_prompt(const std::string& name) { return PhonePrompt{Field::GroupName, name, 0, name, {}}; }
 
-PhonePrompt label_prompt(const App& app, std::size_t index) {
+PhonePrompt label_prompt(const store::Records& records, std::size_t index) {
     PhonePrompt p{Field::Label, {}, index, {}, {}};
-    if (index < app.records.addresses.size()) p.text = app.records.addresses[index].label;
+    if (index < records.addresses.size()) p.text = records.addresses[index].label;
     return p;
 }
 
@@ -101,8 +101,8 @@ namespace {
 // number that is no whole number ("只能填整數，可填 5～1440") or outside its field's range
 // ("超出範圍，可填 5～1440"); none when it may commit. A value rounded or moved into range
 // without a word would save what the user did not type.
-std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& p) {
-    if (p.field == Field::GroupName) return group_rename_refusal(app, p.group, p.text);
+std::optional<std::string> prompt_refusal(const store::Records& records, const PhonePrompt& p) {
+    if (p.field == Field::GroupName) return group_rename_refusal(records, p.group, p.text);
     if (!is_number_prompt(p.field)) return std::nullopt;
     const std::optional<double> number = whole_number(p.text);
     if (!number) return "只能填整數，" + prompt_range_text(p.field);
@@ -115,7 +115,7 @@ std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& p) 
 
 void commit_phone_prompt(App& app, Actions& actions) {
     if (!app.view.phone_prompt) return;
-    if (auto refusal = prompt_refusal(app, *app.view.phone_prompt)) {
+    if (auto refusal = prompt_refusal(app.records, *app.view.phone_prompt)) {
         app.view.phone_prompt->refusal = std::move(*refusal);
         return;
     }

@@ -26,12 +26,12 @@ namespace {
 
 constexpr std::size_t MAX_GROUP_NAME_CHARS = 40;
 
-std::vector<store::Group>::iterator find_group(App& app, const std::string& name) {
-    return std::find_if(app.records.groups.begin(), app.records.groups.end(), [&](const store::Group& g) { return g.name == name; });
+std::vector<store::Group>::iterator find_group(store::Records& records, const std::string& name) {
+    return std::find_if(records.groups.begin(), records.groups.end(), [&](const store::Group& g) { return g.name == name; });
 }
 
-bool is_watch_group(const App& app, const std::string& name) {
-    return std::any_of(app.records.groups.begin(), app.records.groups.end(),
+bool is_watch_group(const store::Records& records, const std::string& name) {
+    return std::any_of(records.groups.begin(), records.groups.end(),
                        [&](const store::Group& g) { return g.name == name && g.watch; });
 }
 
@@ -99,7 +99,7 @@ void new_group(App& app) {
     std::string name;
     for (std::size_t n = 1;; ++n) {
         name = "新群組 " + std::to_string(n);
-        if (find_group(app, name) == app.records.groups.end()) break;
+        if (find_group(app.records, name) == app.records.groups.end()) break;
     }
     app.records.groups.push_back(store::Group{name, store::DEFAULT_GROUP_BIG, false});
     save_groups_or_report(app);
@@ -112,11 +112,11 @@ void commit_group_rename(App& app) {
     app.view.group_rename.reset();
     const std::string name(base::trim_unicode(buffer));
     if (name.empty() || name == old_name) return;
-    if (auto refusal = group_rename_refusal(app, old_name, buffer)) {
+    if (auto refusal = group_rename_refusal(app.records, old_name, buffer)) {
         app.view.status = make_notice(zq_theme::WARNING, std::move(*refusal));
         return;
     }
-    if (auto g = find_group(app, old_name); g != app.records.groups.end()) g->name = name;
+    if (auto g = find_group(app.records, old_name); g != app.records.groups.end()) g->name = name;
     for (store::AddressEntry& e : app.records.addresses)
         if (e.group == old_name) e.group = name;
     if (app.view.collapsed_groups.erase(old_name) > 0) app.view.collapsed_groups.insert(name);
@@ -140,8 +140,8 @@ void delete_group(App& app, const std::string& name) {
 }
 
 void toggle_watch_group(App& app, const std::string& name) {
-    if (auto g = find_group(app, name); g != app.records.groups.end()) g->watch = !g->watch;
-    if (is_watch_group(app, name)) {
+    if (auto g = find_group(app.records, name); g != app.records.groups.end()) g->watch = !g->watch;
+    if (is_watch_group(app.records, name)) {
         for (store::AddressEntry& e : app.records.addresses)
             if (e.group == name) e.cold = false;
         save_addresses_or_report(app);
@@ -150,7 +150,7 @@ void toggle_watch_group(App& app, const std::string& name) {
 }
 
 void move_group_up(App& app, const std::string& name) {
-    auto g = find_group(app, name);
+    auto g = find_group(app.records, name);
     if (g == app.records.groups.end() || g == app.records.groups.begin()) return;
     std::iter_swap(g, g - 1);
     save_groups_or_report(app);
@@ -161,7 +161,7 @@ void move_address_up(App& app, std::size_t i) {
     for (std::size_t j = i; j-- > 0;) {
         if (app.records.addresses[j].group != app.records.addresses[i].group) continue;
         std::swap(app.records.addresses[i], app.records.addresses[j]);
-        positions_after_swap(app, i, j);
+        positions_after_swap(app.view, i, j);
         save_addresses_or_report(app);
         return;
     }
@@ -217,7 +217,7 @@ void apply(App& app, const act::DeleteAddress& a, const ActionHost&) { delete_ad
 void apply(App& app, const act::BeginLabelEdit& a, const ActionHost&) {
     if (a.index >= app.records.addresses.size()) {
     } else if (phone_layout()) {
-        app.view.phone_prompt = label_prompt(app, a.index);
+        app.view.phone_prompt = label_prompt(app.records, a.index);
     } else {
         app.view.label_edit = std::make_pair(a.index, app.records.addresses[a.index].label);
     }
@@ -268,7 +268,7 @@ void apply(App& app, const act::MoveGroupUp& a, const ActionHost&) { move_group_
 void apply(App& app, const act::MoveAddressToGroup& a, const ActionHost&) {
     if (a.index < app.records.addresses.size()) {
         app.records.addresses[a.index].group = a.group;
-        if (is_watch_group(app, a.group)) app.records.addresses[a.index].cold = false;
+        if (is_watch_group(app.records, a.group)) app.records.addresses[a.index].cold = false;
         save_addresses_or_report(app);
     }
 }
@@ -277,11 +277,12 @@ void apply(App& app, const act::SaveGroups&, const ActionHost&) { save_groups_or
 
 }  // namespace
 
-std::optional<std::string> group_rename_refusal(const App& app, const std::string& old_name, std::string_view typed) {
+std::optional<std::string> group_rename_refusal(const store::Records& records, const std::string& old_name,
+                                                 std::string_view typed) {
     const std::string name(base::trim_unicode(typed));
     if (name.empty() || name == old_name) return std::nullopt;
     if (base::utf8_length(name) > MAX_GROUP_NAME_CHARS) return "群組名稱最多 40 個字";
-    if (std::any_of(app.records.groups.begin(), app.records.groups.end(), [&](const store::Group& g) { return g.name == name; }))
+    if (std::any_of(records.groups.begin(), records.groups.end(), [&](const store::Group& g) { return g.name == name; }))
         return "已經有叫「" + name + "」的群組";
     return std::nullopt;
 }

@@ -51,7 +51,7 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const Ca
             if (ui::small_button("✏", "改備註")) actions.push_back(act::BeginLabelEdit{index});
         }));
         if (app.records.groups.size() >= 2)
-            right.push_back(item(ui::button_size("移到…"), [&] { move_to_menu(app, index, row.name, actions); }));
+            right.push_back(item(ui::button_size("移到…"), [&] { move_to_menu(app.records, index, row.name, actions); }));
         if (!row.watch) {
             const ui::ButtonLook look = cold ? ui::ButtonLook{.text = ui::strong(), .ink = zq_theme::ACCENT,
                                                               .small = true, .hover = COLD_HOVER}

@@ -36,8 +36,8 @@ const ui::FrameLook CARD_LOOK{.fill = zq_theme::RAISED_BG, .stroke_width = 1, .s
 
 ui::RowItem item(ImVec2 size, std::function<void()> draw) { return ui::RowItem{size, std::move(draw)}; }
 
-store::Group* first_group(App& app, const std::string& name) {
-    for (store::Group& g : app.records.groups)
+store::Group* first_group(store::Records& records, const std::string& name) {
+    for (store::Group& g : records.groups)
         if (g.name == name) return &g;
     return nullptr;
 }
@@ -76,7 +76,7 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
         // The row's own group: rows stand in the order of the groups.
         store::Group* group = position < app.records.groups.size() && app.records.groups[position].name == row.name
             ? &app.records.groups[position]
-            : first_group(app, row.name);
+            : first_group(app.records, row.name);
         // The threshold and its caption stay together when the tools take several lines.
         std::vector<ui::RowItem> threshold{item(ui::text_size("大額門檻"), [] {
             ui::label("大額門檻", zq_theme::WEAK_TEXT);

@@ -43,8 +43,8 @@ TEST_F(PhonePrompt, TitlesAndRanges) {
     EXPECT_EQ(mobile::prompt_title(Field::DustTwd), "粉塵門檻（NT$）");
     EXPECT_EQ(app::prompt_range_text(Field::QueryMinutes), "可填 5～1440");
     EXPECT_EQ(app::prompt_range_text(Field::GroupBig), "可填 0～10000000000000");
-    EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(*app, 1)), "0x5aAeb6…1BeAed");
-    EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(*app, 9)), "");
+    EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(app->records, 1)), "0x5aAeb6…1BeAed");
+    EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(app->records, 9)), "");
     EXPECT_EQ(mobile::prompt_subject(*app, app::settings_prompt(app->records.settings, Field::DustTwd)), "");
 }
 
@@ -73,7 +73,7 @@ TEST_F(PhonePrompt, RenameCommitsWithTheButtonAndCoversThePage) {
 }
 
 TEST_F(PhonePrompt, EnterCommitsTheNote) {
-    app->view.phone_prompt = app::label_prompt(*app, 2);
+    app->view.phone_prompt = app::label_prompt(app->records, 2);
     show_with_list();
     EXPECT_TRUE(h.shows("備註"));
     retype("  交易所  ");

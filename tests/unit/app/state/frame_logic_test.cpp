@@ -619,14 +619,14 @@ TEST_F(FrameLogic, TheEndWaitsForTheRunsWrites) {
 
 TEST_F(FrameLogic, AnAddressDeletedDuringTheRunGetsNothingBack) {
     app.records.snapshot[BTC_KEY] = "500";
-    app::note_address_removed(app, BTC);
+    app::note_address_removed(app.query, BTC);
     EXPECT_TRUE(app.query.removed_during_run.empty()) << "no run in flight: nothing to guard";
 
     begin_run();
     // The delete action: the entry, its snapshot keys and its card errors go.
     app.records.addresses.erase(app.records.addresses.begin());
     app.records.snapshot.erase(BTC_KEY);
-    app::note_address_removed(app, BTC);
+    app::note_address_removed(app.query, BTC);
     send(reply(BTC, {btc(400, 3)}));
     send(failed(BTC, "逾時", Chain::Btc));
     send(app::CycleFinished{});

@@ -124,7 +124,7 @@ inline std::string tags(const std::vector<app::WorkerMsg>& msgs) {
     return s;
 }
 
-// The fields of the application state a run start touches, with a starter that, unless told
+// The parts of the application state a run start touches, with a starter that, unless told
 // otherwise, keeps the job for inspection instead of starting a thread.
 struct Harness {
     store::Records records;

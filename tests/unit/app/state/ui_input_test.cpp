@@ -311,7 +311,7 @@ TEST(ChangeDetailsPoll, ReplyErrorOrSilence) {
         auto [tx, rx] = base::make_channel<app::RecentTxReply>();
         a.view.change_details = app::ChangeDetails{{}, app::TxLoading{}, std::move(rx)};
         c.sender_does(tx);
-        EXPECT_EQ(app::poll_change_details(a), c.still_running) << c.name;
+        EXPECT_EQ(app::poll_change_details(a.view), c.still_running) << c.name;
         EXPECT_EQ(a.view.change_details->receiver.has_value(), c.still_running) << c.name;
         const auto& fetch = a.view.change_details->fetch;
         if (!c.failure.empty()) {
@@ -325,7 +325,7 @@ TEST(ChangeDetailsPoll, ReplyErrorOrSilence) {
         }
     }
     app::App none;
-    EXPECT_FALSE(app::poll_change_details(none));
+    EXPECT_FALSE(app::poll_change_details(none.view));
 }
 
 TEST(ChangeDetailsPoll, OwnAddressesLeaveOutWatchGroups) {

@@ -166,7 +166,7 @@ TEST_F(LongTexts, LongGroupNamesEndInAnEllipsis) {
         app::set_phone_layout(layout.screen.phone);
         h.frame([this] {
             app::Actions actions;
-            app::move_to_menu(*app, 0, "我的錢包", actions);
+            app::move_to_menu(app->records, 0, "我的錢包", actions);
         });
         ASSERT_TRUE(h.click("移到…"));
         const app::ui::DrawnItem* entry = h.find("📁 " + LONG_GROUP);

@@ -85,13 +85,13 @@ TEST(Quotes, Rows) {
         {"TON", "—", "—", "", ""},
     };
     for (const Case& c : cases) {
-        const QuoteRow row = app::quote_row(a, c.symbol);
+        const QuoteRow row = app::quote_row(a.market, c.symbol);
         EXPECT_EQ(row.usdt, c.usdt) << c.symbol;
         EXPECT_EQ(row.twd, c.twd) << c.symbol;
         EXPECT_EQ(row.source, c.source) << c.symbol;
         EXPECT_EQ(row.change ? row.change->hover : "", std::string(c.change_hover)) << c.symbol;
     }
-    EXPECT_DOUBLE_EQ(app::quote_row(a, "ETH").change->percent, -0.8);
+    EXPECT_DOUBLE_EQ(app::quote_row(a.market, "ETH").change->percent, -0.8);
 }
 
 TEST(Quotes, PhoneSourceLine) {
@@ -132,7 +132,7 @@ TEST(Quotes, LinesBeforeAnyPrice) {
         a.market.binance_error = c.binance_error;
         if (c.some_price) a.market.binance_prices["BTCUSDT"] = 70000;
         std::vector<std::string> texts;
-        for (const app::QuoteNote& n : app::no_price_notes(a)) {
+        for (const app::QuoteNote& n : app::no_price_notes(a.market)) {
             texts.push_back(n.text);
             EXPECT_EQ(n.slot, c.slot) << c.name;
         }
