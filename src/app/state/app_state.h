@@ -155,7 +155,8 @@ struct WindowState {
 struct App {
     store::Records records;
     Market market;
-    // Declared after the records, whose snapshot a finished run lends to its writer.
+    // Declared after the records: a finished run lends their snapshot to its writer, so the run
+    // must go first.
     QueryRun query;
     ImportBox import_box;
     ViewState view;
