@@ -159,7 +159,7 @@ void scroll_lists_to_end() {
 // The window's application state with the exchange's prices known, as after a query.
 std::unique_ptr<app::App> priced_app(app::Gui& gui, const app::LaunchOptions& options) {
     auto a = app::new_app(gui, options);
-    a->bitopro_prices = PRICES;
+    a->market.bitopro_prices = PRICES;
     a->figures.changed(app::figure_inputs::PRICES);
     return a;
 }
@@ -273,17 +273,17 @@ public:
         if (frame_ > WARM_UP && !ended_) normal_.push_back(ms);
         if (!ended_) return;
         ending_.push_back(ms);
-        if (!finished_at_ && app_->status && app_->status->text.starts_with("查詢完成")) finished_at_ = frame_;
+        if (!finished_at_ && app_->view.status && app_->view.status->text.starts_with("查詢完成")) finished_at_ = frame_;
         if (finished_at_ && frame_ >= *finished_at_ + RUN_END_AFTER) {
             std::printf("normal %.4f worst %.4f frames %zu %zu status %s\n", median(normal_),
                         *std::max_element(ending_.begin(), ending_.end()), normal_.size(), ending_.size(),
-                        app_->status->text.c_str());
+                        app_->view.status->text.c_str());
             std::fflush(stdout);
             fs::remove_all(store::data_dir());
             std::_Exit(0);
         }
         if (ending_.size() > 5000) {
-            std::printf("the run did not end: %s\n", app_->status ? app_->status->text.c_str() : "no status");
+            std::printf("the run did not end: %s\n", app_->view.status ? app_->view.status->text.c_str() : "no status");
             std::fflush(stdout);
             fs::remove_all(store::data_dir());
             std::_Exit(1);
@@ -297,7 +297,7 @@ private:
         auto [sender, receiver] = base::make_channel<app::WorkerMsg>();
         for (int i = 0; i < RUN_END_ADDRESSES; i += 10) {
             app::BalanceReply reply;
-            reply.addr = app_->addresses[static_cast<std::size_t>(i)].addr;
+            reply.addr = app_->records.addresses[static_cast<std::size_t>(i)].addr;
             reply.chain = chains::Chain::Eth;
             chains::Holding h;
             h.symbol = "ETH";
@@ -307,7 +307,7 @@ private:
             (void)sender.send(app::WorkerMsg{std::move(reply)});
         }
         (void)sender.send(app::WorkerMsg{app::CycleFinished{}});
-        app_->query_receiver.emplace(std::move(receiver));
+        app_->query.query_receiver.emplace(std::move(receiver));
         ended_ = true;
     }
 

@@ -159,7 +159,7 @@ public:
             // The box, recorded under its hint, its empty text, its id or the whole text it shows.
             const bool box = item.label == "把地址貼在這裡" || item.label == "（空的）" ||
                              item.id.find("import_box") != std::string::npos ||
-                             (!app_->import_text.empty() && item.label.size() == app_->import_text.size());
+                             (!app_->import_box.import_text.empty() && item.label.size() == app_->import_box.import_text.size());
             if (box) {
                 std::lock_guard lock(shared.mutex);
                 shared.box[0] = item.x0, shared.box[1] = item.y0, shared.box[2] = item.x1, shared.box[3] = item.y1;
@@ -174,11 +174,11 @@ public:
         // The frame that took the typed character, and the one that added the paste, are told by
         // what they changed; the frames after them count as the phase that follows.
         pending_phase_ = shared.phase;
-        if (pending_phase_ == TYPED && app_->import_text.size() != shared.box_bytes) shared.phase = -1;
-        if (pending_phase_ == ADD && app_->addresses.size() != shared.addresses) shared.phase = AFTER;
+        if (pending_phase_ == TYPED && app_->import_box.import_text.size() != shared.box_bytes) shared.phase = -1;
+        if (pending_phase_ == ADD && app_->records.addresses.size() != shared.addresses) shared.phase = AFTER;
         if (pending_phase_ != TYPED && pending_phase_ != ADD) pending_phase_ = shared.phase;
-        shared.box_bytes = app_->import_text.size();
-        shared.addresses = app_->addresses.size();
+        shared.box_bytes = app_->import_box.import_text.size();
+        shared.addresses = app_->records.addresses.size();
         pending_cpu_ = cpu;
         if (shared.continuous) gui.request_repaint();
     }

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
     app::read_picture(app, host, [&] { return host.load_image_file(file); }, "圖片裡");
     while (app::poll_picture_reads(app)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const bool all = app.import_text.find("1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa") != std::string::npos &&
-                     app.import_text.find("bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq") != std::string::npos;
+    const bool all = app.import_box.import_text.find("1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa") != std::string::npos &&
+                     app.import_box.import_text.find("bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq") != std::string::npos;
     std::printf("%.1f %ld %ld %.1f %.1f %s\n", wall, peak_kib(RUSAGE_SELF), peak_kib(RUSAGE_CHILDREN), cpu_ms(RUSAGE_SELF),
                 cpu_ms(RUSAGE_CHILDREN), all ? "ok" : "MISSING");
     return all ? 0 : 1;

@@ -6,7 +6,7 @@
 
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
-#include "app/state/run_saves.h"
+#include "app/state/query/run_saves.h"
 #include "cli/icon.h"
 #include "cli/launch.h"
 #include "cli/run.h"

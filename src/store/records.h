@@ -103,4 +103,14 @@ struct History {
 inline constexpr std::size_t HISTORY_MAX_POINTS = 4000;
 inline constexpr std::size_t HISTORY_MAX_DATES = 1100;
 
+// The records the program holds while it runs, as loaded and as last saved or about to be.
+struct Records {
+    std::vector<AddressEntry> addresses;
+    std::vector<Group> groups;
+    Settings settings;
+    std::vector<ChangeEvent> events;  // oldest first
+    Snapshot snapshot;
+    std::vector<TotalPoint> history;  // the value history's total list
+};
+
 }  // namespace store

@@ -210,13 +210,13 @@ int ViewHarness::replacement_marks() const {
 
 std::unique_ptr<app::App> fixture_app() {
     auto a = std::make_unique<app::App>();
-    a->groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};
-    a->addresses = {
+    a->records.groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};
+    a->records.addresses = {
         {"我的 BTC 收款", BTC, "我的錢包", false},
         {"冷錢包・以太坊", EVM, "我的錢包", true},
         {"交易所熱錢包", TRON, "觀察名單", false},
     };
-    a->import_group = "我的錢包";
+    a->import_box.import_group = "我的錢包";
     return a;
 }
 

@@ -46,14 +46,14 @@ int main(int argc, char** argv) {
     std::shared_ptr<std::atomic<bool>> done, failed;
     auto error = app::run_window(window, [&](app::Gui& gui) -> std::unique_ptr<app::Application> {
         auto state = app::new_app(gui, options);
-        done = state->shot_done;
-        failed = state->shot_failed;
-        state->right_panel_width = panel_width;
+        done = state->window.shot_done;
+        failed = state->window.shot_failed;
+        state->view.right_panel_width = panel_width;
         if (collapsed >= 0) {
-            state->settings.cold_alert = false;
-            state->settings.dust_alert = false;
-            for (int g = 0; g < collapsed && g < static_cast<int>(state->groups.size()); ++g)
-                state->collapsed_groups.insert(state->groups[g].name);
+            state->records.settings.cold_alert = false;
+            state->records.settings.dust_alert = false;
+            for (int g = 0; g < collapsed && g < static_cast<int>(state->records.groups.size()); ++g)
+                state->view.collapsed_groups.insert(state->records.groups[g].name);
         }
         return std::make_unique<shottest::Host>(std::move(state));
     });

@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
     std::shared_ptr<std::atomic<bool>> done, failed;
     auto error = app::run_window(window, [&](app::Gui& gui) -> std::unique_ptr<app::Application> {
         auto state = app::new_app(gui, options);
-        done = state->shot_done;
-        failed = state->shot_failed;
-        state->chart_range = 90;
+        done = state->window.shot_done;
+        failed = state->window.shot_failed;
+        state->view.chart_range = 90;
         app::apply_action(*state, app::act::OpenChangeDetails{index}, app::real_action_host());
         return std::make_unique<shottest::Host>(std::move(state));
     });

@@ -38,16 +38,16 @@ int main(int argc, char** argv) {
     std::shared_ptr<std::atomic<bool>> done, failed;
     auto error = app::run_window(window, [&](app::Gui& gui) -> std::unique_ptr<app::Application> {
         auto state = app::new_app(gui, options);
-        done = state->shot_done;
-        failed = state->shot_failed;
-        state->settings.cold_alert = false;
-        state->settings.dust_alert = false;
-        if (!state->groups.empty()) {
+        done = state->window.shot_done;
+        failed = state->window.shot_failed;
+        state->records.settings.cold_alert = false;
+        state->records.settings.dust_alert = false;
+        if (!state->records.groups.empty()) {
             if (mode == "confirm") {
-                state->pending_group_delete = state->groups[0].name;
-                state->pending_address_delete = 0;
+                state->view.pending_group_delete = state->records.groups[0].name;
+                state->view.pending_address_delete = 0;
             } else {
-                state->phone_prompt = app::group_name_prompt(state->groups[0].name);
+                state->view.phone_prompt = app::group_name_prompt(state->records.groups[0].name);
             }
         }
         return std::make_unique<shottest::Host>(std::move(state));

@@ -45,46 +45,46 @@ std::string without_reason(const std::string& rejected) {
 }  // namespace
 
 void append_import_text(App& app, std::string_view text) {
-    if (!app.import_text.empty() && app.import_text.back() != '\n') app.import_text += '\n';
+    if (!app.import_box.import_text.empty() && app.import_box.import_text.back() != '\n') app.import_box.import_text += '\n';
     while (text.starts_with(BOM)) text.remove_prefix(BOM.size());
-    app.import_text.append(text);
+    app.import_box.import_text.append(text);
 }
 
 void paste_import_text(App& app, const std::optional<std::string>& clipboard) {
     if (!clipboard || base::trim_unicode(*clipboard).empty()) {
-        app.import_notices = {make_notice(zq_theme::WARNING, "剪貼簿是空的。先到錢包 App 的收款頁按「複製地址」")};
+        app.import_box.import_notices = {make_notice(zq_theme::WARNING, "剪貼簿是空的。先到錢包 App 的收款頁按「複製地址」")};
         return;
     }
     // The same bound as a file's: the parse of "加入清單" and the records grow with the text.
     if (clipboard->size() > MAX_IMPORT_TEXT_BYTES) return refuse_big_paste(app);
-    app.import_notices.clear();
+    app.import_box.import_notices.clear();
     append_import_text(app, base::utf8_lossy(*clipboard));
 }
 
-void refuse_big_paste(App& app) { app.import_notices = {make_notice(zq_theme::ERROR, "剪貼簿的文字太大")}; }
+void refuse_big_paste(App& app) { app.import_box.import_notices = {make_notice(zq_theme::ERROR, "剪貼簿的文字太大")}; }
 
 void import_from_qr(App& app, const qr::PictureResult& picture, std::string_view source) {
     if (const auto* error = std::get_if<std::string>(&picture)) {
-        app.import_open = true;
-        app.import_notices = {make_notice(zq_theme::ERROR, *error)};
+        app.import_box.import_open = true;
+        app.import_box.import_notices = {make_notice(zq_theme::ERROR, *error)};
         return;
     }
     import_scan(app, qr::scan_image(std::get<qr::GrayImage>(picture)), source);
 }
 
 void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
-    app.import_open = true;
-    app.import_notices.clear();
+    app.import_box.import_open = true;
+    app.import_box.import_notices.clear();
     std::size_t written = 0;
     std::optional<std::string> last_header;
     // The box's addresses as "加入清單" will read them: an address that only stands inside
     // another line's note is not in the box yet.
     std::unordered_set<std::string> in_box;
-    for (const store::AddressEntry& b : store::parse_address_list(app.import_text).entries)
+    for (const store::AddressEntry& b : store::parse_address_list(app.import_box.import_text).entries)
         in_box.insert(base::ascii_lower(b.addr));
     for (const store::AddressEntry& e : scan.entries) {
-        if (listed(app.addresses, e.addr)) {
-            app.import_notices.push_back(
+        if (listed(app.records.addresses, e.addr)) {
+            app.import_box.import_notices.push_back(
                 make_notice(zq_theme::WEAK_TEXT, engine::short_addr(e.addr) + "\u3000→ 已經在清單裡"));
             continue;
         }
@@ -107,38 +107,38 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
                                            [](const store::AddressEntry& e) { return !e.label.empty(); });
         std::string text = std::string(source) + "讀到 " + std::to_string(written) + " 個地址，已放進匯入框" +
                            (any_label ? "" : "（前面的「QR」可以改成你的備註）") + "，核對頭尾後按「加入清單」";
-        app.import_notices.insert(app.import_notices.begin(), make_notice(zq_theme::SUCCESS, std::move(text)));
+        app.import_box.import_notices.insert(app.import_box.import_notices.begin(), make_notice(zq_theme::SUCCESS, std::move(text)));
     } else if (scan.entries.empty() && scan.texts.empty()) {
         // A code that held other text was found: saying none was found would contradict the notice below.
-        app.import_notices = {make_notice(zq_theme::WARNING, std::string(source) +
+        app.import_box.import_notices = {make_notice(zq_theme::WARNING, std::string(source) +
                                                                 "找不到 QR 碼。把整個 QR 拍進去、別太小，或換一張清楚的圖")};
     }
     for (const std::string& text : scan.texts)
-        app.import_notices.push_back(
+        app.import_box.import_notices.push_back(
             make_notice(zq_theme::WARNING, "讀到一個 QR，但內容不是支援的地址：" + base::utf8_head(text, SHOWN_TEXT_CHARS)));
 }
 
 void import_from_text(App& app) {
-    store::ParsedList parsed = store::parse_address_list(app.import_text);
-    const std::size_t addresses_before = app.addresses.size(), groups_before = app.groups.size();
+    store::ParsedList parsed = store::parse_address_list(app.import_box.import_text);
+    const std::size_t addresses_before = app.records.addresses.size(), groups_before = app.records.groups.size();
     bool groups_added = false;
     // Sets, not searches of the lists: a pasted list may hold tens of thousands of lines.
     std::unordered_set<std::string> group_names;
-    for (const store::Group& g : app.groups) group_names.insert(g.name);
-    for (const store::GroupHeader& h : store::list_group_headers(app.import_text)) {
+    for (const store::Group& g : app.records.groups) group_names.insert(g.name);
+    for (const store::GroupHeader& h : store::list_group_headers(app.import_box.import_text)) {
         if (!group_names.insert(h.name).second) continue;
-        app.groups.push_back(store::Group{h.name, store::DEFAULT_GROUP_BIG, h.watch});
+        app.records.groups.push_back(store::Group{h.name, store::DEFAULT_GROUP_BIG, h.watch});
         groups_added = true;
     }
     const std::string target =
-        base::trim_unicode(app.import_group).empty() ? store::default_group_name() : app.import_group;
+        base::trim_unicode(app.import_box.import_group).empty() ? store::default_group_name() : app.import_box.import_group;
 
     std::size_t added = 0, duplicates = 0;
     // Room for every entry first: the set views the list's own texts, which must not move.
-    app.addresses.reserve(app.addresses.size() + parsed.entries.size());
+    app.records.addresses.reserve(app.records.addresses.size() + parsed.entries.size());
     CaselessAddresses listed;
-    listed.reserve(app.addresses.size() + parsed.entries.size());
-    for (const store::AddressEntry& e : app.addresses) listed.insert(e.addr);
+    listed.reserve(app.records.addresses.size() + parsed.entries.size());
+    for (const store::AddressEntry& e : app.records.addresses) listed.insert(e.addr);
     for (store::AddressEntry& e : parsed.entries) {
         if (listed.contains(e.addr)) {
             ++duplicates;
@@ -149,45 +149,45 @@ void import_from_text(App& app) {
             continue;
         }
         if (e.group.empty()) e.group = target;
-        app.addresses.push_back(std::move(e));
-        listed.insert(app.addresses.back().addr);
+        app.records.addresses.push_back(std::move(e));
+        listed.insert(app.records.addresses.back().addr);
         ++added;
     }
-    if (store::add_missing_groups(app.groups, app.addresses)) groups_added = true;
+    if (store::add_missing_groups(app.records.groups, app.records.addresses)) groups_added = true;
     // Only ever appended to: a list that would grow past what its files can hold goes back as
     // it was, and the box keeps the text.
-    if (auto refusal = store::list_growth_refusal(addresses_before, app.addresses.size(), groups_before,
-                                                  app.groups.size())) {
-        app.addresses.resize(addresses_before);
-        app.groups.resize(groups_before);
-        app.import_notices = {make_notice(zq_theme::ERROR, std::move(*refusal))};
+    if (auto refusal = store::list_growth_refusal(addresses_before, app.records.addresses.size(), groups_before,
+                                                  app.records.groups.size())) {
+        app.records.addresses.resize(addresses_before);
+        app.records.groups.resize(groups_before);
+        app.import_box.import_notices = {make_notice(zq_theme::ERROR, std::move(*refusal))};
         return;
     }
     if (groups_added || added > 0) app.figures.changed(figure_inputs::LIST);
     if (groups_added) {
-        if (auto r = store::save_groups(app.groups); !r.ok()) app.status = make_notice(zq_theme::ERROR, *r.error);
+        if (auto r = store::save_groups(app.records.groups); !r.ok()) app.view.status = make_notice(zq_theme::ERROR, *r.error);
     }
 
-    app.import_notices.clear();
-    if (added > 0) app.import_notices.push_back(make_notice(zq_theme::SUCCESS, "已加入 " + std::to_string(added) + " 個地址"));
+    app.import_box.import_notices.clear();
+    if (added > 0) app.import_box.import_notices.push_back(make_notice(zq_theme::SUCCESS, "已加入 " + std::to_string(added) + " 個地址"));
     if (duplicates > 0)
-        app.import_notices.push_back(
+        app.import_box.import_notices.push_back(
             make_notice(zq_theme::WEAK_TEXT, std::to_string(duplicates) + " 個已經在清單裡，略過"));
-    for (const std::string& line : parsed.rejected) app.import_notices.push_back(make_notice(zq_theme::ERROR, line));
+    for (const std::string& line : parsed.rejected) app.import_box.import_notices.push_back(make_notice(zq_theme::ERROR, line));
     if (parsed.rejected.empty() && added == 0 && duplicates == 0)
-        app.import_notices.push_back(make_notice(zq_theme::WARNING, "沒有內容"));
+        app.import_box.import_notices.push_back(make_notice(zq_theme::WARNING, "沒有內容"));
 
     if (added == 0 && duplicates == 0) return;
     if (added > 0) {
-        if (auto r = store::save_addresses(app.addresses); !r.ok())
-            app.import_notices.push_back(make_notice(zq_theme::ERROR, *r.error));
+        if (auto r = store::save_addresses(app.records.addresses); !r.ok())
+            app.import_box.import_notices.push_back(make_notice(zq_theme::ERROR, *r.error));
     }
     std::string box;
     for (std::size_t k = 0; k < parsed.rejected.size(); ++k) {
         if (k > 0) box += '\n';
         box += without_reason(parsed.rejected[k]);
     }
-    app.import_text = std::move(box);
+    app.import_box.import_text = std::move(box);
 }
 
 }  // namespace app

@@ -13,7 +13,7 @@ namespace {
 // The open dialog; none after a cancel. When no dialog exists the import says so.
 std::optional<std::filesystem::path> pick(App& app, const ImportHost& host, std::string_view kind) {
     PickResult r = host.pick_open_file ? host.pick_open_file(kind) : PickResult{std::nullopt, true};
-    if (r.unavailable) app.import_notices = {make_notice(zq_theme::ERROR, no_file_dialog_text())};
+    if (r.unavailable) app.import_box.import_notices = {make_notice(zq_theme::ERROR, no_file_dialog_text())};
     return r.path;
 }
 
@@ -33,8 +33,8 @@ void handle_import_clicks(App& app, const ImportClicks& clicks, bool window_open
     if (clicks.paste) paste_import_text(app, host.read_clipboard_text ? host.read_clipboard_text() : std::nullopt);
     if (clicks.screen_snip) toggle_screen_snip(app, host);
     if (!window_open || clicks.close) {
-        app.import_open = false;
-        app.import_notices.clear();
+        app.import_box.import_open = false;
+        app.import_box.import_notices.clear();
     }
 }
 

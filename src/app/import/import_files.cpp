@@ -94,10 +94,10 @@ void import_dropped_files(App& app, const std::vector<std::string>& paths, const
             read_picture(app, host, std::move(load), "圖片裡");
             continue;
         }
-        app.import_open = true;
+        app.import_box.import_open = true;
         TextFileRead read = read_import_text_file(path);
         if (!read.ok()) {
-            app.import_notices = {make_notice(zq_theme::ERROR, "讀不到這個檔案：" + path)};
+            app.import_box.import_notices = {make_notice(zq_theme::ERROR, "讀不到這個檔案：" + path)};
             continue;
         }
         append_import_text(app, read.text);
@@ -107,9 +107,9 @@ void import_dropped_files(App& app, const std::vector<std::string>& paths, const
 void import_chosen_text_file(App& app, const std::filesystem::path& path) {
     TextFileRead read = read_import_text_file(path);
     if (read.error) {
-        app.import_notices = {make_notice(zq_theme::ERROR, "讀不到檔案：" + *read.error)};
+        app.import_box.import_notices = {make_notice(zq_theme::ERROR, "讀不到檔案：" + *read.error)};
     } else if (read.too_big) {
-        app.import_notices = {make_notice(zq_theme::ERROR, "檔案太大")};
+        app.import_box.import_notices = {make_notice(zq_theme::ERROR, "檔案太大")};
     } else {
         append_import_text(app, read.text);
     }

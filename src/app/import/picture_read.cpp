@@ -78,17 +78,17 @@ PictureReadDone read_one(const std::function<qr::EncodedPictureResult()>& load, 
 
 // The reading notice of the picture being read, after whatever else the box says.
 void show_reading(App& app) {
-    std::erase_if(app.import_notices, is_reading_notice);
-    if (app.picture_reads.empty()) return;
-    app.import_open = true;
-    app.import_notices.push_back(
-        make_notice(zq_theme::ACCENT, reading_text(app.picture_reads.front().source, app.picture_reads.size() - 1)));
+    std::erase_if(app.import_box.import_notices, is_reading_notice);
+    if (app.import_box.picture_reads.empty()) return;
+    app.import_box.import_open = true;
+    app.import_box.import_notices.push_back(
+        make_notice(zq_theme::ACCENT, reading_text(app.import_box.picture_reads.front().source, app.import_box.picture_reads.size() - 1)));
 }
 
 // Hands the first picture to its worker. One that cannot start ends at the next poll, its job
 // (and with it the sending end of its channel) dropped.
 void start_first(App& app) {
-    std::function<bool()> start = std::exchange(app.picture_reads.front().start, nullptr);
+    std::function<bool()> start = std::exchange(app.import_box.picture_reads.front().start, nullptr);
     show_reading(app);
     if (start) (void)start();
 }
@@ -105,10 +105,10 @@ void apply(App& app, std::string_view source, PictureReadDone& done) {
     if (!done.scan.entries.empty()) {
         import_scan(app, done.scan, source);
     } else {
-        app.import_open = true;
-        app.import_notices.clear();
+        app.import_box.import_open = true;
+        app.import_box.import_notices.clear();
     }
-    app.import_notices.insert(app.import_notices.begin(), std::move(*done.cut_short));
+    app.import_box.import_notices.insert(app.import_box.import_notices.begin(), std::move(*done.cut_short));
 }
 
 }  // namespace
@@ -131,30 +131,30 @@ void read_picture(App& app, const ImportHost& host, std::function<qr::EncodedPic
         }
         return runner(std::move(job));
     };
-    const bool first = app.picture_reads.empty();
-    app.picture_reads.push_back(PictureRead{std::move(source), std::move(receiver), std::move(start)});
+    const bool first = app.import_box.picture_reads.empty();
+    app.import_box.picture_reads.push_back(PictureRead{std::move(source), std::move(receiver), std::move(start)});
     if (!first) {
         show_reading(app);
         return;
     }
-    app.import_notices.clear();
+    app.import_box.import_notices.clear();
     start_first(app);
     if (!host.run_in_background) poll_picture_reads(app);
 }
 
 bool poll_picture_reads(App& app) {
     // In order: a later picture's notices replace an earlier one's, as when read at once.
-    while (!app.picture_reads.empty()) {
-        PictureRead& read = app.picture_reads.front();
+    while (!app.import_box.picture_reads.empty()) {
+        PictureRead& read = app.import_box.picture_reads.front();
         auto r = read.receiver.try_recv();
         if (r.empty()) return true;
         PictureReadDone done;
         if (r.has_value()) done = std::move(*r.value);
         else done.error = std::string(NOT_STARTED);
         const std::string source = std::move(read.source);
-        app.picture_reads.erase(app.picture_reads.begin());
+        app.import_box.picture_reads.erase(app.import_box.picture_reads.begin());
         apply(app, source, done);
-        if (!app.picture_reads.empty()) start_first(app);
+        if (!app.import_box.picture_reads.empty()) start_first(app);
     }
     return false;
 }

@@ -87,13 +87,13 @@ void address_row(const app::CardModel& card) {
 
 void address_card(app::App& app, app::Actions& actions, const app::LatestEvents& latest, const app::GroupRow& row,
                   std::size_t index, bool not_first) {
-    const store::AddressEntry entry = app.addresses[index];
+    const store::AddressEntry entry = app.records.addresses[index];
     const app::CardModel card = app::card_model(app, entry, latest);
     ImGui::PushID(static_cast<int>(index));
     ui::card(CARD_LOOK, [&] {
         address_row(card);
         // The short address and "複製", which copies the whole address and says so in the status line.
-        app::copy_address_button(entry.addr, app.status, engine::short_addr(entry.addr));
+        app::copy_address_button(entry.addr, app.view.status, engine::short_addr(entry.addr));
         ui::space(2);
         // The rows stand chain by chain, in the order of the chains.
         auto next = card.rows.begin();
@@ -115,8 +115,8 @@ void address_card(app::App& app, app::Actions& actions, const app::LatestEvents&
 void group_header(const app::GroupRow& row, bool open, app::App& app) {
     const ui::RowItem title = ui::fitted_item(group_title(row, open), ui::strong(ui::size::EMPHASIS), zq_theme::ACCENT,
                                             [&app, &row, open] {
-                                                if (open) app.collapsed_groups.insert(row.name);
-                                                else app.collapsed_groups.erase(row.name);
+                                                if (open) app.view.collapsed_groups.insert(row.name);
+                                                else app.view.collapsed_groups.erase(row.name);
                                             });
     std::vector<ui::RowItem> right;
     if (std::optional<std::string> total = app::group_total_text(app, row)) {
@@ -146,9 +146,9 @@ std::string group_title(const app::GroupRow& row, bool open) {
 }
 
 void address_list(app::App& app, app::Actions& actions) {
-    if (app.settings.cold_alert) app::cold_outflow_card(app.events, actions);
-    if (app.settings.dust_alert) app::suspicious_tx_card(app, actions, true);
-    if (app.addresses.empty() && app.groups.empty()) {
+    if (app.records.settings.cold_alert) app::cold_outflow_card(app.records.events, actions);
+    if (app.records.settings.dust_alert) app::suspicious_tx_card(app, actions, true);
+    if (app.records.addresses.empty() && app.records.groups.empty()) {
         empty_state();
         return;
     }
@@ -166,7 +166,7 @@ void address_list(app::App& app, app::Actions& actions) {
             ImGui::PushID(static_cast<int>(r.group));
             switch (r.kind) {
                 case app::GroupListRow::Kind::Header: {
-                    const bool open = !app.collapsed_groups.contains(row.name);
+                    const bool open = !app.view.collapsed_groups.contains(row.name);
                     ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK, [&] {
                         group_header(row, open, app);
                         ui::wrapped(group_count_line(row), SMALL, zq_theme::WEAK_TEXT);

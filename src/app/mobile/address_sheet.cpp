@@ -18,9 +18,9 @@ const ui::ButtonLook SMALL{.small = true};
 void address_sheet(app::App& app, std::size_t index, app::Actions& actions, const app::GroupRow& row, bool cold,
                    bool not_first) {
     std::vector<ui::RowItem> items;
-    if (app.pending_address_delete == index) {
+    if (app.view.pending_address_delete == index) {
         items.push_back({ui::confirm_pair_size("確定移除"), [&] {
-                             if (ui::confirm_pair(app.pending_address_delete, "確定移除"))
+                             if (ui::confirm_pair(app.view.pending_address_delete, "確定移除"))
                                  actions.push_back(app::act::DeleteAddress{index});
                          }});
         ui::centred_row(items);
@@ -42,10 +42,10 @@ void address_sheet(app::App& app, std::size_t index, app::Actions& actions, cons
                              if (ui::small_button("⬆ 上移")) actions.push_back(app::act::MoveAddressUp{index});
                          }});
     // With one group there is nowhere to move to: an empty menu would be a button that does nothing.
-    if (app.groups.size() >= 2)
-        items.push_back({ui::button_size("移到…"), [&] { app::move_to_menu(app, index, row.name, actions); }});
+    if (app.records.groups.size() >= 2)
+        items.push_back({ui::button_size("移到…"), [&] { app::move_to_menu(app.records, index, row.name, actions); }});
     items.push_back({ui::button_size("🗑 移除", SMALL), [&] {
-                         ui::arm_button("🗑 移除", "從清單移除（不影響鏈上的錢）", app.pending_address_delete, index);
+                         ui::arm_button("🗑 移除", "從清單移除（不影響鏈上的錢）", app.view.pending_address_delete, index);
                      }});
     ui::centred_row(items);
 }

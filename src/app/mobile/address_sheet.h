@@ -11,7 +11,7 @@
 
 namespace mobile {
 
-// `index` is the address's place in App::addresses, `row` its group; `not_first` is true for
+// `index` is the address's place in App::records.addresses, `row` its group; `not_first` is true for
 // every card of the group but the first.
 void address_sheet(app::App& app, std::size_t index, app::Actions& actions, const app::GroupRow& row, bool cold,
                    bool not_first);

@@ -20,7 +20,7 @@ void tab_bar(float width, app::PhoneTab& phone_tab);
 
 float tab_width(float width) { return (width - 2 * TAB_GAP) / 3; }
 
-void bottom_bar(app::App& app) { tab_bar(ImGui::GetContentRegionAvail().x, app.phone_tab); }
+void bottom_bar(app::App& app) { tab_bar(ImGui::GetContentRegionAvail().x, app.view.phone_tab); }
 
 namespace {
 

@@ -10,18 +10,18 @@
 namespace mobile {
 
 void central_panel(app::App& app, app::Actions& actions, app::ImportClicks& import_clicks) {
-    if (app.import_open) {
+    if (app.import_box.import_open) {
         ImGui::BeginChild("##import_screen");
         import_screen(app, import_clicks);
         ImGui::EndChild();
         return;
     }
-    if (app.phone_tab == 1) {
+    if (app.view.phone_tab == 1) {
         // The change log scrolls by itself; the page too when the log would have too little room.
         ImGui::BeginChild("##history_page");
         history_page(app, actions);
         ImGui::EndChild();
-    } else if (app.phone_tab == 2) {
+    } else if (app.view.phone_tab == 2) {
         ImGui::BeginChild("##settings_page");
         settings_page_body(app, actions);
         ImGui::EndChild();

@@ -19,11 +19,11 @@ const ui::ButtonLook SMALL{.small = true};
 void group_sheet(app::App& app, const app::GroupRow& row, std::size_t count, app::Actions& actions,
                  std::size_t position) {
     std::vector<ui::RowItem> items;
-    if (app.pending_group_delete == row.name) {
+    if (app.view.pending_group_delete == row.name) {
         const std::string confirm =
             count > 0 ? "確定刪除（連同 " + std::to_string(count) + " 個地址）" : std::string("確定刪除");
         items.push_back({ui::confirm_pair_size(confirm), [&, confirm] {
-                             if (ui::confirm_pair(app.pending_group_delete, confirm))
+                             if (ui::confirm_pair(app.view.pending_group_delete, confirm))
                                  actions.push_back(app::act::DeleteGroup{row.name});
                          }});
         ui::centred_row(items);
@@ -39,7 +39,7 @@ void group_sheet(app::App& app, const app::GroupRow& row, std::size_t count, app
     if (row.watch)
         items.push_back({ui::button_size("大額門檻", SMALL), [&] {
                              if (ui::small_button("大額門檻", "變動換算台幣超過這個才記錄、通知"))
-                                 app.phone_prompt = app::group_big_prompt(store::Group{row.name, row.big, row.watch});
+                                 app.view.phone_prompt = app::group_big_prompt(store::Group{row.name, row.big, row.watch});
                          }});
     if (position > 0)
         items.push_back({ui::button_size("⬆ 上移", SMALL), [&] {
@@ -47,7 +47,7 @@ void group_sheet(app::App& app, const app::GroupRow& row, std::size_t count, app
                          }});
     items.push_back({ui::button_size("🗑", SMALL), [&] {
                          ui::arm_button("🗑", "刪除這一組（裡面的地址一起從清單移除，不影響鏈上的錢）",
-                                        app.pending_group_delete, row.name);
+                                        app.view.pending_group_delete, row.name);
                      }});
     ui::centred_row(items);
 }

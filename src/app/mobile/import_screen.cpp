@@ -67,8 +67,8 @@ void import_add_buttons(app::App& app, bool& add) {
     if (ui::accent_button("加入清單", ui::strong(size::SECTION), ADD_BUTTON_MIN)) add = true;
     ImGui::SameLine();
     if (ui::button("清空")) {
-        app.import_text.clear();
-        app.import_notices.clear();
+        app.import_box.import_text.clear();
+        app.import_box.import_notices.clear();
     }
 }
 
@@ -90,9 +90,9 @@ void import_screen(app::App& app, app::ImportClicks& clicks) {
     import_list_file_button(clicks.text_file, half_width);
 
     ui::space(6);
-    if (ui::text_box("##import_box", app.import_text, BOX_LOOK, manual_input).paste_refused) app::refuse_big_paste(app);
+    if (ui::text_box("##import_box", app.import_box.import_text, BOX_LOOK, manual_input).paste_refused) app::refuse_big_paste(app);
     ui::wrapped("點框框可以修改、加備註（例如：冷錢包 BTC\u3000bc1q……）", ui::sized(size::SMALL), WEAK_TEXT);
-    for (const app::Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
+    for (const app::Notice& notice : app.import_box.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
     ui::space(4);
     import_add_buttons(app, clicks.add);
     ui::space(8);

@@ -35,17 +35,17 @@ std::string prompt_subject(const app::App& app, const app::PhonePrompt& prompt) 
         case Field::GroupName:
         case Field::GroupBig: return prompt.group;
         case Field::Label:
-            return prompt.index < app.addresses.size() ? engine::short_addr(app.addresses[prompt.index].addr)
+            return prompt.index < app.records.addresses.size() ? engine::short_addr(app.records.addresses[prompt.index].addr)
                                                        : std::string();
         default: return {};
     }
 }
 
 void prompt_window(app::App& app, app::Actions& actions) {
-    if (!app.phone_prompt) return;
+    if (!app.view.phone_prompt) return;
     bool cancel = false;
-    ui::modal_window(prompt_title(app.phone_prompt->field), WINDOW_WIDTH, [&] {
-        app::PhonePrompt& prompt = *app.phone_prompt;
+    ui::modal_window(prompt_title(app.view.phone_prompt->field), WINDOW_WIDTH, [&] {
+        app::PhonePrompt& prompt = *app.view.phone_prompt;
         const std::string subject = prompt_subject(app, prompt);
         if (!subject.empty()) ui::wrapped(subject, ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
         ui::space(4);
@@ -68,9 +68,9 @@ void prompt_window(app::App& app, app::Actions& actions) {
         if (!commit) return;
         app::commit_phone_prompt(app, actions);
         // Refused: the keyboard stays in the field, so what is typed next corrects the value.
-        if (app.phone_prompt) ui::focus_again(field);
+        if (app.view.phone_prompt) ui::focus_again(field);
     });
-    if (cancel) app.phone_prompt.reset();
+    if (cancel) app.view.phone_prompt.reset();
 }
 
 }  // namespace mobile

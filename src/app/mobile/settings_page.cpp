@@ -77,13 +77,13 @@ void settings_page_body(app::App& app, app::Actions& actions) { settings_page(ap
 namespace {
 
 void settings_page(app::App& app, app::Actions& actions) {
-    store::Settings& s = app.settings;
-    auto open_editor = [&](Field field) { app.phone_prompt = app::settings_prompt(s, field); };
+    store::Settings& s = app.records.settings;
+    auto open_editor = [&](Field field) { app.view.phone_prompt = app::settings_prompt(s, field); };
 
     section_heading("自動查詢");
     if (ui::checkbox("自動查詢餘額", s.auto_query)) {
         // The next automatic run comes one whole interval after the switch.
-        app.auto_query_clock = app::Clock::now();
+        app.query.auto_query_clock = app::Clock::now();
         actions.push_back(app::act::SaveSettings{});
     }
     if (query_interval_row(s.minutes)) open_editor(Field::QueryMinutes);
@@ -103,15 +103,15 @@ void settings_page(app::App& app, app::Actions& actions) {
 
     section_heading("顯示");
     setting_checkbox("顯示 0 餘額的幣", s.show_zero, actions);
-    theme_row(app.window_handle);
+    theme_row(app.window.window_handle);
 
     section_heading("每月結算");
     if (ui::wide_button("📊 分享每月結算 CSV", WIDE_BUTTON_HEIGHT)) actions.push_back(app::act::MonthlyCsv{});
     note("每個月月底各地址各幣的數量、台幣價值，以及當月轉入／轉出（Excel、Google 試算表可開）。");
 
     section_heading("地址清單給電腦版");
-    const bool any = !app.addresses.empty();
-    ui::wrapped(address_count_text(app.addresses.size()), WEAK_TEXT);
+    const bool any = !app.records.addresses.empty();
+    ui::wrapped(address_count_text(app.records.addresses.size()), WEAK_TEXT);
     if (ui::wide_button("📤 分享地址清單檔", WIDE_BUTTON_HEIGHT, size::SECTION, any))
         actions.push_back(app::act::ExportAddressList{});
     note("用 LINE、Email 或雲端硬碟傳到電腦，電腦版按「從文字檔讀入」或把檔案拖進視窗。");

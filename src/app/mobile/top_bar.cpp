@@ -24,7 +24,7 @@ void totals_row(const app::TotalsTexts& t, app::App& app, app::Actions& actions)
     ImGui::EndGroup();
 
     std::vector<ui::RowItem> right;
-    if (!app.import_open) {
+    if (!app.import_box.import_open) {
         const ui::ButtonLook plus{.text = ui::sized(ui::size::HEADER), .ink = zq_theme::ON_ACCENT,
                                   .fill = zq_theme::ACCENT, .hover = "匯入／新增地址"};
         right.push_back({ui::button_size("＋", plus), [&actions, plus] {
@@ -46,7 +46,7 @@ void top_bar(app::App& app, app::Actions& actions) {
     totals_row(t, app, actions);
     if (!t.query_line.empty()) ui::wrapped(t.query_line, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
     if (!t.price_error.empty()) ui::wrapped(t.price_error, ui::sized(ui::size::SMALL), zq_theme::WARNING);
-    if (app.status) ui::wrapped(app.status->text, ui::sized(ui::size::HINT), ui::Paint::slot(app.status->slot));
+    if (app.view.status) ui::wrapped(app.view.status->text, ui::sized(ui::size::HINT), ui::Paint::slot(app.view.status->slot));
 }
 
 }  // namespace mobile

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/state/run_saves.h"
+#include "app/state/query/run_saves.h"
 #include "app/notify/texts.h"
 #include "platform/notifications.h"
 #include "platform/sounds.h"

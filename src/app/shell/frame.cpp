@@ -75,7 +75,7 @@ void escape_and_back_keys(App& app) {
         return;
     }
     if (!back_key_pressed() || close_innermost_popup()) return;
-    if (!app.phone_prompt && leave_text_field()) return;
+    if (!app.view.phone_prompt && leave_text_field()) return;
     close_one_for_back_key(app);
 }
 
@@ -90,28 +90,28 @@ void import_clicks_pass(App& app, Gui& gui, const ImportClicks& clicks, bool win
 }
 
 void qr_share_pass(App& app) {
-    if (!app.share_pages) return;
-    const std::vector<std::string> pages = app.share_pages->pages;
-    std::size_t page = app.share_pages->page;
+    if (!app.view.share_pages) return;
+    const std::vector<std::string> pages = app.view.share_pages->pages;
+    std::size_t page = app.view.share_pages->page;
     bool open = true;
     panel::shared_window("地址清單 QR 碼", open,
                          [&] { qr_share_window(phone_layout(), panel::screen_rect(), pages, page); });
-    if (open) app.share_pages->page = page;
-    else app.share_pages.reset();
+    if (open) app.view.share_pages->page = page;
+    else app.view.share_pages.reset();
 }
 
 void change_details_pass(App& app, Gui& gui) {
-    if (!app.change_details) return;
+    if (!app.view.change_details) return;
     const std::vector<std::string>& own = own_address_texts(app);
-    poll_change_details(app);
-    const store::ChangeEvent event = app.change_details->event;
+    poll_change_details(app.view);
+    const store::ChangeEvent event = app.view.change_details->event;
     const chains::Chain chain = chains::chain_from_key(event.chain);
     bool open = true;
     panel::shared_window("變動明細", open, [&] {
-        change_details_window(phone_layout(), panel::screen_rect(), event, chain, app.change_details->fetch, own);
+        change_details_window(phone_layout(), panel::screen_rect(), event, chain, app.view.change_details->fetch, own);
     });
-    if (!open) app.change_details.reset();
-    else if (app.change_details->receiver) gui.request_repaint_after(DETAILS_POLL_INTERVAL);
+    if (!open) app.view.change_details.reset();
+    else if (app.view.change_details->receiver) gui.request_repaint_after(DETAILS_POLL_INTERVAL);
 }
 
 }  // namespace
@@ -121,9 +121,9 @@ void desktop_panels(App& app, Actions& actions) {
     panel::Area area = panel::window_area();
     panel::top("##top_panel", area, {PAGE_BG, 14, 0, true}, [&] { top_bar(app, actions); });
     panel::bottom("##bottom_panel", area, {RAISED_BG, 10, 3, true},
-                  [&] { bottom_bar(actions, app.window_handle); });
+                  [&] { bottom_bar(actions, app.window.window_handle); });
     const float widest = std::clamp(area.x1 - area.x0 - LIST_MIN_WIDTH, RIGHT_PANEL_MIN, RIGHT_PANEL_MAX);
-    panel::right("##right_panel", area, app.right_panel_width, RIGHT_PANEL_MIN, widest, {RAISED_BG, 10, 0, true},
+    panel::right("##right_panel", area, app.view.right_panel_width, RIGHT_PANEL_MIN, widest, {RAISED_BG, 10, 0, true},
                  [&] { right_panel(app, actions); });
     panel::central("##central_panel", area, {PAGE_BG, 14, 0, false}, [&] { central_panel(app, actions); });
 }
@@ -139,7 +139,7 @@ void phone_panels(App& app, Actions& actions, ImportClicks& import_clicks) {
         panel::fixed("##inset_right", area, panel::Edge::Right, SAFE_AREA_INSET, inset, empty_panel);
     }
     panel::top("##phone_top", area, {RAISED_BG, 10, 6, true}, [&] { mobile::top_bar(app, actions); });
-    if (!app.import_open)
+    if (!app.import_box.import_open)
         panel::bottom("##phone_bottom", area, {RAISED_BG, 6, 4, true}, [&] { mobile::bottom_bar(app); });
     panel::central("##phone_central", area, {PAGE_BG, 10, 8, false},
                    [&] { mobile::central_panel(app, actions, import_clicks); });
@@ -150,7 +150,7 @@ void frame_ui(App& app, Gui& gui) {
     static const ActionHost action_host = real_action_host();
     // A text's class never changes: the memo is kept from frame to frame and only emptied once
     // it holds many more texts than the list (addresses that have left it).
-    if (app.address_classes.size() > 2 * app.addresses.size() + 64) app.address_classes.clear();
+    if (app.address_classes.size() > 2 * app.records.addresses.size() + 64) app.address_classes.clear();
 
     import_dropped_files(app, gui.dropped_files(), import_host);
     SnipPoll snip = poll_screen_snip(app, import_host);
@@ -165,7 +165,7 @@ void frame_ui(App& app, Gui& gui) {
         phone_panels(app, actions, import_clicks);
     } else {
         desktop_panels(app, actions);
-        if (app.import_open)
+        if (app.import_box.import_open)
             panel::shared_window("匯入／新增地址", import_window_open, [&] { import_window(app, import_clicks); });
     }
     import_clicks_pass(app, gui, import_clicks, import_window_open, import_host);
@@ -175,7 +175,7 @@ void frame_ui(App& app, Gui& gui) {
     if (phone_layout()) mobile::prompt_window(app, actions);
 
     // Pictures started this frame included; what ends is drawn in the next frame.
-    const bool reading = !app.picture_reads.empty();
+    const bool reading = !app.import_box.picture_reads.empty();
     if (poll_picture_reads(app)) gui.request_repaint_after(PICTURE_POLL_INTERVAL);
     else if (reading) gui.request_repaint();
 
@@ -189,18 +189,18 @@ void frame_ui(App& app, Gui& gui) {
 }
 
 void screenshot_step(App& app, Gui& gui) {
-    if (!app.shot_path) return;
-    if (app.shot_done->load()) {
+    if (!app.window.shot_path) return;
+    if (app.window.shot_done->load()) {
         gui.close();
         return;
     }
     gui.request_repaint();
     // The shot shows what came back: a query run or a change-details fetch still out is awaited.
-    const bool details_loading = app.change_details && app.change_details->receiver;
-    if (run_in_flight(app) || details_loading || app.shot_requested) return;
-    if (++app.shot_frames < SHOT_FRAMES) return;
-    app.shot_requested = true;
-    ScreenshotJob job{*app.shot_path, app.shot_done, app.shot_failed};
+    const bool details_loading = app.view.change_details && app.view.change_details->receiver;
+    if (run_in_flight(app.query) || details_loading || app.window.shot_requested) return;
+    if (++app.window.shot_frames < SHOT_FRAMES) return;
+    app.window.shot_requested = true;
+    ScreenshotJob job{*app.window.shot_path, app.window.shot_done, app.window.shot_failed};
     gui.request_screenshot([job](const RgbaImage& frame) { write_screenshot_png(job, frame); });
 }
 

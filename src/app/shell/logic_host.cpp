@@ -24,7 +24,7 @@ LogicHost window_logic_host(App& app, Gui& gui) {
         return chains::local_time_text(secs);
     };
     h.repaint_after = [&gui](std::chrono::seconds delay) { gui.request_repaint_after(delay); };
-    h.start_run = [&app](bool force) { return start_query_run(app, app.gui, force); };
+    h.start_run = [&app](bool force) { return start_query_run(app, query_run_env(app.window.gui), force); };
     h.close_requested = [&gui] { return gui.close_requested(); };
     h.cancel_close = [&gui] { gui.cancel_close(); };
     h.hide_window = [&gui] { gui.hide_window(); };

@@ -47,31 +47,31 @@ std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
     store::remove_stale_temp_files();
     if (auto theme = zq_theme::theme_file_path())
         store::remove_stale_temp_files_in(theme->parent_path(), theme->filename().string());
-    app->settings = store::load_settings();
-    app->addresses = store::load_addresses();
-    app->groups = store::load_groups();
+    app->records.settings = store::load_settings();
+    app->records.addresses = store::load_addresses();
+    app->records.groups = store::load_groups();
     // A failed save leaves the added groups in memory; the next change saves them again.
-    if (store::add_missing_groups(app->groups, app->addresses)) (void)store::save_groups(app->groups);
+    if (store::add_missing_groups(app->records.groups, app->records.addresses)) (void)store::save_groups(app->records.groups);
 
-    app->import_group = store::default_group_name();
-    for (const store::Group& g : app->groups) {
+    app->import_box.import_group = store::default_group_name();
+    for (const store::Group& g : app->records.groups) {
         if (!g.watch) {
-            app->import_group = g.name;
+            app->import_box.import_group = g.name;
             break;
         }
     }
-    app->snapshot = store::load_snapshot();
-    app->events = store::load_events();
-    app->auto_query_clock = Clock::now();
-    app->import_open = options.dialog && *options.dialog == "import";
-    app->phone_tab = std::min<std::size_t>(options.tab, 2);
-    app->history = store::load_total_history();
-    app->alarm_clock = Clock::now();
+    app->records.snapshot = store::load_snapshot();
+    app->records.events = store::load_events();
+    app->query.auto_query_clock = Clock::now();
+    app->import_box.import_open = options.dialog && *options.dialog == "import";
+    app->view.phone_tab = std::min<std::size_t>(options.tab, 2);
+    app->records.history = store::load_total_history();
+    app->query.alarm_clock = Clock::now();
 
-    app->shot_path = options.shot;
-    if (options.shot && app->import_open) app->import_text = SAMPLE_IMPORT_TEXT;
+    app->window.shot_path = options.shot;
+    if (options.shot && app->import_box.import_open) app->import_box.import_text = SAMPLE_IMPORT_TEXT;
     if (options.dialog && *options.dialog == "qr")
-        app->share_pages = SharePages{store::address_list_qr_pages(app->addresses, app->groups), 0};
+        app->view.share_pages = SharePages{store::address_list_qr_pages(app->records.addresses, app->records.groups), 0};
     return app;
 }
 
@@ -85,14 +85,14 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     apply_text_style(phone_layout());
 
     auto app = load_app_state(options);
-    app->window_handle = gui.window();
+    app->window.window_handle = gui.window();
     // Screenshot mode shows no tray icon and makes no notifications, flashing or beeps.
-    app->notify_window = options.shot ? nullptr : gui.window();
-    app->gui = gui.repaint_handle();
-    if (!options.shot) notify::register_main_window(gui.window(), app->gui);
+    app->window.notify_window = options.shot ? nullptr : gui.window();
+    app->window.gui = gui.repaint_handle();
+    if (!options.shot) notify::register_main_window(gui.window(), app->window.gui);
 
-    if (!options.no_query && !app->addresses.empty() && app->settings.auto_query)
-        start_query_run(*app, app->gui, true);
+    if (!options.no_query && !app->records.addresses.empty() && app->records.settings.auto_query)
+        start_query_run(*app, query_run_env(app->window.gui), true);
 
     return app;
 }
@@ -109,9 +109,9 @@ public:
     explicit AppHost(std::unique_ptr<App> app) : app_(std::move(app)) {}
     ~AppHost() override {
         // A screenshot run whose window closed before the file was written has failed.
-        if (app_->shot_path && !app_->shot_done->load()) {
+        if (app_->window.shot_path && !app_->window.shot_done->load()) {
             std::fprintf(stderr, "截圖存檔失敗：視窗在截圖前就關閉了\n");
-            app_->shot_failed->store(true);
+            app_->window.shot_failed->store(true);
         }
         drop_app(std::move(app_));
     }
@@ -127,7 +127,7 @@ private:
 std::unique_ptr<Application> make_application(Gui& gui, const LaunchOptions& options,
                                               std::shared_ptr<std::atomic<bool>> shot_failed) {
     auto app = new_app(gui, options);
-    if (shot_failed) app->shot_failed = std::move(shot_failed);
+    if (shot_failed) app->window.shot_failed = std::move(shot_failed);
     return std::make_unique<AppHost>(std::move(app));
 }
 

@@ -12,18 +12,18 @@ namespace app {
 void remove_address_at(App& app, std::size_t index) {
     // A finished run may still be writing the snapshot it was lent: its writes go first.
     take_run_saves(app, true);
-    const std::string addr = app.addresses[index].addr;
-    app.addresses.erase(app.addresses.begin() + static_cast<std::ptrdiff_t>(index));
-    positions_after_removal(app, index);
+    const std::string addr = app.records.addresses[index].addr;
+    app.records.addresses.erase(app.records.addresses.begin() + static_cast<std::ptrdiff_t>(index));
+    positions_after_removal(app.view, index);
 
     const std::string prefix = addr + "|";
-    for (auto it = app.snapshot.lower_bound(prefix); it != app.snapshot.end() && it->first.starts_with(prefix);)
-        it = app.snapshot.erase(it);
-    std::erase_if(app.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
+    for (auto it = app.records.snapshot.lower_bound(prefix); it != app.records.snapshot.end() && it->first.starts_with(prefix);)
+        it = app.records.snapshot.erase(it);
+    std::erase_if(app.query.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
     app.figures.changed(figure_inputs::LIST);
     app.figures.balance_changed(addr);
-    (void)store::save_snapshot(app.snapshot);
-    note_address_removed(app, addr);
+    (void)store::save_snapshot(app.records.snapshot);
+    note_address_removed(app.query, addr);
 }
 
 }  // namespace app

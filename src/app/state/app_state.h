@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,12 +22,10 @@
 #include "app/state/list_figures.h"
 #include "app/state/phone_prompt_value.h"
 #include "app/state/query/query_run.h"
+#include "app/state/query/run_saves.h"
 #include "app/state/query/worker_msg.h"
 #include "app/state/repaint.h"
-#include "app/state/run_saves.h"
 #include "base/channel.h"
-#include "base/int128.h"
-#include "chains/chain.h"
 #include "chains/prices.h"
 #include "qr/scan.h"
 #include "store/records.h"
@@ -36,8 +33,6 @@
 #include "zq_theme/palette.h"
 
 namespace app {
-
-using Clock = std::chrono::steady_clock;
 
 // The main window as the window layer knows it; the state only stores it and tests it for null.
 using WindowHandle = void*;
@@ -104,52 +99,30 @@ struct SnipWait {
     std::optional<std::uint32_t> checked;
 };
 
-struct App {
-    // Records.
-    std::vector<store::AddressEntry> addresses;
-    std::vector<store::Group> groups;
-    store::Settings settings;
-    std::vector<store::ChangeEvent> events;  // oldest first
-    store::Snapshot snapshot;
-    std::vector<store::TotalPoint> history;
-
-    // Market data.
+// The prices and quote statistics of the two markets, with each market's last error.
+struct Market {
     chains::PriceMap bitopro_prices;
     std::optional<std::string> bitopro_error;
     chains::QuoteStatsMap bitopro_stats;
     chains::PriceMap binance_prices;
     chains::QuoteStatsMap binance_stats;
     std::optional<std::string> binance_error;
+};
 
-    // Query run: present while a run is in flight.
-    std::optional<base::Receiver<WorkerMsg>> query_receiver;
-    std::size_t progress_done = 0;
-    std::size_t progress_total = 0;
-    std::map<std::string, base::i128> pending_amounts;
-    std::map<std::pair<std::string, chains::Chain>, std::string> task_errors;
-    std::vector<store::ChangeEvent> new_events;
-    std::vector<std::string> scan_errors;
-    std::string last_query;
-    Clock::time_point auto_query_clock;
-    Clock::time_point alarm_clock;
-    UnsavedAcks unsaved_acks;
-    // Present from the end of a run until its records are written. Declared after `snapshot`,
-    // which it lends to the writer: it goes first, once the writer has its copy.
-    std::optional<RunSaves> run_saves;
-    // Addresses deleted while the run in flight was under way: their late balance replies must
-    // not put the snapshot keys the delete removed back. Emptied when the run ends.
-    std::set<std::string> removed_during_run;
-
-    // Status line and import.
-    std::optional<Notice> status;
+// The import box and the pictures and screen snips whose QR codes feed it.
+struct ImportBox {
     bool import_open = false;
     std::string import_text;
     std::string import_group;
     std::vector<Notice> import_notices;
     std::optional<SnipWait> snip_wait;
     std::vector<PictureRead> picture_reads;  // in the order they came; only the first is being read
+};
 
-    // View state shared by the desktop views and the phone layout.
+// What the desktop views and the phone layout show and edit between frames: the status line,
+// the open windows and prompts, and the choices of the lists.
+struct ViewState {
+    std::optional<Notice> status;
     std::optional<ChangeDetails> change_details;
     std::optional<SharePages> share_pages;
     PhoneTab phone_tab = 0;
@@ -162,6 +135,36 @@ struct App {
     std::optional<std::string> pending_group_delete;
     std::optional<PhonePrompt> phone_prompt;  // the phone layout's open editor, at most one
     float right_panel_width = 330.0f;  // the desktop's right panel, as the user dragged it
+};
+
+// The main window as the state knows it, and the screenshot mode's progress.
+struct WindowState {
+    WindowHandle window_handle = nullptr;
+    WindowHandle notify_window = nullptr;  // null switches notifications, flashing and hiding off
+    // Since when a close request waits for the desktop's answer about the tray icon: hide or close.
+    std::optional<Clock::time_point> close_waits_for_icon;
+    GuiHandle gui;                        // repaint requests from workers
+    std::optional<std::string> shot_path;
+    std::shared_ptr<std::atomic<bool>> shot_done = std::make_shared<std::atomic<bool>>(false);
+    // Set with shot_done when the file could not be written, so the process can end with failure.
+    std::shared_ptr<std::atomic<bool>> shot_failed = std::make_shared<std::atomic<bool>>(false);
+    std::uint32_t shot_frames = 0;
+    bool shot_requested = false;
+};
+
+struct App {
+    store::Records records;
+    Market market;
+    // Declared after the records: a finished run lends their snapshot to its writer, so the run
+    // must go first.
+    QueryRun query;
+    ImportBox import_box;
+    ViewState view;
+    WindowState window;
+
+    // What follows is kept for the lists and is worked out from several of the parts above (the
+    // records, the market's prices, what the run brought), so it stays beside them.
+
     // Grows whenever the records or what a query brought may have changed what the lists show,
     // so that the heights of rows measured before are measured again.
     std::uint64_t content_version = 0;
@@ -175,19 +178,6 @@ struct App {
     // Totals, group rows, held coins and the like, kept until a record they come from changes;
     // worked out through const references when first read, hence mutable.
     mutable ListFigures figures;
-
-    // Window and screenshot mode.
-    WindowHandle window_handle = nullptr;
-    WindowHandle notify_window = nullptr;  // null switches notifications, flashing and hiding off
-    // Since when a close request waits for the desktop's answer about the tray icon: hide or close.
-    std::optional<Clock::time_point> close_waits_for_icon;
-    GuiHandle gui;                        // repaint requests from workers
-    std::optional<std::string> shot_path;
-    std::shared_ptr<std::atomic<bool>> shot_done = std::make_shared<std::atomic<bool>>(false);
-    // Set with shot_done when the file could not be written, so the process can end with failure.
-    std::shared_ptr<std::atomic<bool>> shot_failed = std::make_shared<std::atomic<bool>>(false);
-    std::uint32_t shot_frames = 0;
-    bool shot_requested = false;
 };
 
 }  // namespace app

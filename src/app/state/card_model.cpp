@@ -26,7 +26,7 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
                                      std::size_t& hidden, const LatestEvents& latest) {
     std::vector<HoldingRow> rows;
     for (chains::Chain chain : chain_list) {
-        auto error = app.task_errors.find(std::make_pair(std::string(addr), chain));
+        auto error = app.query.task_errors.find(std::make_pair(std::string(addr), chain));
         SnapshotHoldings listing{0, std::string(addr), chain, &app, &hidden};
         bool any = false;
         while (auto h = snapshot_holdings_next(listing)) {
@@ -38,7 +38,7 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
             if (h->amount) {
                 row.queried = true;
                 row.amount = chains::format_amount(*h->amount, h->decimals);
-                if (auto p = app.pending_amounts.find(h->key); p != app.pending_amounts.end())
+                if (auto p = app.query.pending_amounts.find(h->key); p != app.query.pending_amounts.end())
                     row.unconfirmed = "（含未確認 " + chains::format_amount(p->second, h->decimals) + "）";
                 if (auto price = price_twd(app, h->symbol))
                     row.value = chains::format_twd(coin_value_twd(*price, *h->amount, h->decimals));
@@ -47,7 +47,7 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
             rows.push_back(std::move(row));
             any = true;
         }
-        if (error != app.task_errors.end()) {
+        if (error != app.query.task_errors.end()) {
             HoldingRow row;
             row.chain = chain;
             row.error_row = true;
@@ -60,7 +60,7 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
 }
 
 std::optional<std::string> address_value_text(const App& app, std::string_view addr) {
-    if (app.bitopro_prices.empty()) return std::nullopt;
+    if (app.market.bitopro_prices.empty()) return std::nullopt;
     return chains::format_twd(address_value_twd(app, addr));
 }
 
@@ -82,7 +82,7 @@ std::string group_name_text(const GroupRow& row) { return (row.watch ? "👁 " :
 std::string address_count_text(std::size_t count) { return std::to_string(count) + " 個地址"; }
 
 std::optional<std::string> group_total_text(const App& app, const GroupRow& row) {
-    if (app.bitopro_prices.empty()) return std::nullopt;
+    if (app.market.bitopro_prices.empty()) return std::nullopt;
     return chains::format_twd(group_total_twd(app, row));
 }
 

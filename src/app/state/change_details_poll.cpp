@@ -4,9 +4,9 @@
 
 namespace app {
 
-bool poll_change_details(App& app) {
-    if (!app.change_details || !app.change_details->receiver) return false;
-    ChangeDetails& details = *app.change_details;
+bool poll_change_details(ViewState& view) {
+    if (!view.change_details || !view.change_details->receiver) return false;
+    ChangeDetails& details = *view.change_details;
     auto r = details.receiver->try_recv();
     if (r.empty()) return true;
     if (r.has_value()) {

@@ -12,7 +12,7 @@
 
 #include "app/state/app_query.h"
 #include "app/state/launch_options.h"
-#include "app/state/run_saves.h"
+#include "app/state/query/run_saves.h"
 #include "app/state/valuation.h"
 #include "base/join.h"
 #include "chains/chain.h"
@@ -43,17 +43,17 @@ struct AddressFacts {
     double watch_big = 0.0;
 };
 
-AddressFacts address_facts(const App& app, const std::string& addr) {
+AddressFacts address_facts(const store::Records& records, const std::string& addr) {
     AddressFacts facts;
     const store::AddressEntry* first = nullptr;
-    for (const store::AddressEntry& e : app.addresses) {
+    for (const store::AddressEntry& e : records.addresses) {
         if (e.addr != addr) continue;
         if (!first) first = &e;
         facts.cold = facts.cold || e.cold;
     }
     if (!first) return facts;
     facts.label = first->label;
-    for (const store::Group& g : app.groups) {
+    for (const store::Group& g : records.groups) {
         if (g.name == first->group && g.watch) {
             facts.watch = true;
             facts.watch_big = g.big;
@@ -67,54 +67,54 @@ AddressFacts address_facts(const App& app, const std::string& addr) {
 // without its own overload here does not build.
 void apply(App& app, BitoProPrices& m) {
     if (m.error) {
-        app.bitopro_error = std::move(m.error);
+        app.market.bitopro_error = std::move(m.error);
     } else {
         chains::PriceMap prices;
         for (auto& [key, price] : m.prices) prices[key] = price;
-        app.bitopro_prices = std::move(prices);
-        app.bitopro_error.reset();
+        app.market.bitopro_prices = std::move(prices);
+        app.market.bitopro_error.reset();
         app.figures.changed(figure_inputs::PRICES);
     }
 }
 
 void apply(App& app, BinanceQuotes& m) {
     if (m.error) {
-        app.binance_error = std::move(m.error);
+        app.market.binance_error = std::move(m.error);
     } else {
-        app.binance_prices = std::move(m.prices);
-        app.binance_stats = std::move(m.stats);
-        app.binance_error.reset();
+        app.market.binance_prices = std::move(m.prices);
+        app.market.binance_stats = std::move(m.stats);
+        app.market.binance_error.reset();
     }
 }
 
-void apply(App& app, BitoProStats& m) { app.bitopro_stats = std::move(m.stats); }
+void apply(App& app, BitoProStats& m) { app.market.bitopro_stats = std::move(m.stats); }
 
 void apply(App& app, BalanceReply& reply) {
-    ++app.progress_done;
+    ++app.query.progress_done;
     // Deleted during this run: the delete took its snapshot keys and card errors away for good.
-    if (app.removed_during_run.count(reply.addr)) return;
+    if (app.query.removed_during_run.count(reply.addr)) return;
     const std::pair<std::string, chains::Chain> task{reply.addr, reply.chain};
     if (reply.error) {
-        app.task_errors[task] = *reply.error;
+        app.query.task_errors[task] = *reply.error;
         return;
     }
-    app.task_errors.erase(task);
+    app.query.task_errors.erase(task);
     app.figures.balance_changed(reply.addr);
-    const AddressFacts facts = address_facts(app, reply.addr);
+    const AddressFacts facts = address_facts(app.records, reply.addr);
     const std::string_view chain_key = chains::chain_key(reply.chain);
     for (const chains::Holding& h : reply.holdings) {
         const std::string pending_key = store::snapshot_key(reply.addr, chain_key, h.symbol);
         if (h.pending != 0) {
-            app.pending_amounts[pending_key] = h.pending;
+            app.query.pending_amounts[pending_key] = h.pending;
         } else {
-            app.pending_amounts.erase(pending_key);
+            app.query.pending_amounts.erase(pending_key);
         }
-        auto event = engine::detect_balance_change(app.snapshot, reply.addr, facts.label, facts.cold, reply.chain, h,
-                                                   price_twd(app.bitopro_prices, h.symbol), app.settings.dust_twd,
+        auto event = engine::detect_balance_change(app.records.snapshot, reply.addr, facts.label, facts.cold, reply.chain, h,
+                                                   price_twd(app.market.bitopro_prices, h.symbol), app.records.settings.dust_twd,
                                                    facts.watch, facts.watch_big);
         if (event) {
-            app.events.push_back(*event);
-            app.new_events.push_back(std::move(*event));
+            app.records.events.push_back(*event);
+            app.query.new_events.push_back(std::move(*event));
             app.figures.changed(figure_inputs::EVENTS);
         }
     }
@@ -123,10 +123,10 @@ void apply(App& app, BalanceReply& reply) {
 void apply(App& app, ScanDone& m) {
     if (!m.events.empty()) app.figures.changed(figure_inputs::EVENTS);
     for (auto& ev : m.events) {
-        app.events.push_back(ev);
-        app.new_events.push_back(std::move(ev));
+        app.records.events.push_back(ev);
+        app.query.new_events.push_back(std::move(ev));
     }
-    app.scan_errors = std::move(m.errors);
+    app.query.scan_errors = std::move(m.errors);
 }
 
 // The caller ends the run at this message and never hands it here.
@@ -143,7 +143,7 @@ bool any_event(const std::vector<store::ChangeEvent>& events, bool (*test)(const
 // The desktop notification of a finished run; the flash and the sound that go with it follow
 // its answer (take_desktop_answers).
 void announce(const App& app, const LogicHost& host, const engine::NotificationSummary& summary) {
-    if (!app.settings.notify || !app.notify_window || app.shot_path) return;
+    if (!app.records.settings.notify || !app.window.notify_window || app.window.shot_path) return;
     // The icon is made on first need, so that its menu is there from now on; the notification
     // itself goes to the desktop's notification service, which shows it with or without an icon.
     host.request_tray_icon();
@@ -153,17 +153,17 @@ void announce(const App& app, const LogicHost& host, const engine::NotificationS
 // The close button hides the window to the tray when the icon is there; the close waits for the
 // desktop's answer about the icon, and goes ahead without one.
 void close_to_tray(App& app, const LogicHost& host) {
-    if (host.close_requested() && app.settings.tray && !phone_layout() && app.notify_window && !app.shot_path) {
+    if (host.close_requested() && app.records.settings.tray && !phone_layout() && app.window.notify_window && !app.window.shot_path) {
         host.cancel_close();
-        if (!app.close_waits_for_icon) {
-            app.close_waits_for_icon = host.now();
+        if (!app.window.close_waits_for_icon) {
+            app.window.close_waits_for_icon = host.now();
             host.request_tray_icon();
         }
     }
     for (const DesktopAnswer& answer : host.take_desktop_answers()) {
         if (answer.kind == DesktopAnswer::Kind::TrayIcon) {
-            if (!app.close_waits_for_icon) continue;
-            app.close_waits_for_icon.reset();
+            if (!app.window.close_waits_for_icon) continue;
+            app.window.close_waits_for_icon.reset();
             if (answer.ok) {
                 host.set_hidden_to_tray(true);
                 host.hide_window();
@@ -176,9 +176,9 @@ void close_to_tray(App& app, const LogicHost& host) {
             host.beep(answer.urgent ? Beep::Warning : Beep::Information);
         }
     }
-    if (app.close_waits_for_icon) {
-        if (host.now() - *app.close_waits_for_icon >= CLOSE_WAITS_FOR_ICON) {
-            app.close_waits_for_icon.reset();
+    if (app.window.close_waits_for_icon) {
+        if (host.now() - *app.window.close_waits_for_icon >= CLOSE_WAITS_FOR_ICON) {
+            app.window.close_waits_for_icon.reset();
             host.close_window();
         } else {
             host.repaint_after(std::chrono::seconds{1});
@@ -189,38 +189,38 @@ void close_to_tray(App& app, const LogicHost& host) {
 // `interrupted`: the worker went away without its last message. The records are written on a
 // thread of their own; take_run_saves says how the run went once they are.
 void complete_run(App& app, const LogicHost& host, bool interrupted) {
-    app.query_receiver.reset();
-    app.removed_during_run.clear();
-    app.last_query = host.local_time();
+    app.query.query_receiver.reset();
+    app.query.removed_during_run.clear();
+    app.query.last_query = host.local_time();
 
     RunRecords records;
-    records.snapshot = &app.snapshot;
-    records.own = store::own_addresses(app.addresses, app.groups);
-    records.bitopro_prices = app.bitopro_prices;
-    if (!app.new_events.empty()) {
-        if (app.events.size() > store::EVENTS_KEPT) {
-            const auto kept_from = app.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
+    records.snapshot = &app.records.snapshot;
+    records.own = store::own_addresses(app.records.addresses, app.records.groups);
+    records.bitopro_prices = app.market.bitopro_prices;
+    if (!app.query.new_events.empty()) {
+        if (app.records.events.size() > store::EVENTS_KEPT) {
+            const auto kept_from = app.records.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
             // A holding's newest change may have gone with the oldest ones.
-            for (auto it = app.events.begin(); it != kept_from; ++it) app.changed_cards.push_back(it->addr);
-            app.events.erase(app.events.begin(), kept_from);
+            for (auto it = app.records.events.begin(); it != kept_from; ++it) app.changed_cards.push_back(it->addr);
+            app.records.events.erase(app.records.events.begin(), kept_from);
             app.figures.changed(figure_inputs::EVENTS);
         }
-        records.events = app.events;
-        const engine::NotificationSummary summary = engine::notification_summary(app.new_events);
+        records.events = app.records.events;
+        const engine::NotificationSummary summary = engine::notification_summary(app.query.new_events);
         if (summary.urgent) {
-            if (any_event(app.new_events, [](const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }))
-                app.settings.dust_alert = true;
-            if (any_event(app.new_events, [](const store::ChangeEvent& e) { return e.kind == "out"; })) {
-                app.settings.cold_alert = true;
-                app.alarm_clock = host.now();
+            if (any_event(app.query.new_events, [](const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }))
+                app.records.settings.dust_alert = true;
+            if (any_event(app.query.new_events, [](const store::ChangeEvent& e) { return e.kind == "out"; })) {
+                app.records.settings.cold_alert = true;
+                app.query.alarm_clock = host.now();
             }
-            records.settings = app.settings;
+            records.settings = app.records.settings;
         }
         announce(app, host, summary);
     }
     std::function<void()> wake;
-    if (GuiHandle gui = app.gui) wake = [gui] { gui->request_repaint(); };
-    app.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));
+    if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
+    app.query.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));
 }
 
 // The status line of a run whose records are written: every failure is shown, never read as
@@ -228,26 +228,26 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
 void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupted) {
     if (interrupted) errors.insert(errors.begin(), RUN_INTERRUPTED_TEXT);
     if (!errors.empty()) {
-        app.status = make_notice(zq_theme::ERROR, base::join(errors, "；"));
-    } else if (!app.task_errors.empty()) {
-        app.status = make_notice(zq_theme::WARNING, "查詢完成，" + std::to_string(app.task_errors.size()) +
+        app.view.status = make_notice(zq_theme::ERROR, base::join(errors, "；"));
+    } else if (!app.query.task_errors.empty()) {
+        app.view.status = make_notice(zq_theme::WARNING, "查詢完成，" + std::to_string(app.query.task_errors.size()) +
                                                         " 項失敗（卡片上有原因，下次會再試）");
-    } else if (!app.scan_errors.empty()) {
-        app.status = make_notice(zq_theme::WARNING, "查詢完成；交易明細有 " + std::to_string(app.scan_errors.size()) +
-                                                        " 項這次讀不到，下次會再試（" + app.scan_errors.front() + "）");
+    } else if (!app.query.scan_errors.empty()) {
+        app.view.status = make_notice(zq_theme::WARNING, "查詢完成；交易明細有 " + std::to_string(app.query.scan_errors.size()) +
+                                                        " 項這次讀不到，下次會再試（" + app.query.scan_errors.front() + "）");
     } else {
-        app.status = make_notice(zq_theme::SUCCESS, "查詢完成");
+        app.view.status = make_notice(zq_theme::SUCCESS, "查詢完成");
     }
 }
 
 // Applies what the run sent since the last frame, in order; the run ends at its last message,
 // or when its worker is gone without sending it.
 void take_run_messages(App& app, const LogicHost& host) {
-    if (!app.query_receiver) return;
+    if (!app.query.query_receiver) return;
     std::vector<WorkerMsg> arrived;
     bool sender_gone = false;
     for (;;) {
-        auto r = app.query_receiver->try_recv();
+        auto r = app.query.query_receiver->try_recv();
         if (!r.has_value()) {
             sender_gone = r.disconnected();
             break;
@@ -275,10 +275,10 @@ bool whole_seconds_since(const LogicHost& host, Clock::time_point since, std::in
 void show_record_file_notices(App& app) {
     // Each stays in front of whatever else the status line says, for as long as the run lasts.
     for (const store::RecordFileNotice& n : store::record_file_notices()) {
-        if (app.status && app.status->text.find(n.text) != std::string::npos) continue;
-        const bool error = n.not_saved || (app.status && app.status->slot == zq_theme::ERROR);
-        app.status = make_notice(error ? zq_theme::ERROR : zq_theme::WARNING,
-                                 app.status ? n.text + "；" + app.status->text : n.text);
+        if (app.view.status && app.view.status->text.find(n.text) != std::string::npos) continue;
+        const bool error = n.not_saved || (app.view.status && app.view.status->slot == zq_theme::ERROR);
+        app.view.status = make_notice(error ? zq_theme::ERROR : zq_theme::WARNING,
+                                 app.view.status ? n.text + "；" + app.view.status->text : n.text);
     }
 }
 
@@ -292,22 +292,22 @@ void run_frame_logic(App& app, const LogicHost& host) {
     take_run_saves(app, false);
     show_record_file_notices(app);
 
-    if (app.settings.auto_query && !run_in_flight(app) && !app.shot_path) {
-        const std::int64_t minutes = std::max(app.settings.minutes, store::MINUTES_MIN);
-        if (whole_seconds_since(host, app.auto_query_clock, minutes * 60)) {
-            app.auto_query_clock = host.now();
+    if (app.records.settings.auto_query && !run_in_flight(app.query) && !app.window.shot_path) {
+        const std::int64_t minutes = std::max(app.records.settings.minutes, store::MINUTES_MIN);
+        if (whole_seconds_since(host, app.query.auto_query_clock, minutes * 60)) {
+            app.query.auto_query_clock = host.now();
             (void)host.start_run(false);
         }
         host.repaint_after(AUTO_QUERY_REPAINT);
     }
 
     // A request that meets a run in flight is dropped, not kept for later.
-    if (host.take_query_request() && !run_in_flight(app)) (void)host.start_run(true);
+    if (host.take_query_request() && !run_in_flight(app.query)) (void)host.start_run(true);
 
-    if (app.settings.cold_alert && !app.shot_path) {
-        if (whole_seconds_since(host, app.alarm_clock, ALARM_INTERVAL.count())) {
-            app.alarm_clock = host.now();
-            if (app.notify_window) host.beep(Beep::Error);
+    if (app.records.settings.cold_alert && !app.window.shot_path) {
+        if (whole_seconds_since(host, app.query.alarm_clock, ALARM_INTERVAL.count())) {
+            app.query.alarm_clock = host.now();
+            if (app.window.notify_window) host.beep(Beep::Error);
         }
         host.repaint_after(ALARM_REPAINT);
     }
@@ -318,25 +318,25 @@ void run_frame_logic(App& app, const LogicHost& host) {
 }
 
 void take_run_saves(App& app, bool wait) {
-    if (!app.run_saves) return;
-    auto r = wait ? app.run_saves->receiver().recv() : app.run_saves->receiver().try_recv();
+    if (!app.query.run_saves) return;
+    auto r = wait ? app.query.run_saves->receiver().recv() : app.query.run_saves->receiver().try_recv();
     if (r.empty()) return;
-    const bool interrupted = app.run_saves->interrupted();
-    app.run_saves.reset();
+    const bool interrupted = app.query.run_saves->interrupted();
+    app.query.run_saves.reset();
     if (!r.has_value()) {
         show_run_outcome(app, {"存檔失敗"}, interrupted);  // the writer never answered
         return;
     }
     RunRecordsSaved& saved = *r.value;
-    app.history = std::move(saved.history);
+    app.records.history = std::move(saved.history);
     // A stored acknowledgement no longer needs guarding against the next run's merge.
-    if (saved.settings_saved) app.unsaved_acks = {};
+    if (saved.settings_saved) app.query.unsaved_acks = {};
     show_run_outcome(app, std::move(saved.errors), interrupted);
 }
 
-void note_address_removed(App& app, const std::string& addr) {
+void note_address_removed(QueryRun& run, const std::string& addr) {
     // Only the worker's replies can bring an address back; its records' writes cannot.
-    if (app.query_receiver) app.removed_during_run.insert(addr);
+    if (run.query_receiver) run.removed_during_run.insert(addr);
 }
 
 }  // namespace app

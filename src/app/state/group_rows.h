@@ -9,10 +9,10 @@
 
 namespace app {
 
-// One row per group, in the order of App::groups.
+// One row per group, in the order of App::records.groups.
 const std::vector<GroupRow>& group_rows(const App& app);
 
-// The newest change of every holding of App::events.
+// The newest change of every holding of App::records.events.
 const LatestEvents& latest_events(const App& app);
 LatestEvents latest_event_by_key(const std::vector<store::ChangeEvent>& events);
 

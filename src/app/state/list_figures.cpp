@@ -62,20 +62,20 @@ void ListFigures::work_out_list(const App& app) {
     // The entries by group name first: one pass over the entries and one look-up per group,
     // whatever the number of groups.
     std::unordered_map<std::string_view, std::vector<std::size_t>> members;
-    for (std::size_t i = 0; i < app.addresses.size(); ++i) members[app.addresses[i].group].push_back(i);
+    for (std::size_t i = 0; i < app.records.addresses.size(); ++i) members[app.records.addresses[i].group].push_back(i);
     rows_.clear();
-    rows_.reserve(app.groups.size());
+    rows_.reserve(app.records.groups.size());
     any_watch_ = false;
-    for (const store::Group& g : app.groups) {
+    for (const store::Group& g : app.records.groups) {
         GroupRow row{g.name, g.big, g.watch, {}};
         if (auto it = members.find(g.name); it != members.end()) row.indices = it->second;
         rows_.push_back(std::move(row));
         any_watch_ = any_watch_ || g.watch;
     }
     own_.clear();
-    for (store::AddressEntry& e : store::own_addresses(app.addresses, app.groups)) own_.push_back(std::move(e.addr));
+    for (store::AddressEntry& e : store::own_addresses(app.records.addresses, app.records.groups)) own_.push_back(std::move(e.addr));
     // Addresses that left the list are not kept for ever.
-    if (by_address_.size() > 2 * app.addresses.size() + 64) by_address_.clear();
+    if (by_address_.size() > 2 * app.records.addresses.size() + 64) by_address_.clear();
 }
 
 void ListFigures::work_out_sums(const App& app) {
@@ -84,12 +84,12 @@ void ListFigures::work_out_sums(const App& app) {
     sums_stale_ = false;
     // An entry is watched when any group of its name is a watch group.
     std::unordered_set<std::string_view> watched;
-    for (const store::Group& g : app.groups)
+    for (const store::Group& g : app.records.groups)
         if (g.watch) watched.insert(g.name);
     total_ = 0;
     group_totals_.clear();
     std::uint32_t held = market_bit(0) | market_bit(1);  // BTC and ETH are always listed
-    for (const store::AddressEntry& e : app.addresses) {
+    for (const store::AddressEntry& e : app.records.addresses) {
         const AddressSums& sums = address_sums(app, e.addr);
         if (!watched.contains(e.group)) total_ += sums.value_twd;
         group_totals_[e.group] += sums.value_twd;
@@ -145,7 +145,7 @@ const LatestEvents& ListFigures::latest_events(const App& app) {
     if (events_stale_) {
         events_stale_ = false;
         events_version_ = next_version();
-        latest_ = latest_event_by_key(app.events);
+        latest_ = latest_event_by_key(app.records.events);
     }
     return latest_;
 }

@@ -25,7 +25,7 @@ namespace app {
 
 struct App;
 
-// One group with the positions (in App::addresses, ascending) of the entries whose group name is
+// One group with the positions (in App::records.addresses, ascending) of the entries whose group name is
 // byte for byte its name. An entry naming no group belongs to no row.
 struct GroupRow {
     std::string name;
@@ -40,10 +40,10 @@ using LatestEvents = std::map<std::string, store::ChangeEvent, std::less<>>;
 
 // The records the figures are worked out from, to name in ListFigures::changed.
 namespace figure_inputs {
-inline constexpr unsigned LIST = 1;      // App::addresses or App::groups
-inline constexpr unsigned SNAPSHOT = 2;  // App::snapshot as a whole
-inline constexpr unsigned PRICES = 4;    // App::bitopro_prices
-inline constexpr unsigned EVENTS = 8;    // App::events
+inline constexpr unsigned LIST = 1;      // App::records.addresses or .groups
+inline constexpr unsigned SNAPSHOT = 2;  // App::records.snapshot as a whole
+inline constexpr unsigned PRICES = 4;    // App::market.bitopro_prices
+inline constexpr unsigned EVENTS = 8;    // App::records.events
 inline constexpr unsigned ALL = LIST | SNAPSHOT | PRICES | EVENTS;
 }  // namespace figure_inputs
 

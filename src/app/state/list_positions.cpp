@@ -19,22 +19,22 @@ void remove_position(std::optional<std::size_t>& pos, std::size_t i) {
 
 }  // namespace
 
-void positions_after_swap(App& app, std::size_t a, std::size_t b) {
-    swap_position(app.pending_address_delete, a, b);
-    if (app.label_edit) {
-        std::optional<std::size_t> pos = app.label_edit->first;
+void positions_after_swap(ViewState& view, std::size_t a, std::size_t b) {
+    swap_position(view.pending_address_delete, a, b);
+    if (view.label_edit) {
+        std::optional<std::size_t> pos = view.label_edit->first;
         swap_position(pos, a, b);
-        app.label_edit->first = *pos;
+        view.label_edit->first = *pos;
     }
 }
 
-void positions_after_removal(App& app, std::size_t i) {
-    remove_position(app.pending_address_delete, i);
-    if (app.label_edit) {
-        std::optional<std::size_t> pos = app.label_edit->first;
+void positions_after_removal(ViewState& view, std::size_t i) {
+    remove_position(view.pending_address_delete, i);
+    if (view.label_edit) {
+        std::optional<std::size_t> pos = view.label_edit->first;
         remove_position(pos, i);
-        if (pos) app.label_edit->first = *pos;
-        else app.label_edit.reset();
+        if (pos) view.label_edit->first = *pos;
+        else view.label_edit.reset();
     }
 }
 

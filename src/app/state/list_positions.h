@@ -10,8 +10,8 @@
 namespace app {
 
 // Entries a and b exchanged places.
-void positions_after_swap(App& app, std::size_t a, std::size_t b);
+void positions_after_swap(ViewState& view, std::size_t a, std::size_t b);
 // Entry i was removed: a position on it is dropped, later ones move up by one.
-void positions_after_removal(App& app, std::size_t i);
+void positions_after_removal(ViewState& view, std::size_t i);
 
 }  // namespace app

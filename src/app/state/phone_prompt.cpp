@@ -71,9 +71,9 @@ std::string prompt_key(const PhonePrompt& p) {
 
 PhonePrompt group_name_prompt(const std::string& name) { return PhonePrompt{Field::GroupName, name, 0, name, {}}; }
 
-PhonePrompt label_prompt(const App& app, std::size_t index) {
+PhonePrompt label_prompt(const store::Records& records, std::size_t index) {
     PhonePrompt p{Field::Label, {}, index, {}, {}};
-    if (index < app.addresses.size()) p.text = app.addresses[index].label;
+    if (index < records.addresses.size()) p.text = records.addresses[index].label;
     return p;
 }
 
@@ -101,8 +101,8 @@ namespace {
 // number that is no whole number ("只能填整數，可填 5～1440") or outside its field's range
 // ("超出範圍，可填 5～1440"); none when it may commit. A value rounded or moved into range
 // without a word would save what the user did not type.
-std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& p) {
-    if (p.field == Field::GroupName) return group_rename_refusal(app, p.group, p.text);
+std::optional<std::string> prompt_refusal(const store::Records& records, const PhonePrompt& p) {
+    if (p.field == Field::GroupName) return group_rename_refusal(records, p.group, p.text);
     if (!is_number_prompt(p.field)) return std::nullopt;
     const std::optional<double> number = whole_number(p.text);
     if (!number) return "只能填整數，" + prompt_range_text(p.field);
@@ -114,34 +114,34 @@ std::optional<std::string> prompt_refusal(const App& app, const PhonePrompt& p) 
 }  // namespace
 
 void commit_phone_prompt(App& app, Actions& actions) {
-    if (!app.phone_prompt) return;
-    if (auto refusal = prompt_refusal(app, *app.phone_prompt)) {
-        app.phone_prompt->refusal = std::move(*refusal);
+    if (!app.view.phone_prompt) return;
+    if (auto refusal = prompt_refusal(app.records, *app.view.phone_prompt)) {
+        app.view.phone_prompt->refusal = std::move(*refusal);
         return;
     }
-    PhonePrompt p = std::move(*app.phone_prompt);
-    app.phone_prompt.reset();
+    PhonePrompt p = std::move(*app.view.phone_prompt);
+    app.view.phone_prompt.reset();
     const double number = is_number_prompt(p.field) ? whole_number(p.text).value_or(0) : 0;
     switch (p.field) {
         case Field::GroupName:
-            app.group_rename = std::make_pair(p.group, p.text);
+            app.view.group_rename = std::make_pair(p.group, p.text);
             actions.push_back(act::CommitGroupRename{});
             return;
         case Field::Label:
-            app.label_edit = std::make_pair(p.index, p.text);
+            app.view.label_edit = std::make_pair(p.index, p.text);
             actions.push_back(act::CommitLabel{});
             return;
         case Field::GroupBig:
-            for (store::Group& g : app.groups) {
+            for (store::Group& g : app.records.groups) {
                 if (g.name != p.group) continue;
                 g.big = number;
                 actions.push_back(act::SaveGroups{});
                 return;
             }
             return;
-        case Field::QueryMinutes: app.settings.minutes = static_cast<std::uint32_t>(number); break;
-        case Field::WatchMinutes: app.settings.watch_minutes = static_cast<std::uint32_t>(number); break;
-        case Field::DustTwd: app.settings.dust_twd = number; break;
+        case Field::QueryMinutes: app.records.settings.minutes = static_cast<std::uint32_t>(number); break;
+        case Field::WatchMinutes: app.records.settings.watch_minutes = static_cast<std::uint32_t>(number); break;
+        case Field::DustTwd: app.records.settings.dust_twd = number; break;
     }
     actions.push_back(act::SaveSettings{});
 }

@@ -26,7 +26,7 @@ std::string prompt_key(const PhonePrompt& prompt);
 // Editors opened on the current value; a number as the whole number it shows as (halves away
 // from zero).
 PhonePrompt group_name_prompt(const std::string& name);
-PhonePrompt label_prompt(const App& app, std::size_t index);
+PhonePrompt label_prompt(const store::Records& records, std::size_t index);
 PhonePrompt group_big_prompt(const store::Group& group);
 PhonePrompt settings_prompt(const store::Settings& settings, PhonePrompt::Field field);
 

@@ -9,7 +9,7 @@ namespace app {
 namespace {
 
 bool report(App& app, const store::WriteResult& result) {
-    if (!result.ok()) app.status = make_notice(zq_theme::ERROR, *result.error);
+    if (!result.ok()) app.view.status = make_notice(zq_theme::ERROR, *result.error);
     return result.ok();
 }
 
@@ -18,18 +18,18 @@ bool report(App& app, const store::WriteResult& result) {
 // Every change of the list is saved at once: the save tells the figures.
 void save_addresses_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
-    report(app, store::save_addresses(app.addresses));
+    report(app, store::save_addresses(app.records.addresses));
 }
 
 void save_groups_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
-    report(app, store::save_groups(app.groups));
+    report(app, store::save_groups(app.records.groups));
 }
 
 void save_settings_or_report(App& app) {
     // A finished run may still be writing its copy of the settings: it goes first.
     take_run_saves(app, true);
-    if (report(app, store::save_settings(app.settings))) app.unsaved_acks = {};
+    if (report(app, store::save_settings(app.records.settings))) app.query.unsaved_acks = {};
 }
 
 }  // namespace app

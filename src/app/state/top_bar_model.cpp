@@ -18,13 +18,13 @@ bool has_watch_group(const App& app) { return app.figures.has_watch_group(app); 
 
 TotalsTexts totals_texts(const App& app) {
     TotalsTexts t;
-    const bool priced = !app.bitopro_prices.empty();
+    const bool priced = !app.market.bitopro_prices.empty();
     t.caption = has_watch_group(app) ? "我的總資產（不含觀察組）" : "總值";
     t.total = priced ? chains::format_twd(total_value_twd(app)) : "—";
-    if (!app.last_query.empty()) t.query_line = "上次查詢 " + app.last_query;
-    else if (!app.snapshot.empty()) t.query_line = "顯示的是上次存下的餘額，還沒重新查詢";
-    if (app.bitopro_error) {
-        t.price_error = "報價讀不到：" + *app.bitopro_error;
+    if (!app.query.last_query.empty()) t.query_line = "上次查詢 " + app.query.last_query;
+    else if (!app.records.snapshot.empty()) t.query_line = "顯示的是上次存下的餘額，還沒重新查詢";
+    if (app.market.bitopro_error) {
+        t.price_error = "報價讀不到：" + *app.market.bitopro_error;
         t.price_note = "　" + t.price_error;
         t.note_slot = zq_theme::WARNING;
     } else {
@@ -40,11 +40,11 @@ QueryButton query_button(const App& app, Layout layout) {
     };
     const std::string idle = desktop ? "🔄 立即查詢" : "🔄 查詢";
     // A run has one task per chain an address is valid on, three at most (the EVM chains).
-    const std::size_t longest = std::max(app.progress_total, MAX_CHAINS_PER_ADDRESS * app.addresses.size());
+    const std::size_t longest = std::max(app.query.progress_total, MAX_CHAINS_PER_ADDRESS * app.records.addresses.size());
     const std::string eights(std::to_string(longest).size(), '8');
-    QueryButton b{idle, !app.addresses.empty(), {idle, progress_text(eights, eights)}};
-    if (run_in_flight(app)) {
-        b.text = progress_text(std::to_string(app.progress_done), std::to_string(app.progress_total));
+    QueryButton b{idle, !app.records.addresses.empty(), {idle, progress_text(eights, eights)}};
+    if (run_in_flight(app.query)) {
+        b.text = progress_text(std::to_string(app.query.progress_done), std::to_string(app.query.progress_total));
         b.enabled = false;
         b.width_texts.push_back(b.text);
     }

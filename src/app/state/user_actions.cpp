@@ -26,33 +26,33 @@ namespace {
 
 constexpr std::size_t MAX_GROUP_NAME_CHARS = 40;
 
-std::vector<store::Group>::iterator find_group(App& app, const std::string& name) {
-    return std::find_if(app.groups.begin(), app.groups.end(), [&](const store::Group& g) { return g.name == name; });
+std::vector<store::Group>::iterator find_group(store::Records& records, const std::string& name) {
+    return std::find_if(records.groups.begin(), records.groups.end(), [&](const store::Group& g) { return g.name == name; });
 }
 
-bool is_watch_group(const App& app, const std::string& name) {
-    return std::any_of(app.groups.begin(), app.groups.end(),
+bool is_watch_group(const store::Records& records, const std::string& name) {
+    return std::any_of(records.groups.begin(), records.groups.end(),
                        [&](const store::Group& g) { return g.name == name && g.watch; });
 }
 
 void export_text(App& app, const ActionHost& host, std::string_view default_name, const std::string& text) {
     if (!host.save_text) {
-        app.status = make_notice(zq_theme::ERROR, no_file_dialog_text());
+        app.view.status = make_notice(zq_theme::ERROR, no_file_dialog_text());
         return;
     }
     if (auto message = host.save_text(default_name, text))
-        app.status = make_notice(message->ok ? zq_theme::SUCCESS : zq_theme::ERROR, std::move(message->text));
+        app.view.status = make_notice(message->ok ? zq_theme::SUCCESS : zq_theme::ERROR, std::move(message->text));
 }
 
 void open_change_details(App& app, std::size_t index, const ActionHost& host) {
-    if (index >= app.events.size()) return;
-    ChangeDetails details{app.events[index], TxLoading{}, std::nullopt};
+    if (index >= app.records.events.size()) return;
+    ChangeDetails details{app.records.events[index], TxLoading{}, std::nullopt};
     const chains::Chain chain = chains::chain_from_key(details.event.chain);
     // The earlier window's channel goes first, so a thread still working for it ends unheard.
-    app.change_details.reset();
+    app.view.change_details.reset();
     if (chain == chains::NO_CHAIN) {
         details.fetch = TxFailed{DETAILS_UNKNOWN_CHAIN + details.event.chain};
-        app.change_details = std::move(details);
+        app.view.change_details = std::move(details);
         return;
     }
     auto [sender, receiver] = base::make_channel<RecentTxReply>();
@@ -60,7 +60,7 @@ void open_change_details(App& app, std::size_t index, const ActionHost& host) {
     job.sender = std::move(sender);
     job.address = details.event.addr;
     job.chain = chain;
-    if (GuiHandle gui = app.gui) job.repaint = [gui] { gui->request_repaint(); };
+    if (GuiHandle gui = app.window.gui) job.repaint = [gui] { gui->request_repaint(); };
     details.receiver.emplace(std::move(receiver));
     bool started = false;
     try {
@@ -74,7 +74,7 @@ void open_change_details(App& app, std::size_t index, const ActionHost& host) {
         details.receiver.reset();
         details.fetch = TxFailed{DETAILS_NO_THREAD};
     }
-    app.change_details = std::move(details);
+    app.view.change_details = std::move(details);
 }
 
 void acknowledge_alarm(App& app, bool& alert, bool& unsaved) {
@@ -86,63 +86,63 @@ void acknowledge_alarm(App& app, bool& alert, bool& unsaved) {
 // The phone has no inline editors: it opens its editor over the page instead.
 void begin_group_rename(App& app, const std::string& name) {
     if (phone_layout())
-        app.phone_prompt = group_name_prompt(name);
+        app.view.phone_prompt = group_name_prompt(name);
     else
-        app.group_rename = std::make_pair(name, name);
+        app.view.group_rename = std::make_pair(name, name);
 }
 
 void new_group(App& app) {
-    if (app.groups.size() >= store::MAX_GROUPS) {
-        app.status = make_notice(zq_theme::WARNING, "群組最多 " + std::to_string(store::MAX_GROUPS) + " 個，不能再新增");
+    if (app.records.groups.size() >= store::MAX_GROUPS) {
+        app.view.status = make_notice(zq_theme::WARNING, "群組最多 " + std::to_string(store::MAX_GROUPS) + " 個，不能再新增");
         return;
     }
     std::string name;
     for (std::size_t n = 1;; ++n) {
         name = "新群組 " + std::to_string(n);
-        if (find_group(app, name) == app.groups.end()) break;
+        if (find_group(app.records, name) == app.records.groups.end()) break;
     }
-    app.groups.push_back(store::Group{name, store::DEFAULT_GROUP_BIG, false});
+    app.records.groups.push_back(store::Group{name, store::DEFAULT_GROUP_BIG, false});
     save_groups_or_report(app);
     begin_group_rename(app, name);
 }
 
 void commit_group_rename(App& app) {
-    if (!app.group_rename) return;
-    auto [old_name, buffer] = std::move(*app.group_rename);
-    app.group_rename.reset();
+    if (!app.view.group_rename) return;
+    auto [old_name, buffer] = std::move(*app.view.group_rename);
+    app.view.group_rename.reset();
     const std::string name(base::trim_unicode(buffer));
     if (name.empty() || name == old_name) return;
-    if (auto refusal = group_rename_refusal(app, old_name, buffer)) {
-        app.status = make_notice(zq_theme::WARNING, std::move(*refusal));
+    if (auto refusal = group_rename_refusal(app.records, old_name, buffer)) {
+        app.view.status = make_notice(zq_theme::WARNING, std::move(*refusal));
         return;
     }
-    if (auto g = find_group(app, old_name); g != app.groups.end()) g->name = name;
-    for (store::AddressEntry& e : app.addresses)
+    if (auto g = find_group(app.records, old_name); g != app.records.groups.end()) g->name = name;
+    for (store::AddressEntry& e : app.records.addresses)
         if (e.group == old_name) e.group = name;
-    if (app.collapsed_groups.erase(old_name) > 0) app.collapsed_groups.insert(name);
-    if (app.import_group == old_name) app.import_group = name;
+    if (app.view.collapsed_groups.erase(old_name) > 0) app.view.collapsed_groups.insert(name);
+    if (app.import_box.import_group == old_name) app.import_box.import_group = name;
     save_addresses_or_report(app);
     save_groups_or_report(app);
 }
 
 void delete_group(App& app, const std::string& name) {
-    for (std::size_t i = app.addresses.size(); i-- > 0;)
-        if (app.addresses[i].group == name) remove_address_at(app, i);
-    std::erase_if(app.groups, [&](const store::Group& g) { return g.name == name; });
-    app.collapsed_groups.erase(name);
-    if (app.import_group == name) {
-        auto own = std::find_if(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return !g.watch; });
-        app.import_group = own != app.groups.end() ? own->name : store::default_group_name();
+    for (std::size_t i = app.records.addresses.size(); i-- > 0;)
+        if (app.records.addresses[i].group == name) remove_address_at(app, i);
+    std::erase_if(app.records.groups, [&](const store::Group& g) { return g.name == name; });
+    app.view.collapsed_groups.erase(name);
+    if (app.import_box.import_group == name) {
+        auto own = std::find_if(app.records.groups.begin(), app.records.groups.end(), [](const store::Group& g) { return !g.watch; });
+        app.import_box.import_group = own != app.records.groups.end() ? own->name : store::default_group_name();
     }
-    app.pending_group_delete.reset();
+    app.view.pending_group_delete.reset();
     save_addresses_or_report(app);
     save_groups_or_report(app);
 }
 
 void toggle_watch_group(App& app, const std::string& name) {
-    if (auto g = find_group(app, name); g != app.groups.end()) g->watch = !g->watch;
-    if (is_watch_group(app, name)) {
-        for (store::AddressEntry& e : app.addresses)
+    if (auto g = find_group(app.records, name); g != app.records.groups.end()) g->watch = !g->watch;
+    if (is_watch_group(app.records, name)) {
+        for (store::AddressEntry& e : app.records.addresses)
             if (e.group == name) e.cold = false;
         save_addresses_or_report(app);
     }
@@ -150,18 +150,18 @@ void toggle_watch_group(App& app, const std::string& name) {
 }
 
 void move_group_up(App& app, const std::string& name) {
-    auto g = find_group(app, name);
-    if (g == app.groups.end() || g == app.groups.begin()) return;
+    auto g = find_group(app.records, name);
+    if (g == app.records.groups.end() || g == app.records.groups.begin()) return;
     std::iter_swap(g, g - 1);
     save_groups_or_report(app);
 }
 
 void move_address_up(App& app, std::size_t i) {
-    if (i == 0 || i >= app.addresses.size()) return;
+    if (i == 0 || i >= app.records.addresses.size()) return;
     for (std::size_t j = i; j-- > 0;) {
-        if (app.addresses[j].group != app.addresses[i].group) continue;
-        std::swap(app.addresses[i], app.addresses[j]);
-        positions_after_swap(app, i, j);
+        if (app.records.addresses[j].group != app.records.addresses[i].group) continue;
+        std::swap(app.records.addresses[i], app.records.addresses[j]);
+        positions_after_swap(app.view, i, j);
         save_addresses_or_report(app);
         return;
     }
@@ -170,25 +170,25 @@ void move_address_up(App& app, std::size_t i) {
 void delete_address(App& app, std::size_t i) {
     // The confirmation belongs to the armed entry: a position that no longer matches it (the
     // list changed earlier in this pass) deletes nothing.
-    const bool armed_elsewhere = app.pending_address_delete && *app.pending_address_delete != i;
-    if (i < app.addresses.size() && !armed_elsewhere) {
+    const bool armed_elsewhere = app.view.pending_address_delete && *app.view.pending_address_delete != i;
+    if (i < app.records.addresses.size() && !armed_elsewhere) {
         remove_address_at(app, i);
         save_addresses_or_report(app);
     }
-    app.pending_address_delete.reset();
+    app.view.pending_address_delete.reset();
 }
 
 void commit_label(App& app) {
-    if (!app.label_edit) return;
-    auto [index, buffer] = std::move(*app.label_edit);
-    app.label_edit.reset();
-    if (index >= app.addresses.size()) return;
+    if (!app.view.label_edit) return;
+    auto [index, buffer] = std::move(*app.view.label_edit);
+    app.view.label_edit.reset();
+    if (index >= app.records.addresses.size()) return;
     const std::string label(base::trim_unicode(buffer));
     if (auto refusal = store::label_refusal(label)) {
-        app.status = make_notice(zq_theme::WARNING, std::move(*refusal));
+        app.view.status = make_notice(zq_theme::WARNING, std::move(*refusal));
         return;
     }
-    app.addresses[index].label = label;
+    app.records.addresses[index].label = label;
     save_addresses_or_report(app);
 }
 
@@ -199,27 +199,27 @@ void apply(App& app, const act::QueryNow&, const ActionHost& host) {
 }
 
 void apply(App& app, const act::OpenImport&, const ActionHost&) {
-    app.import_open = true;
-    app.import_notices.clear();
+    app.import_box.import_open = true;
+    app.import_box.import_notices.clear();
 }
 
 void apply(App& app, const act::ExportAddressList&, const ActionHost& host) {
-    export_text(app, host, "地址清單.txt", store::address_list_text(app.addresses, app.groups));
+    export_text(app, host, "地址清單.txt", store::address_list_text(app.records.addresses, app.records.groups));
 }
 
 void apply(App& app, const act::ShareToPhone&, const ActionHost&) {
-    if (!app.addresses.empty())
-        app.share_pages = SharePages{store::address_list_qr_pages(app.addresses, app.groups), 0};
+    if (!app.records.addresses.empty())
+        app.view.share_pages = SharePages{store::address_list_qr_pages(app.records.addresses, app.records.groups), 0};
 }
 
 void apply(App& app, const act::DeleteAddress& a, const ActionHost&) { delete_address(app, a.index); }
 
 void apply(App& app, const act::BeginLabelEdit& a, const ActionHost&) {
-    if (a.index >= app.addresses.size()) {
+    if (a.index >= app.records.addresses.size()) {
     } else if (phone_layout()) {
-        app.phone_prompt = label_prompt(app, a.index);
+        app.view.phone_prompt = label_prompt(app.records, a.index);
     } else {
-        app.label_edit = std::make_pair(a.index, app.addresses[a.index].label);
+        app.view.label_edit = std::make_pair(a.index, app.records.addresses[a.index].label);
     }
 }
 
@@ -228,23 +228,23 @@ void apply(App& app, const act::CommitLabel&, const ActionHost&) { commit_label(
 void apply(App& app, const act::MoveAddressUp& a, const ActionHost&) { move_address_up(app, a.index); }
 
 void apply(App& app, const act::DismissPoisonAlert&, const ActionHost&) {
-    acknowledge_alarm(app, app.settings.dust_alert, app.unsaved_acks.dust);
+    acknowledge_alarm(app, app.records.settings.dust_alert, app.query.unsaved_acks.dust);
 }
 
 void apply(App& app, const act::AckColdAlarm&, const ActionHost&) {
-    acknowledge_alarm(app, app.settings.cold_alert, app.unsaved_acks.cold);
+    acknowledge_alarm(app, app.records.settings.cold_alert, app.query.unsaved_acks.cold);
 }
 
 void apply(App& app, const act::ToggleCold& a, const ActionHost&) {
-    if (a.index < app.addresses.size()) {
-        app.addresses[a.index].cold = !app.addresses[a.index].cold;
+    if (a.index < app.records.addresses.size()) {
+        app.records.addresses[a.index].cold = !app.records.addresses[a.index].cold;
         save_addresses_or_report(app);
     }
 }
 
 void apply(App& app, const act::MonthlyCsv&, const ActionHost& host) {
     export_text(app, host, "每月結算.csv",
-                store::monthly_csv(store::own_addresses(app.addresses, app.groups), app.events));
+                store::monthly_csv(store::own_addresses(app.records.addresses, app.records.groups), app.records.events));
 }
 
 void apply(App& app, const act::OpenChangeDetails& a, const ActionHost& host) {
@@ -266,9 +266,9 @@ void apply(App& app, const act::ToggleWatchGroup& a, const ActionHost&) { toggle
 void apply(App& app, const act::MoveGroupUp& a, const ActionHost&) { move_group_up(app, a.name); }
 
 void apply(App& app, const act::MoveAddressToGroup& a, const ActionHost&) {
-    if (a.index < app.addresses.size()) {
-        app.addresses[a.index].group = a.group;
-        if (is_watch_group(app, a.group)) app.addresses[a.index].cold = false;
+    if (a.index < app.records.addresses.size()) {
+        app.records.addresses[a.index].group = a.group;
+        if (is_watch_group(app.records, a.group)) app.records.addresses[a.index].cold = false;
         save_addresses_or_report(app);
     }
 }
@@ -277,18 +277,19 @@ void apply(App& app, const act::SaveGroups&, const ActionHost&) { save_groups_or
 
 }  // namespace
 
-std::optional<std::string> group_rename_refusal(const App& app, const std::string& old_name, std::string_view typed) {
+std::optional<std::string> group_rename_refusal(const store::Records& records, const std::string& old_name,
+                                                 std::string_view typed) {
     const std::string name(base::trim_unicode(typed));
     if (name.empty() || name == old_name) return std::nullopt;
     if (base::utf8_length(name) > MAX_GROUP_NAME_CHARS) return "群組名稱最多 40 個字";
-    if (std::any_of(app.groups.begin(), app.groups.end(), [&](const store::Group& g) { return g.name == name; }))
+    if (std::any_of(records.groups.begin(), records.groups.end(), [&](const store::Group& g) { return g.name == name; }))
         return "已經有叫「" + name + "」的群組";
     return std::nullopt;
 }
 
 ActionHost core_action_host() {
     ActionHost host;
-    host.query_now = [](App& app) { start_query_run(app, app.gui, true); };
+    host.query_now = [](App& app) { start_query_run(app, query_run_env(app.window.gui), true); };
     host.start_recent_tx = [](RecentTxJob job) { std::thread(recent_tx_worker, std::move(job)).detach(); };
     return host;
 }

@@ -44,6 +44,7 @@ void apply_action(App& app, UiAction action, const ActionHost& host);
 
 // Why renaming the group to the typed name is refused (too long, or taken), or none. An empty or
 // unchanged name is not refused: the rename changes nothing.
-std::optional<std::string> group_rename_refusal(const App& app, const std::string& old_name, std::string_view typed);
+std::optional<std::string> group_rename_refusal(const store::Records& records, const std::string& old_name,
+                                                 std::string_view typed);
 
 }  // namespace app

@@ -36,7 +36,7 @@ std::optional<double> price_twd(const chains::PriceMap& bitopro, std::string_vie
 }
 
 std::optional<double> price_twd(const App& app, std::string_view symbol) {
-    return price_twd(app.bitopro_prices, symbol);
+    return price_twd(app.market.bitopro_prices, symbol);
 }
 
 const chains::AddressClass& address_class(const App& app, std::string_view addr) {
@@ -62,7 +62,7 @@ void for_each_held_coin(const App& app, std::string_view addr,
         first_row.push_back(found.size());
         found.resize(found.size() + chains::coin_rows(chain).size(), nullptr);
     }
-    for (auto it = app.snapshot.lower_bound(prefix); it != app.snapshot.end() && it->first.starts_with(prefix); ++it) {
+    for (auto it = app.records.snapshot.lower_bound(prefix); it != app.records.snapshot.end() && it->first.starts_with(prefix); ++it) {
         const std::string_view rest = std::string_view(it->first).substr(prefix.size());
         for (std::size_t c = 0; c < cls.chains.size(); ++c) {
             const std::string_view key = chains::chain_key(cls.chains[c]);
@@ -106,8 +106,8 @@ std::optional<SnapshotHolding> snapshot_holdings_next(SnapshotHoldings& l) {
     while (l.position < rows.size()) {
         const chains::CoinRow& row = rows[l.position++];
         std::string key = store::snapshot_key(l.addr, chains::chain_key(l.chain), row.symbol);
-        auto amount = store::snapshot_amount(l.app->snapshot, key);
-        if (amount && *amount == 0 && !l.app->settings.show_zero) {
+        auto amount = store::snapshot_amount(l.app->records.snapshot, key);
+        if (amount && *amount == 0 && !l.app->records.settings.show_zero) {
             if (l.hidden) ++*l.hidden;
             continue;
         }

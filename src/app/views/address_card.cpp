@@ -25,23 +25,23 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const Ca
                          bool can_move_up, const GroupRow& row) {
     std::vector<ui::RowItem> left, right;
 
-    if (app.label_edit && app.label_edit->first == index) {
+    if (app.view.label_edit && app.view.label_edit->first == index) {
         left.push_back(item(ImVec2(260, ImGui::GetFrameHeight()), [&] {
-            if (ui::inline_editor("##note", app.label_edit->second, "備註，例如：冷錢包 BTC", 260))
+            if (ui::inline_editor("##note", app.view.label_edit->second, "備註，例如：冷錢包 BTC", 260))
                 actions.push_back(act::CommitLabel{});
         }));
     } else {
         left.push_back(ui::fitted_item(card.note.text, ui::strong(ui::size::EMPHASIS), ui::Paint::slot(card.note.slot)));
     }
 
-    if (app.pending_address_delete == index) {
+    if (app.view.pending_address_delete == index) {
         right.push_back(item(ui::confirm_pair_size("確定移除"), [&] {
-            if (ui::confirm_pair(app.pending_address_delete, "確定移除")) actions.push_back(act::DeleteAddress{index});
+            if (ui::confirm_pair(app.view.pending_address_delete, "確定移除")) actions.push_back(act::DeleteAddress{index});
         }));
     } else {
         const ui::ButtonLook small{.small = true};
         right.push_back(item(ui::button_size("🗑", small), [&] {
-            ui::arm_button("🗑", "從清單移除（不影響鏈上的錢）", app.pending_address_delete, index);
+            ui::arm_button("🗑", "從清單移除（不影響鏈上的錢）", app.view.pending_address_delete, index);
         }));
         if (can_move_up)
             right.push_back(item(ui::button_size("⬆", small), [&] {
@@ -50,8 +50,8 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const Ca
         right.push_back(item(ui::button_size("✏", small), [&] {
             if (ui::small_button("✏", "改備註")) actions.push_back(act::BeginLabelEdit{index});
         }));
-        if (app.groups.size() >= 2)
-            right.push_back(item(ui::button_size("移到…"), [&] { move_to_menu(app, index, row.name, actions); }));
+        if (app.records.groups.size() >= 2)
+            right.push_back(item(ui::button_size("移到…"), [&] { move_to_menu(app.records, index, row.name, actions); }));
         if (!row.watch) {
             const ui::ButtonLook look = cold ? ui::ButtonLook{.text = ui::strong(), .ink = zq_theme::ACCENT,
                                                               .small = true, .hover = COLD_HOVER}

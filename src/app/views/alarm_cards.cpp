@@ -129,7 +129,7 @@ CardHeights suspicious_tx_card(const App& app, Actions& actions, bool compact, f
     return alarm_card(suspicious_card_look(), "##suspicious_card_lines", body_height,
                       [&] { suspicious_tx_header(compact, white, actions); },
                       [&] {
-                          for (const store::ChangeEvent* e : newest_events(app.events, is_suspicious, limit)) {
+                          for (const store::ChangeEvent* e : newest_events(app.records.events, is_suspicious, limit)) {
                               ui::wrapped(alarm_event_line(*e), white);
                               if (!e->note.empty()) ui::wrapped("　　" + e->note, ui::sized(ui::size::NOTE), white);
                           }

@@ -23,7 +23,7 @@ void welcome_screen() {
 }  // namespace
 
 void central_panel(App& app, Actions& actions) {
-    if (app.addresses.empty() && app.groups.empty()) {
+    if (app.records.addresses.empty() && app.records.groups.empty()) {
         welcome_screen();
         return;
     }

@@ -47,12 +47,12 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     if (list.describing()) {
         // A note makes a row a line taller: rows with one and rows without are sized apart.
         const ImGuiID two_lines = ImGui::GetID("##event row"), with_note = ImGui::GetID("##event row with note");
-        for (std::size_t i = app.events.size(); i-- > 0;)
-            list.row(event_row_key(app.events[i], two_lines), app.events[i].note.empty() ? two_lines : with_note, i);
+        for (std::size_t i = app.records.events.size(); i-- > 0;)
+            list.row(event_row_key(app.records.events[i], two_lines), app.records.events[i].note.empty() ? two_lines : with_note, i);
     }
     list.draw([&](std::uint64_t row) {
         const std::size_t i = static_cast<std::size_t>(row);
-        const store::ChangeEvent& event = app.events[i];
+        const store::ChangeEvent& event = app.records.events[i];
         const LogRowLook look = log_row_look(event);
         const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
                                   .margin = ui::margin_all(6),
@@ -70,7 +70,7 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
 }  // namespace
 
 std::optional<std::size_t> change_log_list(const App& app) {
-    if (app.events.empty()) {
+    if (app.records.events.empty()) {
         ui::label("還沒有變動", zq_theme::WEAK_TEXT);
         return std::nullopt;
     }

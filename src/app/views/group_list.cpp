@@ -38,8 +38,8 @@ const ui::FrameLook CARD_LOOK{.fill = zq_theme::RAISED_BG, .stroke_width = 1, .s
 
 ui::RowItem item(ImVec2 size, std::function<void()> draw) { return ui::RowItem{size, std::move(draw)}; }
 
-store::Group* first_group(App& app, const std::string& name) {
-    for (store::Group& g : app.groups)
+store::Group* first_group(store::Records& records, const std::string& name) {
+    for (store::Group& g : records.groups)
         if (g.name == name) return &g;
     return nullptr;
 }
@@ -49,16 +49,16 @@ store::Group* first_group(App& app, const std::string& name) {
 std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& actions, std::size_t count,
                                       std::size_t position) {
     std::vector<ui::RowItem> right;
-    if (app.pending_group_delete == row.name) {
+    if (app.view.pending_group_delete == row.name) {
         std::string confirm = count > 0 ? "確定刪除（連同 " + std::to_string(count) + " 個地址）" : "確定刪除";
         right.push_back(item(ui::confirm_pair_size(confirm), [&app, &actions, &row, confirm] {
-            if (ui::confirm_pair(app.pending_group_delete, confirm)) actions.push_back(act::DeleteGroup{row.name});
+            if (ui::confirm_pair(app.view.pending_group_delete, confirm)) actions.push_back(act::DeleteGroup{row.name});
         }));
         return right;
     }
     const ui::ButtonLook small{.small = true};
     right.push_back(item(ui::button_size("🗑", small), [&app, &row] {
-        ui::arm_button("🗑", "刪除這一組（裡面的地址一起從清單移除，不影響鏈上的錢）", app.pending_group_delete, row.name);
+        ui::arm_button("🗑", "刪除這一組（裡面的地址一起從清單移除，不影響鏈上的錢）", app.view.pending_group_delete, row.name);
     }));
     if (position > 0)
         right.push_back(item(ui::button_size("⬆", small), [&actions, &row] {
@@ -76,9 +76,9 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
     }));
     if (row.watch) {
         // The row's own group: rows stand in the order of the groups.
-        store::Group* group = position < app.groups.size() && app.groups[position].name == row.name
-            ? &app.groups[position]
-            : first_group(app, row.name);
+        store::Group* group = position < app.records.groups.size() && app.records.groups[position].name == row.name
+            ? &app.records.groups[position]
+            : first_group(app.records, row.name);
         // The threshold and its caption stay together when the tools take several lines.
         std::vector<ui::RowItem> threshold{item(ui::text_size("大額門檻"), [] {
             ui::label("大額門檻", zq_theme::WEAK_TEXT);
@@ -103,13 +103,13 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
 
 void address_card(App& app, Actions& actions, const LatestEvents& latest, const GroupRow& row, std::size_t index,
                   bool can_move_up) {
-    const store::AddressEntry entry = app.addresses[index];
+    const store::AddressEntry entry = app.records.addresses[index];
     const CardModel card = card_model(app, entry, latest);
 
     ImGui::PushID(static_cast<int>(index));
     ui::card(CARD_LOOK, [&] {
         address_card_header(app, index, actions, card, entry.cold, can_move_up, row);
-        copy_address_button(entry.addr, app.status);
+        copy_address_button(entry.addr, app.view.status);
         ui::space(4);
         ui::Grid grid(ImVec2(18, 4));
         address_card_body(card, entry.addr, grid);
@@ -128,14 +128,14 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
     const char* toggle = expanded ? "▼" : "▶";
     left.push_back(item(ui::button_size(toggle, {.small = true}), [&app, &row, expanded, toggle] {
         if (!ui::small_button(toggle, expanded ? "收起這一組" : "展開這一組")) return;
-        if (expanded) app.collapsed_groups.insert(row.name);
-        else app.collapsed_groups.erase(row.name);
+        if (expanded) app.view.collapsed_groups.insert(row.name);
+        else app.view.collapsed_groups.erase(row.name);
     }));
 
-    bool renaming = app.group_rename && app.group_rename->first == row.name;
+    bool renaming = app.view.group_rename && app.view.group_rename->first == row.name;
     if (renaming) {
         left.push_back(item(ImVec2(220, ImGui::GetFrameHeight()), [&app, &actions] {
-            if (ui::inline_editor("##group_name", app.group_rename->second, "群組名稱", 220))
+            if (ui::inline_editor("##group_name", app.view.group_rename->second, "群組名稱", 220))
                 actions.push_back(act::CommitGroupRename{});
         }));
     } else {
@@ -177,7 +177,7 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
             ImGui::PushID(static_cast<int>(r.group));
             switch (r.kind) {
                 case GroupListRow::Kind::Header: {
-                    const bool expanded = !app.collapsed_groups.contains(row.name);
+                    const bool expanded = !app.view.collapsed_groups.contains(row.name);
                     ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK,
                              [&] { group_header(expanded, app, row, actions, row.indices.size(), r.group); });
                     ui::space(6);
@@ -208,8 +208,8 @@ GroupListRow group_list_row(std::uint64_t payload) {
 
 std::uint64_t group_list_layout(const App& app) {
     std::uint64_t layout = app.figures.rows_version(app);
-    for (const std::string& name : app.collapsed_groups) layout = layout * 1099511628211ull ^ ui::text_key(name, 0);
-    return layout ^ app.collapsed_groups.size() * 0x9E3779B97F4A7C15ull;
+    for (const std::string& name : app.view.collapsed_groups) layout = layout * 1099511628211ull ^ ui::text_key(name, 0);
+    return layout ^ app.view.collapsed_groups.size() * 0x9E3779B97F4A7C15ull;
 }
 
 void describe_group_list(ui::LazyList& list, const App& app, float group_gap) {
@@ -220,12 +220,12 @@ void describe_group_list(ui::LazyList& list, const App& app, float group_gap) {
         const GroupRow& row = rows[p];
         const unsigned name_key = ui::text_key(row.name, header_seed);
         list.row(name_key, row.watch ? watch_seed : header_seed, group_list_payload({GroupListRow::Kind::Header, p, 0}));
-        if (!app.collapsed_groups.contains(row.name)) {
+        if (!app.view.collapsed_groups.contains(row.name)) {
             if (row.indices.empty()) list.row(ui::text_key(row.name, hint_seed), hint_seed,
                                               group_list_payload({GroupListRow::Kind::Hint, p, 0}));
             const unsigned group_key = ui::text_key(row.name, card_seed);
             for (std::size_t k = 0; k < row.indices.size(); ++k) {
-                const std::string& addr = app.addresses[row.indices[k]].addr;
+                const std::string& addr = app.records.addresses[row.indices[k]].addr;
                 // A card is as tall as its chains' holdings: cards of as many chains are sized alike.
                 const unsigned kind = card_seed + static_cast<unsigned>(address_class(app, addr).chains.size());
                 list.row(ui::text_key(addr, group_key), kind, group_list_payload({GroupListRow::Kind::Card, p, k}));
@@ -239,21 +239,21 @@ void outdate_changed_cards(ui::LazyList& list, const App& app) {
     if (app.changed_cards.empty()) return;
     const std::unordered_set<std::string_view> changed(app.changed_cards.begin(), app.changed_cards.end());
     const ImGuiID card_seed = ImGui::GetID("##card");
-    for (const store::AddressEntry& e : app.addresses)
+    for (const store::AddressEntry& e : app.records.addresses)
         if (changed.contains(e.addr)) list.outdate(ui::text_key(e.addr, ui::text_key(e.group, card_seed)));
 }
 
 std::vector<std::uint64_t> group_list_always(const App& app) {
     std::vector<std::uint64_t> always;
-    if (!app.group_rename && !app.label_edit) return always;
+    if (!app.view.group_rename && !app.view.label_edit) return always;
     const std::vector<GroupRow>& rows = group_rows(app);
     for (std::size_t p = 0; p < rows.size(); ++p) {
-        if (app.group_rename && rows[p].name == app.group_rename->first)
+        if (app.view.group_rename && rows[p].name == app.view.group_rename->first)
             always.push_back(group_list_payload({GroupListRow::Kind::Header, p, 0}));
-        if (!app.label_edit) continue;
+        if (!app.view.label_edit) continue;
         const auto& indices = rows[p].indices;
-        auto it = std::lower_bound(indices.begin(), indices.end(), app.label_edit->first);
-        if (it != indices.end() && *it == app.label_edit->first)
+        auto it = std::lower_bound(indices.begin(), indices.end(), app.view.label_edit->first);
+        if (it != indices.end() && *it == app.view.label_edit->first)
             always.push_back(group_list_payload({GroupListRow::Kind::Card, p, static_cast<std::size_t>(it - indices.begin())}));
     }
     return always;

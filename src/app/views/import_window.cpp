@@ -59,7 +59,7 @@ void import_text_box(App& app) {
         .max_height = BOX_ROWS * size::BODY,
         .max_paste = MAX_IMPORT_TEXT_BYTES,
     };
-    if (ui::text_box("##import_box", app.import_text, look).paste_refused) refuse_big_paste(app);
+    if (ui::text_box("##import_box", app.import_box.import_text, look).paste_refused) refuse_big_paste(app);
 }
 
 // "QR 碼：" and the picture file, clipboard picture and screen-snip buttons.
@@ -130,11 +130,11 @@ void import_window(App& app, ImportClicks& clicks) {
     ui::wrapped("一段文字裡也可以自己分組：在地址前面加一行「# 群組：卡A」或「# 觀察：鯨魚」", ui::sized(size::NOTE),
                 WEAK_TEXT);
     import_text_box(app);
-    import_qr_row(clicks.image_file, clicks.clipboard_image, app.snip_wait, clicks.screen_snip);
+    import_qr_row(clicks.image_file, clicks.clipboard_image, app.import_box.snip_wait, clicks.screen_snip);
     ui::wrapped("也可以直接把 QR 圖片檔或地址清單檔拖進這個視窗。手機版「顯示 QR 碼」的畫面截圖也讀得到（備註一起帶過來）。",
                 ui::sized(size::NOTE), WEAK_TEXT);
     ui::space(4);
-    for (const Notice& notice : app.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
+    for (const Notice& notice : app.import_box.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
     ui::space(4);
     import_button_row(clicks.add, clicks.text_file, clicks.close);
     ui::space(2);
@@ -143,13 +143,13 @@ void import_window(App& app, ImportClicks& clicks) {
 }
 
 void import_group_combo(App& app) {
-    app.import_group = import_target_name(app.import_group, app.groups);
+    app.import_box.import_group = import_target_name(app.import_box.import_group, app.records.groups);
     ImGui::AlignTextToFramePadding();
     ui::label("加入到群組");
     ImGui::SameLine();
-    const std::vector<GroupChoice> entries = group_combo_choices(app.groups);
+    const std::vector<GroupChoice> entries = group_combo_choices(app.records.groups);
     ImGui::SetNextItemWidth(std::min(COMBO_WIDTH, std::max(ImGui::GetContentRegionAvail().x, 1.0f)));
-    ui::combo("##import_group", app.import_group, [&] { group_combo_entries(entries, app.import_group); });
+    ui::combo("##import_group", app.import_box.import_group, [&] { group_combo_entries(entries, app.import_box.import_group); });
 }
 
 }  // namespace app

@@ -10,7 +10,7 @@ namespace {
 
 // The menu's content: one button per other group; a click queues the move of the address at
 // `index` and closes the enclosing menu or popup.
-void move_to_menu_items(const App& app, const std::string& current_group, Actions& actions, std::size_t index);
+void move_to_menu_items(const store::Records& records, const std::string& current_group, Actions& actions, std::size_t index);
 
 }  // namespace
 
@@ -21,14 +21,14 @@ std::vector<MoveTarget> move_targets(const std::vector<store::Group>& groups, st
     return out;
 }
 
-void move_to_menu(const App& app, std::size_t index, const std::string& current_group, Actions& actions) {
-    ui::menu_button("移到…", [&] { move_to_menu_items(app, current_group, actions, index); });
+void move_to_menu(const store::Records& records, std::size_t index, const std::string& current_group, Actions& actions) {
+    ui::menu_button("移到…", [&] { move_to_menu_items(records, current_group, actions, index); });
 }
 
 namespace {
 
-void move_to_menu_items(const App& app, const std::string& current_group, Actions& actions, std::size_t index) {
-    const std::vector<MoveTarget> targets = move_targets(app.groups, current_group);
+void move_to_menu_items(const store::Records& records, const std::string& current_group, Actions& actions, std::size_t index) {
+    const std::vector<MoveTarget> targets = move_targets(records.groups, current_group);
     for (std::size_t k = 0; k < targets.size(); ++k) {
         ImGui::PushID(static_cast<int>(k));
         const bool clicked = ui::menu_entry(targets[k].text);

@@ -25,6 +25,6 @@ std::vector<MoveTarget> move_targets(const std::vector<store::Group>& groups, st
 
 // The menu button; its menu holds one button per other group, and a click queues the move of the
 // address at `index` and closes the enclosing menu or popup.
-void move_to_menu(const App& app, std::size_t index, const std::string& current_group, Actions& actions);
+void move_to_menu(const store::Records& records, std::size_t index, const std::string& current_group, Actions& actions);
 
 }  // namespace app

@@ -25,7 +25,7 @@ constexpr std::string_view SOURCE_HOVER = "Bito＝BitoPro；幣安＝幣安公�
 const std::vector<std::string_view>& held_coins(const App& app) { return app.figures.held_coins(app); }
 
 std::vector<std::string_view> shown_coins(const App& app) {
-    if (app.show_all_coins) return {chains::MARKET_COINS.begin(), chains::MARKET_COINS.end()};
+    if (app.view.show_all_coins) return {chains::MARKET_COINS.begin(), chains::MARKET_COINS.end()};
     return held_coins(app);
 }
 
@@ -46,20 +46,20 @@ std::string twd_price_text(double price) {
 
 }  // namespace
 
-QuoteRow quote_row(const App& app, std::string_view symbol) {
+QuoteRow quote_row(const Market& market, std::string_view symbol) {
     QuoteRow row;
     row.symbol = std::string(symbol);
     row.usdt = std::string(DASH);
-    if (auto q = chains::usdt_quote(symbol, app.bitopro_prices, app.binance_prices)) {
+    if (auto q = chains::usdt_quote(symbol, market.bitopro_prices, market.binance_prices)) {
         row.usdt = format_price(q->price);
         row.source = std::string(short_source(q->source));
     }
-    if (auto s = chains::change_24h_source(symbol, app.bitopro_stats, app.binance_stats)) {
+    if (auto s = chains::change_24h_source(symbol, market.bitopro_stats, market.binance_stats)) {
         row.change = QuoteChange{s->stats.change, "24 小時最高 " + format_price(s->stats.high) + "　最低 " +
                                                       format_price(s->stats.low) + "\n漲跌來源：" +
                                                       std::string(s->source)};
     }
-    auto twd = price_twd(app, symbol);
+    auto twd = price_twd(market.bitopro_prices, symbol);
     row.twd = twd ? twd_price_text(*twd) : std::string(DASH);
     return row;
 }
@@ -68,7 +68,7 @@ namespace {
 
 std::vector<QuoteRow> quote_rows(const App& app) {
     std::vector<QuoteRow> rows;
-    for (std::string_view coin : shown_coins(app)) rows.push_back(quote_row(app, coin));
+    for (std::string_view coin : shown_coins(app)) rows.push_back(quote_row(app.market, coin));
     return rows;
 }
 
@@ -93,12 +93,12 @@ std::string source_line(const std::vector<SourceGroup>& groups) {
     return "來源　" + base::join(parts, "；");
 }
 
-std::vector<QuoteNote> no_price_notes(const App& app) {
-    if (!app.bitopro_prices.empty() || !app.binance_prices.empty()) return {};
+std::vector<QuoteNote> no_price_notes(const Market& market) {
+    if (!market.bitopro_prices.empty() || !market.binance_prices.empty()) return {};
     // Failed fetches say so: prices "after a query" would promise what the last query could not give.
     std::vector<QuoteNote> notes;
-    if (app.bitopro_error) notes.push_back({"BitoPro 報價讀不到（" + *app.bitopro_error + "）", zq_theme::WARNING});
-    if (app.binance_error) notes.push_back({"幣安報價讀不到（" + *app.binance_error + "）", zq_theme::WARNING});
+    if (market.bitopro_error) notes.push_back({"BitoPro 報價讀不到（" + *market.bitopro_error + "）", zq_theme::WARNING});
+    if (market.binance_error) notes.push_back({"幣安報價讀不到（" + *market.binance_error + "）", zq_theme::WARNING});
     if (notes.empty())
         notes.push_back({"查詢後會顯示各幣對 USDT、台幣的價格（BitoPro、幣安公開報價）", zq_theme::WEAK_TEXT});
     return notes;
@@ -107,9 +107,9 @@ std::vector<QuoteNote> no_price_notes(const App& app) {
 namespace {
 
 // "1 USDT ＝ NT$ {}　（BitoPro）" when BitoPro has the pair.
-std::optional<std::string> usdt_twd_text(const App& app) {
-    auto it = app.bitopro_prices.find("usdt_twd");
-    if (it == app.bitopro_prices.end()) return std::nullopt;
+std::optional<std::string> usdt_twd_text(const Market& market) {
+    auto it = market.bitopro_prices.find("usdt_twd");
+    if (it == market.bitopro_prices.end()) return std::nullopt;
     return "1 USDT ＝ NT$ " + format_price(it->second) + "　（BitoPro）";
 }
 
@@ -119,12 +119,12 @@ struct EthBtc {
     std::string source;             // "（{}）"
 };
 
-std::optional<EthBtc> eth_btc(const App& app) {
-    auto q = chains::eth_btc_quote(app.bitopro_prices, app.binance_prices);
+std::optional<EthBtc> eth_btc(const Market& market) {
+    auto q = chains::eth_btc_quote(market.bitopro_prices, market.binance_prices);
     if (!q) return std::nullopt;
     EthBtc line;
     line.price = "1 ETH ＝ " + format_price(q->price) + " BTC";
-    if (auto s = chains::eth_btc_stats(app.bitopro_stats, app.binance_stats)) line.change = s->change;
+    if (auto s = chains::eth_btc_stats(market.bitopro_stats, market.binance_stats)) line.change = s->change;
     line.source = "（" + std::string(q->source) + "）";
     return line;
 }
@@ -270,14 +270,14 @@ void fitted_quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
 
 void quotes_panel(App& app) {
     const bool phone = phone_layout();
-    quotes_header(app.show_all_coins, phone);
-    const std::vector<QuoteNote> notes = no_price_notes(app);
+    quotes_header(app.view.show_all_coins, phone);
+    const std::vector<QuoteNote> notes = no_price_notes(app.market);
     if (!notes.empty()) {
         for (const QuoteNote& n : notes) ui::wrapped(n.text, ui::sized(ui::size::NOTE), n.slot);
         return;
     }
-    if (auto usdt = usdt_twd_text(app)) ui::wrapped(*usdt, zq_theme::TEXT);
-    if (auto line = eth_btc(app)) eth_btc_line(*line);
+    if (auto usdt = usdt_twd_text(app.market)) ui::wrapped(*usdt, zq_theme::TEXT);
+    if (auto line = eth_btc(app.market)) eth_btc_line(*line);
     const std::vector<QuoteRow> rows = quote_rows(app);
     const int columns = quotes_grid_columns(rows, phone, ImGui::GetContentRegionAvail().x);
     fitted_quotes_grid(rows, columns);
@@ -288,8 +288,8 @@ void quotes_panel(App& app) {
         if (!sources.empty()) ui::wrapped(sources, small, zq_theme::WEAK_TEXT);
     }
     ui::wrapped("24h＝24 小時漲跌，漲綠跌紅", small, zq_theme::WEAK_TEXT);
-    if (app.binance_error)
-        ui::wrapped("幣安報價讀不到（" + *app.binance_error + "），只用 BitoPro", small, zq_theme::WEAK_TEXT);
+    if (app.market.binance_error)
+        ui::wrapped("幣安報價讀不到（" + *app.market.binance_error + "），只用 BitoPro", small, zq_theme::WEAK_TEXT);
 }
 
 }  // namespace app

@@ -36,7 +36,7 @@ struct QuoteRow {
     std::string twd;                    // NT$ price
     std::string source;                 // shortened source of the USDT price, "" without one
 };
-QuoteRow quote_row(const App& app, std::string_view symbol);
+QuoteRow quote_row(const Market& market, std::string_view symbol);
 
 // The phone's source line: the sources in order of first use with their coins.
 struct SourceGroup {
@@ -55,7 +55,7 @@ struct QuoteNote {
 
 // While neither exchange has given a price: the promise of prices after a query, or, when a
 // fetch has failed, what went wrong with each exchange. Empty once any price is known.
-std::vector<QuoteNote> no_price_notes(const App& app);
+std::vector<QuoteNote> no_price_notes(const Market& market);
 
 // ---- Drawing ----
 

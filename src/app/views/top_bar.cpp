@@ -57,7 +57,7 @@ private:
 
 // The controls row, wrapping onto further lines when the window is narrow.
 void toolbar_controls(Actions& actions, App& app) {
-    store::Settings& s = app.settings;
+    store::Settings& s = app.records.settings;
     Row row;
     constexpr const char* IMPORT = "＋ 匯入／新增地址";
     row.add(ui::button_size(IMPORT, {.text = ui::strong()}), [&] {
@@ -75,7 +75,7 @@ void toolbar_controls(Actions& actions, App& app) {
     });
     row.separator();
     // The next timed query comes a full interval after the toggle.
-    row.setting("自動每", s.auto_query, actions, "", [&app] { app.auto_query_clock = Clock::now(); });
+    row.setting("自動每", s.auto_query, actions, "", [&app] { app.query.auto_query_clock = Clock::now(); });
     row.minutes("##minutes", s.minutes, actions);
     row.label("分鐘查一次");
     row.separator();
@@ -117,7 +117,7 @@ void totals_row(const App& app) {
 // right panel and the bottom bar keep their room. What each card takes was measured in the
 // frame before.
 void alarm_cards(App& app, Actions& actions) {
-    const bool cold = app.settings.cold_alert, dust = app.settings.dust_alert;
+    const bool cold = app.records.settings.cold_alert, dust = app.records.settings.dust_alert;
     if (!cold && !dust) return;
     const float limit = std::floor(ImGui::GetMainViewport()->WorkSize.y * TOP_AREA_SHARE);
     const float left = limit - (ImGui::GetCursorScreenPos().y - ImGui::GetWindowPos().y);
@@ -136,7 +136,7 @@ void alarm_cards(App& app, Actions& actions) {
     const std::vector<float> heights = ui::shared_heights(room, wants, ImGui::GetTextLineHeightWithSpacing());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const std::size_t card = shown[i];
-        const CardHeights took = card == 0 ? cold_outflow_card(app.events, actions, heights[i])
+        const CardHeights took = card == 0 ? cold_outflow_card(app.records.events, actions, heights[i])
                                            : suspicious_tx_card(app, actions, false, heights[i]);
         storage->SetFloat(keys[card][0], took.fixed);
         storage->SetFloat(keys[card][1], took.lines);
@@ -150,7 +150,7 @@ void top_bar(App& app, Actions& actions) {
     toolbar_controls(actions, app);
     ui::space(4);
     totals_row(app);
-    if (app.status) ui::wrapped(app.status->text, ui::Paint::slot(app.status->slot));
+    if (app.view.status) ui::wrapped(app.view.status->text, ui::Paint::slot(app.view.status->slot));
     ui::space(6);
     alarm_cards(app, actions);
 }

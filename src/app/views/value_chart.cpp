@@ -123,8 +123,8 @@ void chart_range_row(ChartRange& range) {
 }  // namespace
 
 void total_trend_chart(App& app, float height) {
-    chart_range_row(app.chart_range);
-    const std::vector<store::TotalPoint> points = chart_points(app.history, app.chart_range, unix_now());
+    chart_range_row(app.view.chart_range);
+    const std::vector<store::TotalPoint> points = chart_points(app.records.history, app.view.chart_range, unix_now());
 
     const ImVec2 min = ImGui::GetCursorScreenPos();
     const ImVec2 size(std::max(ImGui::GetContentRegionAvail().x, 1.0f), height);

@@ -56,40 +56,40 @@ QueryRunEnv default_query_run_env(std::function<void()> repaint) {
     return env;
 }
 
-bool start_query_run(QueryRunState state, const QueryRunEnv& env, bool force) {
-    if (state.query_receiver.has_value() || state.addresses.empty()) return false;
+bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEnv& env, bool force) {
+    if (run.query_receiver.has_value() || records.addresses.empty()) return false;
 
-    reload_snapshot(state.snapshot);
-    reload_events(state.events);
+    reload_snapshot(records.snapshot);
+    reload_events(records.events);
 
     // An acknowledgement whose save failed still stands: the file's older flag does not undo it.
     const store::Settings file = store::load_settings();
-    state.settings.dust_alert = state.settings.dust_alert || (file.dust_alert && !state.unsaved_acks.dust);
-    state.settings.cold_alert = state.settings.cold_alert || (file.cold_alert && !state.unsaved_acks.cold);
-    state.settings.watch_last = std::max(state.settings.watch_last, file.watch_last);
+    records.settings.dust_alert = records.settings.dust_alert || (file.dust_alert && !run.unsaved_acks.dust);
+    records.settings.cold_alert = records.settings.cold_alert || (file.cold_alert && !run.unsaved_acks.cold);
+    records.settings.watch_last = std::max(records.settings.watch_last, file.watch_last);
 
     const std::int64_t now = env.now_unix ? std::max<std::int64_t>(env.now_unix(), 0) : 0;
-    const auto watch_map = store::watched_address_thresholds(state.addresses, state.groups);
-    const bool due = watch_groups_due(force, state.settings.watch_last, state.settings.watch_minutes, now);
+    const auto watch_map = store::watched_address_thresholds(records.addresses, records.groups);
+    const bool due = watch_groups_due(force, records.settings.watch_last, records.settings.watch_minutes, now);
     if (due && !watch_map.empty()) {
-        state.settings.watch_last = now;
+        records.settings.watch_last = now;
         // A failed save only costs an early re-query; a successful one stores the acknowledgements.
-        if (store::save_settings(state.settings).ok()) state.unsaved_acks = {};
+        if (store::save_settings(records.settings).ok()) run.unsaved_acks = {};
     }
 
-    const bool scan = state.settings.scan;
-    auto own = store::own_addresses(state.addresses, state.groups);
-    auto tasks = scan_tasks(state.addresses, watch_map, due);
+    const bool scan = records.settings.scan;
+    auto own = store::own_addresses(records.addresses, records.groups);
+    auto tasks = scan_tasks(records.addresses, watch_map, due);
     if (tasks.empty()) return false;
 
-    state.progress_done = 0;
-    state.progress_total = tasks.size();
-    state.new_events.clear();
-    state.scan_errors.clear();
-    state.auto_query_clock = env.now_monotonic ? env.now_monotonic() : std::chrono::steady_clock::now();
+    run.progress_done = 0;
+    run.progress_total = tasks.size();
+    run.new_events.clear();
+    run.scan_errors.clear();
+    run.auto_query_clock = env.now_monotonic ? env.now_monotonic() : std::chrono::steady_clock::now();
 
     auto [sender, receiver] = base::make_channel<WorkerMsg>();
-    state.query_receiver.emplace(std::move(receiver));
+    run.query_receiver.emplace(std::move(receiver));
 
     RefreshJob job;
     job.sender = std::move(sender);
@@ -107,7 +107,7 @@ bool start_query_run(QueryRunState state, const QueryRunEnv& env, bool force) {
     } catch (...) {
         // No worker: drop the receiver so the run does not stay in flight for ever and the next
         // request can try again.
-        state.query_receiver.reset();
+        run.query_receiver.reset();
         return false;
     }
     return true;

@@ -1,20 +1,29 @@
-// Starting a query run on the UI thread: reload the records the run compares against, decide
-// whether the watch groups are due, expand the tasks and hand them to a new worker thread.
+// A query run as the UI thread keeps it, and its start: reload the records the run compares
+// against, decide whether the watch groups are due, expand the tasks and hand them to a new
+// worker thread.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/state/query/run_saves.h"
 #include "app/state/query/worker_msg.h"
 #include "base/channel.h"
+#include "base/int128.h"
+#include "chains/chain.h"
 #include "store/records.h"
 
 namespace app {
+
+using Clock = std::chrono::steady_clock;
 
 // Alarms the user acknowledged while their settings save failed: until a save succeeds, a run
 // start's merge of the alert flags from "settings.json" must not bring them back.
@@ -23,29 +32,39 @@ struct UnsavedAcks {
     bool dust = false;
 };
 
-// The parts of the application state a run start reads and changes. The application state
-// builds one from its own fields for each call.
-struct QueryRunState {
-    const std::vector<store::AddressEntry>& addresses;
-    const std::vector<store::Group>& groups;
-    store::Settings& settings;
-    store::Snapshot& snapshot;
-    std::vector<store::ChangeEvent>& events;
+// A query run: its worker's channel and progress while it is in flight, what it brought so far,
+// and the clocks that decide when the next one is due.
+struct QueryRun {
     // Present while a run is in flight.
-    std::optional<base::Receiver<WorkerMsg>>& query_receiver;
-    std::size_t& progress_done;
-    std::size_t& progress_total;
-    std::vector<store::ChangeEvent>& new_events;
-    std::vector<std::string>& scan_errors;
-    std::chrono::steady_clock::time_point& auto_query_clock;
-    UnsavedAcks& unsaved_acks;  // cleared when the run start's settings save succeeds
+    std::optional<base::Receiver<WorkerMsg>> query_receiver;
+    std::size_t progress_done = 0;
+    std::size_t progress_total = 0;
+    std::map<std::string, base::i128> pending_amounts;
+    std::map<std::pair<std::string, chains::Chain>, std::string> task_errors;
+    std::vector<store::ChangeEvent> new_events;
+    std::vector<std::string> scan_errors;
+    std::string last_query;
+    Clock::time_point auto_query_clock;
+    Clock::time_point alarm_clock;
+    UnsavedAcks unsaved_acks;  // cleared when the run start's settings save succeeds
+    // Present from the end of a run until its records are written. It borrows the snapshot of
+    // the records it was started with: whoever holds both declares the records first, so this
+    // goes first, once the writer has its copy.
+    std::optional<RunSaves> run_saves;
+    // Addresses deleted while the run in flight was under way: their late balance replies must
+    // not put the snapshot keys the delete removed back. Emptied when the run ends.
+    std::set<std::string> removed_during_run;
 };
+
+// Whether a query run is in flight: its worker still sends, or its records are still being
+// written (a run started meanwhile would read the files back half done).
+inline bool run_in_flight(const QueryRun& run) { return run.query_receiver.has_value() || run.run_saves.has_value(); }
 
 // Clocks, the repaint request and the thread start, replaceable in tests.
 struct QueryRunEnv {
     std::function<void()> repaint;  // the GUI's repaint request (any thread); may be empty
     std::function<std::int64_t()> now_unix;
-    std::function<std::chrono::steady_clock::time_point()> now_monotonic;
+    std::function<Clock::time_point()> now_monotonic;
     // Runs the worker; the default starts a detached thread. It may throw when no thread can start.
     std::function<void(RefreshJob)> spawn;
     WorkerServices services;  // handed to the worker
@@ -54,8 +73,9 @@ struct QueryRunEnv {
 // The system clock, the steady clock, a detached thread and the real services.
 QueryRunEnv default_query_run_env(std::function<void()> repaint);
 
-// Starts a run unless one is in flight or there are no addresses. `force` (start-up, QueryNow,
-// tray) queries the watch groups whatever their interval. True when a worker was started.
-bool start_query_run(QueryRunState state, const QueryRunEnv& env, bool force);
+// Reloads the snapshot, the events and the alert flags the run compares against, then hands the
+// due tasks to a new worker, unless a worker is in flight or there are no addresses. `force`
+// queries the watch groups whatever their interval. True when a worker was started.
+bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEnv& env, bool force);
 
 }  // namespace app

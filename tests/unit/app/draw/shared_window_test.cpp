@@ -38,18 +38,18 @@ TEST_F(SharedWindow, ReopenedImportWindowShowsCentredAtItsNewSize) {
         ViewHarness h(screen);
         // First opened with a long list of results under the box: a tall window.
         for (int i = 0; i < 8; ++i)
-            app->import_notices.push_back(app::make_notice(zq_theme::ERROR, "第 " + std::to_string(i + 1) + " 行　→ 不是支援的地址"));
-        app->import_open = true;
+            app->import_box.import_notices.push_back(app::make_notice(zq_theme::ERROR, "第 " + std::to_string(i + 1) + " 行　→ 不是支援的地址"));
+        app->import_box.import_open = true;
         h.bare_frame([&] { app::frame_ui(*app, gui); });
         for (int i = 0; i < 4; ++i) h.frame();
         const Seen tall = import_window();
         ASSERT_TRUE(tall.visible);
 
-        app->import_open = false;
-        app->import_notices.clear();
+        app->import_box.import_open = false;
+        app->import_box.import_notices.clear();
         h.frame();
         h.frame();
-        app->import_open = true;
+        app->import_box.import_open = true;
         std::vector<Seen> frames;
         for (int i = 0; i < 6; ++i) {
             h.frame();

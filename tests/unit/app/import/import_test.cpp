@@ -35,9 +35,9 @@ TEST(ImportBox, Append) {
     };
     for (const Case& c : cases) {
         app::App a;
-        a.import_text = c.box;
+        a.import_box.import_text = c.box;
         app::append_import_text(a, c.text);
-        EXPECT_EQ(a.import_text, c.result) << c.box << " + " << c.text;
+        EXPECT_EQ(a.import_box.import_text, c.result) << c.box << " + " << c.text;
     }
 }
 
@@ -90,27 +90,27 @@ TEST_F(Import, ScannedEntriesBecomeLinesOfTheBox) {
     };
     for (const Case& c : cases) {
         app = app::App{};
-        app.addresses = {entry(EVM, "我的錢包")};
-        app.import_text = c.box;
-        app.import_notices = {app::make_notice(zq_theme::ERROR, "舊的")};
+        app.records.addresses = {entry(EVM, "我的錢包")};
+        app.import_box.import_text = c.box;
+        app.import_box.import_notices = {app::make_notice(zq_theme::ERROR, "舊的")};
         app::import_scan(app, c.found, "截圖");
-        EXPECT_TRUE(app.import_open) << c.name;
-        EXPECT_EQ(app.import_text, c.box_after) << c.name;
+        EXPECT_TRUE(app.import_box.import_open) << c.name;
+        EXPECT_EQ(app.import_box.import_text, c.box_after) << c.name;
         EXPECT_EQ(notice_texts(), c.notices) << c.name;
-        for (std::size_t i = 0; i < c.slots.size() && i < app.import_notices.size(); ++i)
-            EXPECT_EQ(app.import_notices[i].color(), slot(c.slots[i])) << c.name << " " << i;
-        EXPECT_EQ(app.addresses.size(), 1u) << "nothing is added to the list";
+        for (std::size_t i = 0; i < c.slots.size() && i < app.import_box.import_notices.size(); ++i)
+            EXPECT_EQ(app.import_box.import_notices[i].color(), slot(c.slots[i])) << c.name << " " << i;
+        EXPECT_EQ(app.records.addresses.size(), 1u) << "nothing is added to the list";
     }
     EXPECT_EQ(files(), std::set<std::string>{}) << "nothing is saved";
 }
 
 TEST_F(Import, PictureOrItsError) {
-    app.import_text = "留著";
+    app.import_box.import_text = "留著";
     app::import_from_qr(app, std::string("圖片檔太大"), "圖片裡");
-    EXPECT_TRUE(app.import_open);
+    EXPECT_TRUE(app.import_box.import_open);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"圖片檔太大"});
-    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ERROR));
-    EXPECT_EQ(app.import_text, "留著");
+    EXPECT_EQ(app.import_box.import_notices[0].color(), slot(zq_theme::ERROR));
+    EXPECT_EQ(app.import_box.import_text, "留著");
 
     // A page of the list as the share window shows it comes back with its group and notes.
     auto pages = store::address_list_qr_pages({entry(BTC, "鯨魚", "老地址"), entry(EVM, "鯨魚", "基金會")},
@@ -119,7 +119,7 @@ TEST_F(Import, PictureOrItsError) {
     ASSERT_TRUE(picture);
     app = app::App{};
     app::import_from_qr(app, *picture, "圖片裡");
-    EXPECT_EQ(app.import_text, "# 觀察：鯨魚\n老地址\t" + BTC + "\n基金會\t" + EVM + "\n");
+    EXPECT_EQ(app.import_box.import_text, "# 觀察：鯨魚\n老地址\t" + BTC + "\n基金會\t" + EVM + "\n");
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"圖片裡讀到 2 個地址，已放進匯入框，核對頭尾後按「加入清單」"});
 }
 
@@ -146,21 +146,21 @@ TEST_F(Import, SharedPagesComeBackWhole) {
         app::import_from_qr(app, *picture, "圖片裡");
     }
     app::import_from_text(app);
-    EXPECT_EQ(app.import_text, "") << "no line was rejected";
-    ASSERT_EQ(app.addresses.size(), shared.size());
+    EXPECT_EQ(app.import_box.import_text, "") << "no line was rejected";
+    ASSERT_EQ(app.records.addresses.size(), shared.size());
     for (const store::AddressEntry& e : shared) {
-        auto got = std::find_if(app.addresses.begin(), app.addresses.end(),
+        auto got = std::find_if(app.records.addresses.begin(), app.records.addresses.end(),
                                 [&](const store::AddressEntry& a) { return a.addr == e.addr; });
-        ASSERT_NE(got, app.addresses.end()) << e.addr;
+        ASSERT_NE(got, app.records.addresses.end()) << e.addr;
         EXPECT_EQ(got->label, e.label.empty() ? "QR" : e.label) << e.addr;
         EXPECT_EQ(got->group, e.group) << e.addr;
     }
     for (const store::Group& g : groups) {
-        auto got = std::find_if(app.groups.begin(), app.groups.end(), [&](const store::Group& a) { return a.name == g.name; });
-        ASSERT_NE(got, app.groups.end()) << g.name;
+        auto got = std::find_if(app.records.groups.begin(), app.records.groups.end(), [&](const store::Group& a) { return a.name == g.name; });
+        ASSERT_NE(got, app.records.groups.end()) << g.name;
         EXPECT_EQ(got->watch, g.watch) << g.name;
     }
-    EXPECT_FALSE(std::any_of(app.groups.begin(), app.groups.end(), [](const store::Group& g) { return g.name == "X"; }));
+    EXPECT_FALSE(std::any_of(app.records.groups.begin(), app.records.groups.end(), [](const store::Group& g) { return g.name == "X"; }));
 }
 
 TEST_F(Import, AddToList) {
@@ -184,17 +184,17 @@ TEST_F(Import, AddToList) {
     for (const Case& c : cases) {
         SetUp();
         app = app::App{};
-        app.addresses = {entry(BTC, "我的錢包"), entry(EVM, "我的錢包")};
-        app.groups = {{"我的錢包", 1000000, false}};
-        app.import_text = c.box;
-        app.import_group = c.import_group;
+        app.records.addresses = {entry(BTC, "我的錢包"), entry(EVM, "我的錢包")};
+        app.records.groups = {{"我的錢包", 1000000, false}};
+        app.import_box.import_text = c.box;
+        app.import_box.import_group = c.import_group;
         app::import_from_text(app);
-        EXPECT_EQ(app.import_text, c.box_after) << c.name;
-        ASSERT_EQ(app.import_notices.size(), c.notices.size()) << c.name;
+        EXPECT_EQ(app.import_box.import_text, c.box_after) << c.name;
+        ASSERT_EQ(app.import_box.import_notices.size(), c.notices.size()) << c.name;
         for (std::size_t i = 0; i < c.notices.size(); ++i)
-            EXPECT_EQ(app.import_notices[i].text.rfind(c.notices[i], 0), 0u) << c.name << ": " << app.import_notices[i].text;
+            EXPECT_EQ(app.import_box.import_notices[i].text.rfind(c.notices[i], 0), 0u) << c.name << ": " << app.import_box.import_notices[i].text;
         std::vector<std::string> added;
-        for (std::size_t i = 2; i < app.addresses.size(); ++i) added.push_back(app.addresses[i].addr);
+        for (std::size_t i = 2; i < app.records.addresses.size(); ++i) added.push_back(app.records.addresses[i].addr);
         EXPECT_EQ(added, c.added) << c.name;
         EXPECT_EQ(files().count("addresses.json"), c.added.empty() ? 0u : 1u) << c.name;
         TearDown();
@@ -209,18 +209,18 @@ TEST_F(Import, GroupsOfTheBox) {
     for (const Case& c : {Case{"  \u3000", "我的錢包"}, Case{" 卡A", " 卡A"}, Case{"", "我的錢包"}}) {
         SetUp();
         app = app::App{};
-        app.groups = {{"鯨魚", 1000000, false}};
-        app.import_group = c.import_group;
-        app.import_text = TRON + "\n# 觀察：鯨魚\n" + XRP + "\n# 觀察：空的組\n";
+        app.records.groups = {{"鯨魚", 1000000, false}};
+        app.import_box.import_group = c.import_group;
+        app.import_box.import_text = TRON + "\n# 觀察：鯨魚\n" + XRP + "\n# 觀察：空的組\n";
         app::import_from_text(app);
-        ASSERT_EQ(app.addresses.size(), 2u);
-        EXPECT_EQ(app.addresses[0].group, c.group_of_plain_line) << c.import_group;
-        EXPECT_EQ(app.addresses[1].group, "鯨魚");
+        ASSERT_EQ(app.records.addresses.size(), 2u);
+        EXPECT_EQ(app.records.addresses[0].group, c.group_of_plain_line) << c.import_group;
+        EXPECT_EQ(app.records.addresses[1].group, "鯨魚");
         // An existing group keeps its flags; a header without addresses still makes its group;
         // a group only an entry names is added too.
         std::vector<store::Group> groups = {{"鯨魚", 1000000, false}, {"空的組", 1000000, true},
                                             {c.group_of_plain_line, 1000000, false}};
-        EXPECT_EQ(app.groups, groups);
+        EXPECT_EQ(app.records.groups, groups);
         EXPECT_EQ(store::load_groups().size(), groups.size());
         TearDown();
     }
@@ -228,14 +228,14 @@ TEST_F(Import, GroupsOfTheBox) {
 
 TEST_F(Import, SaveFailures) {
     break_saves();
-    app.import_text = "# 群組：新組\n" + TRON;
+    app.import_box.import_text = "# 群組：新組\n" + TRON;
     app::import_from_text(app);
-    EXPECT_EQ(app.addresses.size(), 1u) << "kept in memory";
-    EXPECT_EQ(app.groups.size(), 1u);
-    ASSERT_EQ(app.import_notices.size(), 2u);
-    EXPECT_EQ(app.import_notices[0].text, "已加入 1 個地址");
-    EXPECT_EQ(app.import_notices[1].text.rfind("建資料夾失敗：", 0), 0u) << "the address save goes to the notices";
-    EXPECT_EQ(app.import_notices[1].color(), slot(zq_theme::ERROR));
+    EXPECT_EQ(app.records.addresses.size(), 1u) << "kept in memory";
+    EXPECT_EQ(app.records.groups.size(), 1u);
+    ASSERT_EQ(app.import_box.import_notices.size(), 2u);
+    EXPECT_EQ(app.import_box.import_notices[0].text, "已加入 1 個地址");
+    EXPECT_EQ(app.import_box.import_notices[1].text.rfind("建資料夾失敗：", 0), 0u) << "the address save goes to the notices";
+    EXPECT_EQ(app.import_box.import_notices[1].color(), slot(zq_theme::ERROR));
     EXPECT_EQ(status_text().rfind("建資料夾失敗：", 0), 0u) << "the group save goes to the status line";
 }
 
@@ -265,18 +265,18 @@ TEST_F(Import, TheListsBounds) {
         SCOPED_TRACE(c.name);
         SetUp();
         app = app::App{};
-        app.groups = {{"我的錢包", 1000000, false}};
-        for (std::size_t i = 1; i < c.groups; ++i) app.groups.push_back({"組" + std::to_string(i), 1000000, false});
-        app.addresses.assign(c.addresses, entry(BTC, "我的錢包"));
-        app.import_text = c.box;
+        app.records.groups = {{"我的錢包", 1000000, false}};
+        for (std::size_t i = 1; i < c.groups; ++i) app.records.groups.push_back({"組" + std::to_string(i), 1000000, false});
+        app.records.addresses.assign(c.addresses, entry(BTC, "我的錢包"));
+        app.import_box.import_text = c.box;
         app::import_from_text(app);
-        ASSERT_FALSE(app.import_notices.empty());
-        EXPECT_EQ(app.import_notices[0].text, c.notice);
-        EXPECT_EQ(app.addresses.size(), c.addresses + c.added);
-        EXPECT_EQ(app.groups.size(), c.groups);
+        ASSERT_FALSE(app.import_box.import_notices.empty());
+        EXPECT_EQ(app.import_box.import_notices[0].text, c.notice);
+        EXPECT_EQ(app.records.addresses.size(), c.addresses + c.added);
+        EXPECT_EQ(app.records.groups.size(), c.groups);
         if (c.added == 0) {
             EXPECT_FALSE(files().count("addresses.json")) << "nothing saved";
-            EXPECT_NE(app.import_text, "") << "the box keeps what was not added";
+            EXPECT_NE(app.import_box.import_text, "") << "the box keeps what was not added";
         }
         TearDown();
     }

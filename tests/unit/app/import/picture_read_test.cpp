@@ -34,7 +34,7 @@ protected:
 
     std::vector<std::string> notice_texts() const {
         std::vector<std::string> out;
-        for (const app::Notice& n : app.import_notices) out.push_back(n.text);
+        for (const app::Notice& n : app.import_box.import_notices) out.push_back(n.text);
         return out;
     }
 
@@ -58,7 +58,7 @@ TEST_F(PictureRead, OneAtATimeInTheOrderTheyCame) {
     app::import_dropped_files(app, {"/p/a.png", "/p/b.png", "/p/c.png"}, h);
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"正在讀圖片裡的 QR 碼…（還有 2 張圖等著讀，一次讀一張）"});
-    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ACCENT));
+    EXPECT_EQ(app.import_box.import_notices[0].color(), slot(zq_theme::ACCENT));
     EXPECT_TRUE(app::poll_picture_reads(app));
     EXPECT_EQ(handed.size(), 1u) << "nothing more starts while the first is read";
 
@@ -74,7 +74,7 @@ TEST_F(PictureRead, OneAtATimeInTheOrderTheyCame) {
         EXPECT_EQ(notice_texts(), want);
     }
     EXPECT_EQ(loaded, (std::vector<std::string>{"/p/a.png", "/p/b.png", "/p/c.png"}));
-    EXPECT_EQ(app.import_text, "QR\t" + BTC + "\nQR\t" + TRON + "\nQR\t" + XRP + "\n");
+    EXPECT_EQ(app.import_box.import_text, "QR\t" + BTC + "\nQR\t" + TRON + "\nQR\t" + XRP + "\n");
 }
 
 // A read that did not finish says what happened, never that the picture holds no code; the box
@@ -105,7 +105,7 @@ TEST_F(PictureRead, AReadThatDidNotFinishSaysWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app = app::App{};
-        app.import_text = "留著";
+        app.import_box.import_text = "留著";
         qrtest::ScopedEnv memory("AMBERVANE_TEST_READER_MEMORY", c.memory);
         qrtest::ScopedEnv killed("AMBERVANE_TEST_READER_KILLED", c.killed ? "1" : nullptr);
         app::ImportHost h = host();
@@ -118,7 +118,7 @@ TEST_F(PictureRead, AReadThatDidNotFinishSaysWhy) {
         app::import_dropped_files(app, {"/p/" + c.picture}, h);
         EXPECT_FALSE(app::poll_picture_reads(app));
         EXPECT_EQ(notice_texts(), std::vector<std::string>{c.notice});
-        if (!app.import_notices.empty()) EXPECT_EQ(app.import_notices[0].color(), slot(c.slot));
-        EXPECT_EQ(app.import_text, "留著");
+        if (!app.import_box.import_notices.empty()) EXPECT_EQ(app.import_box.import_notices[0].color(), slot(c.slot));
+        EXPECT_EQ(app.import_box.import_text, "留著");
     }
 }

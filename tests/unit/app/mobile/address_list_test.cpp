@@ -35,9 +35,9 @@ TEST_F(PhoneList, TextsOfGroups) {
 }
 
 TEST_F(PhoneList, EmptyStateAndTheFirstGroup) {
-    app->addresses.clear();
-    app->groups.clear();
-    app->settings.dust_alert = true;
+    app->records.addresses.clear();
+    app->records.groups.clear();
+    app->records.settings.dust_alert = true;
     show_list();
     EXPECT_TRUE(h.shows("還沒有地址"));
     EXPECT_TRUE(h.shows("按右上角「＋」掃 QR 碼或貼上你的收款地址"));
@@ -48,8 +48,8 @@ TEST_F(PhoneList, EmptyStateAndTheFirstGroup) {
     ASSERT_TRUE(alarm && empty);
     EXPECT_LT(alarm->y0, empty->y0) << "the alarm card that is on comes first";
 
-    app->groups.push_back({"我的錢包", 1000000, false});
-    app->bitopro_prices = {{"btc_twd", 2000000.0}};
+    app->records.groups.push_back({"我的錢包", 1000000, false});
+    app->market.bitopro_prices = {{"btc_twd", 2000000.0}};
     h.frame();
     EXPECT_FALSE(h.shows("還沒有地址"));
     EXPECT_TRUE(h.shows("0 個地址"));
@@ -59,12 +59,12 @@ TEST_F(PhoneList, EmptyStateAndTheFirstGroup) {
     ASSERT_TRUE(h.click("＋ 新群組"));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_TRUE(is<act::NewGroup>(queued[0]));
-    EXPECT_EQ(app->groups.back().name, "新群組 1");
+    EXPECT_EQ(app->records.groups.back().name, "新群組 1");
 }
 
 TEST_F(PhoneList, CardsInTheirGroupsAndCollapsing) {
-    app->addresses[0].label = "";
-    app->addresses.push_back({"迷路的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "不存在的組", false});
+    app->records.addresses[0].label = "";
+    app->records.addresses.push_back({"迷路的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "不存在的組", false});
     show_list();
     EXPECT_TRUE(h.shows("（沒有備註）"));
     EXPECT_FALSE(h.shows("迷路的")) << "an entry of no group is on no card";
@@ -76,34 +76,34 @@ TEST_F(PhoneList, CardsInTheirGroupsAndCollapsing) {
     EXPECT_EQ(chain_links, (std::vector<std::string>{"比特幣 ↗", "以太坊 ↗", "BSC（幣安鏈） ↗", "Polygon ↗", "波場 TRON ↗"}));
 
     ASSERT_TRUE(h.click("▼ 📁 我的錢包"));
-    EXPECT_TRUE(app->collapsed_groups.contains("我的錢包"));
+    EXPECT_TRUE(app->view.collapsed_groups.contains("我的錢包"));
     EXPECT_FALSE(h.shows("冷錢包・以太坊"));
     EXPECT_TRUE(h.shows("交易所熱錢包"));
     ASSERT_TRUE(h.click("▶ 📁 我的錢包"));
-    EXPECT_FALSE(app->collapsed_groups.contains("我的錢包"));
+    EXPECT_FALSE(app->view.collapsed_groups.contains("我的錢包"));
     EXPECT_TRUE(h.shows("冷錢包・以太坊"));
     EXPECT_TRUE(queued.empty());
 }
 
 TEST_F(PhoneList, CopyPutsTheWholeAddressOnTheClipboard) {
-    app->status = app::make_notice(zq_theme::ERROR, "舊的訊息");
+    app->view.status = app::make_notice(zq_theme::ERROR, "舊的訊息");
     show_list();
     EXPECT_TRUE(h.shows("bc1qw508…v8f3t4"));
     EXPECT_FALSE(h.shows(BTC)) << "the card shows the address shortened";
     ASSERT_TRUE(h.click("複製"));
     EXPECT_EQ(std::string(ImGui::GetClipboardText()), BTC);
-    ASSERT_TRUE(app->status);
-    EXPECT_EQ(app->status->text, "已複製地址（貼上後記得核對頭尾）");
-    EXPECT_EQ(app->status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
+    ASSERT_TRUE(app->view.status);
+    EXPECT_EQ(app->view.status->text, "已複製地址（貼上後記得核對頭尾）");
+    EXPECT_EQ(app->view.status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
 }
 
 TEST_F(PhoneList, CoinLines) {
     const std::string btc_key = BTC + "|btc|BTC";
-    app->snapshot[btc_key] = "150000000";
-    app->pending_amounts[btc_key] = 150000;
-    app->snapshot[EVM + "|eth|ETH"] = "0";
-    app->task_errors[{EVM, chains::Chain::Bsc}] = "連線逾時";
-    app->bitopro_prices = {{"btc_twd", 2000000.0}};
+    app->records.snapshot[btc_key] = "150000000";
+    app->query.pending_amounts[btc_key] = 150000;
+    app->records.snapshot[EVM + "|eth|ETH"] = "0";
+    app->query.task_errors[{EVM, chains::Chain::Bsc}] = "連線逾時";
+    app->market.bitopro_prices = {{"btc_twd", 2000000.0}};
     store::ChangeEvent in;
     in.time = "2024-05-03 11:30";
     in.addr = BTC;
@@ -112,7 +112,7 @@ TEST_F(PhoneList, CoinLines) {
     in.dec = 8;
     in.delta = 546;
     in.dust = true;
-    app->events = {in};
+    app->records.events = {in};
     show_list();
     EXPECT_TRUE(h.shows("1.5"));
     EXPECT_TRUE(h.shows("（含未確認 0.0015）"));
@@ -128,7 +128,7 @@ TEST_F(PhoneList, CoinLines) {
     ASSERT_TRUE(failure && bsc && polygon);
     EXPECT_TRUE(bsc->y0 < failure->y0 && failure->y0 < polygon->y0) << "the failure closes its chain's section";
 
-    app->settings.show_zero = true;
+    app->records.settings.show_zero = true;
     h.frame();
     EXPECT_EQ(count("另有 1 項餘額為 0"), 0);
     EXPECT_TRUE(h.shows("0"));
@@ -137,9 +137,9 @@ TEST_F(PhoneList, CoinLines) {
 // Of very many groups only the headers in view are built, yet scrolling reaches the last one.
 TEST_F(PhoneList, ManyGroupsBuildOnlyTheHeadersInView) {
     constexpr int GROUPS = 20000;
-    for (int i = 0; i < GROUPS; ++i) app->groups.push_back({"群組 " + std::to_string(i), 1000000.0, i % 3 == 0});
-    app->groups.push_back({"最後一組", 1000000.0, false});
-    app->addresses.push_back({"最後的地址", "not an address at the end", "最後一組", false});
+    for (int i = 0; i < GROUPS; ++i) app->records.groups.push_back({"群組 " + std::to_string(i), 1000000.0, i % 3 == 0});
+    app->records.groups.push_back({"最後一組", 1000000.0, false});
+    app->records.addresses.push_back({"最後的地址", "not an address at the end", "最後一組", false});
     show_list();
     auto headers = [this] {
         int n = 0;

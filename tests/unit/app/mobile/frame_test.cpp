@@ -43,9 +43,9 @@ TEST_F(PhoneFrame, TopBarOnAFreshDataFolder) {
 }
 
 TEST_F(PhoneFrame, TopBarLinesAndTheRunInFlight) {
-    app->snapshot[phonetest::BTC + "|btc|BTC"] = "100000000";
-    app->bitopro_error = "連線逾時";
-    app->status = app::make_notice(zq_theme::SUCCESS, "已複製地址（貼上後記得核對頭尾）");
+    app->records.snapshot[phonetest::BTC + "|btc|BTC"] = "100000000";
+    app->market.bitopro_error = "連線逾時";
+    app->view.status = app::make_notice(zq_theme::SUCCESS, "已複製地址（貼上後記得核對頭尾）");
     show(mobile::top_bar);
     EXPECT_TRUE(h.shows("我的總資產（不含觀察組）")) << "the fixture has a watch group";
     EXPECT_TRUE(h.shows("顯示的是上次存下的餘額，還沒重新查詢"));
@@ -54,7 +54,7 @@ TEST_F(PhoneFrame, TopBarLinesAndTheRunInFlight) {
     ASSERT_TRUE(error && status);
     EXPECT_LT(error->y0, status->y0) << "the price error stands above the status line";
 
-    app->last_query = "2024-05-03 11:30";
+    app->query.last_query = "2024-05-03 11:30";
     qr_test::fake_run_in_flight(*app, 5, 12);
     h.frame();
     EXPECT_TRUE(h.shows("上次查詢 2024-05-03 11:30"));
@@ -66,8 +66,8 @@ TEST_F(PhoneFrame, TopBarLinesAndTheRunInFlight) {
 }
 
 TEST_F(PhoneFrame, PricesWithoutCountedAddressesTotalZero) {
-    app->bitopro_prices = {{"btc_twd", 2000000.0}};
-    for (store::AddressEntry& e : app->addresses) e.group = "觀察名單";
+    app->market.bitopro_prices = {{"btc_twd", 2000000.0}};
+    for (store::AddressEntry& e : app->records.addresses) e.group = "觀察名單";
     show(mobile::top_bar);
     EXPECT_TRUE(h.shows("NT$0.00"));
 }
@@ -82,30 +82,30 @@ TEST_F(PhoneFrame, TabsFillTheRowAndSelectTheirPage) {
     EXPECT_NEAR(last->x1 - first->x0, ImGui::GetMainViewport()->WorkSize.x - 16, 2.0f)
         << "three buttons and two gaps span the row";
     ASSERT_TRUE(h.click("📜 紀錄"));
-    EXPECT_EQ(app->phone_tab, 1u);
+    EXPECT_EQ(app->view.phone_tab, 1u);
     ASSERT_TRUE(h.click("⚙ 設定"));
-    EXPECT_EQ(app->phone_tab, 2u);
+    EXPECT_EQ(app->view.phone_tab, 2u);
     ASSERT_TRUE(h.click("⚙ 設定"));
-    EXPECT_EQ(app->phone_tab, 2u);
+    EXPECT_EQ(app->view.phone_tab, 2u);
     EXPECT_TRUE(queued.empty());
 }
 
 TEST_F(PhoneFrame, CentralPanelShowsTheSelectedPage) {
     show(central_panel);
     EXPECT_TRUE(h.shows("＋ 新群組"));
-    app->phone_tab = 1;
+    app->view.phone_tab = 1;
     h.frame();
     EXPECT_TRUE(h.shows("變動紀錄"));
     EXPECT_FALSE(h.shows("＋ 新群組"));
-    app->phone_tab = 7;  // anything else is the addresses page
+    app->view.phone_tab = 7;  // anything else is the addresses page
     h.frame();
     EXPECT_TRUE(h.shows("＋ 新群組"));
-    app->phone_tab = 1;
-    app->import_open = true;
+    app->view.phone_tab = 1;
+    app->import_box.import_open = true;
     h.frame();
     EXPECT_FALSE(h.shows("變動紀錄")) << "the import screen takes the page's place";
     EXPECT_FALSE(h.shows("＋ 新群組"));
-    app->import_open = false;
+    app->import_box.import_open = false;
     h.frame();
     EXPECT_TRUE(h.shows("變動紀錄")) << "the page selected before comes back";
 }
@@ -119,9 +119,9 @@ TEST_F(PhoneFrame, HistoryPageOpensTheClickedChange) {
     e.sym = "BTC";
     e.dec = 8;
     e.delta = 5000000;
-    app->events = {e, e};
-    app->events[1].time = "2024-05-04 09:00";
-    app->phone_tab = 1;
+    app->records.events = {e, e};
+    app->records.events[1].time = "2024-05-04 09:00";
+    app->view.phone_tab = 1;
     show(central_panel);
     EXPECT_TRUE(h.shows("行情（對 USDT、台幣、ETH／BTC）"));
     const viewtest::DrawnItem* newest = h.find("2024-05-04 09:00");

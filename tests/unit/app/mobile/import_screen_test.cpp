@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         DataDirTest::SetUp();
         fs::create_directories(dir_);
-        app->import_open = true;
+        app->import_box.import_open = true;
         host.pick_open_file = [this](std::string_view kind) {
             picked_kinds.emplace_back(kind);
             return app::PickResult{pick, no_dialog};
@@ -64,7 +64,7 @@ protected:
 
     std::vector<std::string> notices() const {
         std::vector<std::string> out;
-        for (const app::Notice& n : app->import_notices) out.push_back(n.text);
+        for (const app::Notice& n : app->import_box.import_notices) out.push_back(n.text);
         return out;
     }
 
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(ImportScreen, ShowsItsTextsWithinTheColumn) {
     ViewHarness h(PHONE);
-    app->import_notices = {app::make_notice(zq_theme::SUCCESS, "圖片裡讀到 3 個地址，已放進匯入框，核對頭尾後按「加入清單」"),
+    app->import_box.import_notices = {app::make_notice(zq_theme::SUCCESS, "圖片裡讀到 3 個地址，已放進匯入框，核對頭尾後按「加入清單」"),
                            app::make_notice(zq_theme::WARNING, "讀到一個 QR，但內容不是支援的地址：https://example.com/hello")};
     open(h);
     for (const char* text : {
@@ -138,38 +138,38 @@ TEST_F(ImportScreen, ShowsItsTextsWithinTheColumn) {
 
 TEST_F(ImportScreen, BackClosesAndKeepsTheBox) {
     ViewHarness h(PHONE);
-    app->import_text = "留著";
-    app->import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 1 個地址")};
+    app->import_box.import_text = "留著";
+    app->import_box.import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 1 個地址")};
     open(h);
     ASSERT_TRUE(h.click("返回"));
-    EXPECT_FALSE(app->import_open);
-    EXPECT_TRUE(app->import_notices.empty());
-    EXPECT_EQ(app->import_text, "留著");
+    EXPECT_FALSE(app->import_box.import_open);
+    EXPECT_TRUE(app->import_box.import_notices.empty());
+    EXPECT_EQ(app->import_box.import_text, "留著");
 }
 
 TEST_F(ImportScreen, SampleAddAndClear) {
     ViewHarness h(PHONE);
-    app->import_text = "甲";
+    app->import_box.import_text = "甲";
     open(h);
     ASSERT_TRUE(h.click("👁 範例：遠古／名人地址（觀察組）"));
-    EXPECT_EQ(app->import_text, "甲\n" + std::string(app::SAMPLE_WATCH_LIST));
+    EXPECT_EQ(app->import_box.import_text, "甲\n" + std::string(app::SAMPLE_WATCH_LIST));
 
     // Added, the sample is a watch group of its own; the box keeps the line the list could not
     // take, and the screen stays open.
     ASSERT_TRUE(h.click("加入清單"));
-    EXPECT_EQ(app->addresses.size(), 5u);
-    EXPECT_EQ(app->groups.back().name, "遠古與名人地址");
-    EXPECT_TRUE(app->groups.back().watch);
-    EXPECT_EQ(app->import_text, "甲");
+    EXPECT_EQ(app->records.addresses.size(), 5u);
+    EXPECT_EQ(app->records.groups.back().name, "遠古與名人地址");
+    EXPECT_TRUE(app->records.groups.back().watch);
+    EXPECT_EQ(app->import_box.import_text, "甲");
     ASSERT_GE(notices().size(), 2u);
     EXPECT_EQ(notices()[0], "已加入 2 個地址");
     EXPECT_TRUE(h.shows("已加入 2 個地址"));
-    EXPECT_TRUE(app->import_open);
+    EXPECT_TRUE(app->import_box.import_open);
     EXPECT_NE(read_file("addresses.json").find("1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa"), std::string::npos);
 
     ASSERT_TRUE(h.click("清空"));
-    EXPECT_TRUE(app->import_text.empty());
-    EXPECT_TRUE(app->import_notices.empty());
+    EXPECT_TRUE(app->import_box.import_text.empty());
+    EXPECT_TRUE(app->import_box.import_notices.empty());
     EXPECT_TRUE(h.shows("（空的）"));
 }
 
@@ -195,16 +195,16 @@ TEST_F(ImportScreen, Paste) {
     };
     for (const Case& c : cases) {
         ViewHarness h(PHONE);
-        app->import_text = "已有的一行";
-        app->import_notices = {app::make_notice(zq_theme::ERROR, "上一次的訊息")};
+        app->import_box.import_text = "已有的一行";
+        app->import_box.import_notices = {app::make_notice(zq_theme::ERROR, "上一次的訊息")};
         clipboard_text = c.clipboard;
         open(h);
         ASSERT_TRUE(h.click("📋 貼上")) << c.name;
-        EXPECT_EQ(app->import_text, c.box) << c.name;
+        EXPECT_EQ(app->import_box.import_text, c.box) << c.name;
         EXPECT_EQ(notices(), c.notices) << c.name;
         for (const std::string& n : c.notices) EXPECT_TRUE(h.shows(n)) << c.name;
         if (!c.notices.empty()) {
-            EXPECT_EQ(app->import_notices[0].color(), zq_theme::slot_color(c.slot)) << c.name;
+            EXPECT_EQ(app->import_box.import_notices[0].color(), zq_theme::slot_color(c.slot)) << c.name;
         }
     }
 }
@@ -233,14 +233,14 @@ TEST_F(ImportScreen, ListFile) {
     };
     for (const Case& c : cases) {
         ViewHarness h(PHONE);
-        app->import_text = "已有的一行";
-        app->import_notices = {app::make_notice(zq_theme::ERROR, "上一次的訊息")};
+        app->import_box.import_text = "已有的一行";
+        app->import_box.import_notices = {app::make_notice(zq_theme::ERROR, "上一次的訊息")};
         picked_kinds.clear();
         pick = c.file;
         open(h);
         ASSERT_TRUE(h.click("📄 地址清單檔")) << c.name;
         EXPECT_EQ(picked_kinds, std::vector<std::string>{"txt"}) << c.name;
-        EXPECT_TRUE(app->import_text == c.box) << c.name;  // not printed: up to 2 MB
+        EXPECT_TRUE(app->import_box.import_text == c.box) << c.name;  // not printed: up to 2 MB
         EXPECT_EQ(notices(), c.notices) << c.name;
     }
 
@@ -259,7 +259,7 @@ TEST_F(ImportScreen, AlbumPictureWithSeveralCodes) {
     pick = import_fixture::SEVERAL_CODES;
     ASSERT_TRUE(h.click("🖼 相簿圖片"));
     EXPECT_EQ(picked_kinds, std::vector<std::string>{"img"});
-    EXPECT_EQ(app->import_text, import_fixture::SEVERAL_CODES_TEXT);
+    EXPECT_EQ(app->import_box.import_text, import_fixture::SEVERAL_CODES_TEXT);
     const std::vector<std::string>& expected = import_fixture::SEVERAL_CODES_NOTICES;
     EXPECT_EQ(notices(), expected);
     for (const std::string& s : expected) EXPECT_TRUE(h.shows(s)) << s;
@@ -270,7 +270,7 @@ TEST_F(ImportScreen, AlbumPictureWithSeveralCodes) {
     // A file that is no picture: the reader's own text, alone.
     pick = write_file("not_a_picture.png", "no picture here");
     ASSERT_TRUE(h.click("🖼 相簿圖片"));
-    ASSERT_EQ(app->import_notices.size(), 1u);
+    ASSERT_EQ(app->import_box.import_notices.size(), 1u);
     const qr::PictureResult direct = qr::load_image_file((dir_ / "not_a_picture.png").string());
     ASSERT_TRUE(std::holds_alternative<std::string>(direct));
     EXPECT_EQ(notices()[0], std::get<std::string>(direct));
@@ -291,11 +291,11 @@ TEST_F(ImportScreen, ScanReadsTheClipboardPicture) {
     };
     for (const Case& c : cases) {
         ViewHarness h(PHONE);
-        app->import_text.clear();
+        app->import_box.import_text.clear();
         clipboard_picture = c.picture;
         open(h);
         ASSERT_TRUE(h.click("📷 掃 QR 碼")) << c.name;
-        EXPECT_EQ(app->import_text, c.box) << c.name;
+        EXPECT_EQ(app->import_box.import_text, c.box) << c.name;
         EXPECT_EQ(notices(), c.notices) << c.name;
     }
 }
@@ -309,7 +309,7 @@ TEST_F(ImportScreen, WindowClipboard) {
     open(h);
     ImGui::SetClipboardText(app::ui_text("🧊 冷錢包 " + BTC).c_str());
     ASSERT_TRUE(h.click("📋 貼上"));
-    EXPECT_EQ(app->import_text, "🧊 冷錢包 " + BTC);
+    EXPECT_EQ(app->import_box.import_text, "🧊 冷錢包 " + BTC);
 
     qrtest::Xvfb xvfb;
     if (!xvfb.ok()) GTEST_SKIP() << "Xvfb did not start";
@@ -317,36 +317,36 @@ TEST_F(ImportScreen, WindowClipboard) {
     qrtest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ASSERT_TRUE(qrtest::put_on_clipboard("image/png", (FIXTURES / "two_addresses.png").string()));
     host.read_clipboard_image = window.read_clipboard_image;
-    app->import_text.clear();
+    app->import_box.import_text.clear();
     ASSERT_TRUE(h.click("📷 掃 QR 碼"));
-    EXPECT_EQ(app->import_text, "QR\t" + DOGE + "\nQR\t" + XRP + "\n");
+    EXPECT_EQ(app->import_box.import_text, "QR\t" + DOGE + "\nQR\t" + XRP + "\n");
 }
 
 // "✏ 手動輸入" and a tap on the box both put the keyboard into it.
 TEST_F(ImportScreen, TypingIntoTheBox) {
     for (const char* way : {"✏ 手動輸入", "（空的）"}) {
         ViewHarness h(PHONE);
-        app->import_text.clear();
+        app->import_box.import_text.clear();
         open(h);
         ASSERT_TRUE(h.click(way)) << way;
         h.type("冷錢包 ");
         h.type(BTC);
-        EXPECT_EQ(app->import_text, "冷錢包 " + BTC) << way;
+        EXPECT_EQ(app->import_box.import_text, "冷錢包 " + BTC) << way;
         viewtest::keep_picture("phone_import_typing.png");
         // A button takes the keyboard away; the box shows the text wrapped again, and it adds.
         ASSERT_TRUE(h.click("加入清單")) << way;
-        EXPECT_EQ(app->addresses.back().addr, BTC) << way;
-        EXPECT_EQ(app->addresses.back().label, "冷錢包") << way;
-        app->addresses.pop_back();
+        EXPECT_EQ(app->records.addresses.back().addr, BTC) << way;
+        EXPECT_EQ(app->records.addresses.back().label, "冷錢包") << way;
+        app->records.addresses.pop_back();
     }
 }
 
 // The box shows every line to its end, so the head and tail of each address can be checked.
 TEST_F(ImportScreen, LongLinesWrapInTheBox) {
     ViewHarness h(PHONE);
-    app->import_text = std::string(app::SAMPLE_WATCH_LIST) + "兩個地址寫在同一行 " + BTC + " " + TRON;
+    app->import_box.import_text = std::string(app::SAMPLE_WATCH_LIST) + "兩個地址寫在同一行 " + BTC + " " + TRON;
     open(h);
-    const app::ui::DrawnItem* box = h.find(app->import_text);
+    const app::ui::DrawnItem* box = h.find(app->import_box.import_text);
     ASSERT_NE(box, nullptr);
     EXPECT_LE(box->x1, 360 - ImGui::GetStyle().WindowPadding.x + 0.5f);
     EXPECT_GE(box->y1 - box->y0, 5 * app::ui::size::HINT + 16 - 0.5f);  // four lines, the last wrapped

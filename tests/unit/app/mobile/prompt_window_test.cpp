@@ -43,29 +43,29 @@ TEST_F(PhonePrompt, TitlesAndRanges) {
     EXPECT_EQ(mobile::prompt_title(Field::DustTwd), "粉塵門檻（NT$）");
     EXPECT_EQ(app::prompt_range_text(Field::QueryMinutes), "可填 5～1440");
     EXPECT_EQ(app::prompt_range_text(Field::GroupBig), "可填 0～10000000000000");
-    EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(*app, 1)), "0x5aAeb6…1BeAed");
-    EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(*app, 9)), "");
-    EXPECT_EQ(mobile::prompt_subject(*app, app::settings_prompt(app->settings, Field::DustTwd)), "");
+    EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(app->records, 1)), "0x5aAeb6…1BeAed");
+    EXPECT_EQ(mobile::prompt_subject(*app, app::label_prompt(app->records, 9)), "");
+    EXPECT_EQ(mobile::prompt_subject(*app, app::settings_prompt(app->records.settings, Field::DustTwd)), "");
 }
 
 TEST_F(PhonePrompt, RenameCommitsWithTheButtonAndCoversThePage) {
-    app->phone_prompt = app::group_name_prompt("我的錢包");
+    app->view.phone_prompt = app::group_name_prompt("我的錢包");
     show_with_list();
     EXPECT_TRUE(h.shows("群組名稱"));
     ASSERT_TRUE(h.find("##prompt_text"));
     retype("主錢包");
-    EXPECT_EQ(app->phone_prompt->text, "主錢包");
+    EXPECT_EQ(app->view.phone_prompt->text, "主錢包");
     EXPECT_TRUE(queued.empty()) << "typing commits nothing";
     // The page beneath takes no click while the editor is open, and a tap beside the editor
     // commits nothing.
     ASSERT_TRUE(h.click("🗑 移除"));
-    EXPECT_FALSE(app->pending_address_delete);
+    EXPECT_FALSE(app->view.pending_address_delete);
     EXPECT_TRUE(queued.empty());
     ASSERT_TRUE(h.click("確定"));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_TRUE(is<act::CommitGroupRename>(queued[0]));
-    EXPECT_FALSE(app->phone_prompt);
-    EXPECT_EQ(app->groups[0].name, "主錢包");
+    EXPECT_FALSE(app->view.phone_prompt);
+    EXPECT_EQ(app->records.groups[0].name, "主錢包");
     EXPECT_EQ(store::load_groups()[0].name, "主錢包");
     EXPECT_EQ(store::load_addresses()[0].group, "主錢包");
     EXPECT_FALSE(h.shows("##prompt_text"));
@@ -73,27 +73,27 @@ TEST_F(PhonePrompt, RenameCommitsWithTheButtonAndCoversThePage) {
 }
 
 TEST_F(PhonePrompt, EnterCommitsTheNote) {
-    app->phone_prompt = app::label_prompt(*app, 2);
+    app->view.phone_prompt = app::label_prompt(app->records, 2);
     show_with_list();
     EXPECT_TRUE(h.shows("備註"));
     retype("  交易所  ");
     h.press(ImGuiKey_Enter);
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_TRUE(is<act::CommitLabel>(queued[0]));
-    EXPECT_EQ(app->addresses[2].label, "交易所");
+    EXPECT_EQ(app->records.addresses[2].label, "交易所");
     EXPECT_EQ(store::load_addresses()[2].label, "交易所");
 }
 
 TEST_F(PhonePrompt, CancelChangesNothing) {
-    for (app::PhonePrompt prompt : {app::group_name_prompt("我的錢包"), app::group_big_prompt(app->groups[1])}) {
-        app->phone_prompt = prompt;
+    for (app::PhonePrompt prompt : {app::group_name_prompt("我的錢包"), app::group_big_prompt(app->records.groups[1])}) {
+        app->view.phone_prompt = prompt;
         show_with_list();
         retype(prompt.field == Field::GroupBig ? "42" : "別的名字");
         ASSERT_TRUE(h.click("取消"));
-        EXPECT_FALSE(app->phone_prompt);
+        EXPECT_FALSE(app->view.phone_prompt);
         EXPECT_TRUE(queued.empty());
-        EXPECT_EQ(app->groups[0].name, "我的錢包");
-        EXPECT_EQ(app->groups[1].big, 500000);
+        EXPECT_EQ(app->records.groups[0].name, "我的錢包");
+        EXPECT_EQ(app->records.groups[1].big, 500000);
     }
 }
 
@@ -107,12 +107,12 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
         double stored;
     };
     const std::vector<Case> cases = {
-        {app::group_big_prompt(app->groups[1]), "99999999999999999", "超出範圍，可填 0～10000000000000", 0},
-        {app::group_big_prompt(app->groups[1]), "12abc.5", "只能填整數，可填 0～10000000000000", 0},
-        {app::group_big_prompt(app->groups[1]), "2501", "", 2501},
-        {app::settings_prompt(app->settings, Field::QueryMinutes), "2", "超出範圍，可填 5～1440", 0},
-        {app::settings_prompt(app->settings, Field::WatchMinutes), "90", "", 90},
-        {app::settings_prompt(app->settings, Field::DustTwd), "-3", "超出範圍，可填 0～100000", 0},
+        {app::group_big_prompt(app->records.groups[1]), "99999999999999999", "超出範圍，可填 0～10000000000000", 0},
+        {app::group_big_prompt(app->records.groups[1]), "12abc.5", "只能填整數，可填 0～10000000000000", 0},
+        {app::group_big_prompt(app->records.groups[1]), "2501", "", 2501},
+        {app::settings_prompt(app->records.settings, Field::QueryMinutes), "2", "超出範圍，可填 5～1440", 0},
+        {app::settings_prompt(app->records.settings, Field::WatchMinutes), "90", "", 90},
+        {app::settings_prompt(app->records.settings, Field::DustTwd), "-3", "超出範圍，可填 0～100000", 0},
         {app::group_name_prompt("我的錢包"), "觀察名單", "已經有叫「觀察名單」的群組", 0},
         {app::group_name_prompt("我的錢包"), "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十多",
          "群組名稱最多 40 個字", 0},
@@ -120,8 +120,8 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         queued.clear();
-        const double big_before = app->groups[1].big;
-        app->phone_prompt = c.prompt;
+        const double big_before = app->records.groups[1].big;
+        app->view.phone_prompt = c.prompt;
         show_with_list();
         EXPECT_TRUE(h.shows(mobile::prompt_title(c.prompt.field)));
         const bool number = app::is_number_prompt(c.prompt.field);
@@ -131,11 +131,11 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
         h.frame();
         if (!c.refusal.empty()) {
             EXPECT_TRUE(queued.empty());
-            ASSERT_TRUE(app->phone_prompt) << "the editor stays open";
+            ASSERT_TRUE(app->view.phone_prompt) << "the editor stays open";
             EXPECT_TRUE(h.shows(c.refusal)) << "the refusal under the field";
-            EXPECT_EQ(app->phone_prompt->text, c.typed) << "what was typed stays";
-            EXPECT_EQ(app->groups[0].name, "我的錢包");
-            EXPECT_EQ(app->groups[1].big, big_before);
+            EXPECT_EQ(app->view.phone_prompt->text, c.typed) << "what was typed stays";
+            EXPECT_EQ(app->records.groups[0].name, "我的錢包");
+            EXPECT_EQ(app->records.groups[1].big, big_before);
             // Typing again takes the refusal away.
             ASSERT_TRUE(h.click(number ? "##prompt_number" : "##prompt_text"));
             h.type("0");
@@ -145,7 +145,7 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
             continue;
         }
         ASSERT_EQ(queued.size(), 1u);
-        EXPECT_FALSE(app->phone_prompt);
+        EXPECT_FALSE(app->view.phone_prompt);
         const bool group = c.prompt.field == Field::GroupBig;
         EXPECT_TRUE(group ? is<act::SaveGroups>(queued[0]) : is<act::SaveSettings>(queued[0]));
         const store::Settings saved = store::load_settings();

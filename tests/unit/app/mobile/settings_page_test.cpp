@@ -116,12 +116,12 @@ TEST_F(SettingsPage, EachSwitchIsSavedOncePerToggle) {
              {"顯示 0 餘額的幣", &store::Settings::show_zero},
          }) {
         ViewHarness h(PHONE);
-        const store::Settings before = app->settings;
+        const store::Settings before = app->records.settings;
         for (int toggle = 1; toggle <= 2; ++toggle) {
             ASSERT_TRUE(click(h, c.text)) << c.text;
             store::Settings expected = before;
             expected.*c.field = toggle == 1 ? !(before.*c.field) : before.*c.field;
-            EXPECT_EQ(app->settings, expected) << c.text << " toggle " << toggle;
+            EXPECT_EQ(app->records.settings, expected) << c.text << " toggle " << toggle;
             ASSERT_EQ(queued.size(), 1u) << c.text;
             EXPECT_TRUE(viewtest::is<app::act::SaveSettings>(queued[0])) << c.text;
         }
@@ -130,10 +130,10 @@ TEST_F(SettingsPage, EachSwitchIsSavedOncePerToggle) {
 
 TEST_F(SettingsPage, AutoQueryTimerRestartsWhenSwitched) {
     ViewHarness h(PHONE);
-    app->auto_query_clock = app::Clock::now() - std::chrono::hours(5);
+    app->query.auto_query_clock = app::Clock::now() - std::chrono::hours(5);
     const auto before_click = app::Clock::now();
     ASSERT_TRUE(click(h, "自動查詢餘額"));
-    EXPECT_GE(app->auto_query_clock, before_click);
+    EXPECT_GE(app->query.auto_query_clock, before_click);
 }
 
 TEST_F(SettingsPage, ValueRowsOpenTheirEditor) {
@@ -144,23 +144,23 @@ TEST_F(SettingsPage, ValueRowsOpenTheirEditor) {
         const char* text;
     };
     // Both intervals at 60: each button still opens its own field.
-    app->settings.minutes = 60;
-    app->settings.watch_minutes = 60;
-    app->settings.dust_twd = 12.5;
+    app->records.settings.minutes = 60;
+    app->records.settings.watch_minutes = 60;
+    app->records.settings.dust_twd = 12.5;
     for (const Case& c : std::vector<Case>{
              {"60 分鐘", 0, Field::QueryMinutes, "60"},
              {"60 分鐘", 1, Field::WatchMinutes, "60"},
              {"NT$ 13", 0, Field::DustTwd, "13"},
          }) {
         ViewHarness h(PHONE);
-        app->phone_prompt.reset();
-        const store::Settings before = app->settings;
+        app->view.phone_prompt.reset();
+        const store::Settings before = app->records.settings;
         ASSERT_TRUE(click(h, c.button, c.nth)) << c.button;
-        ASSERT_TRUE(app->phone_prompt) << c.button;
-        EXPECT_EQ(app->phone_prompt->field, c.field) << c.button;
-        EXPECT_EQ(app->phone_prompt->text, c.text) << c.button << ": the whole number the button shows";
+        ASSERT_TRUE(app->view.phone_prompt) << c.button;
+        EXPECT_EQ(app->view.phone_prompt->field, c.field) << c.button;
+        EXPECT_EQ(app->view.phone_prompt->text, c.text) << c.button << ": the whole number the button shows";
         // Opening changes and saves nothing: the editor commits.
-        EXPECT_EQ(app->settings, before);
+        EXPECT_EQ(app->records.settings, before);
         EXPECT_TRUE(queued.empty()) << c.button;
     }
     // The editors' ranges are the desktop's.
@@ -189,7 +189,7 @@ TEST_F(SettingsPage, ExportsAndSharing) {
     }
 
     // With no addresses only the settlement stays available.
-    app->addresses.clear();
+    app->records.addresses.clear();
     ViewHarness h(TALL_PHONE);
     open(h);
     EXPECT_TRUE(h.shows("目前 0 個地址。電腦版「青嵐-數位資產地址巡檢器」可以匯入："));

@@ -16,9 +16,9 @@ protected:
     void SetUp() override {
         PhoneTest::SetUp();
         // A third group with an address first in it though not first in the list.
-        app->groups.push_back({"家人", 1000000, false});
-        app->addresses.push_back({"爸爸", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "家人", false});
-        app->addresses.push_back({"媽媽", "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", "家人", false});
+        app->records.groups.push_back({"家人", 1000000, false});
+        app->records.addresses.push_back({"爸爸", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "家人", false});
+        app->records.addresses.push_back({"媽媽", "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", "家人", false});
         show(mobile::address_list);
     }
     // The tools of the group whose count line begins with `count`, or of the card `note`.
@@ -51,8 +51,8 @@ TEST_F(PhoneSheets, ToolsOfEachGroupAndCard) {
     EXPECT_EQ(card_tools("媽媽"), (V{"✏ 備註", "🧊 設為冷錢包", "⬆ 上移", "移到…", "🗑 移除"}));
 
     // With one group there is nowhere to move to.
-    app->groups.resize(1);
-    app->addresses.resize(2);
+    app->records.groups.resize(1);
+    app->records.addresses.resize(2);
     h.frame();
     EXPECT_EQ(card_tools("我的 BTC 收款"), (V{"✏ 備註", "🧊 設為冷錢包", "🗑 移除"}));
 }
@@ -65,43 +65,43 @@ TEST_F(PhoneSheets, ButtonsQueueTheirActions) {
     EXPECT_EQ(std::get<act::ToggleCold>(queued[0]).index, 0u);
     EXPECT_EQ(std::get<act::MoveAddressUp>(queued[1]).index, 4u);
     EXPECT_EQ(std::get<act::MoveGroupUp>(queued[2]).name, "觀察名單");
-    EXPECT_TRUE(app->addresses[0].cold);
-    EXPECT_EQ(app->addresses[3].label, "媽媽");
-    EXPECT_EQ(app->groups[0].name, "觀察名單");
-    EXPECT_EQ(store::load_groups(), app->groups);
+    EXPECT_TRUE(app->records.addresses[0].cold);
+    EXPECT_EQ(app->records.addresses[3].label, "媽媽");
+    EXPECT_EQ(app->records.groups[0].name, "觀察名單");
+    EXPECT_EQ(store::load_groups(), app->records.groups);
 
     // Making a group a watch group clears its cold wallets, and takes their toggles away.
     queued.clear();
     ASSERT_TRUE(click_after("👁 設為觀察組", "2 個地址"));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(std::get<act::ToggleWatchGroup>(queued[0]).name, "我的錢包");
-    EXPECT_FALSE(app->addresses[0].cold || app->addresses[1].cold);
+    EXPECT_FALSE(app->records.addresses[0].cold || app->records.addresses[1].cold);
     EXPECT_FALSE(h.shows("🧊 冷錢包"));
 }
 
 TEST_F(PhoneSheets, DeletesAskFirst) {
     ASSERT_TRUE(click_after("🗑", "2 個地址"));
-    EXPECT_EQ(app->pending_group_delete, "我的錢包");
+    EXPECT_EQ(app->view.pending_group_delete, "我的錢包");
     EXPECT_EQ(group_tools("2 個地址"), (V{"確定刪除（連同 2 個地址）", "取消"}));
     ASSERT_TRUE(h.click("取消"));
-    EXPECT_FALSE(app->pending_group_delete);
+    EXPECT_FALSE(app->view.pending_group_delete);
 
     // Arming a second card moves the confirmation there.
     ASSERT_TRUE(click_after("🗑 移除", "我的 BTC 收款"));
-    EXPECT_EQ(app->pending_address_delete, 0u);
+    EXPECT_EQ(app->view.pending_address_delete, 0u);
     ASSERT_TRUE(click_after("🗑 移除", "爸爸"));
-    EXPECT_EQ(app->pending_address_delete, 3u);
+    EXPECT_EQ(app->view.pending_address_delete, 3u);
     EXPECT_EQ(card_tools("我的 BTC 收款").front(), "✏ 備註");
     EXPECT_EQ(card_tools("爸爸"), (V{"確定移除", "取消"}));
     ASSERT_TRUE(h.click("確定移除"));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(std::get<act::DeleteAddress>(queued[0]).index, 3u);
-    EXPECT_FALSE(app->pending_address_delete);
+    EXPECT_FALSE(app->view.pending_address_delete);
     EXPECT_FALSE(h.shows("爸爸"));
     EXPECT_EQ(store::load_addresses().size(), 4u);
 
     // An empty group asks without a count.
-    app->groups.push_back({"空的", 1000000, false});
+    app->records.groups.push_back({"空的", 1000000, false});
     app->figures.changed(app::figure_inputs::LIST);
     h.frame();
     ASSERT_TRUE(click_after("🗑", "0 個地址"));
@@ -122,12 +122,12 @@ TEST_F(PhoneSheets, PencilsAndThresholdOpenTheEditor) {
                           Case{"✏ 備註", "冷錢包・以太坊", "label:1", "冷錢包・以太坊"},
                           Case{"大額門檻", "▼ 👁 觀察名單", "gbig:觀察名單", "500000"}}) {
         SCOPED_TRACE(c.button);
-        app->phone_prompt.reset();
+        app->view.phone_prompt.reset();
         ASSERT_TRUE(click_after(c.button, c.after));
-        ASSERT_TRUE(app->phone_prompt);
-        EXPECT_EQ(app::prompt_key(*app->phone_prompt), c.key);
-        EXPECT_EQ(app->phone_prompt->text, c.text);
-        EXPECT_FALSE(app->group_rename || app->label_edit) << "no desktop inline editor in the phone layout";
+        ASSERT_TRUE(app->view.phone_prompt);
+        EXPECT_EQ(app::prompt_key(*app->view.phone_prompt), c.key);
+        EXPECT_EQ(app->view.phone_prompt->text, c.text);
+        EXPECT_FALSE(app->view.group_rename || app->view.label_edit) << "no desktop inline editor in the phone layout";
     }
     // The threshold's button queues nothing: the editor saves.
     EXPECT_FALSE(is<act::SaveGroups>(queued.back()));

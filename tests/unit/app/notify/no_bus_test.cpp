@@ -27,7 +27,7 @@ TEST(NoSessionBus, NoIconNoNotificationAndTheCloseGoesAhead) {
     EXPECT_TRUE(notify::show_requested.exchange(false)) << "the window side needs no bus";
 
     app::App a;
-    a.notify_window = &window;
+    a.window.notify_window = &window;
     notify_test::FakeWindow w;
     w.close = true;
     app::run_frame_logic(a, notify_test::desktop_host(w));

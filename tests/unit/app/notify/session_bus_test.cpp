@@ -161,12 +161,12 @@ protected:
         std::filesystem::remove_all(dir_);
         store::set_data_dir(dir_);
         const std::string btc = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
-        a.groups = {{"我的錢包", 1000000, false}};
-        a.addresses = {{label, btc, "我的錢包", true}};
-        a.snapshot[btc + "|btc|BTC"] = "500000000";
-        a.notify_window = &window_;
+        a.records.groups = {{"我的錢包", 1000000, false}};
+        a.records.addresses = {{label, btc, "我的錢包", true}};
+        a.records.snapshot[btc + "|btc|BTC"] = "500000000";
+        a.window.notify_window = &window_;
         auto [tx, rx] = base::make_channel<app::WorkerMsg>();
-        a.query_receiver.emplace(std::move(rx));
+        a.query.query_receiver.emplace(std::move(rx));
         ASSERT_TRUE(tx.send(app::BalanceReply{chains::Chain::Btc, btc, std::nullopt, {{"BTC", 100000000, 0, 8}}}));
         ASSERT_TRUE(tx.send(app::CycleFinished{}));
     }
@@ -297,8 +297,8 @@ TEST_F(SessionBus, FinishedRunShowsAnUrgentNotification) {
     app::run_frame_logic(a, host);
     app::take_run_saves(a, true);  // the run's records are written on a thread of their own
 
-    EXPECT_EQ(a.status->text, "查詢完成");
-    EXPECT_TRUE(a.settings.cold_alert);
+    EXPECT_EQ(a.view.status->text, "查詢完成");
+    EXPECT_TRUE(a.records.settings.cold_alert);
     EXPECT_TRUE(eventually([&] {
         app::run_frame_logic(a, host);
         return w.flashed;

@@ -59,7 +59,7 @@ TEST_F(EscapeKey, ClosesEachDesktopPopup) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        app->import_open = c.import_window;
+        app->import_box.import_open = c.import_window;
         start(Screen{1240, 860}, false);
         ASSERT_TRUE(c.open());
         h->frame();
@@ -67,21 +67,21 @@ TEST_F(EscapeKey, ClosesEachDesktopPopup) {
         h->press(ImGuiKey_Escape);
         h->frame();
         EXPECT_EQ(open_popups(), 0);
-        EXPECT_EQ(app->import_open, c.import_window) << "the window under the popup stays";
+        EXPECT_EQ(app->import_box.import_open, c.import_window) << "the window under the popup stays";
     }
 }
 
 // On the phone's import screen: Escape with the group list open closes only the list; Escape
 // while typing leaves the box with the typed text kept; Escape with nothing open goes back.
 TEST_F(EscapeKey, PhoneImportScreenClosesOneThingAtATime) {
-    app->import_open = true;
+    app->import_box.import_open = true;
     start(Screen{360, 740, true}, true);
     ASSERT_TRUE(h->click("##import_group"));
     h->frame();
     ASSERT_EQ(open_popups(), 1);
     h->press(ImGuiKey_Escape);
     EXPECT_EQ(open_popups(), 0);
-    EXPECT_TRUE(app->import_open);
+    EXPECT_TRUE(app->import_box.import_open);
 
     ASSERT_TRUE(h->click("✏ 手動輸入"));
     h->type("冷錢包");
@@ -89,13 +89,13 @@ TEST_F(EscapeKey, PhoneImportScreenClosesOneThingAtATime) {
     h->press(ImGuiKey_Escape);
     h->frame();
     EXPECT_EQ(ImGui::GetCurrentContext()->ActiveId, 0u) << "the box let go of the keyboard";
-    EXPECT_TRUE(app->import_open);
-    EXPECT_EQ(app->import_text, "冷錢包") << "what was typed stays";
+    EXPECT_TRUE(app->import_box.import_open);
+    EXPECT_EQ(app->import_box.import_text, "冷錢包") << "what was typed stays";
     EXPECT_TRUE(h->shows("冷錢包")) << "the box shows its text again";
 
     h->press(ImGuiKey_Escape);
-    EXPECT_FALSE(app->import_open);
-    EXPECT_EQ(app->import_text, "冷錢包");
+    EXPECT_FALSE(app->import_box.import_open);
+    EXPECT_EQ(app->import_box.import_text, "冷錢包");
 }
 
 }  // namespace

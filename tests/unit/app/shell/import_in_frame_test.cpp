@@ -39,21 +39,21 @@ TEST_F(ImportInFrame, AddShowsItsResultAndCloseCloses) {
         std::unique_ptr<app::App> app = viewtest::fixture_app();
         app::Gui gui;
         app::set_phone_layout(c.screen.phone);
-        app->import_open = true;
-        app->import_text = "新的冷錢包 " + qr_test::XRP;
+        app->import_box.import_open = true;
+        app->import_box.import_text = "新的冷錢包 " + qr_test::XRP;
         ViewHarness h(c.screen);
         h.bare_frame([&] { app::frame_ui(*app, gui); });
         h.frame();
 
         ASSERT_TRUE(h.click("加入清單"));
-        ASSERT_EQ(app->addresses.size(), 4u);
-        EXPECT_EQ(app->addresses.back().addr, qr_test::XRP);
-        EXPECT_TRUE(app->import_text.empty());
+        ASSERT_EQ(app->records.addresses.size(), 4u);
+        EXPECT_EQ(app->records.addresses.back().addr, qr_test::XRP);
+        EXPECT_TRUE(app->import_box.import_text.empty());
         EXPECT_TRUE(h.shows("已加入 1 個地址")) << "the notice is drawn in the frame after the click";
 
         ASSERT_TRUE(h.click(c.close));
-        EXPECT_FALSE(app->import_open);
-        EXPECT_TRUE(app->import_notices.empty());
+        EXPECT_FALSE(app->import_box.import_open);
+        EXPECT_TRUE(app->import_box.import_notices.empty());
         EXPECT_FALSE(h.shows("加入清單"));
     }
 }

@@ -48,10 +48,10 @@ TEST_F(NewAppTest, MissingGroupIsAddedAndSaved) {
     put("addresses.json", R"([{"label":"a","addr":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","group":"家人"}])");
     put("groups.json", R"([{"name":"觀察","watch":true}])");
     auto a = app::load_app_state(opts());
-    ASSERT_EQ(a->groups.size(), 2u);
-    EXPECT_EQ(a->groups[1].name, "家人");
+    ASSERT_EQ(a->records.groups.size(), 2u);
+    EXPECT_EQ(a->records.groups[1].name, "家人");
     EXPECT_NE(get("groups.json").find("家人"), std::string::npos);
-    EXPECT_EQ(a->import_group, "家人");
+    EXPECT_EQ(a->import_box.import_group, "家人");
 }
 
 TEST_F(NewAppTest, StartUpClearsTemporaryFilesOfEndedSaves) {
@@ -81,16 +81,16 @@ TEST_F(NewAppTest, StartUpClearsTemporaryFilesOfEndedSaves) {
 }
 
 TEST_F(NewAppTest, ImportTargetDefaults) {
-    EXPECT_EQ(app::load_app_state(opts())->import_group, "我的錢包");
+    EXPECT_EQ(app::load_app_state(opts())->import_box.import_group, "我的錢包");
     put("groups.json", R"([{"name":"觀察","watch":true}])");
-    EXPECT_EQ(app::load_app_state(opts())->import_group, "我的錢包");
+    EXPECT_EQ(app::load_app_state(opts())->import_box.import_group, "我的錢包");
 }
 
 TEST_F(NewAppTest, SnapshotMustBeAnObject) {
     put("snapshot.json", R"(["x"])");
-    EXPECT_TRUE(app::load_app_state(opts())->snapshot.empty());
+    EXPECT_TRUE(app::load_app_state(opts())->records.snapshot.empty());
     put("snapshot.json", R"({"a|btc|BTC":"5"})");
-    EXPECT_EQ(app::load_app_state(opts())->snapshot.size(), 1u);
+    EXPECT_EQ(app::load_app_state(opts())->records.snapshot.size(), 1u);
 }
 
 TEST_F(NewAppTest, StartDialogsAndTab) {
@@ -98,26 +98,26 @@ TEST_F(NewAppTest, StartDialogsAndTab) {
     o.tab = 9;
     o.dialog = "import";
     auto a = app::load_app_state(o);
-    EXPECT_EQ(a->phone_tab, 2u);
-    EXPECT_TRUE(a->import_open);
-    EXPECT_TRUE(a->import_text.empty());
-    EXPECT_FALSE(a->share_pages);
+    EXPECT_EQ(a->view.phone_tab, 2u);
+    EXPECT_TRUE(a->import_box.import_open);
+    EXPECT_TRUE(a->import_box.import_text.empty());
+    EXPECT_FALSE(a->view.share_pages);
 
     o.shot = "x.png";
     a = app::load_app_state(o);
-    EXPECT_EQ(a->import_text, app::SAMPLE_IMPORT_TEXT);
+    EXPECT_EQ(a->import_box.import_text, app::SAMPLE_IMPORT_TEXT);
     EXPECT_EQ(std::string(app::SAMPLE_IMPORT_TEXT).size(), 160u);
 
     o.dialog = "qr";
     a = app::load_app_state(o);
-    EXPECT_FALSE(a->import_open);
-    ASSERT_TRUE(a->share_pages);
-    EXPECT_EQ(a->share_pages->page, 0u);
-    EXPECT_FALSE(a->share_pages->pages.empty());
+    EXPECT_FALSE(a->import_box.import_open);
+    ASSERT_TRUE(a->view.share_pages);
+    EXPECT_EQ(a->view.share_pages->page, 0u);
+    EXPECT_FALSE(a->view.share_pages->pages.empty());
 
     o.dialog = "other";
     a = app::load_app_state(o);
-    EXPECT_FALSE(a->import_open);
-    EXPECT_FALSE(a->share_pages);
-    EXPECT_FALSE(a->query_receiver);
+    EXPECT_FALSE(a->import_box.import_open);
+    EXPECT_FALSE(a->view.share_pages);
+    EXPECT_FALSE(a->query.query_receiver);
 }

@@ -73,9 +73,9 @@ TEST_F(Palette, NoticesTakeTheCurrentPalette) {
         ViewHarness h(c.phone ? Screen{360, 740, true} : Screen{1240, 860});
         use_theme(3, h);
         auto app = viewtest::fixture_app();
-        app->status = app::make_notice(zq_theme::SUCCESS, "已複製地址（貼上後記得核對頭尾）");
-        app->import_open = c.import_open;
-        app->import_notices = {app::make_notice(zq_theme::ERROR, "打錯的地址　→ 不是支援的地址")};
+        app->view.status = app::make_notice(zq_theme::SUCCESS, "已複製地址（貼上後記得核對頭尾）");
+        app->import_box.import_open = c.import_open;
+        app->import_box.import_notices = {app::make_notice(zq_theme::ERROR, "打錯的地址　→ 不是支援的地址")};
         app::Gui gui;
         use_theme(0, h);
         h.bare_frame([&] { app::frame_ui(*app, gui); });
@@ -96,7 +96,7 @@ TEST_F(Palette, PhoneQuotesTitleReadsInEveryPalette) {
         ViewHarness h(Screen{360, 740, true});
         use_theme(theme, h);
         auto app = viewtest::fixture_app();
-        app->phone_tab = 1;
+        app->view.phone_tab = 1;
         app::Gui gui;
         h.bare_frame([&] { app::frame_ui(*app, gui); });
         h.frame();

@@ -50,12 +50,12 @@ std::unique_ptr<app::App> busy_app() {
             fs::copy_file(f.path(), store::data_dir() / f.path().filename(), fs::copy_options::overwrite_existing);
     }
     auto a = std::make_unique<app::App>();
-    a->addresses = store::load_addresses();
-    a->groups = store::load_groups();
-    a->events = store::load_events();
-    a->settings = store::load_settings();
-    a->snapshot = store::load_snapshot();
-    a->bitopro_prices = {{"usdt_twd", 32.1}, {"btc_twd", 3100000}, {"eth_twd", 110000}, {"usdc_twd", 32.05},
+    a->records.addresses = store::load_addresses();
+    a->records.groups = store::load_groups();
+    a->records.events = store::load_events();
+    a->records.settings = store::load_settings();
+    a->records.snapshot = store::load_snapshot();
+    a->market.bitopro_prices = {{"usdt_twd", 32.1}, {"btc_twd", 3100000}, {"eth_twd", 110000}, {"usdc_twd", 32.05},
                          {"bnb_twd", 20000}, {"pol_twd", 7.5}, {"trx_twd", 8.1}, {"ltc_twd", 3000},
                          {"doge_twd", 5.2}, {"xrp_twd", 70}, {"ape_twd", 20}, {"bito_twd", 5.5},
                          {"shib_twd", 0.00075}, {"ton_twd", 100}, {"xaut_twd", 85000}};
@@ -126,7 +126,7 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
                                   std::to_string(int(c.panel));
         viewtest::ViewHarness h(viewtest::Screen{c.width, c.height, false});
         auto a = busy_app();
-        a->right_panel_width = c.panel;
+        a->view.right_panel_width = c.panel;
         draw_panels(h, *a, false);
         EXPECT_LT(h.settle(), 24) << where << ": the layout settles";
         ImGuiWindow* list = window_named(h, "##group_list");
@@ -141,7 +141,7 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
         const ImGuiWindow* panel = ImGui::FindWindowByName("##right_panel");
         ASSERT_NE(panel, nullptr);
         EXPECT_FLOAT_EQ(panel->Size.x, std::min(c.panel, c.width - 520)) << where;
-        EXPECT_FLOAT_EQ(a->right_panel_width, c.panel) << where;
+        EXPECT_FLOAT_EQ(a->view.right_panel_width, c.panel) << where;
         if (c.height < 1000) continue;
         EXPECT_TRUE(h.shows("📁 公司營運資金與員工退休準備金專戶（二〇二六年度第一季起適用之新制度與相關辦法等）")) << where;
         EXPECT_TRUE(h.shows("最近變動 +0.00000546　2026-12-12 03:10　⚠ 疑似粉塵")) << where;
@@ -155,13 +155,13 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
             EXPECT_GE(item.x0, left - 0.5f) << where << ": \"" << item.label << "\" is cut on the left";
             EXPECT_LE(item.x1, right + 0.5f) << where << ": \"" << item.label << "\" is cut on the right";
         };
-        const app::LatestEvents latest = app::latest_event_by_key(a->events);
+        const app::LatestEvents latest = app::latest_event_by_key(a->records.events);
         std::vector<std::string> wanted;
         int watch_groups = 0;
         for (const app::GroupRow& row : app::group_rows(*a)) {
             wanted.push_back(*app::group_total_text(*a, row));
             watch_groups += row.watch;
-            for (std::size_t i : row.indices) wanted.push_back(*app::card_model(*a, a->addresses[i], latest).value);
+            for (std::size_t i : row.indices) wanted.push_back(*app::card_model(*a, a->records.addresses[i], latest).value);
         }
         for (const std::string& text : wanted) EXPECT_TRUE(h.shows(text)) << where << ": " << text;
         int copies = 0, thresholds = 0, fields = 0;
@@ -173,7 +173,7 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
             fields += field;
             if (copy || threshold || field || item.label.starts_with("NT$")) whole(item);
         }
-        EXPECT_EQ(copies, static_cast<int>(a->addresses.size())) << where;
+        EXPECT_EQ(copies, static_cast<int>(a->records.addresses.size())) << where;
         EXPECT_EQ(thresholds, watch_groups) << where;
         EXPECT_EQ(fields, watch_groups) << where;
     }
@@ -202,14 +202,14 @@ TEST(PanelsRoom, AlarmCardsLeaveTheWindowItsRoom) {
         const std::string where = std::to_string(int(size.x)) + "x" + std::to_string(int(size.y));
         viewtest::ViewHarness h(viewtest::Screen{size.x, size.y, false});
         auto a = busy_app();
-        ASSERT_TRUE(a->settings.cold_alert && a->settings.dust_alert);
+        ASSERT_TRUE(a->records.settings.cold_alert && a->records.settings.dust_alert);
         for (int i = 0; i < 3; ++i) {
-            store::ChangeEvent e = a->events.back();
+            store::ChangeEvent e = a->records.events.back();
             e.time = "2026-12-13 0" + std::to_string(i) + ":00";
             e.kind = "poison";
             e.note = "對方地址跟你常用的地址頭尾一樣但中間不同（仿冒地址），請從自己錢包的收款頁複製，別從紀錄裡複製。";
             ASSERT_EQ(base::utf8_length(e.note), 48u);
-            a->events.push_back(e);
+            a->records.events.push_back(e);
         }
         draw_panels(h, *a, false);
         EXPECT_LT(h.settle(), 24) << where << ": the layout settles";
@@ -231,7 +231,7 @@ TEST(PanelsRoom, AlarmCardsLeaveTheWindowItsRoom) {
             EXPECT_LE(item->y1, size.y) << where << ": " << button;
         }
         // The newest event and its note are the first lines of the suspicious card.
-        EXPECT_TRUE(h.shows("　　" + a->events.back().note)) << where;
+        EXPECT_TRUE(h.shows("　　" + a->records.events.back().note)) << where;
         if (!viewtest::picture_folder()) continue;
         // As the window does: the theme controls' texts join the glyph set.
         zq_theme::set_text_noter([](std::string_view text) { app::need_glyphs(text); });
@@ -266,8 +266,8 @@ TEST(PanelsRoom, TheChangeLogAlwaysHasRoom) {
         Layout layout(c.phone);
         viewtest::ViewHarness h(viewtest::Screen{c.width, c.height, c.phone});
         auto a = busy_app();
-        a->phone_tab = 1;
-        ASSERT_TRUE(a->settings.cold_alert && a->settings.dust_alert);
+        a->view.phone_tab = 1;
+        ASSERT_TRUE(a->records.settings.cold_alert && a->records.settings.dust_alert);
         draw_panels(h, *a, c.phone);
         ImGuiWindow* log = window_named(h, "##change_log");
         ASSERT_NE(log, nullptr);
@@ -314,8 +314,8 @@ TEST(PanelsRoom, QuotesAreNeverCutMidNumber) {
                      std::to_string(int(c.panel)));
         viewtest::ViewHarness h(viewtest::Screen{c.width, c.height, false});
         auto a = busy_app();
-        a->settings.cold_alert = a->settings.dust_alert = c.alarms;
-        a->right_panel_width = c.panel;
+        a->records.settings.cold_alert = a->records.settings.dust_alert = c.alarms;
+        a->view.right_panel_width = c.panel;
         draw_panels(h, *a, false);
         ImGui::SetCurrentContext(h.context());
         ImGuiWindow* panel = ImGui::FindWindowByName("##right_panel");
@@ -341,9 +341,9 @@ TEST(PanelsRoom, AQuotesTableTooWideScrollsSideways) {
     Layout layout(false);
     viewtest::ViewHarness h(viewtest::Screen{1240, 860, false});
     auto a = busy_app();
-    a->settings.cold_alert = a->settings.dust_alert = false;
-    a->right_panel_width = 240;
-    a->bitopro_prices["btc_twd"] = 3100000000000.0;
+    a->records.settings.cold_alert = a->records.settings.dust_alert = false;
+    a->view.right_panel_width = 240;
+    a->market.bitopro_prices["btc_twd"] = 3100000000000.0;
     draw_panels(h, *a, false);
     ImGuiWindow* scroll = window_named(h, "##quotes_scroll");
     ASSERT_NE(scroll, nullptr);

@@ -44,21 +44,21 @@ std::unique_ptr<app::App> realistic_app(const fs::path& dir) {
     options.no_query = true;
     auto a = app::load_app_state(options);
     const std::string longest = "長期持有與家族信託共同管理的多鏈冷錢包及交易所熱錢包觀察名單第一組";  // 40 characters
-    a->groups.push_back({longest, 3000000.0, true});
-    a->groups.push_back({"Famille Müller – épargne", 1000000.0, false});
-    a->groups.push_back({"工作室營收", 1000000.0, false});
-    a->groups.push_back({"NFT 與 DeFi 實驗", 1000000.0, false});
+    a->records.groups.push_back({longest, 3000000.0, true});
+    a->records.groups.push_back({"Famille Müller – épargne", 1000000.0, false});
+    a->records.groups.push_back({"工作室營收", 1000000.0, false});
+    a->records.groups.push_back({"NFT 與 DeFi 實驗", 1000000.0, false});
     const char* moved[] = {longest.c_str(), "Famille Müller – épargne", "工作室營收", "NFT 與 DeFi 實驗"};
-    for (std::size_t i = 0; i < a->addresses.size(); ++i)
-        if (i % 5 == 4) a->addresses[i].group = moved[(i / 5) % 4];
-    a->addresses[0].label = "爸爸的退休金冷錢包（紙本備份放在銀行保險箱，每季核對一次餘額，勿動用）";
-    a->addresses[1].label = "Épargne de Zoé – ne pas toucher avant 2030 (copie papier)";
+    for (std::size_t i = 0; i < a->records.addresses.size(); ++i)
+        if (i % 5 == 4) a->records.addresses[i].group = moved[(i / 5) % 4];
+    a->records.addresses[0].label = "爸爸的退休金冷錢包（紙本備份放在銀行保險箱，每季核對一次餘額，勿動用）";
+    a->records.addresses[1].label = "Épargne de Zoé – ne pas toucher avant 2030 (copie papier)";
     for (const char* addr : {"0xde0B295669a9FD93d5F28D9Ec85E40f4cb697BAe", "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb",
                              "rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE"})
-        a->addresses.push_back({"新加的地址", addr, "工作室營收", false});
-    a->settings.cold_alert = true;
-    a->settings.dust_alert = true;
-    a->status = app::make_notice(zq_theme::SUCCESS, "已複製地址（貼上後記得核對頭尾）");
+        a->records.addresses.push_back({"新加的地址", addr, "工作室營收", false});
+    a->records.settings.cold_alert = true;
+    a->records.settings.dust_alert = true;
+    a->view.status = app::make_notice(zq_theme::SUCCESS, "已複製地址（貼上後記得核對頭尾）");
     return a;
 }
 
@@ -126,14 +126,14 @@ bool click_colour_menu(ViewHarness& h) {
     return ImGui::GetCurrentContext()->OpenPopupStack.Size == 1;
 }
 
-void share_pages(app::App& a) { a.share_pages = app::SharePages{store::address_list_qr_pages(a.addresses, a.groups), 0}; }
+void share_pages(app::App& a) { a.view.share_pages = app::SharePages{store::address_list_qr_pages(a.records.addresses, a.records.groups), 0}; }
 
 TEST_F(PopupsInFrame, Desktop) {
     run(false, {Screen{1240, 860}, Screen{900, 560}},
         {
             {"desktop_colour_menu", [](app::App&) {}, click_colour_menu},
             {"desktop_move_menu", [](app::App&) {}, [](ViewHarness& h) { return h.click("移到…"); }},
-            {"desktop_import_group_list", [](app::App& a) { a.import_open = true; },
+            {"desktop_import_group_list", [](app::App& a) { a.import_box.import_open = true; },
              [](ViewHarness& h) { return h.click("##import_group"); }},
             {"desktop_qr_share", share_pages},
         });
@@ -142,11 +142,11 @@ TEST_F(PopupsInFrame, Desktop) {
 TEST_F(PopupsInFrame, Phone) {
     run(true, {Screen{360, 740, true}, Screen{412, 915, true}},
         {
-            {"phone_settings", [](app::App& a) { a.phone_tab = 2; }},
-            {"phone_history", [](app::App& a) { a.phone_tab = 1; }},
-            {"phone_import_group_list", [](app::App& a) { a.import_open = true; },
+            {"phone_settings", [](app::App& a) { a.view.phone_tab = 2; }},
+            {"phone_history", [](app::App& a) { a.view.phone_tab = 1; }},
+            {"phone_import_group_list", [](app::App& a) { a.import_box.import_open = true; },
              [](ViewHarness& h) { return h.click("##import_group"); }},
-            {"phone_move_menu", [](app::App& a) { a.settings.cold_alert = a.settings.dust_alert = false; },
+            {"phone_move_menu", [](app::App& a) { a.records.settings.cold_alert = a.records.settings.dust_alert = false; },
              [](ViewHarness& h) { return h.click("移到…"); }},
             {"phone_qr_share", share_pages},
         });

@@ -77,10 +77,10 @@ struct Seen {
 // balance, then the run ends.
 void simulate_run(app::App& a) {
     auto [tx, rx] = base::make_channel<app::WorkerMsg>();
-    const std::vector<app::ScanTask> tasks = app::scan_tasks(a.addresses, {}, true);
-    a.query_receiver.emplace(std::move(rx));
-    a.progress_done = 0;
-    a.progress_total = tasks.size();
+    const std::vector<app::ScanTask> tasks = app::scan_tasks(a.records.addresses, {}, true);
+    a.query.query_receiver.emplace(std::move(rx));
+    a.query.progress_done = 0;
+    a.query.progress_total = tasks.size();
     for (const app::ScanTask& task : tasks) {
         app::BalanceReply reply{task.chain, task.addr, std::nullopt, {}};
         for (const chains::CoinRow& coin : chains::coin_rows(task.chain))
@@ -116,9 +116,9 @@ public:
         }
         const ImVec2 screen = ImGui::GetIO().DisplaySize;
         seen_.screen = {0, 0, screen.x, screen.y};
-        seen_.cold_alert = state_->settings.cold_alert;
-        seen_.dust_alert = state_->settings.dust_alert;
-        seen_.ran = !state_->query_receiver && !state_->last_query.empty();
+        seen_.cold_alert = state_->records.settings.cold_alert;
+        seen_.dust_alert = state_->records.settings.dust_alert;
+        seen_.ran = !state_->query.query_receiver && !state_->query.last_query.empty();
         if (seen_.pictures)
             gui.request_screenshot([&seen = seen_](const app::RgbaImage& picture) {
                 std::lock_guard lock(seen.mutex);

@@ -80,10 +80,10 @@ public:
             seen_.items[item.label] = r;
             seen_.items[item.id] = r;
         }
-        seen_.import_text = app_->import_text;
-        seen_.addresses = app_->addresses;
-        seen_.groups = app_->groups;
-        seen_.prompt = app_->phone_prompt;
+        seen_.import_text = app_->import_box.import_text;
+        seen_.addresses = app_->records.addresses;
+        seen_.groups = app_->records.groups;
+        seen_.prompt = app_->view.phone_prompt;
     }
 
 private:
@@ -259,7 +259,7 @@ TEST_F(Typing, ASelectionLeftBehindIsNotReplaced) {
         SCOPED_TRACE(layout.name);
         at_.reset();
         bool done = false;
-        ASSERT_TRUE(run(layout, [](app::App& a) { a.import_text = SAMPLE; }, [&](WindowDriver& d) {
+        ASSERT_TRUE(run(layout, [](app::App& a) { a.import_box.import_text = SAMPLE; }, [&](WindowDriver& d) {
             if (!(at_ = d.quiet(0, [&] { return seen_.item("##import_box").has_value(); }))) return;
             const auto line_2_start = in_box(layout, 1.5f, -2), line_2_end = in_box(layout, 1.5f, 14);
             const auto line_3_end = in_box(layout, 2.5f, 14);
@@ -298,7 +298,7 @@ TEST_F(Typing, ARefusedValueKeepsTheKeyboard) {
          [](app::App&) { return app::group_name_prompt("我的錢包"); }, "觀察名單", "已經有叫「觀察名單」的群組", 0, "二",
          [](const std::vector<store::Group>& g) { return g[0].name == "觀察名單二"; }},
         {"a decimal threshold, then a whole one",
-         [](app::App& a) { return app::group_big_prompt(a.groups[1]); }, "12abc.5", "只能填整數，可填 0～10000000000000", 7,
+         [](app::App& a) { return app::group_big_prompt(a.records.groups[1]); }, "12abc.5", "只能填整數，可填 0～10000000000000", 7,
          "13", [](const std::vector<store::Group>& g) { return g[1].big == 13; }},
     };
     for (const Case& c : cases) keys_for(c.first + c.second);
@@ -311,9 +311,9 @@ TEST_F(Typing, ARefusedValueKeepsTheKeyboard) {
         std::string refused_with, groups_after_refusal;
         bool done = false;
         auto setup = [&](app::App& a) {
-            a.import_open = false;
-            a.groups = {{"我的錢包", 1000000, false}, {"觀察名單", 500000, true}};
-            a.phone_prompt = c.open(a);
+            a.import_box.import_open = false;
+            a.records.groups = {{"我的錢包", 1000000, false}, {"觀察名單", 500000, true}};
+            a.view.phone_prompt = c.open(a);
         };
         ASSERT_TRUE(run(PHONE, setup, [&](WindowDriver& d) {
             // The editor opens with the keyboard in it, its text selected: typing replaces it.

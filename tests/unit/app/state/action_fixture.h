@@ -74,11 +74,11 @@ protected:
         return out;
     }
 
-    std::string status_text() const { return app.status ? app.status->text : std::string(); }
+    std::string status_text() const { return app.view.status ? app.view.status->text : std::string(); }
 
     std::vector<std::string> notice_texts() const {
         std::vector<std::string> out;
-        for (const auto& n : app.import_notices) out.push_back(n.text);
+        for (const auto& n : app.import_box.import_notices) out.push_back(n.text);
         return out;
     }
 };

@@ -104,48 +104,48 @@ TEST(CardModel, AmountsValuesUnconfirmedPartsAndFailures) {
     const std::vector<Case> cases = {
         {"an unconfirmed part stands apart from the amount, which the value counts alone",
          [](app::App& a) {
-             a.snapshot[BTC + "|btc|BTC"] = "150000000";
-             a.pending_amounts[BTC + "|btc|BTC"] = 150000;
+             a.records.snapshot[BTC + "|btc|BTC"] = "150000000";
+             a.query.pending_amounts[BTC + "|btc|BTC"] = 150000;
          },
          BTC, {coin(Chain::Btc, "BTC", true, "1.5", "（含未確認 0.0015）", "NT$3,000,000")}, 0, ""},
         {"an unconfirmed part without a known amount is not shown",
-         [](app::App& a) { a.pending_amounts[BTC + "|btc|BTC"] = 150000; },
+         [](app::App& a) { a.query.pending_amounts[BTC + "|btc|BTC"] = 150000; },
          BTC, {unqueried_btc}, 0, ""},
         {"a coin without a price has no value",
          [](app::App& a) {
-             a.snapshot[BTC + "|btc|BTC"] = "150000000";
-             a.bitopro_prices.erase("btc_twd");
+             a.records.snapshot[BTC + "|btc|BTC"] = "150000000";
+             a.market.bitopro_prices.erase("btc_twd");
          },
          BTC, {coin(Chain::Btc, "BTC", true, "1.5", "", "")}, 0, ""},
         {"known zeros are left out and counted; the failure then names the chain",
          [](app::App& a) {
-             a.snapshot[TRON + "|tron|TRX"] = "0";
-             a.snapshot[TRON + "|tron|USDT"] = "0";
-             a.task_errors[{TRON, Chain::Tron}] = "連不上伺服器";
+             a.records.snapshot[TRON + "|tron|TRX"] = "0";
+             a.records.snapshot[TRON + "|tron|USDT"] = "0";
+             a.query.task_errors[{TRON, Chain::Tron}] = "連不上伺服器";
          },
          TRON, {failure(true)}, 2, "另有 2 項餘額為 0"},
         {"with the zeros shown the failure follows them without the chain's name",
          [](app::App& a) {
-             a.settings.show_zero = true;
-             a.snapshot[TRON + "|tron|TRX"] = "0";
-             a.snapshot[TRON + "|tron|USDT"] = "0";
-             a.task_errors[{TRON, Chain::Tron}] = "連不上伺服器";
+             a.records.settings.show_zero = true;
+             a.records.snapshot[TRON + "|tron|TRX"] = "0";
+             a.records.snapshot[TRON + "|tron|USDT"] = "0";
+             a.query.task_errors[{TRON, Chain::Tron}] = "連不上伺服器";
          },
          TRON,
          {coin(Chain::Tron, "TRX", true, "0", "", "NT$0.00"), coin(Chain::Tron, "USDT", false, "0", "", ""), failure(false)},
          0, ""},
         {"a failure on another address leaves this one alone",
          [](app::App& a) {
-             a.snapshot[TRON + "|tron|TRX"] = "0";
-             a.snapshot[TRON + "|tron|USDT"] = "0";
-             a.task_errors[{BTC, Chain::Tron}] = "連不上伺服器";
+             a.records.snapshot[TRON + "|tron|TRX"] = "0";
+             a.records.snapshot[TRON + "|tron|USDT"] = "0";
+             a.query.task_errors[{BTC, Chain::Tron}] = "連不上伺服器";
          },
          TRON, {}, 2, "另有 2 項餘額為 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app::App a;
-        a.bitopro_prices = {{"btc_twd", 2000000.0}, {"trx_twd", 5.0}};
+        a.market.bitopro_prices = {{"btc_twd", 2000000.0}, {"trx_twd", 5.0}};
         c.setup(a);
         const CardModel card = card_of(a, c.addr);
         EXPECT_EQ(card.rows, c.rows);
@@ -156,11 +156,11 @@ TEST(CardModel, AmountsValuesUnconfirmedPartsAndFailures) {
 
 TEST(CardModel, TheCardsValueOnceThereArePrices) {
     app::App a;
-    a.snapshot[BTC + "|btc|BTC"] = "50000000";
+    a.records.snapshot[BTC + "|btc|BTC"] = "50000000";
     EXPECT_FALSE(card_of(a, BTC).value);
-    a.bitopro_prices = {{"eth_twd", 100000.0}};
+    a.market.bitopro_prices = {{"eth_twd", 100000.0}};
     EXPECT_EQ(card_of(a, BTC).value, "NT$0.00") << "priced, but not this coin";
-    a.bitopro_prices["btc_twd"] = 2000000.0;
+    a.market.bitopro_prices["btc_twd"] = 2000000.0;
     EXPECT_EQ(card_of(a, BTC).value, "NT$1,000,000");
 }
 
@@ -193,15 +193,15 @@ TEST(CardModel, LatestChangeTextAndColour) {
 
 TEST(GroupHeaderTexts, NameCountAndTotal) {
     app::App a;
-    a.addresses = {{"", BTC, "我的錢包", false}, {"", TRON, "觀察名單", false}, {"", BTC, "觀察名單", false}};
-    a.snapshot[BTC + "|btc|BTC"] = "50000000";
+    a.records.addresses = {{"", BTC, "我的錢包", false}, {"", TRON, "觀察名單", false}, {"", BTC, "觀察名單", false}};
+    a.records.snapshot[BTC + "|btc|BTC"] = "50000000";
     const app::GroupRow own{"我的錢包", 1000000, false, {0}}, watch{"觀察名單", 500000, true, {1, 2}};
     EXPECT_EQ(app::group_name_text(own), "📁 我的錢包");
     EXPECT_EQ(app::group_name_text(watch), "👁 觀察名單");
     EXPECT_EQ(app::address_count_text(0), "0 個地址");
     EXPECT_EQ(app::address_count_text(12), "12 個地址");
     EXPECT_FALSE(app::group_total_text(a, own)) << "no total before any price";
-    a.bitopro_prices = {{"btc_twd", 2000000.0}};
+    a.market.bitopro_prices = {{"btc_twd", 2000000.0}};
     EXPECT_EQ(app::group_total_text(a, own), "NT$1,000,000");
     EXPECT_EQ(app::group_total_text(a, watch), "NT$1,000,000") << "a watch group has its own total";
     EXPECT_EQ(app::group_total_text(a, {"空的", 1000000, false, {}}), "NT$0.00");

@@ -36,8 +36,8 @@ class QueryRunE2E : public DataDirTest {
 protected:
     void SetUp() override {
         DataDirTest::SetUp();
-        h.groups = {{"我的錢包", 1000000, false}, {"鯨魚", 500, true}};
-        h.addresses = {
+        h.records.groups = {{"我的錢包", 1000000, false}, {"鯨魚", 500, true}};
+        h.records.addresses = {
             {"冷錢包", BTC, "我的錢包", true},  {"", E2E_LTC, "我的錢包", false}, {"", E2E_DOGE, "我的錢包", false},
             {"主錢包", EVM, "我的錢包", false}, {"", TRON, "我的錢包", false},   {"大戶", XRP, "鯨魚", false},
         };
@@ -67,10 +67,10 @@ protected:
 
     // What the logic pass does with a run, minus applying the messages: collect until the end.
     std::vector<app::WorkerMsg> finish_run() {
-        EXPECT_TRUE(h.query_receiver.has_value());
-        if (!h.query_receiver) return {};
-        auto msgs = collect_until_end(*h.query_receiver);
-        h.query_receiver.reset();
+        EXPECT_TRUE(h.query.query_receiver.has_value());
+        if (!h.query.query_receiver) return {};
+        auto msgs = collect_until_end(*h.query.query_receiver);
+        h.query.query_receiver.reset();
         return msgs;
     }
 
@@ -105,7 +105,7 @@ TEST_F(QueryRunE2E, ForcedRunThenTimedRun) {
 
     // ---- first run: forced, so the watch group is queried too ----
     ASSERT_TRUE(h.start_with(env(), true));
-    EXPECT_EQ(h.progress_total, 8u);
+    EXPECT_EQ(h.query.progress_total, 8u);
     auto msgs = finish_run();
     ASSERT_EQ(tags(msgs), "0 2 1 3 3 3 3 3 3 3 3 4 5");
 
@@ -234,7 +234,7 @@ TEST_F(QueryRunE2E, WorkerStopsWhenTheReceiverIsGone) {
         return chains::fetch_balances(c, a);
     };
     ASSERT_TRUE(h.start_with(e, true));
-    h.query_receiver.reset();
+    h.query.query_receiver.reset();
     closed.set_value();
     ASSERT_TRUE(wait_worker());
 

@@ -61,11 +61,11 @@ struct FakeHost {
         h.local_time = [] { return std::string("2026-01-02 03:04"); };
         h.repaint_after = [this](std::chrono::seconds d) { repaints.push_back(d); };
         h.start_run = [this](bool force) {
-            if (app->query_receiver) return false;
+            if (app->query.query_receiver) return false;
             runs.push_back(force);
             if (!start_opens_run) return false;
             auto [tx, rx] = base::make_channel<app::WorkerMsg>();
-            app->query_receiver.emplace(std::move(rx));
+            app->query.query_receiver.emplace(std::move(rx));
             run_sender.emplace(std::move(tx));
             return true;
         };
@@ -127,12 +127,12 @@ protected:
     void SetUp() override {
         DataDirTest::SetUp();
         fs::create_directories(dir_);
-        app.groups = {{"我的錢包", 1000000, false}, {"鯨魚", 500, true}};
-        app.addresses = {{"冷錢包", BTC, "我的錢包", true}, {"主錢包", EVM, "我的錢包", false}, {"大戶", XRP, "鯨魚", false}};
-        app.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
-        app.auto_query_clock = fake.t;
-        app.alarm_clock = fake.t;
-        app.settings.auto_query = false;  // timers are off unless a test turns them on
+        app.records.groups = {{"我的錢包", 1000000, false}, {"鯨魚", 500, true}};
+        app.records.addresses = {{"冷錢包", BTC, "我的錢包", true}, {"主錢包", EVM, "我的錢包", false}, {"大戶", XRP, "鯨魚", false}};
+        app.window.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
+        app.query.auto_query_clock = fake.t;
+        app.query.alarm_clock = fake.t;
+        app.records.settings.auto_query = false;  // timers are off unless a test turns them on
         fake.app = &app;
         zq_theme::current_theme = 3;
     }
@@ -143,10 +143,10 @@ protected:
 
     // A run in flight whose worker the test plays; started as the run starter does.
     base::Sender<app::WorkerMsg>& begin_run() {
-        app.new_events.clear();
-        app.scan_errors.clear();
+        app.query.new_events.clear();
+        app.query.scan_errors.clear();
         auto [tx, rx] = base::make_channel<app::WorkerMsg>();
-        app.query_receiver.emplace(std::move(rx));
+        app.query.query_receiver.emplace(std::move(rx));
         sender.emplace(std::move(tx));
         return *sender;
     }
@@ -177,9 +177,9 @@ protected:
 }  // namespace
 
 TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
-    app.bitopro_prices = {{"old_twd", 1.0}};
-    app.snapshot[BTC_KEY] = "100";
-    app.progress_total = 3;
+    app.market.bitopro_prices = {{"old_twd", 1.0}};
+    app.records.snapshot[BTC_KEY] = "100";
+    app.query.progress_total = 3;
     begin_run();
     send(app::BitoProPrices{std::nullopt, {{"btc_twd", 1.0}, {"btc_twd", 3000000.0}}});
     send(app::BitoProStats{{{"btc_twd", chains::QuoteStats{}}}});
@@ -187,15 +187,15 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     send(reply(BTC, {btc(150, 5)}));
     send(reply(EVM, {{"ETH", 7, 0, 18}}, Chain::Eth));
     frame();
-    EXPECT_TRUE(app.query_receiver.has_value()) << "no last message yet: still in flight";
-    EXPECT_EQ(app.bitopro_prices, (chains::PriceMap{{"btc_twd", 3000000.0}})) << "a later pair replaces an earlier one";
-    EXPECT_EQ(app.binance_error, "幣安連不上");
-    EXPECT_EQ(app.progress_done, 2u);
-    EXPECT_EQ(app.snapshot[BTC_KEY], "155");
-    EXPECT_EQ(app.pending_amounts[BTC_KEY], 5);
-    ASSERT_EQ(app.new_events.size(), 1u) << "the first ETH balance is recorded silently";
-    EXPECT_EQ(app.new_events[0].kind, "") << "an inflow, even on a cold wallet";
-    EXPECT_FALSE(app.status.has_value());
+    EXPECT_TRUE(app.query.query_receiver.has_value()) << "no last message yet: still in flight";
+    EXPECT_EQ(app.market.bitopro_prices, (chains::PriceMap{{"btc_twd", 3000000.0}})) << "a later pair replaces an earlier one";
+    EXPECT_EQ(app.market.binance_error, "幣安連不上");
+    EXPECT_EQ(app.query.progress_done, 2u);
+    EXPECT_EQ(app.records.snapshot[BTC_KEY], "155");
+    EXPECT_EQ(app.query.pending_amounts[BTC_KEY], 5);
+    ASSERT_EQ(app.query.new_events.size(), 1u) << "the first ETH balance is recorded silently";
+    EXPECT_EQ(app.query.new_events[0].kind, "") << "an inflow, even on a cold wallet";
+    EXPECT_FALSE(app.view.status.has_value());
 
     // Two replies and the last message in one frame; what follows it in that frame is dropped.
     send(app::BitoProPrices{"幣託連不上", {}});
@@ -204,26 +204,26 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     send(reply(XRP, {{"XRP", 1, 0, 6}}, Chain::Xrp));
     frame();
     saved();
-    EXPECT_FALSE(app.query_receiver.has_value());
-    EXPECT_EQ(app.bitopro_error, "幣託連不上");
-    EXPECT_EQ(app.bitopro_prices.count("btc_twd"), 1u) << "a failed feed keeps the old prices";
-    EXPECT_EQ(app.progress_done, 3u);
-    EXPECT_EQ(app.pending_amounts.count(BTC_KEY), 0u) << "a pending amount back to zero leaves the map";
-    EXPECT_EQ(app.snapshot.count(XRP + "|xrp|XRP"), 0u) << "dropped after the last message";
-    EXPECT_EQ(app.last_query, "2026-01-02 03:04");
+    EXPECT_FALSE(app.query.query_receiver.has_value());
+    EXPECT_EQ(app.market.bitopro_error, "幣託連不上");
+    EXPECT_EQ(app.market.bitopro_prices.count("btc_twd"), 1u) << "a failed feed keeps the old prices";
+    EXPECT_EQ(app.query.progress_done, 3u);
+    EXPECT_EQ(app.query.pending_amounts.count(BTC_KEY), 0u) << "a pending amount back to zero leaves the map";
+    EXPECT_EQ(app.records.snapshot.count(XRP + "|xrp|XRP"), 0u) << "dropped after the last message";
+    EXPECT_EQ(app.query.last_query, "2026-01-02 03:04");
     EXPECT_EQ(store::load_snapshot()[BTC_KEY], "160");
-    ASSERT_TRUE(app.status.has_value());
-    EXPECT_EQ(app.status->text, "查詢完成");
+    ASSERT_TRUE(app.view.status.has_value());
+    EXPECT_EQ(app.view.status->text, "查詢完成");
     EXPECT_EQ(store::load_events().size(), 2u);
-    ASSERT_EQ(app.history.size(), 1u) << "one value-history point, read back";
+    ASSERT_EQ(app.records.history.size(), 1u) << "one value-history point, read back";
 }
 
 TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {
-    app.bitopro_prices = {{"btc_twd", 3000000.0}, {"xrp_twd", 20.0}};
-    app.snapshot[BTC_KEY] = "500";
-    app.snapshot[XRP + "|xrp|XRP"] = "100000000";
-    app.snapshot[EVM + "|eth|ETH"] = "10";
-    app.task_errors[{EVM, Chain::Bsc}] = "old";
+    app.market.bitopro_prices = {{"btc_twd", 3000000.0}, {"xrp_twd", 20.0}};
+    app.records.snapshot[BTC_KEY] = "500";
+    app.records.snapshot[XRP + "|xrp|XRP"] = "100000000";
+    app.records.snapshot[EVM + "|eth|ETH"] = "10";
+    app.query.task_errors[{EVM, Chain::Bsc}] = "old";
     begin_run();
     send(reply(BTC, {btc(400)}));                                        // cold outflow
     send(reply(XRP, {{"XRP", 100000010, 0, 6}}, Chain::Xrp));           // watch: NT$ 0.0002, below 500
@@ -232,20 +232,20 @@ TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {
     send(failed(EVM, "再次逾時", Chain::Bsc));
     send(reply(EVM, {{"ETH", 4, 0, 18}}, Chain::Eth));
     frame();
-    ASSERT_EQ(app.new_events.size(), 3u);
-    EXPECT_EQ(app.new_events[0].kind, "out");
-    EXPECT_EQ(app.new_events[0].label, "冷錢包");
-    EXPECT_EQ(app.new_events[1].kind, "whale");
-    EXPECT_EQ(app.new_events[1].note, "觀察地址「大戶」大額轉入");
-    EXPECT_EQ(app.new_events[2].kind, "");
-    EXPECT_EQ(app.snapshot[XRP + "|xrp|XRP"], "200000000") << "a change below the threshold still moves the snapshot";
-    EXPECT_EQ(app.task_errors.size(), 1u);
-    EXPECT_EQ((app.task_errors[{EVM, Chain::Bsc}]), "再次逾時");
-    EXPECT_EQ(app.events, app.new_events);
+    ASSERT_EQ(app.query.new_events.size(), 3u);
+    EXPECT_EQ(app.query.new_events[0].kind, "out");
+    EXPECT_EQ(app.query.new_events[0].label, "冷錢包");
+    EXPECT_EQ(app.query.new_events[1].kind, "whale");
+    EXPECT_EQ(app.query.new_events[1].note, "觀察地址「大戶」大額轉入");
+    EXPECT_EQ(app.query.new_events[2].kind, "");
+    EXPECT_EQ(app.records.snapshot[XRP + "|xrp|XRP"], "200000000") << "a change below the threshold still moves the snapshot";
+    EXPECT_EQ(app.query.task_errors.size(), 1u);
+    EXPECT_EQ((app.query.task_errors[{EVM, Chain::Bsc}]), "再次逾時");
+    EXPECT_EQ(app.records.events, app.query.new_events);
 
     send(reply(EVM, {}, Chain::Bsc));
     frame();
-    EXPECT_TRUE(app.task_errors.empty()) << "a good reply clears the pair's error";
+    EXPECT_TRUE(app.query.task_errors.empty()) << "a good reply clears the pair's error";
 }
 
 // Replies that cannot be true, from every kind of balance service, through the real client and
@@ -253,15 +253,15 @@ TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {
 // wallets too, so no change, event or alarm comes of them.
 TEST_F(FrameLogic, BalanceRepliesThatCannotBeTrueChangeNothing) {
     using nlohmann::json;
-    app.addresses = {{"冷錢包", BTC, "我的錢包", true}, {"冷EVM", EVM, "我的錢包", true}, {"冷DOGE", DOGE, "我的錢包", true},
+    app.records.addresses = {{"冷錢包", BTC, "我的錢包", true}, {"冷EVM", EVM, "我的錢包", true}, {"冷DOGE", DOGE, "我的錢包", true},
                      {"冷TRON", TRON, "我的錢包", true}, {"冷XRP", XRP, "我的錢包", true}};
-    app.bitopro_prices = {{"btc_twd", 3000000.0}, {"eth_twd", 100000.0}, {"usdt_twd", 32.0}, {"doge_twd", 5.0},
+    app.market.bitopro_prices = {{"btc_twd", 3000000.0}, {"eth_twd", 100000.0}, {"usdt_twd", 32.0}, {"doge_twd", 5.0},
                           {"trx_twd", 8.0}, {"xrp_twd", 20.0}};
-    app.snapshot = {{BTC_KEY, "9000000000"},         {EVM + "|eth|ETH", "2000000000000000000"},
+    app.records.snapshot = {{BTC_KEY, "9000000000"},         {EVM + "|eth|ETH", "2000000000000000000"},
                     {EVM + "|eth|USDT", "1500000"},   {DOGE + "|doge|DOGE", "100000000"},
                     {TRON + "|tron|TRX", "5000000"},  {TRON + "|tron|USDT", "1500000"},
                     {XRP + "|xrp|XRP", "25000000"}};
-    const store::Snapshot before = app.snapshot;
+    const store::Snapshot before = app.records.snapshot;
 
     auto rest = [](const std::string& host, const std::string& path, json body) {
         return json{{"host", host}, {"path", path}, {"body", std::move(body)}};
@@ -321,16 +321,16 @@ TEST_F(FrameLogic, BalanceRepliesThatCannotBeTrueChangeNothing) {
         EXPECT_EQ(r.error, c.error);
         send(app::BalanceReply{c.chain, c.addr, r.error, r.holdings});
         frame();
-        EXPECT_EQ((app.task_errors[{c.addr, c.chain}]), c.error);
-        EXPECT_EQ(app.snapshot, before);
-        EXPECT_TRUE(app.new_events.empty());
+        EXPECT_EQ((app.query.task_errors[{c.addr, c.chain}]), c.error);
+        EXPECT_EQ(app.records.snapshot, before);
+        EXPECT_TRUE(app.query.new_events.empty());
     }
     send(app::CycleFinished{});
     frame();
     saved();
-    EXPECT_TRUE(app.events.empty());
-    EXPECT_FALSE(app.settings.cold_alert);
-    EXPECT_FALSE(app.settings.dust_alert);
+    EXPECT_TRUE(app.records.events.empty());
+    EXPECT_FALSE(app.records.settings.cold_alert);
+    EXPECT_FALSE(app.records.settings.dust_alert);
     EXPECT_TRUE(fake.notifications.empty());
     EXPECT_EQ(store::load_snapshot(), before);
     EXPECT_TRUE(store::load_events().empty());
@@ -340,7 +340,7 @@ TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {
     for (int i = 0; i < 498; ++i) {
         auto e = event("");
         e.txid = std::to_string(i);
-        app.events.push_back(e);
+        app.records.events.push_back(e);
     }
     begin_run();
     send(app::CycleFinished{});
@@ -351,9 +351,9 @@ TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {
     std::vector<store::ChangeEvent> fresh(5, event(""));
     for (int i = 0; i < 5; ++i) fresh[i].txid = "new" + std::to_string(i);
     run_with_events(fresh);
-    ASSERT_EQ(app.events.size(), 500u);
-    EXPECT_EQ(app.events.front().txid, "3") << "the three oldest went";
-    EXPECT_EQ(app.events.back().txid, "new4");
+    ASSERT_EQ(app.records.events.size(), 500u);
+    EXPECT_EQ(app.records.events.front().txid, "3") << "the three oldest went";
+    EXPECT_EQ(app.records.events.back().txid, "new4");
     EXPECT_EQ(store::load_events().size(), 500u);
 }
 
@@ -374,15 +374,15 @@ TEST_F(FrameLogic, AlertTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir_ / "settings.json");
-        app.settings = store::Settings{};
-        app.settings.auto_query = false;
+        app.records.settings = store::Settings{};
+        app.records.settings.auto_query = false;
         fake = FakeHost{};
         fake.app = &app;
-        app.alarm_clock = app::Clock::time_point{};
+        app.query.alarm_clock = app::Clock::time_point{};
         run_with_events(c.events);
-        EXPECT_EQ(app.settings.dust_alert, c.dust_alert);
-        EXPECT_EQ(app.settings.cold_alert, c.cold_alert);
-        EXPECT_EQ(app.alarm_clock == fake.t, c.cold_alert) << "the alarm clock starts at the outflow";
+        EXPECT_EQ(app.records.settings.dust_alert, c.dust_alert);
+        EXPECT_EQ(app.records.settings.cold_alert, c.cold_alert);
+        EXPECT_EQ(app.query.alarm_clock == fake.t, c.cold_alert) << "the alarm clock starts at the outflow";
         if (c.urgent) {
             EXPECT_EQ(store::load_settings().cold_alert, c.cold_alert) << "the flags are saved";
             EXPECT_EQ(store::load_settings().dust_alert, c.dust_alert);
@@ -415,8 +415,8 @@ TEST_F(FrameLogic, NotificationFlashAndBeepGoTogether) {
         SCOPED_TRACE(c.name);
         fake = FakeHost{};
         fake.app = &app;
-        app.settings.notify = c.notify;
-        app.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
+        app.records.settings.notify = c.notify;
+        app.window.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
         fake.notification_service = c.service;
         fake.tray_available = false;  // notifications need no icon
         fake.visible = c.visible;
@@ -427,7 +427,7 @@ TEST_F(FrameLogic, NotificationFlashAndBeepGoTogether) {
         EXPECT_EQ(fake.tray_calls, c.sent ? 1 : 0) << "the icon is made on first need";
         EXPECT_EQ(fake.flashed, c.flashed);
         EXPECT_EQ(!fake.beeps.empty(), c.beeped);
-        EXPECT_EQ(app.status->text, "查詢完成") << "the status line is set all the same";
+        EXPECT_EQ(app.view.status->text, "查詢完成") << "the status line is set all the same";
     }
 }
 
@@ -436,18 +436,18 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         zq_theme::current_theme = theme;
         SCOPED_TRACE(theme);
 
-        app.task_errors.clear();
-        app.scan_errors.clear();
+        app.query.task_errors.clear();
+        app.query.scan_errors.clear();
         begin_run();
         send(app::ScanDone{{}, {"萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500", "second"}});
         send(app::CycleFinished{});
         frame();
         saved();
-        EXPECT_EQ(app.status->text, "查詢完成；交易明細有 2 項這次讀不到，下次會再試（萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500）");
-        EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::WARNING));
+        EXPECT_EQ(app.view.status->text, "查詢完成；交易明細有 2 項這次讀不到，下次會再試（萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500）");
+        EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::WARNING));
 
         // A pair this run did not query still counts; the same pair twice counts once.
-        app.task_errors[{XRP, Chain::Xrp}] = "earlier";
+        app.query.task_errors[{XRP, Chain::Xrp}] = "earlier";
         begin_run();
         send(failed(BTC, "a"));
         send(failed(BTC, "b"));
@@ -455,23 +455,23 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
         send(app::CycleFinished{});
         frame();
         saved();
-        EXPECT_EQ(app.status->text, "查詢完成，2 項失敗（卡片上有原因，下次會再試）");
-        EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::WARNING));
+        EXPECT_EQ(app.view.status->text, "查詢完成，2 項失敗（卡片上有原因，下次會再試）");
+        EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::WARNING));
 
         // A save that fails wins over everything.
         block("snapshot.json");
         run_with_events({event("")});
         fs::remove_all(dir_ / "snapshot.json");
-        EXPECT_EQ(app.status->text.rfind("存檔失敗（snapshot.json）：", 0), 0u) << app.status->text;
-        EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
+        EXPECT_EQ(app.view.status->text.rfind("存檔失敗（snapshot.json）：", 0), 0u) << app.view.status->text;
+        EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::ERROR));
 
-        app.task_errors.clear();
+        app.query.task_errors.clear();
         begin_run();
         send(app::CycleFinished{});
         frame();
         saved();
-        EXPECT_EQ(app.status->text, "查詢完成");
-        EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
+        EXPECT_EQ(app.view.status->text, "查詢完成");
+        EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
     }
     EXPECT_NE(zq_theme::THEMES[0].colors[zq_theme::SUCCESS], zq_theme::THEMES[3].colors[zq_theme::SUCCESS]);
 }
@@ -479,12 +479,12 @@ TEST_F(FrameLogic, StatusPrecedenceAndColours) {
 // The settings and the value history of the finish step are records like the others: a write
 // that fails is shown, never a "查詢完成" over a cold-wallet flag that was not stored.
 TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
-    app.bitopro_prices = {{"btc_twd", 3000000.0}};
+    app.market.bitopro_prices = {{"btc_twd", 3000000.0}};
     block("settings.json");
     run_with_events({event("out")});
-    EXPECT_EQ(app.status->text.rfind("存檔失敗（settings.json）：", 0), 0u) << app.status->text;
-    EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
-    EXPECT_TRUE(app.settings.cold_alert) << "memory keeps the flag";
+    EXPECT_EQ(app.view.status->text.rfind("存檔失敗（settings.json）：", 0), 0u) << app.view.status->text;
+    EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_TRUE(app.records.settings.cold_alert) << "memory keeps the flag";
     fs::remove_all(dir_ / "settings.json");
 
     // The value history is read before it is written: a folder in its place cannot be read, so it
@@ -495,22 +495,22 @@ TEST_F(FrameLogic, FinishStepSaveFailuresReachTheStatusLine) {
     frame();
     saved();
     frame();  // the record files' notices come first
-    EXPECT_EQ(app.status->text.rfind("讀不到 history.json（", 0), 0u) << app.status->text;
-    EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_EQ(app.view.status->text.rfind("讀不到 history.json（", 0), 0u) << app.view.status->text;
+    EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     fs::remove_all(dir_ / "history.json");
 
     // Two failures are joined, the save's naming its file.
     block("history.json");
     block("events.json");
     run_with_events({event("")});
-    const std::string& s = app.status->text;
+    const std::string& s = app.view.status->text;
     EXPECT_NE(s.find("；存檔失敗（events.json）："), std::string::npos) << s;
 }
 
 // What happened to record files stays in front of the status line for the whole run: a file that
 // could not be read (never saved over, so the run is no plain "查詢完成") and a file put aside.
 TEST_F(FrameLogic, RecordFileTroublesStayInTheStatusLine) {
-    app.bitopro_prices = {{"btc_twd", 3000000.0}};
+    app.market.bitopro_prices = {{"btc_twd", 3000000.0}};
     write_raw("history.json", "[]");
     write_raw("groups.json", "not json");
     store::inject_read_error("history.json", EACCES);
@@ -520,27 +520,27 @@ TEST_F(FrameLogic, RecordFileTroublesStayInTheStatusLine) {
     const std::string unread = "讀不到 history.json（" + std::system_category().message(EACCES) +
                                "），這次不會存這個檔，以免蓋掉原本的內容";
     const std::string aside = "groups.json 的內容看不懂，已改名為 groups.json.unreadable 留著";
-    EXPECT_EQ(app.status->text.rfind(aside + "；" + unread, 0), 0u) << app.status->text;
-    EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_EQ(app.view.status->text.rfind(aside + "；" + unread, 0), 0u) << app.view.status->text;
+    EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     EXPECT_EQ(read_raw("history.json"), "[]");
     frame();
     frame();
-    EXPECT_EQ(app.status->text.find(aside), app.status->text.rfind(aside)) << "said once";
+    EXPECT_EQ(app.view.status->text.find(aside), app.view.status->text.rfind(aside)) << "said once";
     store::inject_read_error("history.json", 0);
 }
 
 TEST_F(FrameLogic, AWorkerGoneWithoutItsLastMessageEndsTheRun) {
-    app.snapshot[BTC_KEY] = "500";
+    app.records.snapshot[BTC_KEY] = "500";
     begin_run();
     send(reply(BTC, {btc(400)}));
     sender.reset();  // the worker ended without CycleFinished
     frame();
     saved();
-    EXPECT_FALSE(app.query_receiver.has_value()) << "the run is no longer in flight";
-    EXPECT_EQ(app.status->text, app::RUN_INTERRUPTED_TEXT);
-    EXPECT_EQ(app.status->color(), zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_FALSE(app.query.query_receiver.has_value()) << "the run is no longer in flight";
+    EXPECT_EQ(app.view.status->text, app::RUN_INTERRUPTED_TEXT);
+    EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::ERROR));
     EXPECT_EQ(store::load_snapshot()[BTC_KEY], "400") << "what arrived is kept";
-    EXPECT_TRUE(app.settings.cold_alert) << "and its alarm raised";
+    EXPECT_TRUE(app.records.settings.cold_alert) << "and its alarm raised";
     ASSERT_EQ(fake.notifications.size(), 1u);
 
     // Nothing stays blocked: the tray's request starts the next run.
@@ -562,8 +562,8 @@ struct RecordAccessHook {
 // touching one; once the writes are made, in the order snapshot, value history, events and
 // settings, the status line tells how the run went.
 TEST_F(FrameLogic, TheEndOfARunLeavesItsRecordsToAnotherThread) {
-    app.bitopro_prices = {{"btc_twd", 3000000.0}};
-    app.snapshot[BTC_KEY] = "500";
+    app.market.bitopro_prices = {{"btc_twd", 3000000.0}};
+    app.records.snapshot[BTC_KEY] = "500";
     std::mutex m;
     std::condition_variable go;
     bool released = false;
@@ -579,9 +579,9 @@ TEST_F(FrameLogic, TheEndOfARunLeavesItsRecordsToAnotherThread) {
     send(reply(BTC, {btc(400)}));  // the cold wallet's outflow: events and settings are written too
     send(app::CycleFinished{});
     for (int i = 0; i < 3; ++i) frame();  // a write on this thread would wait here for ever
-    EXPECT_TRUE(app::run_in_flight(app)) << "the run lasts until its records are written";
-    EXPECT_FALSE(app.status.has_value());
-    EXPECT_TRUE(app.settings.cold_alert) << "the alarm does not wait for the disk";
+    EXPECT_TRUE(app::run_in_flight(app.query)) << "the run lasts until its records are written";
+    EXPECT_FALSE(app.view.status.has_value());
+    EXPECT_TRUE(app.records.settings.cold_alert) << "the alarm does not wait for the disk";
     EXPECT_EQ(fake.notifications.size(), 1u);
     {
         std::lock_guard lock(m);
@@ -589,13 +589,13 @@ TEST_F(FrameLogic, TheEndOfARunLeavesItsRecordsToAnotherThread) {
     }
     go.notify_all();
     saved();
-    EXPECT_FALSE(app::run_in_flight(app));
+    EXPECT_FALSE(app::run_in_flight(app.query));
     for (std::thread::id t : threads) EXPECT_NE(t, std::this_thread::get_id()) << "a record file on the UI thread";
-    EXPECT_EQ(app.status->text, "查詢完成");
+    EXPECT_EQ(app.view.status->text, "查詢完成");
     EXPECT_EQ(accesses, (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
                                                   "events.json written", "settings.json written"}));
-    ASSERT_EQ(app.history.size(), 1u) << "the point just recorded, not read back";
-    EXPECT_DOUBLE_EQ(app.history[0].second, 400 * 3000000.0 / 1e8);
+    ASSERT_EQ(app.records.history.size(), 1u) << "the point just recorded, not read back";
+    EXPECT_DOUBLE_EQ(app.records.history[0].second, 400 * 3000000.0 / 1e8);
     EXPECT_TRUE(store::load_settings().cold_alert);
 }
 
@@ -605,7 +605,7 @@ TEST_F(FrameLogic, TheEndWaitsForTheRunsWrites) {
     RecordAccessHook slow_disk([](const std::string&, store::RecordAccess access) {
         if (access == store::RecordAccess::Write) std::this_thread::sleep_for(20ms);
     });
-    app.snapshot[BTC_KEY] = "500";
+    app.records.snapshot[BTC_KEY] = "500";
     begin_run();
     send(reply(BTC, {btc(400)}));
     send(app::CycleFinished{});
@@ -631,7 +631,7 @@ TEST_F(FrameLogic, RunAfterRunTheSameWriterWritesInOrderAndTheEndWaits) {
         accesses.push_back(name);
         threads.insert(std::this_thread::get_id());
     });
-    app.snapshot[BTC_KEY] = "500";
+    app.records.snapshot[BTC_KEY] = "500";
     for (const char* amount : {"400", "300"}) {
         begin_run();
         send(reply(BTC, {btc(std::stoll(amount))}));
@@ -647,7 +647,7 @@ TEST_F(FrameLogic, RunAfterRunTheSameWriterWritesInOrderAndTheEndWaits) {
     ASSERT_EQ(threads.size(), 1u) << "one writer for both runs";
     EXPECT_NE(*threads.begin(), std::this_thread::get_id());
     saved();
-    EXPECT_EQ(app.status->text, "查詢完成");
+    EXPECT_EQ(app.view.status->text, "查詢完成");
 }
 
 // A balance reply has only its address's cards measured again; prices may change every card.
@@ -665,38 +665,38 @@ TEST_F(FrameLogic, RepliesOutdateTheirOwnCardsAndPricesAll) {
 }
 
 TEST_F(FrameLogic, AnAddressDeletedDuringTheRunGetsNothingBack) {
-    app.snapshot[BTC_KEY] = "500";
-    app::note_address_removed(app, BTC);
-    EXPECT_TRUE(app.removed_during_run.empty()) << "no run in flight: nothing to guard";
+    app.records.snapshot[BTC_KEY] = "500";
+    app::note_address_removed(app.query, BTC);
+    EXPECT_TRUE(app.query.removed_during_run.empty()) << "no run in flight: nothing to guard";
 
     begin_run();
     // The delete action: the entry, its snapshot keys and its card errors go.
-    app.addresses.erase(app.addresses.begin());
-    app.snapshot.erase(BTC_KEY);
-    app::note_address_removed(app, BTC);
+    app.records.addresses.erase(app.records.addresses.begin());
+    app.records.snapshot.erase(BTC_KEY);
+    app::note_address_removed(app.query, BTC);
     send(reply(BTC, {btc(400, 3)}));
     send(failed(BTC, "逾時", Chain::Btc));
     send(app::CycleFinished{});
     frame();
     saved();
-    EXPECT_EQ(app.snapshot.count(BTC_KEY), 0u);
+    EXPECT_EQ(app.records.snapshot.count(BTC_KEY), 0u);
     EXPECT_EQ(store::load_snapshot().count(BTC_KEY), 0u) << "a re-import starts without a previous balance";
-    EXPECT_TRUE(app.task_errors.empty());
-    EXPECT_TRUE(app.pending_amounts.empty());
-    EXPECT_EQ(app.progress_done, 2u) << "the replies still count as progress";
-    EXPECT_TRUE(app.removed_during_run.empty()) << "forgotten when the run ends";
+    EXPECT_TRUE(app.query.task_errors.empty());
+    EXPECT_TRUE(app.query.pending_amounts.empty());
+    EXPECT_EQ(app.query.progress_done, 2u) << "the replies still count as progress";
+    EXPECT_TRUE(app.query.removed_during_run.empty()) << "forgotten when the run ends";
 
     // Gone from the list without a delete during the run: applied as specified.
     begin_run();
     send(reply(BTC, {btc(400)}));
     send(app::CycleFinished{});
     frame();
-    EXPECT_EQ(app.snapshot[BTC_KEY], "400");
+    EXPECT_EQ(app.records.snapshot[BTC_KEY], "400");
 }
 
 TEST_F(FrameLogic, AutoQueryTimer) {
-    app.settings.auto_query = true;
-    app.settings.minutes = 3;  // raised to 5
+    app.records.settings.auto_query = true;
+    app.records.settings.minutes = 3;  // raised to 5
     fake.t += 299s;
     frame();
     EXPECT_TRUE(fake.runs.empty());
@@ -705,7 +705,7 @@ TEST_F(FrameLogic, AutoQueryTimer) {
     fake.t += 1s;
     frame();
     EXPECT_EQ(fake.runs, std::vector<bool>{false}) << "a timed run is not forced";
-    EXPECT_EQ(app.auto_query_clock, fake.t);
+    EXPECT_EQ(app.query.auto_query_clock, fake.t);
 
     // In flight: no second start, and the timer waits for the run's end.
     fake.t += 600s;
@@ -719,8 +719,8 @@ TEST_F(FrameLogic, AutoQueryTimer) {
 
     // Off: no start and no 30 s frames.
     fake.run_sender.reset();
-    app.query_receiver.reset();
-    app.settings.auto_query = false;
+    app.query.query_receiver.reset();
+    app.records.settings.auto_query = false;
     fake.t += 3600s;
     fake.repaints.clear();
     frame();
@@ -744,7 +744,7 @@ TEST_F(FrameLogic, TrayQueryRequest) {
     EXPECT_EQ(fake.runs.size(), 1u);
 
     // A run the timer starts in the same frame wins over it.
-    app.settings.auto_query = true;
+    app.records.settings.auto_query = true;
     fake.t += 31min;
     fake.query_request = true;
     frame();
@@ -752,7 +752,7 @@ TEST_F(FrameLogic, TrayQueryRequest) {
 }
 
 TEST_F(FrameLogic, ColdWalletAlarm) {
-    app.settings.cold_alert = true;
+    app.records.settings.cold_alert = true;
     fake.t += 29s;
     frame();
     EXPECT_TRUE(fake.beeps.empty());
@@ -760,21 +760,21 @@ TEST_F(FrameLogic, ColdWalletAlarm) {
     fake.t += 1s;
     frame();
     EXPECT_EQ(fake.beeps, std::vector<app::Beep>{app::Beep::Error});
-    EXPECT_EQ(app.alarm_clock, fake.t);
+    EXPECT_EQ(app.query.alarm_clock, fake.t);
     fake.t += 30s;
     frame();
     EXPECT_EQ(fake.beeps.size(), 2u);
 
     // Without the main window the clock still moves but nothing sounds.
-    app.notify_window = nullptr;
+    app.window.notify_window = nullptr;
     fake.t += 30s;
     frame();
     EXPECT_EQ(fake.beeps.size(), 2u);
-    EXPECT_EQ(app.alarm_clock, fake.t);
+    EXPECT_EQ(app.query.alarm_clock, fake.t);
 
     // Acknowledged: quiet, and no 5 s frames.
-    app.settings.cold_alert = false;
-    app.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
+    app.records.settings.cold_alert = false;
+    app.window.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
     fake.t += 60s;
     fake.repaints.clear();
     frame();
@@ -801,10 +801,10 @@ TEST_F(FrameLogic, CloseToTray) {
         fake.app = &app;
         fake.close = true;
         fake.tray_available = c.icon;
-        app.settings.tray = c.tray_setting;
+        app.records.settings.tray = c.tray_setting;
         app::set_phone_layout(c.phone);
-        app.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
-        app.close_waits_for_icon.reset();
+        app.window.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
+        app.window.close_waits_for_icon.reset();
         frame();
         EXPECT_EQ(fake.hidden, c.hides);
         EXPECT_EQ(fake.cancelled && !fake.closed, c.hides) << "otherwise the close goes ahead";
@@ -840,7 +840,7 @@ TEST_F(FrameLogic, TheDesktopsAnswersComeLater) {
         fake.desktop_answers = false;
         fake.tray_available = c.icon;
         fake.notification_service = c.service;
-        app.close_waits_for_icon.reset();
+        app.window.close_waits_for_icon.reset();
         fake.close = true;
         run_with_events({event("out")});
         fake.close = false;
@@ -863,8 +863,8 @@ TEST_F(FrameLogic, TheDesktopsAnswersComeLater) {
         EXPECT_EQ(fake.closed, c.closed);
         EXPECT_FALSE(fake.flashed) << "hidden to the tray or closed: nothing to flash";
         EXPECT_EQ(fake.beeps, c.beeped ? std::vector<app::Beep>{app::Beep::Warning} : std::vector<app::Beep>{});
-        EXPECT_FALSE(app.close_waits_for_icon.has_value());
-        if (app.query_receiver) app.query_receiver.reset();
+        EXPECT_FALSE(app.window.close_waits_for_icon.has_value());
+        if (app.query.query_receiver) app.query.query_receiver.reset();
     }
 }
 
@@ -880,11 +880,11 @@ TEST_F(FrameLogic, TheTraysShowRequestShowsTheWindow) {
 // Screenshot mode: records and status as usual, but no tray, notification, sound, flash, hiding
 // or timed run.
 TEST_F(FrameLogic, ScreenshotModeStaysOffTheDesktop) {
-    app.shot_path = "/tmp/x.png";
-    app.notify_window = nullptr;
-    app.settings.auto_query = true;
-    app.settings.cold_alert = true;
-    app.snapshot[BTC_KEY] = "500";
+    app.window.shot_path = "/tmp/x.png";
+    app.window.notify_window = nullptr;
+    app.records.settings.auto_query = true;
+    app.records.settings.cold_alert = true;
+    app.records.snapshot[BTC_KEY] = "500";
     fake.close = true;
     fake.t += 24h;
     begin_run();
@@ -897,13 +897,13 @@ TEST_F(FrameLogic, ScreenshotModeStaysOffTheDesktop) {
     frame();
     EXPECT_FALSE(fake.touched_outside());
     EXPECT_TRUE(fake.runs.empty());
-    EXPECT_EQ(app.status->text, "查詢完成");
+    EXPECT_EQ(app.view.status->text, "查詢完成");
     EXPECT_TRUE(store::load_settings().cold_alert);
     EXPECT_TRUE(store::load_settings().dust_alert);
     EXPECT_EQ(store::load_events().size(), 2u);
 
     // The handle alone is not trusted: the path decides too.
-    app.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
+    app.window.notify_window = reinterpret_cast<app::WindowHandle>(0x1);
     run_with_events({event("out")});
     fake.t += 24h;
     frame();

@@ -26,8 +26,8 @@ store::ChangeEvent event(std::string addr, std::string chain, std::string sym, s
 
 TEST(GroupRows, MembersByExactNameInListOrder) {
     App a;
-    a.groups = {{"我的錢包", 1000000, false}, {"Cold", 2500000, true}, {"空的", 1000000, false}};
-    a.addresses = {{"", BTC_A, "Cold", false},      {"", EVM_A, "我的錢包", false}, {"", "x1", "cold", false},
+    a.records.groups = {{"我的錢包", 1000000, false}, {"Cold", 2500000, true}, {"空的", 1000000, false}};
+    a.records.addresses = {{"", BTC_A, "Cold", false},      {"", EVM_A, "我的錢包", false}, {"", "x1", "cold", false},
                    {"", "x2", "Cold ", false},      {"", "x3", "不存在", false},    {"", "x4", "Cold", false},
                    {"", "x5", "我的錢包", false}};
     std::vector<GroupRow> rows = group_rows(a);
@@ -62,11 +62,11 @@ TEST(GroupRows, LatestEventPerHoldingIsTheLastInTheList) {
 
 TEST(GroupRows, GroupTotalSumsItsEntries) {
     App a;
-    a.bitopro_prices = {{"btc_twd", 2000000.0}, {"eth_twd", 100000.0}};
-    a.groups = {{"我的錢包", 1000000, false}, {"空的", 1000000, false}};
-    a.addresses = {{"", BTC_A, "我的錢包", false}, {"", EVM_A, "我的錢包", false}, {"", BTC_A, "別組", false}};
-    a.snapshot[BTC_A + "|btc|BTC"] = "50000000";
-    a.snapshot[EVM_A + "|eth|ETH"] = "2000000000000000000";
+    a.market.bitopro_prices = {{"btc_twd", 2000000.0}, {"eth_twd", 100000.0}};
+    a.records.groups = {{"我的錢包", 1000000, false}, {"空的", 1000000, false}};
+    a.records.addresses = {{"", BTC_A, "我的錢包", false}, {"", EVM_A, "我的錢包", false}, {"", BTC_A, "別組", false}};
+    a.records.snapshot[BTC_A + "|btc|BTC"] = "50000000";
+    a.records.snapshot[EVM_A + "|eth|ETH"] = "2000000000000000000";
     std::vector<GroupRow> rows = group_rows(a);
     EXPECT_DOUBLE_EQ(group_total_twd(a, rows[0]), 1000000.0 + 200000.0);
     EXPECT_DOUBLE_EQ(group_total_twd(a, rows[1]), 0.0);
@@ -74,9 +74,9 @@ TEST(GroupRows, GroupTotalSumsItsEntries) {
 
 TEST(ClassMemo, ClassifiesEachTextOnceAndStaysRightWhenTheListChanges) {
     App a;
-    a.bitopro_prices = {{"btc_twd", 2000000.0}};
-    a.snapshot[BTC_A + "|btc|BTC"] = "100000000";
-    a.addresses = {{"", BTC_A, "我的錢包", false}};
+    a.market.bitopro_prices = {{"btc_twd", 2000000.0}};
+    a.records.snapshot[BTC_A + "|btc|BTC"] = "100000000";
+    a.records.addresses = {{"", BTC_A, "我的錢包", false}};
     EXPECT_DOUBLE_EQ(address_value_twd(a, BTC_A), 2000000.0);
     EXPECT_DOUBLE_EQ(total_value_twd(a), 2000000.0);
     EXPECT_EQ(a.address_classes.size(), 1u);  // the card, the group total and the total share it
@@ -87,9 +87,9 @@ TEST(ClassMemo, ClassifiesEachTextOnceAndStaysRightWhenTheListChanges) {
     EXPECT_EQ(a.address_classes.size(), 3u);
 
     // An entry replaced: its text is the memo's key, so the new one is valued on its own chains.
-    a.addresses[0].addr = EVM_A;
-    a.snapshot[EVM_A + "|eth|ETH"] = "1000000000000000000";
-    a.bitopro_prices["eth_twd"] = 100000.0;
+    a.records.addresses[0].addr = EVM_A;
+    a.records.snapshot[EVM_A + "|eth|ETH"] = "1000000000000000000";
+    a.market.bitopro_prices["eth_twd"] = 100000.0;
     a.figures.changed(figure_inputs::ALL);
     EXPECT_DOUBLE_EQ(total_value_twd(a), 100000.0);
     a.address_classes.clear();

@@ -82,9 +82,9 @@ struct FakeClock {
 // A query run in flight as the views see it: the state holds the run's receiving end.
 inline void fake_run_in_flight(app::App& app, std::size_t done, std::size_t total) {
     auto [tx, rx] = base::make_channel<app::WorkerMsg>();
-    app.query_receiver.emplace(std::move(rx));
-    app.progress_done = done;
-    app.progress_total = total;
+    app.query.query_receiver.emplace(std::move(rx));
+    app.query.progress_done = done;
+    app.query.progress_total = total;
 }
 
 // Every message waiting on the receiver, in order, until it is empty or disconnected.
@@ -124,29 +124,25 @@ inline std::string tags(const std::vector<app::WorkerMsg>& msgs) {
     return s;
 }
 
-// The fields of the application state a run start touches, with a starter that, unless told
+// The parts of the application state a run start touches, with a starter that, unless told
 // otherwise, keeps the job for inspection instead of starting a thread.
 struct Harness {
-    std::vector<store::AddressEntry> addresses;
-    std::vector<store::Group> groups;
-    store::Settings settings;
-    store::Snapshot snapshot;
-    std::vector<store::ChangeEvent> events;
-    std::optional<base::Receiver<app::WorkerMsg>> query_receiver;
-    std::size_t progress_done = 7, progress_total = 9;
-    std::vector<store::ChangeEvent> new_events{store::ChangeEvent{}};
-    std::vector<std::string> scan_errors{"old"};
-    std::chrono::steady_clock::time_point auto_query_clock{};
-    app::UnsavedAcks unsaved_acks;
+    store::Records records;
+    app::QueryRun query = stale_run();
 
     std::int64_t now = 1800000000;
     std::chrono::steady_clock::time_point mono{std::chrono::hours(5)};
     std::vector<app::RefreshJob> jobs;
     bool spawn_fails = false;
 
-    app::QueryRunState state() {
-        return {addresses,      groups,        settings,   snapshot,    events,          query_receiver,
-                progress_done, progress_total, new_events, scan_errors, auto_query_clock, unsaved_acks};
+    // What an earlier run left, for a start to reset.
+    static app::QueryRun stale_run() {
+        app::QueryRun run;
+        run.progress_done = 7;
+        run.progress_total = 9;
+        run.new_events = {store::ChangeEvent{}};
+        run.scan_errors = {"old"};
+        return run;
     }
     app::QueryRunEnv env() {
         app::QueryRunEnv e;
@@ -159,8 +155,8 @@ struct Harness {
         };
         return e;
     }
-    bool start(bool force) { return app::start_query_run(state(), env(), force); }
-    bool start_with(const app::QueryRunEnv& e, bool force) { return app::start_query_run(state(), e, force); }
+    bool start(bool force) { return app::start_query_worker(records, query, env(), force); }
+    bool start_with(const app::QueryRunEnv& e, bool force) { return app::start_query_worker(records, query, e, force); }
 };
 
 }  // namespace qr_test

@@ -72,19 +72,19 @@ class ListFiguresTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
-        app.groups = {{"我的錢包", 1000000, false}, {"冷錢包", 1000000, false}, {"鯨魚", 500, true}};
-        app.addresses = {entry(BTC, "我的錢包", "a"), entry(EVM, "冷錢包", "b", true), entry(TRON, "鯨魚", "c")};
-        app.snapshot = {{BTC + "|btc|BTC", "100000000"}, {EVM + "|eth|ETH", "2000000000000000000"},
+        app.records.groups = {{"我的錢包", 1000000, false}, {"冷錢包", 1000000, false}, {"鯨魚", 500, true}};
+        app.records.addresses = {entry(BTC, "我的錢包", "a"), entry(EVM, "冷錢包", "b", true), entry(TRON, "鯨魚", "c")};
+        app.records.snapshot = {{BTC + "|btc|BTC", "100000000"}, {EVM + "|eth|ETH", "2000000000000000000"},
                         {EVM + "|pol|USDT", "5000000"}, {TRON + "|tron|TRX", "300000000"}};
-        app.bitopro_prices = {{"btc_twd", 3000000.0}, {"eth_twd", 100000.0}, {"usdt_twd", 32.0}};
-        app.events = {event(BTC, "2026-01-01 00:00")};
+        app.market.bitopro_prices = {{"btc_twd", 3000000.0}, {"eth_twd", 100000.0}, {"usdt_twd", 32.0}};
+        app.records.events = {event(BTC, "2026-01-01 00:00")};
     }
 
     // A run in flight that has sent `messages`.
     void run_sends(std::vector<app::WorkerMsg> messages) {
         auto [tx, rx] = base::make_channel<app::WorkerMsg>();
         for (auto& m : messages) ASSERT_TRUE(tx.send(std::move(m)));
-        app.query_receiver.emplace(std::move(rx));
+        app.query.query_receiver.emplace(std::move(rx));
         sender.emplace(std::move(tx));
         app::run_frame_logic(app, quiet_host());
     }
@@ -114,7 +114,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
          }},
         {"an import adds an address and a group",
          [&] {
-             app.import_text = "# 群組：新的\n備註\t" + LTC + "\n";
+             app.import_box.import_text = "# 群組：新的\n備註\t" + LTC + "\n";
              app::import_from_text(app);
          }},
         {"a group becomes a watch group", [&] { apply(act::ToggleWatchGroup{"冷錢包"}); }},
@@ -124,31 +124,31 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         {"a group is renamed",
          [&] {
              apply(act::BeginGroupRename{"我的錢包"});
-             app.group_rename->second = "日常";
+             app.view.group_rename->second = "日常";
              apply(act::CommitGroupRename{});
          }},
         {"a group moves up", [&] { apply(act::MoveGroupUp{"鯨魚"}); }},
         {"a threshold is edited",
          [&] {
-             app.groups[1].big = 12345;  // the drag field edits it in place and saves
+             app.records.groups[1].big = 12345;  // the drag field edits it in place and saves
              apply(act::SaveGroups{});
          }},
         {"a new group", [&] { apply(act::NewGroup{}); }},
         {"an address is deleted",
          [&] {
-             app.pending_address_delete = 1;
+             app.view.pending_address_delete = 1;
              apply(act::DeleteAddress{1});
          }},
         {"a group is deleted", [&] { apply(act::DeleteGroup{"新的"}); }},
         {"the run start reads the records back",
          [&] {
-             store::Snapshot file = app.snapshot;
+             store::Snapshot file = app.records.snapshot;
              file[BTC + "|btc|BTC"] = "1";
              ASSERT_TRUE(store::save_snapshot(file).ok());
              ASSERT_TRUE(store::save_events({event(BTC, "2026-02-02 00:00")}).ok());
              qr_test::Harness fakes;
              ASSERT_TRUE(app::start_query_run(app, fakes.env(), true));
-             app.query_receiver.reset();
+             app.query.query_receiver.reset();
          }},
     };
     for (const Change& c : changes) {

@@ -79,36 +79,36 @@ TEST(ScanTasks, ExpandsEveryChainOfEachAddressInListOrder) {
 
 TEST_F(RunStart, EmptyAddressListChangesNothing) {
     Harness h;
-    h.snapshot["x"] = "1";
+    h.records.snapshot["x"] = "1";
     write_raw("snapshot.json", R"({"y":"2"})");
     EXPECT_FALSE(h.start(true));
-    EXPECT_EQ(h.snapshot.count("x"), 1u) << "not even the reloads happen";
+    EXPECT_EQ(h.records.snapshot.count("x"), 1u) << "not even the reloads happen";
     EXPECT_TRUE(h.jobs.empty());
-    EXPECT_EQ(h.progress_total, 9u);
+    EXPECT_EQ(h.query.progress_total, 9u);
 }
 
 TEST_F(RunStart, RunInFlightChangesNothing) {
     Harness h;
-    h.addresses = {entry(BTC)};
+    h.records.addresses = {entry(BTC)};
     auto [tx, rx] = base::make_channel<app::WorkerMsg>();
-    h.query_receiver.emplace(std::move(rx));
-    h.snapshot["x"] = "1";
+    h.query.query_receiver.emplace(std::move(rx));
+    h.records.snapshot["x"] = "1";
     write_raw("snapshot.json", R"({"y":"2"})");
     EXPECT_FALSE(h.start(true));
-    EXPECT_EQ(h.snapshot.count("x"), 1u);
+    EXPECT_EQ(h.records.snapshot.count("x"), 1u);
     EXPECT_TRUE(h.jobs.empty());
     EXPECT_TRUE(tx.receiver_alive()) << "the running run's receiver stays";
 }
 
 TEST_F(RunStart, ReloadsRecordsAndMergesOnlyTheRunValuesOfTheSettings) {
     Harness h;
-    h.addresses = {entry(BTC)};
-    h.snapshot = {{"old|btc|BTC", "1"}};
-    h.events = {event("mem")};
-    h.settings.minutes = 45;
-    h.settings.dust_alert = false;
-    h.settings.cold_alert = true;
-    h.settings.watch_last = 100;
+    h.records.addresses = {entry(BTC)};
+    h.records.snapshot = {{"old|btc|BTC", "1"}};
+    h.records.events = {event("mem")};
+    h.records.settings.minutes = 45;
+    h.records.settings.dust_alert = false;
+    h.records.settings.cold_alert = true;
+    h.records.settings.watch_last = 100;
     write_raw("snapshot.json", R"({"a|btc|BTC":"5","b|btc|BTC":7})");
     ASSERT_TRUE(store::save_events({event("f1"), event("f2")}).ok());
     store::Settings file;
@@ -121,15 +121,15 @@ TEST_F(RunStart, ReloadsRecordsAndMergesOnlyTheRunValuesOfTheSettings) {
 
     h.now = 1000;  // watch groups would not be due; there are none anyway
     EXPECT_TRUE(h.start(false));
-    EXPECT_EQ(h.snapshot, (store::Snapshot{{"a|btc|BTC", "5"}, {"b|btc|BTC", 7}}))
+    EXPECT_EQ(h.records.snapshot, (store::Snapshot{{"a|btc|BTC", "5"}, {"b|btc|BTC", 7}}))
         << "nothing of the old snapshot survives; odd values stay as read";
-    ASSERT_EQ(h.events.size(), 2u);
-    EXPECT_EQ(h.events[0].txid, "f1");
-    EXPECT_TRUE(h.settings.dust_alert);
-    EXPECT_TRUE(h.settings.cold_alert);
-    EXPECT_EQ(h.settings.watch_last, 200);
-    EXPECT_EQ(h.settings.minutes, 45u) << "other settings keep their in-memory values";
-    EXPECT_TRUE(h.settings.scan);
+    ASSERT_EQ(h.records.events.size(), 2u);
+    EXPECT_EQ(h.records.events[0].txid, "f1");
+    EXPECT_TRUE(h.records.settings.dust_alert);
+    EXPECT_TRUE(h.records.settings.cold_alert);
+    EXPECT_EQ(h.records.settings.watch_last, 200);
+    EXPECT_EQ(h.records.settings.minutes, 45u) << "other settings keep their in-memory values";
+    EXPECT_TRUE(h.records.settings.scan);
     ASSERT_EQ(h.jobs.size(), 1u);
     EXPECT_TRUE(h.jobs[0].scan);
 }
@@ -153,49 +153,49 @@ TEST_F(RunStart, UnreadableRecordFilesLeaveNonEmptyMemoryAlone) {
     for (const auto& c : cases) {
         SetUp();
         Harness h;
-        h.addresses = {entry(BTC)};
-        h.snapshot = {{BTC + "|btc|BTC", "100"}};
-        h.events = {event("mem")};
+        h.records.addresses = {entry(BTC)};
+        h.records.snapshot = {{BTC + "|btc|BTC", "100"}};
+        h.records.events = {event("mem")};
         if (c.snapshot_file) write_raw("snapshot.json", *c.snapshot_file);
         if (c.events_file) write_raw("events.json", *c.events_file);
         EXPECT_TRUE(h.start(true)) << c.why;
-        EXPECT_EQ(h.snapshot.size(), c.keeps ? 1u : 0u) << c.why;
-        EXPECT_EQ(h.events.size(), c.keeps ? 1u : 0u) << c.why;
+        EXPECT_EQ(h.records.snapshot.size(), c.keeps ? 1u : 0u) << c.why;
+        EXPECT_EQ(h.records.events.size(), c.keeps ? 1u : 0u) << c.why;
     }
 }
 
 TEST_F(RunStart, EmptyMemoryAndNoFilesStartEmpty) {
     Harness h;
-    h.addresses = {entry(BTC)};
+    h.records.addresses = {entry(BTC)};
     EXPECT_TRUE(h.start(true));
-    EXPECT_TRUE(h.snapshot.empty());
-    EXPECT_TRUE(h.events.empty());
+    EXPECT_TRUE(h.records.snapshot.empty());
+    EXPECT_TRUE(h.records.events.empty());
 }
 
 TEST_F(RunStart, TimedRunLeavesOutWatchGroupsUntilTheyAreDue) {
     Harness h;
-    h.groups = {{"我的錢包", 1000000, false}, {"鯨魚", 500, true}};
-    h.addresses = {entry(BTC), entry(TRON, "鯨魚")};
-    h.settings.watch_minutes = 60;
-    h.settings.watch_last = h.now - 600;
+    h.records.groups = {{"我的錢包", 1000000, false}, {"鯨魚", 500, true}};
+    h.records.addresses = {entry(BTC), entry(TRON, "鯨魚")};
+    h.records.settings.watch_minutes = 60;
+    h.records.settings.watch_last = h.now - 600;
 
     EXPECT_TRUE(h.start(false));
     ASSERT_EQ(h.jobs.size(), 1u);
     EXPECT_EQ(h.jobs[0].tasks, (std::vector<ScanTask>{{BTC, Chain::Btc}}));
-    EXPECT_EQ(h.settings.watch_last, h.now - 600);
+    EXPECT_EQ(h.records.settings.watch_last, h.now - 600);
     EXPECT_FALSE(read_raw("settings.json").has_value()) << "nothing to save while not due";
 
     // A forced run takes them and stamps the watch query.
-    h.query_receiver.reset();
+    h.query.query_receiver.reset();
     EXPECT_TRUE(h.start(true));
     ASSERT_EQ(h.jobs.size(), 2u);
     EXPECT_EQ(h.jobs[1].tasks, (std::vector<ScanTask>{{BTC, Chain::Btc}, {TRON, Chain::Tron}}));
-    EXPECT_EQ(h.settings.watch_last, h.now);
+    EXPECT_EQ(h.records.settings.watch_last, h.now);
     EXPECT_EQ(store::load_settings().watch_last, h.now);
     EXPECT_EQ(h.jobs[1].own_entries, (std::vector<store::AddressEntry>{entry(BTC)}));
 
     // An hour later a timed run is due as well.
-    h.query_receiver.reset();
+    h.query.query_receiver.reset();
     h.now += 3600;
     EXPECT_TRUE(h.start(false));
     EXPECT_EQ(h.jobs[2].tasks.size(), 2u);
@@ -204,56 +204,56 @@ TEST_F(RunStart, TimedRunLeavesOutWatchGroupsUntilTheyAreDue) {
 
 TEST_F(RunStart, DueWithoutWatchAddressesKeepsTheLastWatchTime) {
     Harness h;
-    h.addresses = {entry(BTC)};
+    h.records.addresses = {entry(BTC)};
     EXPECT_TRUE(h.start(true));
-    EXPECT_EQ(h.settings.watch_last, 0);
+    EXPECT_EQ(h.records.settings.watch_last, 0);
     EXPECT_FALSE(read_raw("settings.json").has_value());
 }
 
 TEST_F(RunStart, NoTaskMeansNoRunButTheReloadsStay) {
     Harness h;
-    h.groups = {{"鯨魚", 500, true}};
-    h.addresses = {entry("junk", "鯨魚")};
-    h.snapshot = {{"x", "1"}};
+    h.records.groups = {{"鯨魚", 500, true}};
+    h.records.addresses = {entry("junk", "鯨魚")};
+    h.records.snapshot = {{"x", "1"}};
     write_raw("snapshot.json", R"({"y":"2"})");
     EXPECT_FALSE(h.start(true));
     EXPECT_TRUE(h.jobs.empty());
-    EXPECT_FALSE(h.query_receiver.has_value());
-    EXPECT_EQ(h.snapshot.count("y"), 1u);
-    EXPECT_EQ(h.settings.watch_last, h.now) << "the watch stamp is saved before the tasks are known";
-    EXPECT_EQ(h.progress_done, 7u);
-    EXPECT_EQ(h.progress_total, 9u);
-    EXPECT_EQ(h.scan_errors.size(), 1u);
-    EXPECT_EQ(h.auto_query_clock, std::chrono::steady_clock::time_point{});
+    EXPECT_FALSE(h.query.query_receiver.has_value());
+    EXPECT_EQ(h.records.snapshot.count("y"), 1u);
+    EXPECT_EQ(h.records.settings.watch_last, h.now) << "the watch stamp is saved before the tasks are known";
+    EXPECT_EQ(h.query.progress_done, 7u);
+    EXPECT_EQ(h.query.progress_total, 9u);
+    EXPECT_EQ(h.query.scan_errors.size(), 1u);
+    EXPECT_EQ(h.query.auto_query_clock, std::chrono::steady_clock::time_point{});
 }
 
 TEST_F(RunStart, StartResetsTheRunFieldsAndHandsOverTheJob) {
     Harness h;
-    h.addresses = {entry(EVM, "我的錢包", "主錢包"), entry(DOGE)};
-    h.settings.scan = false;
+    h.records.addresses = {entry(EVM, "我的錢包", "主錢包"), entry(DOGE)};
+    h.records.settings.scan = false;
     EXPECT_TRUE(h.start(true));
-    EXPECT_EQ(h.progress_done, 0u);
-    EXPECT_EQ(h.progress_total, 4u);
-    EXPECT_TRUE(h.new_events.empty());
-    EXPECT_TRUE(h.scan_errors.empty());
-    EXPECT_EQ(h.auto_query_clock, h.mono);
-    ASSERT_TRUE(h.query_receiver.has_value());
+    EXPECT_EQ(h.query.progress_done, 0u);
+    EXPECT_EQ(h.query.progress_total, 4u);
+    EXPECT_TRUE(h.query.new_events.empty());
+    EXPECT_TRUE(h.query.scan_errors.empty());
+    EXPECT_EQ(h.query.auto_query_clock, h.mono);
+    ASSERT_TRUE(h.query.query_receiver.has_value());
     ASSERT_EQ(h.jobs.size(), 1u);
     auto& job = h.jobs[0];
     EXPECT_FALSE(job.scan);
-    EXPECT_EQ(job.own_entries, h.addresses);
+    EXPECT_EQ(job.own_entries, h.records.addresses);
     EXPECT_TRUE(job.repaint);
     // The job's sender feeds the receiver the application state now holds.
     EXPECT_TRUE(job.sender.send(app::CycleFinished{}));
-    auto r = h.query_receiver->try_recv();
+    auto r = h.query.query_receiver->try_recv();
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r.value->index(), 5u);
 }
 
 TEST_F(RunStart, AThreadThatCannotStartLeavesNoRunInFlight) {
     Harness h;
-    h.addresses = {entry(BTC)};
+    h.records.addresses = {entry(BTC)};
     h.spawn_fails = true;
     EXPECT_FALSE(h.start(true));
-    EXPECT_FALSE(h.query_receiver.has_value()) << "the next request can try again";
+    EXPECT_FALSE(h.query.query_receiver.has_value()) << "the next request can try again";
 }

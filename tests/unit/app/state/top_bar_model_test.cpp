@@ -17,8 +17,8 @@ const std::string BTC_KEY = BTC + "|btc|BTC";
 // Two own addresses and a watched one.
 app::App two_groups() {
     app::App a;
-    a.groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};
-    a.addresses = {{"我的 BTC 收款", BTC, "我的錢包", false},
+    a.records.groups = {{"我的錢包", 1000000.0, false}, {"觀察名單", 500000.0, true}};
+    a.records.addresses = {{"我的 BTC 收款", BTC, "我的錢包", false},
                    {"冷錢包・以太坊", "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", "我的錢包", true},
                    {"交易所熱錢包", TRON, "觀察名單", false}};
     return a;
@@ -37,13 +37,13 @@ TEST(TopBarModel, QueryButtonFollowsTheRun) {
     const std::vector<Case> cases = {
         {"idle with addresses", [](app::App&) {}, {"🔄 立即查詢", true, {"🔄 立即查詢", "查詢中 8/8…"}},
          {"🔄 查詢", true, {"🔄 查詢", "8/8"}}},
-        {"nothing to query", [](app::App& a) { a.addresses.clear(); }, {"🔄 立即查詢", false, {"🔄 立即查詢", "查詢中 8/8…"}},
+        {"nothing to query", [](app::App& a) { a.records.addresses.clear(); }, {"🔄 立即查詢", false, {"🔄 立即查詢", "查詢中 8/8…"}},
          {"🔄 查詢", false, {"🔄 查詢", "8/8"}}},
         {"a run in flight", [](app::App& a) { qr_test::fake_run_in_flight(a, 5, 12); },
          {"查詢中 5/12…", false, {"🔄 立即查詢", "查詢中 88/88…", "查詢中 5/12…"}},
          {"5/12", false, {"🔄 查詢", "88/88", "5/12"}}},
         {"forty addresses: up to 120 tasks",
-         [](app::App& a) { a.addresses.resize(40, a.addresses[1]); },
+         [](app::App& a) { a.records.addresses.resize(40, a.records.addresses[1]); },
          {"🔄 立即查詢", true, {"🔄 立即查詢", "查詢中 888/888…"}}, {"🔄 查詢", true, {"🔄 查詢", "888/888"}}},
     };
     for (const Case& c : cases) {
@@ -65,7 +65,7 @@ TEST(TopBarModel, TotalsTexts) {
         std::function<void(app::App&)> setup;
         app::TotalsTexts expected;
     };
-    const auto no_watch = [](app::App& a) { a.groups[1].watch = false; };
+    const auto no_watch = [](app::App& a) { a.records.groups[1].watch = false; };
     const std::vector<Case> cases = {
         {"before any price: no total, the note asks for a query",
          [&](app::App& a) { no_watch(a); },
@@ -76,30 +76,30 @@ TEST(TopBarModel, TotalsTexts) {
         {"a stored snapshot before the first query",
          [&](app::App& a) {
              no_watch(a);
-             a.snapshot[BTC_KEY] = "150000000";
+             a.records.snapshot[BTC_KEY] = "150000000";
          },
          {"總值", "—", "顯示的是上次存下的餘額，還沒重新查詢", "", "　台幣價值要查詢後才有（BitoPro 公開報價）",
           zq_theme::WEAK_TEXT}},
         {"priced after a query: own addresses only",
          [](app::App& a) {
-             a.snapshot[BTC_KEY] = "150000000";
-             a.snapshot[TRON + "|tron|TRX"] = "1000000000";  // the watch group's
-             a.bitopro_prices = {{"btc_twd", 2000000.0}, {"trx_twd", 4.0}};
-             a.last_query = "2024-05-01 09:30";
+             a.records.snapshot[BTC_KEY] = "150000000";
+             a.records.snapshot[TRON + "|tron|TRX"] = "1000000000";  // the watch group's
+             a.market.bitopro_prices = {{"btc_twd", 2000000.0}, {"trx_twd", 4.0}};
+             a.query.last_query = "2024-05-01 09:30";
          },
          {"我的總資產（不含觀察組）", "NT$3,000,000", "上次查詢 2024-05-01 09:30", "", "　台幣價值依 BitoPro 最新成交價",
           zq_theme::WEAK_TEXT}},
         {"priced, but no address counts: zero with two decimals",
          [](app::App& a) {
-             for (auto& e : a.addresses) e.group = "觀察名單";
-             a.bitopro_prices = {{"btc_twd", 2000000.0}};
+             for (auto& e : a.records.addresses) e.group = "觀察名單";
+             a.market.bitopro_prices = {{"btc_twd", 2000000.0}};
          },
          {"我的總資產（不含觀察組）", "NT$0.00", "", "", "　台幣價值依 BitoPro 最新成交價", zq_theme::WEAK_TEXT}},
         {"a failed price fetch keeps the total of the kept prices, the note warns",
          [](app::App& a) {
-             a.snapshot[BTC_KEY] = "100000000";
-             a.bitopro_prices = {{"btc_twd", 2000000.0}};
-             a.bitopro_error = "連不上伺服器";
+             a.records.snapshot[BTC_KEY] = "100000000";
+             a.market.bitopro_prices = {{"btc_twd", 2000000.0}};
+             a.market.bitopro_error = "連不上伺服器";
          },
          {"我的總資產（不含觀察組）", "NT$2,000,000", "顯示的是上次存下的餘額，還沒重新查詢", "報價讀不到：連不上伺服器",
           "　報價讀不到：連不上伺服器", zq_theme::WARNING}},

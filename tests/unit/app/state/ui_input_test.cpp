@@ -121,21 +121,21 @@ TEST_F(UiInput, DroppedFiles) {
     for (const Case& c : cases) {
         app = app::App{};
         app::import_dropped_files(app, {c.path}, desk.host());
-        EXPECT_TRUE(app.import_open) << c.path;
-        EXPECT_EQ(app.import_text.size(), c.box_size) << c.path;
+        EXPECT_TRUE(app.import_box.import_open) << c.path;
+        EXPECT_EQ(app.import_box.import_text.size(), c.box_size) << c.path;
         EXPECT_EQ(notice_texts(), c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
         if (!c.notice.empty()) {
-            EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ERROR));
+            EXPECT_EQ(app.import_box.import_notices[0].color(), slot(zq_theme::ERROR));
         }
     }
 
     // Several files: the box keeps every text, the notices show what the last file left; a
     // picture extension in capitals is a picture; invalid UTF-8 becomes U+FFFD.
     app = app::App{};
-    app.import_text = "已有";
+    app.import_box.import_text = "已有";
     app::import_dropped_files(app, {bad_utf8, (dir_ / "QR.PNG").string(), bad_utf8}, desk.host());
     EXPECT_EQ(desk.loaded, std::vector<std::string>{(dir_ / "QR.PNG").string()});
-    EXPECT_EQ(app.import_text, "已有\nx\uFFFDy\uFFFDz\nx\uFFFDy\uFFFDz");
+    EXPECT_EQ(app.import_box.import_text, "已有\nx\uFFFDy\uFFFDz\nx\uFFFDy\uFFFDz");
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"看不懂這張圖片：" + (dir_ / "QR.PNG").string()});
 }
 
@@ -156,15 +156,15 @@ TEST_F(UiInput, TextFileButton) {
     };
     for (const Case& c : cases) {
         app = app::App{};
-        app.import_open = true;
-        app.import_notices = {app::make_notice(zq_theme::WEAK_TEXT, "舊的")};
+        app.import_box.import_open = true;
+        app.import_box.import_notices = {app::make_notice(zq_theme::WEAK_TEXT, "舊的")};
         desk.pick = c.pick;
         desk.picked_kinds.clear();
         click({.text_file = true});
         EXPECT_EQ(desk.picked_kinds, std::vector<std::string>{"txt"});
-        EXPECT_EQ(app.import_text, c.box);
+        EXPECT_EQ(app.import_box.import_text, c.box);
         EXPECT_EQ(notice_texts(), c.notices);
-        EXPECT_TRUE(app.import_open);
+        EXPECT_TRUE(app.import_box.import_open);
     }
 }
 
@@ -172,8 +172,8 @@ TEST_F(UiInput, ClickFlagsInTheirOrder) {
     // A chosen file is read before "加入清單" adds the box.
     desk.pick = picked(file("list.txt", "# 群組：卡A\n" + TRON));
     click({.add = true, .text_file = true});
-    ASSERT_EQ(app.addresses.size(), 1u);
-    EXPECT_EQ(app.addresses[0].group, "卡A");
+    ASSERT_EQ(app.records.addresses.size(), 1u);
+    EXPECT_EQ(app.records.addresses[0].group, "卡A");
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"已加入 1 個地址"});
 
     // Pictures: from a file, then from the clipboard, each with its source wording.
@@ -183,29 +183,29 @@ TEST_F(UiInput, ClickFlagsInTheirOrder) {
     desk.clipboard = code_of(XRP);
     click({.clipboard_image = true});
     EXPECT_EQ(notice_texts()[0].rfind("剪貼簿的圖裡讀到 1 個地址", 0), 0u) << notice_texts()[0];
-    EXPECT_EQ(app.import_text, "QR\t" + XRP + "\n");
+    EXPECT_EQ(app.import_box.import_text, "QR\t" + XRP + "\n");
 
     // Closing by the button or the title bar keeps the box and empties the notices.
     for (bool by_title_bar : {false, true}) {
-        app.import_open = true;
+        app.import_box.import_open = true;
         click({.close = !by_title_bar}, !by_title_bar);
-        EXPECT_FALSE(app.import_open);
-        EXPECT_TRUE(app.import_notices.empty());
-        EXPECT_EQ(app.import_text, "QR\t" + XRP + "\n");
+        EXPECT_FALSE(app.import_box.import_open);
+        EXPECT_TRUE(app.import_box.import_notices.empty());
+        EXPECT_EQ(app.import_box.import_text, "QR\t" + XRP + "\n");
     }
 }
 
 TEST_F(UiInput, SnipStartCancelAndTimeOut) {
     snip();
-    ASSERT_TRUE(app.snip_wait);
-    EXPECT_EQ(app.snip_wait->sequence, 5u);
+    ASSERT_TRUE(app.import_box.snip_wait);
+    EXPECT_EQ(app.import_box.snip_wait->sequence, 5u);
     EXPECT_EQ(desk.tool_starts, 1);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{INSTRUCTION});
-    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ACCENT));
+    EXPECT_EQ(app.import_box.import_notices[0].color(), slot(zq_theme::ACCENT));
 
     snip();  // pressed again: cancelled
-    EXPECT_FALSE(app.snip_wait);
-    EXPECT_TRUE(app.import_notices.empty());
+    EXPECT_FALSE(app.import_box.snip_wait);
+    EXPECT_TRUE(app.import_box.import_notices.empty());
     EXPECT_FALSE(poll().poll_again);
 
     snip();
@@ -214,22 +214,22 @@ TEST_F(UiInput, SnipStartCancelAndTimeOut) {
     desk.now += 1s;
     app::SnipPoll p = poll();
     EXPECT_FALSE(p.poll_again);
-    EXPECT_FALSE(app.snip_wait);
+    EXPECT_FALSE(app.import_box.snip_wait);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{TIMED_OUT});
-    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::WARNING));
+    EXPECT_EQ(app.import_box.import_notices[0].color(), slot(zq_theme::WARNING));
 }
 
 TEST_F(UiInput, SnipArrives) {
     snip();
     click({.close = true});  // the wait outlives the window
-    EXPECT_FALSE(app.import_open);
+    EXPECT_FALSE(app.import_box.import_open);
 
     // Text copied meanwhile does not end the wait, and is looked at once, not every frame.
     desk.sequence = 6;
     EXPECT_TRUE(poll().poll_again);
     EXPECT_TRUE(poll().poll_again);
     EXPECT_EQ(desk.offers_asked, 1);
-    EXPECT_TRUE(app.snip_wait);
+    EXPECT_TRUE(app.import_box.snip_wait);
 
     desk.sequence = 7;
     desk.offers_picture = true;
@@ -237,9 +237,9 @@ TEST_F(UiInput, SnipArrives) {
     app::SnipPoll p = poll();
     EXPECT_TRUE(p.bring_to_front);
     EXPECT_FALSE(p.poll_again);
-    EXPECT_FALSE(app.snip_wait);
-    EXPECT_TRUE(app.import_open) << "the window opens again with the addresses";
-    EXPECT_EQ(app.import_text, "QR\t" + TRON + "\n");
+    EXPECT_FALSE(app.import_box.snip_wait);
+    EXPECT_TRUE(app.import_box.import_open) << "the window opens again with the addresses";
+    EXPECT_EQ(app.import_box.import_text, "QR\t" + TRON + "\n");
     EXPECT_EQ(notice_texts()[0].rfind("截圖讀到 1 個地址", 0), 0u) << notice_texts()[0];
 }
 
@@ -248,48 +248,48 @@ TEST_F(UiInput, SnipArrives) {
 TEST_F(UiInput, SnipThatCannotStart) {
     desk.tool_trouble = "找不到可以截圖的工具";
     snip();
-    EXPECT_FALSE(app.snip_wait);
+    EXPECT_FALSE(app.import_box.snip_wait);
     EXPECT_EQ(notice_texts(), std::vector<std::string>{"找不到可以截圖的工具"});
-    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ERROR));
+    EXPECT_EQ(app.import_box.import_notices[0].color(), slot(zq_theme::ERROR));
 
     desk.tool_trouble.reset();
     desk.sequence.reset();
     snip();
-    EXPECT_FALSE(app.snip_wait);
+    EXPECT_FALSE(app.import_box.snip_wait);
     EXPECT_EQ(desk.tool_starts, 1) << "no tool is started when its picture could not be noticed";
-    ASSERT_EQ(app.import_notices.size(), 1u);
-    EXPECT_EQ(app.import_notices[0].color(), slot(zq_theme::ERROR));
+    ASSERT_EQ(app.import_box.import_notices.size(), 1u);
+    EXPECT_EQ(app.import_box.import_notices[0].color(), slot(zq_theme::ERROR));
 }
 
 TEST(BackKey, ClosesOneThingInOrder) {
     app::App a;
-    a.share_pages = app::SharePages{{"p"}, 0};
-    a.change_details = app::ChangeDetails{};
-    a.pending_address_delete = 1;
-    a.import_open = true;
-    a.import_notices = {app::make_notice(zq_theme::ERROR, "x")};
-    a.phone_tab = 2;
-    a.phone_prompt = app::PhonePrompt{};
+    a.view.share_pages = app::SharePages{{"p"}, 0};
+    a.view.change_details = app::ChangeDetails{};
+    a.view.pending_address_delete = 1;
+    a.import_box.import_open = true;
+    a.import_box.import_notices = {app::make_notice(zq_theme::ERROR, "x")};
+    a.view.phone_tab = 2;
+    a.view.phone_prompt = app::PhonePrompt{};
     app::close_one_for_back_key(a);
-    EXPECT_FALSE(a.phone_prompt) << "the editor over the page goes first";
-    EXPECT_TRUE(a.share_pages);
+    EXPECT_FALSE(a.view.phone_prompt) << "the editor over the page goes first";
+    EXPECT_TRUE(a.view.share_pages);
     app::close_one_for_back_key(a);
-    EXPECT_FALSE(a.share_pages);
-    EXPECT_TRUE(a.change_details);
+    EXPECT_FALSE(a.view.share_pages);
+    EXPECT_TRUE(a.view.change_details);
     app::close_one_for_back_key(a);
-    EXPECT_FALSE(a.change_details);
-    EXPECT_TRUE(a.pending_address_delete);
+    EXPECT_FALSE(a.view.change_details);
+    EXPECT_TRUE(a.view.pending_address_delete);
     app::close_one_for_back_key(a);
-    EXPECT_FALSE(a.pending_address_delete);
-    EXPECT_TRUE(a.import_open);
+    EXPECT_FALSE(a.view.pending_address_delete);
+    EXPECT_TRUE(a.import_box.import_open);
     app::close_one_for_back_key(a);
-    EXPECT_FALSE(a.import_open);
-    EXPECT_TRUE(a.import_notices.empty());
-    EXPECT_EQ(a.phone_tab, 2u);
+    EXPECT_FALSE(a.import_box.import_open);
+    EXPECT_TRUE(a.import_box.import_notices.empty());
+    EXPECT_EQ(a.view.phone_tab, 2u);
     app::close_one_for_back_key(a);
-    EXPECT_EQ(a.phone_tab, 0u);
+    EXPECT_EQ(a.view.phone_tab, 0u);
     app::close_one_for_back_key(a);
-    EXPECT_EQ(a.phone_tab, 0u);
+    EXPECT_EQ(a.view.phone_tab, 0u);
 }
 
 TEST(ChangeDetailsPoll, ReplyErrorOrSilence) {
@@ -309,11 +309,11 @@ TEST(ChangeDetailsPoll, ReplyErrorOrSilence) {
     for (const Case& c : cases) {
         app::App a;
         auto [tx, rx] = base::make_channel<app::RecentTxReply>();
-        a.change_details = app::ChangeDetails{{}, app::TxLoading{}, std::move(rx)};
+        a.view.change_details = app::ChangeDetails{{}, app::TxLoading{}, std::move(rx)};
         c.sender_does(tx);
-        EXPECT_EQ(app::poll_change_details(a), c.still_running) << c.name;
-        EXPECT_EQ(a.change_details->receiver.has_value(), c.still_running) << c.name;
-        const auto& fetch = a.change_details->fetch;
+        EXPECT_EQ(app::poll_change_details(a.view), c.still_running) << c.name;
+        EXPECT_EQ(a.view.change_details->receiver.has_value(), c.still_running) << c.name;
+        const auto& fetch = a.view.change_details->fetch;
         if (!c.failure.empty()) {
             ASSERT_TRUE(std::holds_alternative<app::TxFailed>(fetch)) << c.name;
             EXPECT_EQ(std::get<app::TxFailed>(fetch).error, c.failure);
@@ -325,12 +325,12 @@ TEST(ChangeDetailsPoll, ReplyErrorOrSilence) {
         }
     }
     app::App none;
-    EXPECT_FALSE(app::poll_change_details(none));
+    EXPECT_FALSE(app::poll_change_details(none.view));
 }
 
 TEST(ChangeDetailsPoll, OwnAddressesLeaveOutWatchGroups) {
     app::App a;
-    a.addresses = {entry(BTC, "我的"), entry(EVM, "鯨魚"), entry(TRON, "未建的組")};
-    a.groups = {{"我的", 1, false}, {"鯨魚", 1, true}};
+    a.records.addresses = {entry(BTC, "我的"), entry(EVM, "鯨魚"), entry(TRON, "未建的組")};
+    a.records.groups = {{"我的", 1, false}, {"鯨魚", 1, true}};
     EXPECT_EQ(app::own_address_texts(a), (std::vector<std::string>{BTC, TRON}));
 }

@@ -9,15 +9,15 @@ using namespace app;
 namespace {
 App sample() {
     App a;
-    a.bitopro_prices = {{"btc_twd", 2000000.0}, {"eth_twd", 100000.0}, {"usdc_twd", 32.0}, {"usdt_twd", 32.5}};
-    a.groups = {{"我的錢包", 1000000, false}, {"觀察", 1000000, true}};
-    a.addresses = {{"", "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", "我的錢包", false},
+    a.market.bitopro_prices = {{"btc_twd", 2000000.0}, {"eth_twd", 100000.0}, {"usdc_twd", 32.0}, {"usdt_twd", 32.5}};
+    a.records.groups = {{"我的錢包", 1000000, false}, {"觀察", 1000000, true}};
+    a.records.addresses = {{"", "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", "我的錢包", false},
                    {"", "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", "我的錢包", false},
                    {"", "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4", "觀察", false}};
-    a.snapshot["bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|btc|BTC"] = "50000000";  // 0.5 BTC
-    a.snapshot["0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed|eth|ETH"] = "1000000000000000000";
-    a.snapshot["0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed|bsc|USDT"] = "2000000000000000000";
-    a.snapshot["0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed|pol|USDC"] = 5;  // not a string: no balance
+    a.records.snapshot["bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|btc|BTC"] = "50000000";  // 0.5 BTC
+    a.records.snapshot["0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed|eth|ETH"] = "1000000000000000000";
+    a.records.snapshot["0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed|bsc|USDT"] = "2000000000000000000";
+    a.records.snapshot["0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed|pol|USDC"] = 5;  // not a string: no balance
     return a;
 }
 }  // namespace
@@ -41,8 +41,8 @@ TEST(Valuation, AddressAndTotal) {
     EXPECT_DOUBLE_EQ(total_value_twd(a), 1000000.0 + 100065.0);  // the watch entry is left out
     App empty;
     EXPECT_DOUBLE_EQ(total_value_twd(empty), 0.0);
-    a.addresses.resize(1);
-    a.addresses.push_back(a.addresses[0]);
+    a.records.addresses.resize(1);
+    a.records.addresses.push_back(a.records.addresses[0]);
     a.figures.changed(figure_inputs::LIST);
     EXPECT_DOUBLE_EQ(total_value_twd(a), 2000000.0);  // listed twice, counted twice
 }
@@ -50,12 +50,12 @@ TEST(Valuation, AddressAndTotal) {
 TEST(Valuation, HoldingRows) {
     App a = sample();
     std::string addr = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
-    a.snapshot[addr + "|btc|BTC"] = "0";
+    a.records.snapshot[addr + "|btc|BTC"] = "0";
     std::size_t hidden = 0;
     SnapshotHoldings l{0, addr, chains::Chain::Btc, &a, &hidden};
     EXPECT_EQ(snapshot_holdings_next(l), std::nullopt);
     EXPECT_EQ(hidden, 1u);
-    a.settings.show_zero = true;
+    a.records.settings.show_zero = true;
     hidden = 0;
     l = SnapshotHoldings{0, addr, chains::Chain::Btc, &a, &hidden};
     auto row = snapshot_holdings_next(l);
@@ -64,7 +64,7 @@ TEST(Valuation, HoldingRows) {
     EXPECT_EQ(row->amount, base::i128{0});
     EXPECT_EQ(row->decimals, 8u);
     // A row without a snapshot entry is listed without an amount.
-    a.settings.show_zero = false;
+    a.records.settings.show_zero = false;
     std::string evm = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
     l = SnapshotHoldings{0, evm, chains::Chain::Pol, &a, &hidden};
     std::size_t rows = 0, without = 0;

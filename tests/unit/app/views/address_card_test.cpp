@@ -21,10 +21,10 @@ using CardTest = listtest::ListTest;
 // The grid's cells: the amount with its unconfirmed part in one cell, the value after it; a
 // failure under its chain's coins.
 TEST_F(CardTest, HoldingsGridCells) {
-    app->bitopro_prices = {{"btc_twd", 2000000.0}};
-    app->snapshot[BTC + "|btc|BTC"] = "150000000";
-    app->pending_amounts[BTC + "|btc|BTC"] = 150000;
-    app->task_errors[{EVM, chains::Chain::Bsc}] = "連線逾時";
+    app->market.bitopro_prices = {{"btc_twd", 2000000.0}};
+    app->records.snapshot[BTC + "|btc|BTC"] = "150000000";
+    app->query.pending_amounts[BTC + "|btc|BTC"] = 150000;
+    app->query.task_errors[{EVM, chains::Chain::Bsc}] = "連線逾時";
     show();
     const viewtest::DrawnItem* amount = h.find("1.5（含未確認 0.0015）");  // no space before the bracket
     const viewtest::DrawnItem* value = h.find("NT$3,000,000", nth_after("NT$3,000,000", "比特幣"));
@@ -54,8 +54,8 @@ TEST_F(CardTest, ToolsFollowTheGroupAndTheList) {
     EXPECT_GT(del->x0, move->x1);  // right to left
 
     // The NT$ value once prices are known, left of the tools.
-    app->bitopro_prices = {{"btc_twd", 2000000.0}};
-    app->snapshot[BTC + "|btc|BTC"] = "50000000";
+    app->market.bitopro_prices = {{"btc_twd", 2000000.0}};
+    app->records.snapshot[BTC + "|btc|BTC"] = "50000000";
     h.frame();
     // (The first such text is the group's total.)
     const viewtest::DrawnItem* value = h.find("NT$1,000,000", nth_after("NT$1,000,000", "我的 BTC 收款"));
@@ -64,9 +64,9 @@ TEST_F(CardTest, ToolsFollowTheGroupAndTheList) {
     EXPECT_GT(value->y0, h.find("我的 BTC 收款")->y0 - 5);
 
     // One group: no move menu; an empty note.
-    app->groups.resize(1);
-    app->addresses.resize(2);
-    app->addresses[1].label.clear();
+    app->records.groups.resize(1);
+    app->records.addresses.resize(2);
+    app->records.addresses[1].label.clear();
     h.frame();
     EXPECT_FALSE(h.shows("移到…"));
     EXPECT_TRUE(h.shows("（沒有備註）"));
@@ -76,9 +76,9 @@ TEST_F(CardTest, CopyPutsTheAddressOnTheClipboard) {
     show();
     ASSERT_TRUE(h.click("複製", 1));
     EXPECT_STREQ(ImGui::GetClipboardText(), EVM.c_str());
-    ASSERT_TRUE(app->status);
-    EXPECT_EQ(app->status->text, "已複製地址（貼上後記得核對頭尾）");
-    EXPECT_EQ(app->status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
+    ASSERT_TRUE(app->view.status);
+    EXPECT_EQ(app->view.status->text, "已複製地址（貼上後記得核對頭尾）");
+    EXPECT_EQ(app->view.status->color(), zq_theme::slot_color(zq_theme::SUCCESS));
     EXPECT_TRUE(queued.empty());
 }
 
@@ -99,11 +99,11 @@ TEST_F(CardTest, ChainNameOpensTheExplorer) {
 }
 
 TEST_F(CardTest, ZeroBalancesLeftOutAreCountedUnderTheCard) {
-    for (const char* sym : {"ETH", "USDT"}) app->snapshot[EVM + "|eth|" + sym] = "0";
-    app->snapshot[EVM + "|bsc|BNB"] = "7";
+    for (const char* sym : {"ETH", "USDT"}) app->records.snapshot[EVM + "|eth|" + sym] = "0";
+    app->records.snapshot[EVM + "|bsc|BNB"] = "7";
     show();
     EXPECT_TRUE(h.shows("另有 2 項餘額為 0（勾「顯示 0 餘額」可看）"));
-    app->settings.show_zero = true;
+    app->records.settings.show_zero = true;
     h.frame();
     EXPECT_FALSE(h.shows("另有 2 項餘額為 0（勾「顯示 0 餘額」可看）"));
 }
@@ -128,7 +128,7 @@ TEST_F(CardTest, ALongAddressWrapsWithItsCopyButtonInReach) {
         h.frame([&] {
             ImGui::BeginChild("##card", ImVec2(c.width, 400));
             left = ImGui::GetCursorScreenPos().x;
-            app::copy_address_button(taproot, app->status);
+            app::copy_address_button(taproot, app->view.status);
             app::ui::label("after");
             ImGui::EndChild();
         });

@@ -117,8 +117,8 @@ TEST(AlarmCards, ColdCardListsTheThreeNewestOutflows) {
 TEST_F(AlarmCardsWithShell, AcknowledgingTheColdCardSwitchesTheAlarmOff) {
     ViewHarness h;
     auto app = viewtest::fixture_app();
-    app->settings.cold_alert = true;
-    app->events = {event("2024-05-01 09:30", "out")};
+    app->records.settings.cold_alert = true;
+    app->records.events = {event("2024-05-01 09:30", "out")};
     app::Actions actions;
     h.frame([&] { app::top_bar(*app, actions); });
     ASSERT_TRUE(h.shows("🚨 冷錢包有錢轉出！"));
@@ -127,7 +127,7 @@ TEST_F(AlarmCardsWithShell, AcknowledgingTheColdCardSwitchesTheAlarmOff) {
     EXPECT_TRUE(is<app::act::AckColdAlarm>(actions[0]));
 
     apply(*app, actions);
-    EXPECT_FALSE(app->settings.cold_alert);
+    EXPECT_FALSE(app->records.settings.cold_alert);
     EXPECT_FALSE(store::load_settings().cold_alert);
     h.frame();
     EXPECT_FALSE(h.shows("🚨 冷錢包有錢轉出！"));
@@ -138,17 +138,17 @@ TEST_F(AlarmCardsWithShell, DismissingTheSuspiciousCardSwitchesItsAlarmOff) {
         SCOPED_TRACE(compact ? "compact" : "full");
         ViewHarness h;
         auto app = viewtest::fixture_app();
-        app->settings.dust_alert = true;
-        app->events = {event("2024-05-01 09:30", "poison")};
+        app->records.settings.dust_alert = true;
+        app->records.events = {event("2024-05-01 09:30", "poison")};
         app::Actions actions;
         h.frame([&] {
-            if (app->settings.dust_alert) app::suspicious_tx_card(*app, actions, compact);
+            if (app->records.settings.dust_alert) app::suspicious_tx_card(*app, actions, compact);
         });
         ASSERT_TRUE(h.click("知道了"));
         ASSERT_EQ(actions.size(), 1u);
         EXPECT_TRUE(is<app::act::DismissPoisonAlert>(actions[0]));
         apply(*app, actions);
-        EXPECT_FALSE(app->settings.dust_alert);
+        EXPECT_FALSE(app->records.settings.dust_alert);
         h.frame();
         EXPECT_FALSE(h.shows("⚠ 偵測到可疑交易（可能是地址投毒）"));
     }
@@ -156,14 +156,14 @@ TEST_F(AlarmCardsWithShell, DismissingTheSuspiciousCardSwitchesItsAlarmOff) {
 
 TEST(AlarmCards, SuspiciousCardFullAndCompact) {
     auto app = viewtest::fixture_app();
-    app->events = {
+    app->records.events = {
         event("2024-05-01 09:00", "poison", false, "零元轉帳　對方：0xabc"),
         event("2024-05-01 09:10", "", true),
         event("2024-05-01 09:20", "whale"),
         event("2024-05-01 09:30", "poison", false, "仿冒地址（較早的交易）　對方：bc1qxyz"),
         event("2024-05-01 09:40", "", false),
     };
-    const auto& ev = app->events;
+    const auto& ev = app->records.events;
     const std::string TITLE = "⚠ 偵測到可疑交易（可能是地址投毒）";
 
     ViewHarness full_h;

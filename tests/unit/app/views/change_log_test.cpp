@@ -73,7 +73,7 @@ TEST(ChangeLogView, NoEvents) {
 TEST(ChangeLogView, NewestFirstAndAClickQueuesItsDetails) {
     ViewHarness h;
     auto a = viewtest::fixture_app();
-    a->events = {event("2025-12-01 08:00", 5, "", false, "舊的備註"), event("2025-12-02 09:00", -5, "whale"),
+    a->records.events = {event("2025-12-01 08:00", 5, "", false, "舊的備註"), event("2025-12-02 09:00", -5, "whale"),
                  event("2025-12-03 10:00", 0, "poison", false, "對方地址和你的很像")};
     app::Actions actions;
     h.frame([&] { app::right_panel(*a, actions); });
@@ -108,7 +108,7 @@ TEST(ChangeLogView, BuildsOnlyTheRowsInView) {
     ViewHarness h;
     auto a = viewtest::fixture_app();
     for (int i = 0; i < 500; ++i)
-        a->events.push_back(event("2025-12-01 08:00", i % 3 == 0 ? -5 : 5, "", false, i % 7 == 0 ? "備註" : ""));
+        a->records.events.push_back(event("2025-12-01 08:00", i % 3 == 0 ? -5 : 5, "", false, i % 7 == 0 ? "備註" : ""));
     std::optional<std::size_t> clicked;
     h.frame([&] {
         if (auto index = app::change_log_list(*a)) clicked = index;

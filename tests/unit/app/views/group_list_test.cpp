@@ -44,21 +44,21 @@ protected:
 
     void SetUp() override {
         ListTest::SetUp();
-        app->groups.push_back({"空的", 1000000.0, false});
+        app->records.groups.push_back({"空的", 1000000.0, false});
         // An entry naming no group is not listed.
-        app->addresses.push_back({"迷路的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "不存在的組", false});
+        app->records.addresses.push_back({"迷路的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "不存在的組", false});
     }
 };
 
 TEST_F(GroupListTest, WelcomeScreenWithoutAddressesAndGroups) {
-    app->addresses.clear();
-    app->groups.clear();
+    app->records.addresses.clear();
+    app->records.groups.clear();
     show();
     EXPECT_TRUE(h.shows("還沒有地址"));
     EXPECT_TRUE(h.shows("按左上角「＋ 匯入／新增地址」，貼上你的收款地址（BitoPro 冷錢包 App 的收款頁可以複製）"));
     EXPECT_FALSE(h.shows("▼"));
     // A group alone is enough for the list.
-    app->groups.push_back({"我的錢包", 1000000.0, false});
+    app->records.groups.push_back({"我的錢包", 1000000.0, false});
     h.frame();
     EXPECT_FALSE(h.shows("還沒有地址"));
     EXPECT_TRUE(h.shows("📁 我的錢包"));
@@ -84,7 +84,7 @@ TEST_F(GroupListTest, HeadersInOrderWithTheirTools) {
     EXPECT_EQ(count(h, "大額門檻"), 1);
     // No prices yet: no totals; then an empty group totals NT$0.00.
     EXPECT_FALSE(h.shows("NT$0.00"));
-    app->bitopro_prices = {{"btc_twd", 2000000.0}};
+    app->market.bitopro_prices = {{"btc_twd", 2000000.0}};
     h.frame();
     const viewtest::DrawnItem* empty_count = h.find("0 個地址");
     ASSERT_NE(empty_count, nullptr);
@@ -97,19 +97,19 @@ TEST_F(GroupListTest, HeadersInOrderWithTheirTools) {
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(std::get<act::MoveGroupUp>(queued[0]).name, "觀察名單");
     EXPECT_EQ(std::get<act::ToggleWatchGroup>(queued[1]).name, "空的");
-    EXPECT_EQ(app->groups[0].name, "觀察名單");
-    EXPECT_TRUE(app->groups[2].watch);
+    EXPECT_EQ(app->records.groups[0].name, "觀察名單");
+    EXPECT_TRUE(app->records.groups[2].watch);
 }
 
 TEST_F(GroupListTest, CollapseAndExpand) {
     show();
     ASSERT_TRUE(h.shows("我的 BTC 收款"));
     ASSERT_TRUE(h.click("▼"));
-    EXPECT_TRUE(app->collapsed_groups.contains("我的錢包"));
+    EXPECT_TRUE(app->view.collapsed_groups.contains("我的錢包"));
     EXPECT_FALSE(h.shows("我的 BTC 收款"));
     EXPECT_TRUE(h.shows("交易所熱錢包"));
     ASSERT_TRUE(h.click("▶"));
-    EXPECT_TRUE(app->collapsed_groups.empty());
+    EXPECT_TRUE(app->view.collapsed_groups.empty());
     EXPECT_TRUE(h.shows("我的 BTC 收款"));
     EXPECT_TRUE(queued.empty());
 }
@@ -117,22 +117,22 @@ TEST_F(GroupListTest, CollapseAndExpand) {
 TEST_F(GroupListTest, GroupDeleteAsksFirstAndMovesBetweenGroups) {
     show();
     ASSERT_TRUE(click_after("🗑", "2 個地址"));
-    EXPECT_EQ(app->pending_group_delete, "我的錢包");
+    EXPECT_EQ(app->view.pending_group_delete, "我的錢包");
     EXPECT_TRUE(h.shows("確定刪除（連同 2 個地址）"));
     EXPECT_EQ(buttons_after("2 個地址"), (V{"確定刪除（連同 2 個地址）", "取消"}));
     ASSERT_TRUE(click_after("🗑", "0 個地址"));
-    EXPECT_EQ(app->pending_group_delete, "空的");
+    EXPECT_EQ(app->view.pending_group_delete, "空的");
     EXPECT_FALSE(h.shows("確定刪除（連同 2 個地址）"));
     EXPECT_TRUE(h.shows("確定刪除"));
     ASSERT_TRUE(h.click("取消"));
-    EXPECT_FALSE(app->pending_group_delete);
+    EXPECT_FALSE(app->view.pending_group_delete);
     EXPECT_TRUE(queued.empty());
 
     ASSERT_TRUE(click_after("🗑", "2 個地址"));
     ASSERT_TRUE(h.click("確定刪除（連同 2 個地址）"));
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(std::get<act::DeleteGroup>(queued[0]).name, "我的錢包");
-    EXPECT_EQ(app->groups.size(), 2u);
+    EXPECT_EQ(app->records.groups.size(), 2u);
     EXPECT_EQ(store::load_addresses().size(), 2u);  // TRON and the entry of no group
 }
 
@@ -146,7 +146,7 @@ TEST_F(GroupListTest, TypedThresholdIsClampedAndSaved) {
         SCOPED_TRACE(c.typed);
         queued.clear();
         ASSERT_TRUE(h.type_into("##big", c.typed));
-        EXPECT_EQ(app->groups[1].big, c.big);
+        EXPECT_EQ(app->records.groups[1].big, c.big);
         ASSERT_FALSE(queued.empty());
         EXPECT_TRUE(std::all_of(queued.begin(), queued.end(), [](const auto& a) { return is<act::SaveGroups>(a); }));
         EXPECT_EQ(store::load_groups()[1].big, c.big);
@@ -156,20 +156,20 @@ TEST_F(GroupListTest, TypedThresholdIsClampedAndSaved) {
 TEST_F(GroupListTest, RenameShowsTheFieldAndEnterCommitsOnce) {
     show();
     ASSERT_TRUE(click_after("✏", "2 個地址"));
-    ASSERT_TRUE(app->group_rename);
+    ASSERT_TRUE(app->view.group_rename);
     EXPECT_FALSE(h.shows("📁 我的錢包"));
     EXPECT_FALSE(h.shows("2 個地址"));
     ASSERT_NE(h.find("群組名稱"), nullptr);
     EXPECT_EQ(h.find("群組名稱")->kind, app::ui::ItemKind::TextField);
     type_at_end("2");
-    EXPECT_EQ(app->group_rename->second, "我的錢包2");
+    EXPECT_EQ(app->view.group_rename->second, "我的錢包2");
     queued.clear();
     h.press(ImGuiKey_Enter);
     h.frame();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_TRUE(is<act::CommitGroupRename>(queued[0]));
     EXPECT_TRUE(h.shows("📁 我的錢包2"));
-    EXPECT_EQ(app->addresses[0].group, "我的錢包2");
+    EXPECT_EQ(app->records.addresses[0].group, "我的錢包2");
 }
 
 // The editors take the focus once, so a confirm button clicked while one is open still works:
@@ -184,8 +184,8 @@ TEST_F(GroupListTest, ConfirmButtonsWorkWhileAnEditorIsOpen) {
     EXPECT_TRUE(is<act::BeginGroupRename>(queued[0]));
     EXPECT_TRUE(is<act::CommitGroupRename>(queued[1]));
     EXPECT_EQ(std::get<act::DeleteGroup>(queued[2]).name, "空的");
-    EXPECT_EQ(app->groups.size(), 2u);
-    EXPECT_EQ(app->groups[0].name, "我的錢包X");
+    EXPECT_EQ(app->records.groups.size(), 2u);
+    EXPECT_EQ(app->records.groups[0].name, "我的錢包X");
 
     queued.clear();
     ASSERT_TRUE(click_after("🗑", "交易所熱錢包"));
@@ -197,29 +197,29 @@ TEST_F(GroupListTest, ConfirmButtonsWorkWhileAnEditorIsOpen) {
     EXPECT_TRUE(is<act::BeginLabelEdit>(queued[0]));
     EXPECT_TRUE(is<act::CommitLabel>(queued[1]));
     EXPECT_EQ(std::get<act::DeleteAddress>(queued[2]).index, 2u);
-    EXPECT_EQ(app->addresses[0].label, "我的 BTC 收款Y");
-    EXPECT_EQ(app->addresses.size(), 3u);
-    EXPECT_TRUE(std::none_of(app->addresses.begin(), app->addresses.end(),
+    EXPECT_EQ(app->records.addresses[0].label, "我的 BTC 收款Y");
+    EXPECT_EQ(app->records.addresses.size(), 3u);
+    EXPECT_TRUE(std::none_of(app->records.addresses.begin(), app->records.addresses.end(),
                              [](const store::AddressEntry& e) { return e.addr == TRON; }));
 }
 
 // The armed delete belongs to the address, not to its place: it follows the entry when the list
 // is reordered or shortened in between.
 TEST_F(GroupListTest, ArmedDeleteFollowsItsAddress) {
-    app->addresses[2].group = "我的錢包";  // BTC, EVM, TRON in one group
-    app->addresses.insert(app->addresses.begin(), {"前面的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "空的", false});
+    app->records.addresses[2].group = "我的錢包";  // BTC, EVM, TRON in one group
+    app->records.addresses.insert(app->records.addresses.begin(), {"前面的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "空的", false});
     show();
     ASSERT_TRUE(click_after("🗑", "冷錢包・以太坊"));
-    EXPECT_EQ(app->pending_address_delete, 2u);
+    EXPECT_EQ(app->view.pending_address_delete, 2u);
     ASSERT_TRUE(click_after("⬆", "交易所熱錢包"));  // TRON moves above the armed entry
-    EXPECT_EQ(app->addresses[3].addr, EVM);
-    EXPECT_EQ(app->pending_address_delete, 3u);
+    EXPECT_EQ(app->records.addresses[3].addr, EVM);
+    EXPECT_EQ(app->view.pending_address_delete, 3u);
     ASSERT_TRUE(click_after("🗑", "1 個地址"));
     ASSERT_TRUE(h.click("確定刪除（連同 1 個地址）"));  // removes the first entry of the list
-    EXPECT_EQ(app->pending_address_delete, 2u);
+    EXPECT_EQ(app->view.pending_address_delete, 2u);
     ASSERT_TRUE(h.click("確定移除"));
     V left;
-    for (const store::AddressEntry& e : app->addresses) left.push_back(e.label);
+    for (const store::AddressEntry& e : app->records.addresses) left.push_back(e.label);
     EXPECT_EQ(left, (V{"我的 BTC 收款", "交易所熱錢包", "迷路的"}));
     EXPECT_EQ(store::load_addresses().size(), 3u);
 }
@@ -239,8 +239,8 @@ TEST_F(GroupListTest, MoveMenuMovesTheAddressAndSaves) {
     EXPECT_EQ(move.index, 1u);
     EXPECT_EQ(count(h, "📁 空的"), 1);  // the menu closed
     // In the watch group now, cold flag cleared, and saved.
-    EXPECT_EQ(app->addresses[1].group, "觀察名單");
-    EXPECT_FALSE(app->addresses[1].cold);
+    EXPECT_EQ(app->records.addresses[1].group, "觀察名單");
+    EXPECT_FALSE(app->records.addresses[1].cold);
     std::vector<store::AddressEntry> saved = store::load_addresses();
     ASSERT_EQ(saved.size(), 4u);
     EXPECT_EQ(saved[1].group, "觀察名單");
@@ -253,17 +253,17 @@ TEST_F(GroupListTest, MoveMenuMovesTheAddressAndSaves) {
 // is being edited is built wherever it is.
 TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
     for (int i = 0; i < 20; ++i)
-        app->addresses.push_back({"更多 " + std::to_string(i), "not an address " + std::to_string(i), "我的錢包", false});
+        app->records.addresses.push_back({"更多 " + std::to_string(i), "not an address " + std::to_string(i), "我的錢包", false});
     // The cards' glyphs are built beforehand, in another context: a frame that needs a missing
     // glyph is drawn again at once, and that second drawing would already know the heights (and
     // would have scrolled to the note's editor opened below). The editor's are built too.
-    app->label_edit = std::make_pair(app->addresses.size() - 1, std::string("更多 19"));
+    app->view.label_edit = std::make_pair(app->records.addresses.size() - 1, std::string("更多 19"));
     viewtest::ViewHarness().frame([this] {
         app::Actions ignored;
         app::central_panel(*app, ignored);
         app::ui::label("備註，例如：冷錢包 BTC");
     });
-    app->label_edit.reset();
+    app->view.label_edit.reset();
     show();  // every card is built once: their heights are known from now on
     ASSERT_TRUE(h.shows("更多 19"));
     h.settle();  // and once more at the width the scroll bar leaves
@@ -273,7 +273,7 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
     EXPECT_TRUE(h.shows("我的 BTC 收款"));
     EXPECT_FLOAT_EQ(list_height(), height);
 
-    app->label_edit = std::make_pair(app->addresses.size() - 1, std::string("更多 19"));
+    app->view.label_edit = std::make_pair(app->records.addresses.size() - 1, std::string("更多 19"));
     h.frame();
     EXPECT_TRUE(h.shows("備註，例如：冷錢包 BTC"));
     EXPECT_FALSE(h.shows("更多 18"));
@@ -282,14 +282,14 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
 // Notes in scripts the Chinese face lacks are drawn from another installed face, and invisible
 // characters take no room: nothing shows the replacement mark.
 TEST_F(GroupListTest, NotesInOtherScriptsAndInvisibleCharacters) {
-    app->addresses[0].label = "כספת המשפחה ₿";
-    app->addresses[1].label = "محفظة باردة";
+    app->records.addresses[0].label = "כספת המשפחה ₿";
+    app->records.addresses[1].label = "محفظة باردة";
     show();
     EXPECT_TRUE(h.shows("כספת המשפחה ₿"));
     EXPECT_TRUE(h.shows("محفظة باردة"));
     EXPECT_EQ(h.replacement_marks(), 0);
 
-    app->addresses[1].label = "錢包備註";
+    app->records.addresses[1].label = "錢包備註";
     h.frame();
     const viewtest::DrawnItem* plain = h.find("錢包備註");
     ASSERT_NE(plain, nullptr);
@@ -298,7 +298,7 @@ TEST_F(GroupListTest, NotesInOtherScriptsAndInvisibleCharacters) {
                                   "\u202D", "\u202E", "\u2060", "\u2066", "\u2067", "\u2068", "\u2069", "\uFEFF",
                                   "\u00AD", "\u061C", "\uFE0F", "\U000E0067", "\U000E0100"}) {
         const std::string note = std::string("錢包") + invisible + "備註";
-        app->addresses[1].label = note;
+        app->records.addresses[1].label = note;
         h.frame();
         const viewtest::DrawnItem* item = h.find(note);
         ASSERT_NE(item, nullptr) << note;
@@ -309,24 +309,24 @@ TEST_F(GroupListTest, NotesInOtherScriptsAndInvisibleCharacters) {
 
 // The note's editor gets the invisible characters too, so editing keeps them.
 TEST_F(GroupListTest, EditingANoteKeepsItsInvisibleCharacters) {
-    app->addresses[0].label = "❤\uFE0F 家\u200D人";
+    app->records.addresses[0].label = "❤\uFE0F 家\u200D人";
     show();
     ASSERT_TRUE(click_after("✏", "❤\uFE0F 家\u200D人"));
     type_at_end("的");
     EXPECT_EQ(h.replacement_marks(), 0);
     h.press(ImGuiKey_Enter);
     h.frame();
-    EXPECT_EQ(app->addresses[0].label, "❤\uFE0F 家\u200D人的");
+    EXPECT_EQ(app->records.addresses[0].label, "❤\uFE0F 家\u200D人的");
 }
 
 // Of very many groups only the headers in view are built (and valued), yet scrolling reaches
 // the last one, whose tools then work.
 TEST_F(GroupListTest, ManyGroupsBuildOnlyTheHeadersInView) {
     constexpr int GROUPS = 20000;
-    for (int i = 0; i < GROUPS; ++i) app->groups.push_back({"群組 " + std::to_string(i), 1000000.0, i % 3 == 0});
-    app->groups.push_back({"最後一組", 1000000.0, false});
-    app->addresses.push_back({"最後的地址", "not an address at the end", "最後一組", false});
-    app->bitopro_prices = {{"btc_twd", 2000000.0}};
+    for (int i = 0; i < GROUPS; ++i) app->records.groups.push_back({"群組 " + std::to_string(i), 1000000.0, i % 3 == 0});
+    app->records.groups.push_back({"最後一組", 1000000.0, false});
+    app->records.addresses.push_back({"最後的地址", "not an address at the end", "最後一組", false});
+    app->market.bitopro_prices = {{"btc_twd", 2000000.0}};
     show();
     h.settle();  // the scroll bar came and narrowed the list: what was measured is measured again
     auto headers = [this] {
@@ -345,6 +345,6 @@ TEST_F(GroupListTest, ManyGroupsBuildOnlyTheHeadersInView) {
     EXPECT_TRUE(h.shows("最後的地址"));
     EXPECT_LT(headers(), 40);
     ASSERT_TRUE(click_after("✏", "📁 最後一組"));
-    ASSERT_TRUE(app->group_rename.has_value());
-    EXPECT_EQ(app->group_rename->first, "最後一組");
+    ASSERT_TRUE(app->view.group_rename.has_value());
+    EXPECT_EQ(app->view.group_rename->first, "最後一組");
 }

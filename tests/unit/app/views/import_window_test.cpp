@@ -56,7 +56,7 @@ class ImportWindow : public viewtest::DataDirTest {
 protected:
     void SetUp() override {
         DataDirTest::SetUp();
-        app->import_open = true;
+        app->import_box.import_open = true;
         host.pick_open_file = [this](std::string_view kind) {
             picked_kinds.emplace_back(kind);
             return app::PickResult{pick, false};
@@ -73,7 +73,7 @@ protected:
 
     void open(ViewHarness& h) {
         h.bare_frame([this] {
-            if (!app->import_open) return;
+            if (!app->import_box.import_open) return;
             app::ImportClicks c;
             bool window_open = true;
             app::panel::shared_window(TITLE, window_open, [&] { app::import_window(*app, c); });
@@ -100,7 +100,7 @@ protected:
 
     std::vector<std::string> notices() const {
         std::vector<std::string> out;
-        for (const app::Notice& n : app->import_notices) out.push_back(n.text);
+        for (const app::Notice& n : app->import_box.import_notices) out.push_back(n.text);
         return out;
     }
 
@@ -189,7 +189,7 @@ TEST(ImportWindowDecisions, PickerEntries) {
 
 TEST_F(ImportWindow, ShowsItsTextsAndNoticesWithinItsWidth) {
     ViewHarness h;
-    app->import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 2 個地址"),
+    app->import_box.import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 2 個地址"),
                            app::make_notice(zq_theme::ERROR, "打錯的 bc1q　→ 不是支援的地址")};
     open(h);
     for (const char* text : {
@@ -249,8 +249,8 @@ TEST_F(ImportWindow, EachButtonSetsItsOwnFlag) {
              {"關閉", &app::ImportClicks::close},
          }) {
         ViewHarness h;
-        app->import_open = true;
-        app->snip_wait.reset();
+        app->import_box.import_open = true;
+        app->import_box.snip_wait.reset();
         clicks = {};
         open(h);
         ASSERT_TRUE(click(h, c.button)) << c.button;
@@ -269,7 +269,7 @@ TEST_F(ImportWindow, SnipButtonFollowsTheWait) {
     open(h);
     ASSERT_TRUE(click(h, "✂ 截圖辨識"));
     EXPECT_EQ(snips_started, 1);
-    ASSERT_TRUE(app->snip_wait);
+    ASSERT_TRUE(app->import_box.snip_wait);
     EXPECT_FALSE(h.shows("✂ 截圖辨識"));
     ASSERT_TRUE(h.shows("✂ 等你截圖中…（按這裡取消）"));
     EXPECT_TRUE(h.shows("請框住螢幕上的 QR 碼，放開滑鼠就會自動讀"));
@@ -279,54 +279,54 @@ TEST_F(ImportWindow, SnipButtonFollowsTheWait) {
     EXPECT_TRUE(h.shows("叫出截圖工具，框住螢幕上的 QR 碼，放開就自動讀"));
 
     ASSERT_TRUE(click(h, "✂ 等你截圖中…（按這裡取消）"));
-    EXPECT_FALSE(app->snip_wait);
-    EXPECT_TRUE(app->import_notices.empty());
+    EXPECT_FALSE(app->import_box.snip_wait);
+    EXPECT_TRUE(app->import_box.import_notices.empty());
     EXPECT_TRUE(h.shows("✂ 截圖辨識"));
 }
 
 TEST_F(ImportWindow, GroupPicker) {
     ViewHarness h;
-    app->groups = groups_named({{"卡A", false}, {"鯨魚", true}});
-    app->import_group = "已改名的群組";
+    app->records.groups = groups_named({{"卡A", false}, {"鯨魚", true}});
+    app->import_box.import_group = "已改名的群組";
     open(h);
     // A target that names no group shows as "我的錢包" from the first drawing on.
-    EXPECT_EQ(app->import_group, "我的錢包");
+    EXPECT_EQ(app->import_box.import_group, "我的錢包");
     ASSERT_TRUE(h.shows("我的錢包"));
     ASSERT_TRUE(click(h, "我的錢包"));
     EXPECT_EQ(h.labels(ItemKind::Selectable), (std::vector<std::string>{"📁 我的錢包", "📁 卡A", "👁 鯨魚"}));
     EXPECT_TRUE(h.find("📁 我的錢包")->on);
     EXPECT_FALSE(h.find("👁 鯨魚")->on);
     ASSERT_TRUE(click(h, "👁 鯨魚"));
-    EXPECT_EQ(app->import_group, "鯨魚");
+    EXPECT_EQ(app->import_box.import_group, "鯨魚");
     EXPECT_TRUE(h.labels(ItemKind::Selectable).empty());
     EXPECT_TRUE(h.shows("鯨魚"));
 
     // Clicking the current target changes nothing.
     ASSERT_TRUE(click(h, "鯨魚"));
     ASSERT_TRUE(click(h, "👁 鯨魚"));
-    EXPECT_EQ(app->import_group, "鯨魚");
+    EXPECT_EQ(app->import_box.import_group, "鯨魚");
 }
 
 TEST_F(ImportWindow, SampleListJoinsTheBoxAtOnce) {
     for (const std::string& before : {std::string(), std::string("甲"), std::string("甲\n")}) {
         ViewHarness h;
-        app->import_text = before;
+        app->import_box.import_text = before;
         open(h);
         ASSERT_TRUE(h.hover("👁 範例：遠古／名人地址"));
         EXPECT_TRUE(h.shows("把幾個有名的公開地址放進匯入框，標成觀察群組（不算進你的資產），看看監看的樣子"));
         ASSERT_TRUE(click(h, "👁 範例：遠古／名人地址"));
-        EXPECT_EQ(app->import_text, (before.empty() ? "" : "甲\n") + std::string(app::SAMPLE_WATCH_LIST));
+        EXPECT_EQ(app->import_box.import_text, (before.empty() ? "" : "甲\n") + std::string(app::SAMPLE_WATCH_LIST));
     }
     // Added, the sample is a watch group of its own.
     ViewHarness h;
-    app->import_text.clear();
+    app->import_box.import_text.clear();
     open(h);
     ASSERT_TRUE(click(h, "👁 範例：遠古／名人地址"));
     ASSERT_TRUE(click(h, "加入清單"));
     EXPECT_EQ(notices(), std::vector<std::string>{"已加入 2 個地址"});
-    ASSERT_FALSE(app->groups.empty());
-    EXPECT_EQ(app->groups.back().name, "遠古與名人地址");
-    EXPECT_TRUE(app->groups.back().watch);
+    ASSERT_FALSE(app->records.groups.empty());
+    EXPECT_EQ(app->records.groups.back().name, "遠古與名人地址");
+    EXPECT_TRUE(app->records.groups.back().watch);
 }
 
 TEST_F(ImportWindow, PastedTextKeepsOnlyTheRejectedLines) {
@@ -339,18 +339,18 @@ TEST_F(ImportWindow, PastedTextKeepsOnlyTheRejectedLines) {
                                "隨便寫的一行\n" +
                                TRON + "，波場收款\n";
     paste(h, pasted);
-    EXPECT_EQ(app->import_text, pasted);
+    EXPECT_EQ(app->import_box.import_text, pasted);
     ASSERT_TRUE(click(h, "加入清單"));
 
     // Two added to the header's group, one skipped, and the rejected lines stay in the box
     // without their reasons; the notices carry the reasons and show in the window.
-    ASSERT_EQ(app->addresses.size(), 5u);
-    EXPECT_EQ(app->addresses[3].addr, BTC);
-    EXPECT_EQ(app->addresses[3].label, "硬體錢包");
-    EXPECT_EQ(app->addresses[4].addr, TRON);
-    EXPECT_EQ(app->addresses[4].label, "波場收款");
-    EXPECT_EQ(app->addresses[4].group, "卡A");
-    EXPECT_EQ(app->import_text, "打錯一個字 bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdX\n隨便寫的一行");
+    ASSERT_EQ(app->records.addresses.size(), 5u);
+    EXPECT_EQ(app->records.addresses[3].addr, BTC);
+    EXPECT_EQ(app->records.addresses[3].label, "硬體錢包");
+    EXPECT_EQ(app->records.addresses[4].addr, TRON);
+    EXPECT_EQ(app->records.addresses[4].label, "波場收款");
+    EXPECT_EQ(app->records.addresses[4].group, "卡A");
+    EXPECT_EQ(app->import_box.import_text, "打錯一個字 bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdX\n隨便寫的一行");
     const std::vector<std::string> shown = notices();
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0], "已加入 2 個地址");
@@ -366,7 +366,7 @@ TEST_F(ImportWindow, PastedTextKeepsOnlyTheRejectedLines) {
 
 TEST_F(ImportWindow, TextFileWithAByteOrderMark) {
     ViewHarness h;
-    app->import_text = "已有的一行";
+    app->import_box.import_text = "已有的一行";
     open(h);
     pick = FIXTURES / "list_with_bom.txt";
     ASSERT_TRUE(click(h, "從文字檔讀入…"));
@@ -374,22 +374,22 @@ TEST_F(ImportWindow, TextFileWithAByteOrderMark) {
     std::ifstream in(FIXTURES / "list_with_bom.txt", std::ios::binary);
     const std::string file_text((std::istreambuf_iterator<char>(in)), {});
     ASSERT_EQ(file_text.rfind("\xEF\xBB\xBF", 0), 0u);
-    EXPECT_EQ(app->import_text, "已有的一行\n" + file_text.substr(3));
+    EXPECT_EQ(app->import_box.import_text, "已有的一行\n" + file_text.substr(3));
 
     // A dialog cancelled changes nothing.
     pick.reset();
     ASSERT_TRUE(click(h, "從文字檔讀入…"));
-    EXPECT_EQ(app->import_text, "已有的一行\n" + file_text.substr(3));
+    EXPECT_EQ(app->import_box.import_text, "已有的一行\n" + file_text.substr(3));
 
     ASSERT_TRUE(click(h, "加入清單"));
-    ASSERT_EQ(app->addresses.size(), 5u);
-    EXPECT_EQ(app->addresses[3].addr, BTC);
-    EXPECT_EQ(app->addresses[3].group, "卡A");
-    EXPECT_EQ(app->addresses[4].addr, TRON);
-    EXPECT_EQ(app->addresses[4].group, "鯨魚");
-    EXPECT_TRUE(std::any_of(app->groups.begin(), app->groups.end(),
+    ASSERT_EQ(app->records.addresses.size(), 5u);
+    EXPECT_EQ(app->records.addresses[3].addr, BTC);
+    EXPECT_EQ(app->records.addresses[3].group, "卡A");
+    EXPECT_EQ(app->records.addresses[4].addr, TRON);
+    EXPECT_EQ(app->records.addresses[4].group, "鯨魚");
+    EXPECT_TRUE(std::any_of(app->records.groups.begin(), app->records.groups.end(),
                             [](const store::Group& g) { return g.name == "鯨魚" && g.watch; }));
-    EXPECT_EQ(app->import_text, "已有的一行");
+    EXPECT_EQ(app->import_box.import_text, "已有的一行");
 }
 
 // A picture read on a thread of its own: the window keeps drawing and says that it is reading
@@ -423,7 +423,7 @@ TEST_F(ImportWindow, PicturesAreReadWhileTheWindowKeepsDrawing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app->import_text.clear();
+        app->import_box.import_text.clear();
         host.load_image_file = c.load;
         host.run_in_background = [](std::function<void()> job) {
             std::thread(std::move(job)).detach();
@@ -443,7 +443,7 @@ TEST_F(ImportWindow, PicturesAreReadWhileTheWindowKeepsDrawing) {
         }
         h.frame();
         if (c.drawn_while_reading) EXPECT_GT(frames_while_reading, 0);
-        EXPECT_EQ(app->import_text, c.box);
+        EXPECT_EQ(app->import_box.import_text, c.box);
         EXPECT_EQ(notices(), c.notices);
         for (const std::string& notice : c.notices) EXPECT_TRUE(h.shows(notice)) << notice;
     }
@@ -455,7 +455,7 @@ TEST_F(ImportWindow, PictureWithSeveralCodes) {
     pick = import_fixture::SEVERAL_CODES;
     ASSERT_TRUE(click(h, "🖼 從圖片檔讀…"));
     EXPECT_EQ(picked_kinds, std::vector<std::string>{"img"});
-    EXPECT_EQ(app->import_text, import_fixture::SEVERAL_CODES_TEXT);
+    EXPECT_EQ(app->import_box.import_text, import_fixture::SEVERAL_CODES_TEXT);
     const std::vector<std::string> shown = notices();
     EXPECT_EQ(shown, import_fixture::SEVERAL_CODES_NOTICES);
     for (const std::string& s : shown) EXPECT_TRUE(h.shows(s)) << s;
@@ -463,8 +463,8 @@ TEST_F(ImportWindow, PictureWithSeveralCodes) {
 
     ASSERT_TRUE(click(h, "加入清單"));
     EXPECT_EQ(notices(), std::vector<std::string>{"已加入 3 個地址"});
-    EXPECT_EQ(app->addresses.size(), 6u);
-    EXPECT_TRUE(app->import_text.empty());
+    EXPECT_EQ(app->records.addresses.size(), 6u);
+    EXPECT_TRUE(app->import_box.import_text.empty());
 }
 
 TEST_F(ImportWindow, ClipboardPictureUnderX) {
@@ -478,7 +478,7 @@ TEST_F(ImportWindow, ClipboardPictureUnderX) {
     ViewHarness h;
     open(h);
     ASSERT_TRUE(click(h, "📋 讀剪貼簿的圖"));
-    EXPECT_EQ(app->import_text, "QR\t" + DOGE + "\nQR\t" + XRP + "\n");
+    EXPECT_EQ(app->import_box.import_text, "QR\t" + DOGE + "\nQR\t" + XRP + "\n");
     EXPECT_EQ(notices(), std::vector<std::string>{
                              "剪貼簿的圖裡讀到 2 個地址，已放進匯入框（前面的「QR」可以改成你的備註），核對頭尾後按「加入清單」"});
     ASSERT_TRUE(click(h, "加入清單"));
@@ -490,13 +490,13 @@ TEST_F(ImportWindow, ClipboardPictureUnderX) {
 
 TEST_F(ImportWindow, ClosingKeepsTheBoxAndDropsTheNotices) {
     ViewHarness h;
-    app->import_text = "留著";
-    app->import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 1 個地址")};
+    app->import_box.import_text = "留著";
+    app->import_box.import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 1 個地址")};
     open(h);
     ASSERT_TRUE(click(h, "關閉"));
-    EXPECT_FALSE(app->import_open);
-    EXPECT_TRUE(app->import_notices.empty());
-    EXPECT_EQ(app->import_text, "留著");
+    EXPECT_FALSE(app->import_box.import_open);
+    EXPECT_TRUE(app->import_box.import_notices.empty());
+    EXPECT_EQ(app->import_box.import_text, "留著");
     EXPECT_FALSE(h.shows("關閉"));
 }
 
@@ -504,11 +504,11 @@ TEST_F(ImportWindow, ClosingKeepsTheBoxAndDropsTheNotices) {
 // and close button visible, and its body scrolls down to "關閉".
 TEST_F(ImportWindow, FitsTheSmallestWindow) {
     ViewHarness h({900, 560});
-    app->import_text = std::string(app::SAMPLE_WATCH_LIST);
+    app->import_box.import_text = std::string(app::SAMPLE_WATCH_LIST);
     // A paste with a few lines the list could not take.
-    app->import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 2 個地址")};
+    app->import_box.import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 2 個地址")};
     for (int i = 1; i <= 10; ++i)
-        app->import_notices.push_back(app::make_notice(zq_theme::ERROR, "第 " + std::to_string(i) + " 行　→ 不是支援的地址"));
+        app->import_box.import_notices.push_back(app::make_notice(zq_theme::ERROR, "第 " + std::to_string(i) + " 行　→ 不是支援的地址"));
     open(h);
     ImGuiWindow* w = ImGui::FindWindowByName(app::ui_text(TITLE).c_str());
     ASSERT_NE(w, nullptr);
@@ -529,5 +529,5 @@ TEST_F(ImportWindow, FitsTheSmallestWindow) {
     ASSERT_TRUE(h.find("關閉")->visible);
     EXPECT_LE(h.find("關閉")->y1, 560);
     ASSERT_TRUE(click(h, "關閉"));
-    EXPECT_FALSE(app->import_open);
+    EXPECT_FALSE(app->import_box.import_open);
 }

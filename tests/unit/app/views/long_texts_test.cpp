@@ -91,7 +91,7 @@ protected:
     // The import screen or window, as the UI pass draws it.
     void show_import(ViewHarness& h, const Layout& layout) {
         app::set_phone_layout(layout.screen.phone);
-        app->import_open = true;
+        app->import_box.import_open = true;
         if (layout.screen.phone) {
             h.frame([this] {
                 app::ImportClicks clicks;
@@ -116,7 +116,7 @@ TEST_F(LongTexts, TheImportBoxShowsTheLinesItEdits) {
     for (const Layout& layout : LAYOUTS) {
         SCOPED_TRACE(layout.name);
         ViewHarness h(layout.screen);
-        app->import_text = LONG_LINES;
+        app->import_box.import_text = LONG_LINES;
         show_import(h, layout);
         const app::ui::DrawnItem* box = h.find("##import_box");
         ASSERT_NE(box, nullptr);
@@ -135,20 +135,20 @@ TEST_F(LongTexts, TheImportBoxShowsTheLinesItEdits) {
         ASSERT_NE(ImGui::GetActiveID(), 0u) << "the box takes the keyboard";
         const Glyphs edited = glyphs_within(box->x0, box->y0, box->x1 + 400, box->y1);
         EXPECT_EQ(edited.points, viewed.points);
-        EXPECT_EQ(app->import_text, LONG_LINES) << "a tap changes nothing";
+        EXPECT_EQ(app->import_box.import_text, LONG_LINES) << "a tap changes nothing";
     }
 }
 
 // A 40-character group name as the import target and as a move target: cut with "…" inside
 // the box or the menu, the whole name on hover.
 TEST_F(LongTexts, LongGroupNamesEndInAnEllipsis) {
-    app->groups.push_back({LONG_GROUP, 1000000, false});
-    app->addresses.push_back({"旅費", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", LONG_GROUP, false});
+    app->records.groups.push_back({LONG_GROUP, 1000000, false});
+    app->records.addresses.push_back({"旅費", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", LONG_GROUP, false});
     for (const Layout& layout : LAYOUTS) {
         SCOPED_TRACE(layout.name);
         {
             ViewHarness h(layout.screen);
-            app->import_group = LONG_GROUP;
+            app->import_box.import_group = LONG_GROUP;
             show_import(h, layout);
             const app::ui::DrawnItem* combo = h.find("##import_group");
             ASSERT_NE(combo, nullptr);
@@ -166,7 +166,7 @@ TEST_F(LongTexts, LongGroupNamesEndInAnEllipsis) {
         app::set_phone_layout(layout.screen.phone);
         h.frame([this] {
             app::Actions actions;
-            app::move_to_menu(*app, 0, "我的錢包", actions);
+            app::move_to_menu(app->records, 0, "我的錢包", actions);
         });
         ASSERT_TRUE(h.click("移到…"));
         const app::ui::DrawnItem* entry = h.find("📁 " + LONG_GROUP);

@@ -22,10 +22,10 @@ std::vector<std::string> strings(const std::vector<std::string_view>& v) { retur
 
 // BitoPro quotes BTC in USDT, USDT and BITO only in NT$; Binance quotes ETH.
 void with_prices(app::App& a) {
-    a.bitopro_prices = {{"usdt_twd", 32.0}, {"btc_twd", 2345678.9}, {"btc_usdt", 73302.4}, {"bito_twd", 31.5}};
-    a.bitopro_stats = {{"usdt_twd", {0.05, 32.7, 31.1}}, {"btc_usdt", {1.25, 75000, 71000}}};
-    a.binance_prices = {{"ETHUSDT", 3000.0}, {"ETHBTC", 0.0409}};
-    a.binance_stats = {{"ETHUSDT", {-0.8, 3100, 2900}}};
+    a.market.bitopro_prices = {{"usdt_twd", 32.0}, {"btc_twd", 2345678.9}, {"btc_usdt", 73302.4}, {"bito_twd", 31.5}};
+    a.market.bitopro_stats = {{"usdt_twd", {0.05, 32.7, 31.1}}, {"btc_usdt", {1.25, 75000, 71000}}};
+    a.market.binance_prices = {{"ETHUSDT", 3000.0}, {"ETHBTC", 0.0409}};
+    a.market.binance_stats = {{"ETHUSDT", {-0.8, 3100, 2900}}};
 }
 
 struct PhoneLayout {
@@ -57,12 +57,12 @@ TEST(Quotes, HeldCoins) {
     };
     for (const Case& c : cases) {
         auto a = viewtest::fixture_app();
-        a->addresses.push_back({"壞的", "not an address", "我的錢包", false});
-        a->snapshot = c.snapshot;
-        a->snapshot["not an address|btc|BTC"] = "5";
+        a->records.addresses.push_back({"壞的", "not an address", "我的錢包", false});
+        a->records.snapshot = c.snapshot;
+        a->records.snapshot["not an address|btc|BTC"] = "5";
         EXPECT_EQ(strings(app::held_coins(*a)), c.held) << c.name;
         EXPECT_EQ(strings(app::shown_coins(*a)), c.held) << c.name;
-        a->show_all_coins = true;
+        a->view.show_all_coins = true;
         EXPECT_EQ(app::shown_coins(*a).size(), 15u) << c.name;
     }
 }
@@ -85,13 +85,13 @@ TEST(Quotes, Rows) {
         {"TON", "—", "—", "", ""},
     };
     for (const Case& c : cases) {
-        const QuoteRow row = app::quote_row(a, c.symbol);
+        const QuoteRow row = app::quote_row(a.market, c.symbol);
         EXPECT_EQ(row.usdt, c.usdt) << c.symbol;
         EXPECT_EQ(row.twd, c.twd) << c.symbol;
         EXPECT_EQ(row.source, c.source) << c.symbol;
         EXPECT_EQ(row.change ? row.change->hover : "", std::string(c.change_hover)) << c.symbol;
     }
-    EXPECT_DOUBLE_EQ(app::quote_row(a, "ETH").change->percent, -0.8);
+    EXPECT_DOUBLE_EQ(app::quote_row(a.market, "ETH").change->percent, -0.8);
 }
 
 TEST(Quotes, PhoneSourceLine) {
@@ -128,11 +128,11 @@ TEST(Quotes, LinesBeforeAnyPrice) {
     };
     for (const Case& c : cases) {
         app::App a;
-        a.bitopro_error = c.bitopro_error;
-        a.binance_error = c.binance_error;
-        if (c.some_price) a.binance_prices["BTCUSDT"] = 70000;
+        a.market.bitopro_error = c.bitopro_error;
+        a.market.binance_error = c.binance_error;
+        if (c.some_price) a.market.binance_prices["BTCUSDT"] = 70000;
         std::vector<std::string> texts;
-        for (const app::QuoteNote& n : app::no_price_notes(a)) {
+        for (const app::QuoteNote& n : app::no_price_notes(a.market)) {
             texts.push_back(n.text);
             EXPECT_EQ(n.slot, c.slot) << c.name;
         }
@@ -143,9 +143,9 @@ TEST(Quotes, LinesBeforeAnyPrice) {
 TEST(QuotesView, BothExchangesFailed) {
     ViewHarness h;
     auto a = viewtest::fixture_app();
-    a->bitopro_error = "連不上伺服器";
-    a->binance_error = "逾時";
-    a->show_all_coins = true;
+    a->market.bitopro_error = "連不上伺服器";
+    a->market.binance_error = "逾時";
+    a->view.show_all_coins = true;
     h.frame([&] { app::quotes_panel(*a); });
     EXPECT_TRUE(h.shows("BitoPro 報價讀不到（連不上伺服器）"));
     EXPECT_TRUE(h.shows("幣安報價讀不到（逾時）"));
@@ -159,8 +159,8 @@ TEST(QuotesView, DesktopTableAndCheckbox) {
     ViewHarness h;
     auto a = viewtest::fixture_app();
     with_prices(*a);
-    a->binance_error = "HTTP 451";
-    a->binance_prices.clear();
+    a->market.binance_error = "HTTP 451";
+    a->market.binance_prices.clear();
     h.frame([&] { app::quotes_panel(*a); });
     EXPECT_TRUE(h.shows("1 USDT ＝ NT$ 32.0000　（BitoPro）"));
     EXPECT_TRUE(h.shows("來源"));
@@ -169,7 +169,7 @@ TEST(QuotesView, DesktopTableAndCheckbox) {
     EXPECT_TRUE(h.shows("24h＝24 小時漲跌，漲綠跌紅"));
     EXPECT_FALSE(h.shows("TRX"));
     ASSERT_TRUE(h.click("全部幣"));
-    EXPECT_TRUE(a->show_all_coins);
+    EXPECT_TRUE(a->view.show_all_coins);
     EXPECT_TRUE(h.shows("TRX"));
     EXPECT_TRUE(h.shows("XAUT"));
 }

@@ -38,14 +38,14 @@ TEST(TopBar, QueryClickQueuesAForcedRunThenShowsProgress) {
     EXPECT_EQ(actions.size(), 1u);
 
     // The run ended.
-    app->query_receiver.reset();
-    app->last_query = "2024-05-01 09:30";
+    app->query.query_receiver.reset();
+    app->query.last_query = "2024-05-01 09:30";
     h.frame();
     EXPECT_TRUE(h.find("🔄 立即查詢")->enabled);
     EXPECT_TRUE(h.shows("上次查詢 2024-05-01 09:30"));
 
     // Without addresses there is nothing to query.
-    app->addresses.clear();
+    app->records.addresses.clear();
     h.frame();
     EXPECT_FALSE(h.find("🔄 立即查詢")->enabled);
 }
@@ -55,7 +55,7 @@ TEST(TopBar, QueryClickQueuesAForcedRunThenShowsProgress) {
 TEST(TopBar, TheQueryButtonKeepsOneWidth) {
     ViewHarness h;
     auto app = viewtest::fixture_app();  // three addresses: five tasks
-    for (int i = 0; i < 2; ++i) app->addresses.push_back(app->addresses[1]);
+    for (int i = 0; i < 2; ++i) app->records.addresses.push_back(app->records.addresses[1]);
     app::Actions actions;
     h.frame([&] { app::top_bar(*app, actions); });
     h.frame();
@@ -74,7 +74,7 @@ TEST(TopBar, TheQueryButtonKeepsOneWidth) {
         EXPECT_EQ(place(text.c_str()), idle) << text;
         viewtest::keep_picture("top_bar_query_" + std::to_string(done) + ".png");
     }
-    app->query_receiver.reset();
+    app->query.query_receiver.reset();
     h.frame();
     EXPECT_EQ(place("🔄 立即查詢"), idle);
 }
@@ -113,9 +113,9 @@ TEST(TopBar, TypedIntervalsAndThresholdStayInRange) {
         actions.clear();
         ASSERT_TRUE(h.type_into(c.field, c.typed));
         const std::string f = c.field;
-        double got = f == "##minutes" ? app->settings.minutes
-                     : f == "##dust"  ? app->settings.dust_twd
-                                      : app->settings.watch_minutes;
+        double got = f == "##minutes" ? app->records.settings.minutes
+                     : f == "##dust"  ? app->records.settings.dust_twd
+                                      : app->records.settings.watch_minutes;
         EXPECT_EQ(got, c.expected);
         ASSERT_FALSE(actions.empty());
         for (const app::UiAction& a : actions) EXPECT_TRUE(is<app::act::SaveSettings>(a));
@@ -139,9 +139,9 @@ TEST(TopBar, CheckboxesEditTheSettingsAndSaveThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         actions.clear();
-        const bool before = app->settings.*c.field;
+        const bool before = app->records.settings.*c.field;
         ASSERT_TRUE(h.click(c.box));
-        EXPECT_EQ(app->settings.*c.field, !before);
+        EXPECT_EQ(app->records.settings.*c.field, !before);
         EXPECT_EQ(h.find(c.box)->on, !before);
         ASSERT_EQ(actions.size(), 1u);
         EXPECT_TRUE(is<app::act::SaveSettings>(actions[0]));
@@ -155,15 +155,15 @@ TEST(TopBar, AutoQueryToggleRestartsTheInterval) {
     h.frame([&] { app::top_bar(*app, actions); });
     for (int i = 0; i < 2; ++i) {
         const app::Clock::time_point before = app::Clock::now();
-        app->auto_query_clock = before - std::chrono::hours(1);
+        app->query.auto_query_clock = before - std::chrono::hours(1);
         ASSERT_TRUE(h.click("自動每"));
-        EXPECT_GE(app->auto_query_clock, before);
+        EXPECT_GE(app->query.auto_query_clock, before);
     }
-    EXPECT_TRUE(app->settings.auto_query);
+    EXPECT_TRUE(app->records.settings.auto_query);
     // The other boxes leave the clock alone.
-    app->auto_query_clock = {};
+    app->query.auto_query_clock = {};
     ASSERT_TRUE(h.click("顯示 0 餘額"));
-    EXPECT_EQ(app->auto_query_clock, app::Clock::time_point{});
+    EXPECT_EQ(app->query.auto_query_clock, app::Clock::time_point{});
 }
 
 TEST(TopBar, HoverTexts) {
@@ -192,7 +192,7 @@ TEST(TopBar, WatchIntervalOnlyWithAWatchGroup) {
     app::Actions actions;
     h.frame([&] { app::top_bar(*app, actions); });
     for (const char* t : {"👁 觀察組每", "##watch_minutes", "分鐘", "我的總資產（不含觀察組）"}) EXPECT_TRUE(h.shows(t)) << t;
-    app->groups[1].watch = false;
+    app->records.groups[1].watch = false;
     app->figures.changed(app::figure_inputs::LIST);
     h.frame();
     for (const char* t : {"👁 觀察組每", "##watch_minutes", "分鐘", "我的總資產（不含觀察組）"}) EXPECT_FALSE(h.shows(t)) << t;
@@ -208,9 +208,9 @@ TEST(TopBar, StatusLineAndAlarmCardsInOrder) {
     EXPECT_FALSE(h.shows("🚨 冷錢包有錢轉出！"));
     EXPECT_FALSE(h.shows("⚠ 偵測到可疑交易（可能是地址投毒）"));
 
-    app->status = app::make_notice(zq_theme::SUCCESS, "查詢完成");
-    app->settings.cold_alert = true;
-    app->settings.dust_alert = true;
+    app->view.status = app::make_notice(zq_theme::SUCCESS, "查詢完成");
+    app->records.settings.cold_alert = true;
+    app->records.settings.dust_alert = true;
     h.frame();
     const ui::DrawnItem* status = h.find("查詢完成");
     const ui::DrawnItem* cold = h.find("🚨 冷錢包有錢轉出！");
@@ -230,10 +230,10 @@ TEST(TopBar, FitsTheSmallestWindow) {
         SCOPED_TRACE(width);
         ViewHarness h(viewtest::Screen{width, 560});
         auto app = viewtest::fixture_app();
-        app->settings.cold_alert = app->settings.dust_alert = true;
-        app->bitopro_error = "連不上伺服器";
-        app->last_query = "2024-05-01 09:30";
-        app->status = app::make_notice(zq_theme::ERROR, "存檔失敗：settings.json");
+        app->records.settings.cold_alert = app->records.settings.dust_alert = true;
+        app->market.bitopro_error = "連不上伺服器";
+        app->query.last_query = "2024-05-01 09:30";
+        app->view.status = app::make_notice(zq_theme::ERROR, "存檔失敗：settings.json");
         store::ChangeEvent out;
         out.time = "2024-05-03 11:30";
         out.label = "冷錢包・以太坊";
@@ -247,7 +247,7 @@ TEST(TopBar, FitsTheSmallestWindow) {
         poison.kind = "poison";
         poison.note = "對方地址 0x5aaeb6…1beaed 跟「冷錢包・以太坊」頭尾一樣但不是同一個（仿冒地址）：" + out.addr +
                       "（較早的交易）　對方：0x5aaeb6e5d4c3b2a1f0e9d8c7b6a5f4e3d21beaed";
-        app->events = {out, poison, out, poison};
+        app->records.events = {out, poison, out, poison};
         app::Actions actions;
         h.frame([&] { app::top_bar(*app, actions); });
         h.settle();

@@ -127,7 +127,7 @@ TEST(ValueChartView, PlaceholderRangeAndReadout) {
     ViewHarness h;
     auto a = viewtest::fixture_app();
     const std::int64_t now = app::unix_now();
-    a->history = {{now - 40 * DAY, 1000}, {now - 35 * DAY, 1500}};
+    a->records.history = {{now - 40 * DAY, 1000}, {now - 35 * DAY, 1500}};
     h.frame([&] { app::total_trend_chart(*a, 130); });
     EXPECT_TRUE(h.shows("查詢幾次之後這裡會畫出總值走勢")) << "30 days: nothing to draw";
     EXPECT_EQ(h.labels(app::ui::ItemKind::Selectable), (std::vector<std::string>{"全部", "90天", "30天", "7天"}));
@@ -135,7 +135,7 @@ TEST(ValueChartView, PlaceholderRangeAndReadout) {
     EXPECT_GT(h.find("全部")->x0, h.find("7天")->x0) << "the first choice stands rightmost";
 
     ASSERT_TRUE(h.click("90天"));
-    EXPECT_EQ(a->chart_range, 90u);
+    EXPECT_EQ(a->view.chart_range, 90u);
     EXPECT_FALSE(h.shows("查詢幾次之後這裡會畫出總值走勢"));
     EXPECT_TRUE(h.shows("NT$1,500"));
     EXPECT_TRUE(h.shows("NT$1,000"));

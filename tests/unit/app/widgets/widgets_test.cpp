@@ -21,7 +21,7 @@ TEST(Widgets, ButtonClickQueuesItsAction) {
     app::Actions actions;
     bool running = false;
     h.frame([&] {
-        if (ui::button("🔄 立即查詢", {.enabled = !running && !app->addresses.empty()}))
+        if (ui::button("🔄 立即查詢", {.enabled = !running && !app->records.addresses.empty()}))
             actions.push_back(app::act::QueryNow{});
     });
     const ui::DrawnItem* b = h.find("🔄 立即查詢");
@@ -54,15 +54,15 @@ TEST(Widgets, TwoStepDelete) {
     auto app = viewtest::fixture_app();
     app::Actions actions;
     h.frame([&] {
-        for (std::size_t i = 0; i < app->addresses.size(); ++i) {
+        for (std::size_t i = 0; i < app->records.addresses.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
-            ui::label(app->addresses[i].label);
+            ui::label(app->records.addresses[i].label);
             ImGui::SameLine();
-            if (app->pending_address_delete == i) {
-                if (ui::confirm_pair(app->pending_address_delete, "確定移除"))
+            if (app->view.pending_address_delete == i) {
+                if (ui::confirm_pair(app->view.pending_address_delete, "確定移除"))
                     actions.push_back(app::act::DeleteAddress{i});
             } else {
-                ui::arm_button("🗑", "從清單移除", app->pending_address_delete, i);
+                ui::arm_button("🗑", "從清單移除", app->view.pending_address_delete, i);
             }
             ImGui::PopID();
         }
@@ -70,18 +70,18 @@ TEST(Widgets, TwoStepDelete) {
     EXPECT_EQ(h.labels(ui::ItemKind::Button), (std::vector<std::string>{"🗑", "🗑", "🗑"}));
 
     ASSERT_TRUE(h.click("🗑", 1));
-    EXPECT_EQ(app->pending_address_delete, 1u);
+    EXPECT_EQ(app->view.pending_address_delete, 1u);
     EXPECT_EQ(h.labels(ui::ItemKind::Button), (std::vector<std::string>{"🗑", "確定移除", "取消", "🗑"}));
     EXPECT_TRUE(actions.empty());
 
     ASSERT_TRUE(h.click("取消"));
-    EXPECT_FALSE(app->pending_address_delete);
+    EXPECT_FALSE(app->view.pending_address_delete);
     EXPECT_FALSE(h.shows("確定移除"));
 
     // Arming another row moves the confirmation there; confirming pushes the delete of that row.
     ASSERT_TRUE(h.click("🗑", 0));
     ASSERT_TRUE(h.click("🗑", 1));
-    EXPECT_EQ(app->pending_address_delete, 2u);
+    EXPECT_EQ(app->view.pending_address_delete, 2u);
     ASSERT_TRUE(h.click("確定移除"));
     ASSERT_EQ(actions.size(), 1u);
     ASSERT_TRUE(is<app::act::DeleteAddress>(actions[0]));
@@ -93,9 +93,9 @@ TEST(Widgets, TypedDragValuesStayInRange) {
     auto app = viewtest::fixture_app();
     app::Actions actions;
     h.frame([&] {
-        if (ui::drag_number("##minutes", app->settings.minutes, 5, 1440, 1)) actions.push_back(app::act::SaveSettings{});
-        if (ui::drag_number("##dust", app->settings.dust_twd, 0, 100000, 1)) actions.push_back(app::act::SaveSettings{});
-        double& big = app->groups[1].big;
+        if (ui::drag_number("##minutes", app->records.settings.minutes, 5, 1440, 1)) actions.push_back(app::act::SaveSettings{});
+        if (ui::drag_number("##dust", app->records.settings.dust_twd, 0, 100000, 1)) actions.push_back(app::act::SaveSettings{});
+        double& big = app->records.groups[1].big;
         if (ui::drag_number("##big", big, 0, 1e13, 10000, {.prefix = "NT$ "})) actions.push_back(app::act::SaveGroups{});
     });
     struct Case {
@@ -112,9 +112,9 @@ TEST(Widgets, TypedDragValuesStayInRange) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         actions.clear();
         ASSERT_TRUE(h.type_into(c.field, c.typed));
-        double got = std::string(c.field) == "##minutes" ? app->settings.minutes
-                     : std::string(c.field) == "##dust"  ? app->settings.dust_twd
-                                                          : app->groups[1].big;
+        double got = std::string(c.field) == "##minutes" ? app->records.settings.minutes
+                     : std::string(c.field) == "##dust"  ? app->records.settings.dust_twd
+                                                          : app->records.groups[1].big;
         EXPECT_EQ(got, c.expected);
         EXPECT_FALSE(actions.empty());
     }
@@ -124,10 +124,10 @@ TEST(Widgets, InlineEditorTakesFocusOnceAndCommits) {
     ViewHarness h;
     auto app = viewtest::fixture_app();
     app::Actions actions;
-    app->label_edit = std::make_pair(std::size_t{0}, std::string("🧊 冷"));
+    app->view.label_edit = std::make_pair(std::size_t{0}, std::string("🧊 冷"));
     h.frame([&] {
-        if (app->label_edit) {
-            auto r = ui::text_field("##note", app->label_edit->second,
+        if (app->view.label_edit) {
+            auto r = ui::text_field("##note", app->view.label_edit->second,
                                     {.hint = "備註，例如：冷錢包 BTC", .width = 260, .focus_on_open = true});
             if (r.committed) actions.push_back(app::act::CommitLabel{});
         }
@@ -138,7 +138,7 @@ TEST(Widgets, InlineEditorTakesFocusOnceAndCommits) {
     h.frame();  // the focus asked for when the field appeared arrives
     h.press(ImGuiKey_End);
     h.type("錢包");
-    EXPECT_EQ(app->label_edit->second, "🧊 冷錢包");  // the emoji comes back as itself
+    EXPECT_EQ(app->view.label_edit->second, "🧊 冷錢包");  // the emoji comes back as itself
     EXPECT_TRUE(actions.empty());
     h.press(ImGuiKey_Enter);
     ASSERT_EQ(actions.size(), 1u);
@@ -182,11 +182,11 @@ TEST(Widgets, CheckboxAndSelectable) {
 TEST(Widgets, MenuButtonAndCombo) {
     ViewHarness h;
     auto app = viewtest::fixture_app();
-    app->groups.push_back({"家人代管", 1000000.0, false});
+    app->records.groups.push_back({"家人代管", 1000000.0, false});
     app::Actions actions;
     h.frame([&] {
         ui::menu_button("移到…", [&] {
-            for (const store::Group& g : app->groups) {
+            for (const store::Group& g : app->records.groups) {
                 if (g.name == "我的錢包") continue;
                 if (ui::button((g.watch ? "👁 " : "📁 ") + g.name)) {
                     actions.push_back(app::act::MoveAddressToGroup{g.name, 0});
@@ -194,9 +194,9 @@ TEST(Widgets, MenuButtonAndCombo) {
                 }
             }
         });
-        ui::combo("##target", app->import_group, [&] {
-            for (const store::Group& g : app->groups)
-                if (ui::selectable(g.name, g.name == app->import_group)) app->import_group = g.name;
+        ui::combo("##target", app->import_box.import_group, [&] {
+            for (const store::Group& g : app->records.groups)
+                if (ui::selectable(g.name, g.name == app->import_box.import_group)) app->import_box.import_group = g.name;
         });
     });
     EXPECT_FALSE(h.shows("📁 家人代管"));
@@ -209,7 +209,7 @@ TEST(Widgets, MenuButtonAndCombo) {
 
     ASSERT_TRUE(h.click("##target"));
     ASSERT_TRUE(h.click("觀察名單"));
-    EXPECT_EQ(app->import_group, "觀察名單");
+    EXPECT_EQ(app->import_box.import_group, "觀察名單");
     EXPECT_EQ(h.find("##target")->label, "觀察名單");
 }
 

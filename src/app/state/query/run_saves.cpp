@@ -1,4 +1,4 @@
-#include "app/state/run_saves.h"
+#include "app/state/query/run_saves.h"
 
 #include <condition_variable>
 #include <deque>
