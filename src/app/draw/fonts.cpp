@@ -426,6 +426,101 @@ struct Fonts::Impl {
             }
         }
     }
+
+    // A colour glyph's room in the atlas, painted once the atlas is built.
+    struct ColourRoom {
+        ImFont* font;
+        char32_t cp;
+        int rect;
+        int em;
+    };
+
+    // Adds one slot's font to the atlas: the Chinese face (or the toolkit's own font) with the
+    // slot's characters, other faces' glyphs merged in at the same em, and room for its colour
+    // glyphs.
+    ImFont* add_slot(ImFontAtlas* atlas, int s, float size, std::vector<ColourRoom>& rooms) {
+        Glyphs& g = glyphs[s];
+        g.ranges.clear();
+        ImFontGlyphRangesBuilder rb;
+        rb.AddRanges(std::array<ImWchar, 3>{0x20, 0x7E, 0}.data());
+        for (char32_t c : g.chars) rb.AddChar(static_cast<ImWchar>(c));
+        rb.BuildRanges(&g.ranges);
+        built_count += g.chars.size() + g.colour.size() + g.blank.size();
+
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 1;
+        cfg.SizePixels = size;
+        ImFont* font = nullptr;
+        const Face& face = face_of(s);
+        if (face.ok) {
+            cfg.FontDataOwnedByAtlas = true;  // see toolkit_free: the mapping is never freed by it
+            cfg.FontNo = face.index;
+            std::snprintf(cfg.Name, sizeof cfg.Name, "cjk %s %.1f", SLOT_NAMES[s], size);
+            font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(face.file.data),
+                                               static_cast<int>(face.file.size), size, &cfg, g.ranges.Data);
+        }
+        if (!font) font = atlas->AddFontDefault(&cfg);
+        // Other faces' glyphs join the font at the same em, on its baseline.
+        for (const auto& [index, chars] : g.fallback) {
+            const Face& other = fallbacks[static_cast<std::size_t>(index)];
+            ImFontGlyphRangesBuilder fb;
+            for (char32_t c : chars) fb.AddChar(static_cast<ImWchar>(c));
+            ImVector<ImWchar>& ranges = g.fallback_ranges[index];
+            ranges.clear();
+            fb.BuildRanges(&ranges);
+            built_count += chars.size();
+            ImFontConfig merge = cfg;
+            merge.MergeMode = true;
+            merge.FontDataOwnedByAtlas = true;
+            merge.FontNo = other.index;
+            merge.SizePixels = em_for(size) / em_per_line_of(other);
+            std::snprintf(merge.Name, sizeof merge.Name, "other %s %.1f", SLOT_NAMES[s], size);
+            atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(other.file.data), static_cast<int>(other.file.size),
+                                        merge.SizePixels, &merge, ranges.Data);
+        }
+        int em = std::max(1, static_cast<int>(std::lround(em_for(size))));
+        for (char32_t cp : g.colour) {
+            int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), em + 2, em + 2,
+                                                   static_cast<float>(em + 1));
+            rooms.push_back({font, cp, id, em});
+        }
+        return font;
+    }
+
+    // Paints the colour glyphs into the built atlas's pixels and sets them on their baselines.
+    void paint_colour(ImFontAtlas* atlas, const std::vector<ColourRoom>& rooms, const std::vector<char32_t>& mapped) {
+        unsigned char* pixels = nullptr;
+        int tw = 0, th = 0;
+        atlas->GetTexDataAsRGBA32(&pixels, &tw, &th);
+        for (const ColourRoom& p : rooms) {
+            const ImFontAtlasCustomRect* r = atlas->GetCustomRectByIndex(p.rect);
+            if (!r || !pixels) continue;
+            char32_t source = p.cp;
+            if (p.cp >= EMOJI_PUA_BASE && p.cp - EMOJI_PUA_BASE < mapped.size()) source = mapped[p.cp - EMOJI_PUA_BASE];
+            // One transparent pixel around each picture keeps neighbours from bleeding in.
+            const std::vector<std::uint8_t>& pic = emoji_pixels(source, p.em);
+            for (int y = 0; y < p.em; ++y)
+                std::memcpy(pixels + (static_cast<std::ptrdiff_t>(r->Y + 1 + y) * tw + r->X + 1) * 4,
+                            &pic[static_cast<std::size_t>(y) * p.em * 4], static_cast<std::size_t>(p.em) * 4);
+            auto* g = const_cast<ImFontGlyph*>(p.font->FindGlyphNoFallback(static_cast<ImWchar>(p.cp)));
+            if (!g) continue;
+            g->Colored = 1;
+            // The ideographic em box sits from 0.88 em above the baseline to 0.12 em below it.
+            float top = p.font->Ascent - 0.88f * static_cast<float>(p.em) - 1.0f;
+            g->Y0 = std::round(top);
+            g->Y1 = g->Y0 + static_cast<float>(p.em + 2);
+        }
+    }
+
+    // Invisible characters get a glyph that draws nothing and takes no room; otherwise the
+    // toolkit would draw its replacement mark. Added after the colour glyphs are set, since
+    // adding moves the font's glyphs.
+    void add_blank_glyphs(int s, ImFont* font) {
+        if (glyphs[s].blank.empty()) return;
+        for (char32_t cp : glyphs[s].blank) font->AddGlyph(nullptr, static_cast<ImWchar>(cp), 0, 0, 0, 0, 0, 0, 0, 0, 0);
+        font->BuildLookupTable();
+    }
 };
 
 Fonts::Fonts() : impl_(std::make_unique<Impl>()) {
@@ -476,95 +571,12 @@ void Fonts::build(ImFontAtlas* atlas) {
     atlas->Clear();
     std::array<ImFont**, SLOTS> slots = {&m.set.body, &m.set.small, &m.set.heading, &m.set.bold, &m.set.mono};
     const std::array<float, SLOTS> sizes = {BODY_SIZE, SMALL_SIZE, HEADING_SIZE, BODY_SIZE, BODY_SIZE};
-    struct Pending {
-        ImFont* font;
-        char32_t cp;
-        int rect;
-        int em;
-    };
-    std::vector<Pending> rects;
+    std::vector<Impl::ColourRoom> rooms;
     m.built_count = 0;
-    for (int s = 0; s < SLOTS; ++s) {
-        Glyphs& g = m.glyphs[s];
-        g.ranges.clear();
-        ImFontGlyphRangesBuilder rb;
-        rb.AddRanges(std::array<ImWchar, 3>{0x20, 0x7E, 0}.data());
-        for (char32_t c : g.chars) rb.AddChar(static_cast<ImWchar>(c));
-        rb.BuildRanges(&g.ranges);
-        m.built_count += g.chars.size() + g.colour.size() + g.blank.size();
-
-        ImFontConfig cfg;
-        cfg.OversampleH = 2;
-        cfg.OversampleV = 1;
-        cfg.SizePixels = sizes[s];
-        ImFont* font = nullptr;
-        const Face& face = m.face_of(s);
-        if (face.ok) {
-            cfg.FontDataOwnedByAtlas = true;  // see toolkit_free: the mapping is never freed by it
-            cfg.FontNo = face.index;
-            std::snprintf(cfg.Name, sizeof cfg.Name, "cjk %s %.1f", SLOT_NAMES[s], sizes[s]);
-            font = atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(face.file.data),
-                                               static_cast<int>(face.file.size), sizes[s], &cfg, g.ranges.Data);
-        }
-        if (!font) font = atlas->AddFontDefault(&cfg);
-        *slots[s] = font;
-        // Other faces' glyphs join the font at the same em, on its baseline.
-        for (const auto& [index, chars] : g.fallback) {
-            const Face& other = m.fallbacks[static_cast<std::size_t>(index)];
-            ImFontGlyphRangesBuilder fb;
-            for (char32_t c : chars) fb.AddChar(static_cast<ImWchar>(c));
-            ImVector<ImWchar>& ranges = g.fallback_ranges[index];
-            ranges.clear();
-            fb.BuildRanges(&ranges);
-            m.built_count += chars.size();
-            ImFontConfig merge = cfg;
-            merge.MergeMode = true;
-            merge.FontDataOwnedByAtlas = true;
-            merge.FontNo = other.index;
-            merge.SizePixels = m.em_for(sizes[s]) / Impl::em_per_line_of(other);
-            std::snprintf(merge.Name, sizeof merge.Name, "other %s %.1f", SLOT_NAMES[s], sizes[s]);
-            atlas->AddFontFromMemoryTTF(const_cast<unsigned char*>(other.file.data), static_cast<int>(other.file.size),
-                                        merge.SizePixels, &merge, ranges.Data);
-        }
-        int em = std::max(1, static_cast<int>(std::lround(m.em_for(sizes[s]))));
-        for (char32_t cp : g.colour) {
-            int id = atlas->AddCustomRectFontGlyph(font, static_cast<ImWchar>(cp), em + 2, em + 2,
-                                                   static_cast<float>(em + 1));
-            rects.push_back({font, cp, id, em});
-        }
-    }
+    for (int s = 0; s < SLOTS; ++s) *slots[s] = m.add_slot(atlas, s, sizes[s], rooms);
     atlas->Build();
-    unsigned char* pixels = nullptr;
-    int tw = 0, th = 0;
-    atlas->GetTexDataAsRGBA32(&pixels, &tw, &th);
-    for (const Pending& p : rects) {
-        const ImFontAtlasCustomRect* r = atlas->GetCustomRectByIndex(p.rect);
-        if (!r || !pixels) continue;
-        char32_t source = p.cp;
-        if (p.cp >= EMOJI_PUA_BASE && p.cp - EMOJI_PUA_BASE < mapped.size()) source = mapped[p.cp - EMOJI_PUA_BASE];
-        // One transparent pixel around each picture keeps neighbours from bleeding in.
-        const std::vector<std::uint8_t>& pic = m.emoji_pixels(source, p.em);
-        for (int y = 0; y < p.em; ++y)
-            std::memcpy(pixels + (static_cast<std::ptrdiff_t>(r->Y + 1 + y) * tw + r->X + 1) * 4,
-                        &pic[static_cast<std::size_t>(y) * p.em * 4], static_cast<std::size_t>(p.em) * 4);
-        auto* g = const_cast<ImFontGlyph*>(p.font->FindGlyphNoFallback(static_cast<ImWchar>(p.cp)));
-        if (!g) continue;
-        g->Colored = 1;
-        // The ideographic em box sits from 0.88 em above the baseline to 0.12 em below it.
-        float top = p.font->Ascent - 0.88f * static_cast<float>(p.em) - 1.0f;
-        g->Y0 = std::round(top);
-        g->Y1 = g->Y0 + static_cast<float>(p.em + 2);
-    }
-    // Invisible characters get a glyph that draws nothing and takes no room; otherwise the
-    // toolkit would draw its replacement mark. Added after the colour glyphs are set, since
-    // adding moves the font's glyphs.
-    for (int s = 0; s < SLOTS; ++s) {
-        if (m.glyphs[s].blank.empty()) continue;
-        ImFont* font = *slots[s];
-        for (char32_t cp : m.glyphs[s].blank)
-            font->AddGlyph(nullptr, static_cast<ImWchar>(cp), 0, 0, 0, 0, 0, 0, 0, 0, 0);
-        font->BuildLookupTable();
-    }
+    m.paint_colour(atlas, rooms, mapped);
+    for (int s = 0; s < SLOTS; ++s) m.add_blank_glyphs(s, *slots[s]);
     if (ImGui::GetCurrentContext() && ImGui::GetIO().Fonts == atlas) ImGui::GetIO().FontDefault = m.set.body;
 }
 
