@@ -70,7 +70,7 @@ bool leave_text_field() {
 // the same; with no popup open it leaves the field being typed in, and only with neither does
 // it close one thing. The phone's editor is itself a question, so Back cancels it at once.
 void escape_and_back_keys(App& app) {
-    if (!phone_layout()) {
+    if (active_layout() == Layout::Desktop) {
         if (escape_pressed()) close_innermost_popup();
         return;
     }
@@ -95,7 +95,7 @@ void qr_share_pass(App& app) {
     std::size_t page = app.share_pages->page;
     bool open = true;
     panel::shared_window("地址清單 QR 碼", open,
-                         [&] { qr_share_window(phone_layout(), panel::screen_rect(), pages, page); });
+                         [&] { qr_share_window(active_layout(), panel::screen_rect(), pages, page); });
     if (open) app.share_pages->page = page;
     else app.share_pages.reset();
 }
@@ -108,7 +108,7 @@ void change_details_pass(App& app, Gui& gui) {
     const chains::Chain chain = chains::chain_from_key(event.chain);
     bool open = true;
     panel::shared_window("變動明細", open, [&] {
-        change_details_window(phone_layout(), panel::screen_rect(), event, chain, app.change_details->fetch, own);
+        change_details_window(active_layout(), panel::screen_rect(), event, chain, app.change_details->fetch, own);
     });
     if (!open) app.change_details.reset();
     else if (app.change_details->receiver) gui.request_repaint_after(DETAILS_POLL_INTERVAL);
@@ -161,7 +161,7 @@ void frame_ui(App& app, Gui& gui) {
     Actions actions;
     ImportClicks import_clicks;
     bool import_window_open = true;
-    if (phone_layout()) {
+    if (active_layout() == Layout::Phone) {
         phone_panels(app, actions, import_clicks);
     } else {
         desktop_panels(app, actions);
@@ -172,7 +172,7 @@ void frame_ui(App& app, Gui& gui) {
     qr_share_pass(app);
     change_details_pass(app, gui);
     // The phone's editor goes over everything, the shared windows included: the Back key closes it first.
-    if (phone_layout()) mobile::prompt_window(app, actions);
+    if (active_layout() == Layout::Phone) mobile::prompt_window(app, actions);
 
     // Pictures started this frame included; what ends is drawn in the next frame.
     const bool reading = !app.picture_reads.empty();

@@ -85,7 +85,7 @@ void acknowledge_alarm(App& app, bool& alert, bool& unsaved) {
 
 // The phone has no inline editors: it opens its editor over the page instead.
 void begin_group_rename(App& app, const std::string& name) {
-    if (phone_layout())
+    if (active_layout() == Layout::Phone)
         app.phone_prompt = group_name_prompt(name);
     else
         app.group_rename = std::make_pair(name, name);
@@ -106,13 +106,10 @@ void new_group(App& app) {
     begin_group_rename(app, name);
 }
 
-void commit_group_rename(App& app) {
-    if (!app.group_rename) return;
-    auto [old_name, buffer] = std::move(*app.group_rename);
-    app.group_rename.reset();
-    const std::string name(base::trim_unicode(buffer));
+void rename_group(App& app, const std::string& old_name, const std::string& typed) {
+    const std::string name(base::trim_unicode(typed));
     if (name.empty() || name == old_name) return;
-    if (auto refusal = group_rename_refusal(app, old_name, buffer)) {
+    if (auto refusal = group_rename_refusal(app, old_name, typed)) {
         app.status = make_notice(zq_theme::WARNING, std::move(*refusal));
         return;
     }
@@ -178,12 +175,9 @@ void delete_address(App& app, std::size_t i) {
     app.pending_address_delete.reset();
 }
 
-void commit_label(App& app) {
-    if (!app.label_edit) return;
-    auto [index, buffer] = std::move(*app.label_edit);
-    app.label_edit.reset();
+void set_label(App& app, std::size_t index, std::string_view typed) {
     if (index >= app.addresses.size()) return;
-    const std::string label(base::trim_unicode(buffer));
+    const std::string label(base::trim_unicode(typed));
     if (auto refusal = store::label_refusal(label)) {
         app.status = make_notice(zq_theme::WARNING, std::move(*refusal));
         return;
@@ -216,14 +210,21 @@ void apply(App& app, const act::DeleteAddress& a, const ActionHost&) { delete_ad
 
 void apply(App& app, const act::BeginLabelEdit& a, const ActionHost&) {
     if (a.index >= app.addresses.size()) {
-    } else if (phone_layout()) {
+    } else if (active_layout() == Layout::Phone) {
         app.phone_prompt = label_prompt(app, a.index);
     } else {
         app.label_edit = std::make_pair(a.index, app.addresses[a.index].label);
     }
 }
 
-void apply(App& app, const act::CommitLabel&, const ActionHost&) { commit_label(app); }
+void apply(App& app, const act::CommitLabel&, const ActionHost&) {
+    if (!app.label_edit) return;
+    auto [index, text] = std::move(*app.label_edit);
+    app.label_edit.reset();
+    set_label(app, index, text);
+}
+
+void apply(App& app, const act::SetLabel& a, const ActionHost&) { set_label(app, a.index, a.text); }
 
 void apply(App& app, const act::MoveAddressUp& a, const ActionHost&) { move_address_up(app, a.index); }
 
@@ -253,13 +254,32 @@ void apply(App& app, const act::OpenChangeDetails& a, const ActionHost& host) {
 
 void apply(App& app, const act::SaveSettings&, const ActionHost&) { save_settings_or_report(app); }
 
+void apply(App& app, const act::SetAutoQuery& a, const ActionHost&) {
+    app.settings.auto_query = a.on;
+    // The next timed run comes a full interval after the switch.
+    app.auto_query_clock = Clock::now();
+    save_settings_or_report(app);
+}
+
 void apply(App& app, const act::NewGroup&, const ActionHost&) { new_group(app); }
 
 void apply(App& app, const act::BeginGroupRename& a, const ActionHost&) { begin_group_rename(app, a.name); }
 
-void apply(App& app, const act::CommitGroupRename&, const ActionHost&) { commit_group_rename(app); }
+void apply(App& app, const act::CommitGroupRename&, const ActionHost&) {
+    if (!app.group_rename) return;
+    auto [from, to] = std::move(*app.group_rename);
+    app.group_rename.reset();
+    rename_group(app, from, to);
+}
+
+void apply(App& app, const act::RenameGroup& a, const ActionHost&) { rename_group(app, a.from, a.to); }
 
 void apply(App& app, const act::DeleteGroup& a, const ActionHost&) { delete_group(app, a.name); }
+
+void apply(App& app, const act::SetGroupCollapsed& a, const ActionHost&) {
+    if (a.collapsed) app.collapsed_groups.insert(a.name);
+    else app.collapsed_groups.erase(a.name);
+}
 
 void apply(App& app, const act::ToggleWatchGroup& a, const ActionHost&) { toggle_watch_group(app, a.name); }
 

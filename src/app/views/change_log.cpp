@@ -1,7 +1,6 @@
 #include "app/views/change_log.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -38,7 +37,7 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
         // A note makes a row a line taller: rows with one and rows without are sized apart.
         const ImGuiID two_lines = ImGui::GetID("##event row"), with_note = ImGui::GetID("##event row with note");
         for (std::size_t i = app.events.size(); i-- > 0;)
-            list.row(ImGui::GetCurrentWindow()->GetIDNoKeepAlive(static_cast<int>(i)),
+            list.row(ui::index_key(static_cast<int>(i)),
                      app.events[i].note.empty() ? two_lines : with_note, i);
     }
     list.draw([&](std::uint64_t row) {

@@ -33,7 +33,7 @@ GroupListRow group_list_row(std::uint64_t payload);
 std::uint64_t group_list_layout(const App& app);
 // Describes the rows, with `group_gap` below each group.
 void describe_group_list(ui::LazyList& list, const App& app, float group_gap);
-// The rows built in every frame: the header being renamed and the card whose note is edited,
+// The rows built in every frame: the header being renamed and the card whose label is edited,
 // so that their fields see the focus go.
 std::vector<std::uint64_t> group_list_always(const App& app);
 

@@ -136,7 +136,7 @@ protected:
         zq_theme::current_theme = 3;
     }
     void TearDown() override {
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         DataDirTest::TearDown();
     }
 
@@ -180,7 +180,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     app.snapshot[BTC_KEY] = "100";
     app.progress_total = 3;
     begin_run();
-    send(app::BitoProPrices{std::nullopt, {{"btc_twd", 1.0}, {"btc_twd", 3000000.0}}});
+    send(chains::BitoProPrices{{{"btc_twd", 1.0}, {"btc_twd", 3000000.0}}, std::nullopt});
     send(app::BitoProStats{{{"btc_twd", chains::QuoteStats{}}}});
     send(app::BinanceQuotes{"幣安連不上", {}, {}});
     send(reply(BTC, {btc(150, 5)}));
@@ -197,7 +197,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     EXPECT_FALSE(app.status.has_value());
 
     // Two replies and the last message in one frame; what follows it in that frame is dropped.
-    send(app::BitoProPrices{"幣託連不上", {}});
+    send(chains::BitoProPrices{{}, "幣託連不上"});
     send(reply(BTC, {btc(160)}));
     send(app::CycleFinished{});
     send(reply(XRP, {{"XRP", 1, 0, 6}}, Chain::Xrp));
@@ -755,7 +755,7 @@ TEST_F(FrameLogic, CloseToTray) {
         fake.close = true;
         fake.tray_available = c.icon;
         app.settings.tray = c.tray_setting;
-        app::set_phone_layout(c.phone);
+        app::set_active_layout(c.phone ? app::Layout::Phone : app::Layout::Desktop);
         app.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
         app.close_waits_for_icon.reset();
         frame();
@@ -764,7 +764,7 @@ TEST_F(FrameLogic, CloseToTray) {
         EXPECT_EQ(fake.hidden_to_tray, c.hides);
     }
     // No close request: nothing.
-    app::set_phone_layout(false);
+    app::set_active_layout(app::Layout::Desktop);
     fake = FakeHost{};
     fake.app = &app;
     frame();

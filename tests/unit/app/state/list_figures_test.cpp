@@ -103,7 +103,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         {"a balance arrives", [&] { run_sends({app::BalanceReply{Chain::Btc, BTC, std::nullopt, {{"BTC", 7, 0, 8}}}}); }},
         {"an address's first balance on a chain",
          [&] { run_sends({app::BalanceReply{Chain::Bsc, EVM, std::nullopt, {{"BNB", 9, 0, 18}}}}); }},
-        {"new prices", [&] { run_sends({app::BitoProPrices{std::nullopt, {{"btc_twd", 2000000.0}, {"bnb_twd", 19000.0}}}}); }},
+        {"new prices", [&] { run_sends({chains::BitoProPrices{{{"btc_twd", 2000000.0}, {"bnb_twd", 19000.0}}, std::nullopt}}); }},
         {"scanned events", [&] { run_sends({app::ScanDone{{event(EVM, "2026-01-03 00:00", "poison")}, {}}}); }},
         {"many scanned events",
          [&] { run_sends({app::ScanDone{std::vector<store::ChangeEvent>(600, event(TRON, "2026-01-04 00:00")), {}}}); }},

@@ -44,7 +44,7 @@ struct ShareWindow {
             std::size_t index = page;
             bool window_open = true;
             app::panel::shared_window(TITLE, window_open,
-                                      [&] { app::qr_share_window(phone, screen, pages, index); });
+                                      [&] { app::qr_share_window(phone ? app::Layout::Phone : app::Layout::Desktop, screen, pages, index); });
             if (window_open) page = index;
             else open = false;
         });
@@ -124,7 +124,7 @@ TEST(QrShareDecisions, SquareSide) {
              {true, 800, 500, 240},  // height − 260
              {true, 1000, 2000, 940},
          })
-        EXPECT_EQ(app::qr_square_side(c.phone, {0, 0, c.width, c.height}), c.side) << c.width << "x" << c.height;
+        EXPECT_EQ(app::qr_square_side(c.phone ? app::Layout::Phone : app::Layout::Desktop, {0, 0, c.width, c.height}), c.side) << c.width << "x" << c.height;
 }
 
 TEST(QrShareDecisions, PageCountLine) {
