@@ -1,12 +1,12 @@
 #include "app/shell/frame.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 
 #include "app/draw/fonts.h"
 #include "app/draw/panels.h"
+#include "app/draw/toolkit_state.h"
 #include "app/shell/host.h"
 #include "app/state/back_key.h"
 #include "app/state/change_details_poll.h"
@@ -48,23 +48,6 @@ bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_E
 
 // The phone's Back: a mouse's back button (the browser-back key of a pointer) or Escape.
 bool back_key_pressed() { return ImGui::IsMouseClicked(3) || escape_pressed(); }
-
-// Closes the innermost open popup (a menu, a submenu, a combo box's list); false when none is open.
-bool close_innermost_popup() {
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (g.OpenPopupStack.Size == 0) return false;
-    ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
-    return true;
-}
-
-// Takes the keyboard from the text field being typed in, keeping what was typed (the toolkit's
-// own Escape would put the text back as it was); false when no field is being typed in.
-bool leave_text_field() {
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return false;
-    ImGui::ClearActiveID();
-    return true;
-}
 
 // Escape closes the innermost popup and nothing else. On the phone, Back (Escape included) does
 // the same; with no popup open it leaves the field being typed in, and only with neither does
