@@ -217,14 +217,13 @@ void apply(App& app, const act::BeginLabelEdit& a, const ActionHost&) {
     }
 }
 
-void apply(App& app, const act::CommitLabel&, const ActionHost&) {
-    if (!app.label_edit) return;
-    auto [index, text] = std::move(*app.label_edit);
-    app.label_edit.reset();
-    set_label(app, index, text);
-}
-
 void apply(App& app, const act::SetLabel& a, const ActionHost&) { set_label(app, a.index, a.text); }
+
+// The inline editor closes and its text is stored as the phone's editor stores it.
+void apply(App& app, const act::CommitLabel&, const ActionHost& host) {
+    if (auto edit = std::exchange(app.label_edit, std::nullopt))
+        apply(app, act::SetLabel{edit->first, std::move(edit->second)}, host);
+}
 
 void apply(App& app, const act::MoveAddressUp& a, const ActionHost&) { move_address_up(app, a.index); }
 
@@ -265,14 +264,13 @@ void apply(App& app, const act::NewGroup&, const ActionHost&) { new_group(app); 
 
 void apply(App& app, const act::BeginGroupRename& a, const ActionHost&) { begin_group_rename(app, a.name); }
 
-void apply(App& app, const act::CommitGroupRename&, const ActionHost&) {
-    if (!app.group_rename) return;
-    auto [from, to] = std::move(*app.group_rename);
-    app.group_rename.reset();
-    rename_group(app, from, to);
-}
-
 void apply(App& app, const act::RenameGroup& a, const ActionHost&) { rename_group(app, a.from, a.to); }
+
+// The inline editor closes and the group is renamed as the phone's editor renames it.
+void apply(App& app, const act::CommitGroupRename&, const ActionHost& host) {
+    if (auto edit = std::exchange(app.group_rename, std::nullopt))
+        apply(app, act::RenameGroup{std::move(edit->first), std::move(edit->second)}, host);
+}
 
 void apply(App& app, const act::DeleteGroup& a, const ActionHost&) { delete_group(app, a.name); }
 
