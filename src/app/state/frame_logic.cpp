@@ -153,7 +153,8 @@ void announce(const App& app, const LogicHost& host, const engine::NotificationS
 // The close button hides the window to the tray when the icon is there; the close waits for the
 // desktop's answer about the icon, and goes ahead without one.
 void close_to_tray(App& app, const LogicHost& host) {
-    if (host.close_requested() && app.settings.tray && active_layout() == Layout::Desktop && app.notify_window && !app.shot_path) {
+    if (host.close_requested() && app.settings.tray && active_layout() == Layout::Desktop && app.notify_window &&
+        !app.shot_path) {
         host.cancel_close();
         if (!app.close_waits_for_icon) {
             app.close_waits_for_icon = host.now();

@@ -31,7 +31,8 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const Ca
                 actions.push_back(act::CommitLabel{});
         }));
     } else {
-        left.push_back(ui::fitted_item(card.label.text, ui::strong(ui::size::EMPHASIS), ui::Paint::slot(card.label.slot)));
+        left.push_back(
+            ui::fitted_item(card.label.text, ui::strong(ui::size::EMPHASIS), ui::Paint::slot(card.label.slot)));
     }
 
     if (app.pending_address_delete == index) {

@@ -60,7 +60,7 @@ std::vector<TxRowView> tx_row_views(const std::vector<txscan::TxRecord>& txs, st
 
 // ---- Drawing ----
 
-void change_details_window(Layout layout, const ScreenRect& screen, const store::ChangeEvent& event, chains::Chain chain,
-                           const TxFetchState& fetch, const std::vector<std::string>& own_addresses);
+void change_details_window(Layout layout, const ScreenRect& screen, const store::ChangeEvent& event,
+                           chains::Chain chain, const TxFetchState& fetch, const std::vector<std::string>& own_addresses);
 
 }  // namespace app

@@ -74,7 +74,8 @@ void qr_page_pager(const std::vector<std::string>& pages, std::size_t& page);
 
 }  // namespace
 
-void qr_share_window(Layout layout, const ScreenRect& screen, const std::vector<std::string>& pages, std::size_t& page) {
+void qr_share_window(Layout layout, const ScreenRect& screen, const std::vector<std::string>& pages,
+                     std::size_t& page) {
     if (!pages.empty()) page = std::min(page, pages.size() - 1);
     const bool phone = layout == Layout::Phone;
     float side = qr_square_side(layout, screen);

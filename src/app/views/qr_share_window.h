@@ -21,6 +21,7 @@ std::string qr_page_count_text(std::size_t pages, std::size_t page);
 
 // ---- Drawing ----
 
-void qr_share_window(Layout layout, const ScreenRect& screen, const std::vector<std::string>& pages, std::size_t& page);
+void qr_share_window(Layout layout, const ScreenRect& screen, const std::vector<std::string>& pages,
+                     std::size_t& page);
 
 }  // namespace app

@@ -46,7 +46,8 @@ struct ScanDone {  // 4: once, only when the run scans transactions
 };
 struct CycleFinished {};  // 5: once, last
 
-using WorkerMsg = std::variant<chains::BitoProPrices, BinanceQuotes, BitoProStats, BalanceReply, ScanDone, CycleFinished>;
+using WorkerMsg =
+    std::variant<chains::BitoProPrices, BinanceQuotes, BitoProStats, BalanceReply, ScanDone, CycleFinished>;
 
 // What the refresh worker owns for one run.
 struct RefreshJob {
