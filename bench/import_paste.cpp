@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--mobile") == 0) mobile = true;
         else lines = std::max(1, std::atoi(argv[i]));
     }
-    app::set_phone_layout(mobile);
+    app::set_active_layout(mobile ? app::Layout::Phone : app::Layout::Desktop);
     big = paste_text(lines);
     const int key = wintest::WindowDriver::key_for(U'q');
 

@@ -4,7 +4,7 @@ namespace chains {
 
 namespace {
 
-std::string coins_text(WelcomeForm form) {
+std::string coins_text(base::Layout layout) {
     std::string text = "支援 BitoPro 冷錢包的全部幣種：";
     for (int place = 0;; ++place) {
         const ChainRow* at = nullptr;
@@ -12,7 +12,7 @@ std::string coins_text(WelcomeForm form) {
             if (!row.welcome.empty() && row.welcome_place == place) at = &row;
         if (!at) return text;
         if (place > 0) text += "、";
-        text += form == WelcomeForm::Phone ? at->welcome_phone : at->welcome;
+        text += layout == base::Layout::Phone ? at->welcome_phone : at->welcome;
     }
 }
 
@@ -36,10 +36,10 @@ std::string explorer_address_url(Chain c, std::string_view address) {
     return url;
 }
 
-const std::string& supported_coins_text(WelcomeForm form) {
-    static const std::string desktop = coins_text(WelcomeForm::Desktop);
-    static const std::string phone = coins_text(WelcomeForm::Phone);
-    return form == WelcomeForm::Phone ? phone : desktop;
+const std::string& supported_coins_text(base::Layout layout) {
+    static const std::string desktop = coins_text(base::Layout::Desktop);
+    static const std::string phone = coins_text(base::Layout::Phone);
+    return layout == base::Layout::Phone ? phone : desktop;
 }
 
 }  // namespace chains

@@ -31,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/layout.h"
+
 namespace chains {
 
 // The tag is the number; records store the lower-case key.
@@ -301,8 +303,8 @@ inline constexpr auto MARKET_COINS = symbol_array<market_coins>();
 // Bitcoin explorer. The address is inserted unchanged.
 std::string explorer_address_url(Chain c, std::string_view address);
 
-// "支援 BitoPro 冷錢包的全部幣種：BTC、…": the chains' welcome parts in place order.
-enum class WelcomeForm { Desktop, Phone };
-const std::string& supported_coins_text(WelcomeForm form);
+// "支援 BitoPro 冷錢包的全部幣種：BTC、…": the chains' welcome parts, in place order, in the
+// layout's form.
+const std::string& supported_coins_text(base::Layout layout);
 
 }  // namespace chains

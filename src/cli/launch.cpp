@@ -76,7 +76,7 @@ app::LaunchOptions launch_options(const Args& args) {
 WindowLayout window_layout(const Args& args) {
     WindowLayout l;
     if (!has_flag(args, "--mobile")) return l;
-    l.phone = true;
+    l.layout = app::Layout::Phone;
     l.width = app::PHONE_WINDOW.width;
     l.height = app::PHONE_WINDOW.height;
     l.min_width = app::PHONE_MIN_WINDOW.width;

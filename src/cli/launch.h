@@ -20,7 +20,7 @@ std::size_t parse_tab(std::string_view value);
 app::LaunchOptions launch_options(const Args& args);
 
 struct WindowLayout {
-    bool phone = false;
+    app::Layout layout = app::Layout::Desktop;
     float width = app::DESKTOP_WINDOW.width, height = app::DESKTOP_WINDOW.height;
     float min_width = app::DESKTOP_MIN_WINDOW.width, min_height = app::DESKTOP_MIN_WINDOW.height;
 };

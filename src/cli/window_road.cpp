@@ -27,17 +27,17 @@ int window_extent(float value, float fallback, float minimum) {
 }  // namespace
 
 int open_window(const Args& args) {
-    WindowLayout layout = window_layout(args);
-    if (layout.phone) app::set_phone_layout(true);
+    WindowLayout window = window_layout(args);
+    app::set_active_layout(window.layout);
     app::LaunchOptions options = launch_options(args);
 
     app::WindowSettings ws;
     ws.title = window_title();
-    const app::WindowSize& fallback = layout.phone ? app::PHONE_WINDOW : app::DESKTOP_WINDOW;
-    ws.width = window_extent(layout.width, fallback.width, layout.min_width);
-    ws.height = window_extent(layout.height, fallback.height, layout.min_height);
-    ws.min_width = static_cast<int>(layout.min_width);
-    ws.min_height = static_cast<int>(layout.min_height);
+    const app::WindowSize& fallback = window.layout == app::Layout::Phone ? app::PHONE_WINDOW : app::DESKTOP_WINDOW;
+    ws.width = window_extent(window.width, fallback.width, window.min_width);
+    ws.height = window_extent(window.height, fallback.height, window.min_height);
+    ws.min_width = static_cast<int>(window.min_width);
+    ws.min_height = static_cast<int>(window.min_height);
     ws.icon_rgba = draw_icon();
     ws.icon_size = ICON_SIZE;
     notify::set_tray_look(PRODUCT_TITLE, ws.icon_rgba, ICON_SIZE);

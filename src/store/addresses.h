@@ -24,8 +24,8 @@ std::vector<Group> load_groups();
 std::optional<Group> read_group(const nlohmann::json& element);
 WriteResult save_groups(const std::vector<Group>& groups);
 
-// The longest list the program builds: imports, new groups and notes beyond these are refused.
-// At these bounds, with the longest addresses, notes and group names, every record file stays
+// The longest list the program builds: imports, new groups and labels beyond these are refused.
+// At these bounds, with the longest addresses, labels and group names, every record file stays
 // within MAX_RECORD_FILE_BYTES, so what the program saves it reads back.
 inline constexpr std::size_t MAX_ADDRESSES = 20000;
 inline constexpr std::size_t MAX_GROUPS = 20000;
@@ -36,7 +36,7 @@ inline constexpr std::size_t MAX_LABEL_CHARS = 400;
 // hand) may keep what it has.
 std::optional<std::string> list_growth_refusal(std::size_t addresses_before, std::size_t addresses_after,
                                                std::size_t groups_before, std::size_t groups_after);
-// Why a note is too long to keep, or none.
+// Why a label is too long to keep, or none.
 std::optional<std::string> label_refusal(std::string_view label);
 
 // Appends a group (big 1000000, not watch) for every group name that only entries carry.

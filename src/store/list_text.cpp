@@ -107,7 +107,7 @@ LineReading read_line(std::string_view raw) {
     return out;
 }
 
-// Whether the parser reads the line back as this entry: the same address, and the note as its
+// Whether the parser reads the line back as this entry: the same address, and the label as its
 // words joined by single spaces (the most any line can carry of it).
 bool reads_back_as(std::string_view line, const AddressEntry& e) {
     auto reading = read_line(line);
@@ -203,17 +203,17 @@ std::vector<std::string> address_list_qr_pages(const std::vector<AddressEntry>& 
     return texts;
 }
 
-// "note<TAB>address", the note's TABs and line ends made spaces. A note the parser would take
+// "label<TAB>address", the label's TABs and line ends made spaces. A label the parser would take
 // for a comment or a header (a leading '#') or whose words hold an address of their own goes
 // after the address instead, which the parser reads the same way, so no entry is lost or
 // turned around on its way through a file or a QR page.
 std::string list_entry_line(const AddressEntry& e) {
-    std::string note;
-    note.reserve(e.label.size());
-    for (char c : e.label) note.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
-    std::string line = note + '\t' + e.addr;
+    std::string label;
+    label.reserve(e.label.size());
+    for (char c : e.label) label.push_back(c == '\t' || c == '\n' || c == '\r' ? ' ' : c);
+    std::string line = label + '\t' + e.addr;
     if (reads_back_as(line, e)) return line;
-    std::string address_first = e.addr + '\t' + note;
+    std::string address_first = e.addr + '\t' + label;
     // An address the parser refuses cannot come back in any form: keep the usual one.
     return reads_back_as(address_first, e) ? address_first : line;
 }

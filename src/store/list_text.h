@@ -34,7 +34,7 @@ struct ParsedList {
 
 std::vector<GroupBucket> group_buckets(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups);
 
-// The list file: title, then per bucket its header and "note<TAB>address" lines; CR LF after
+// The list file: title, then per bucket its header and "label<TAB>address" lines; CR LF after
 // every line, no byte-order mark (the save dialog adds it).
 std::string address_list_text(const std::vector<AddressEntry>& entries, const std::vector<Group>& groups);
 // Page texts with LF line ends; below its title line each page stays under 700 bytes and begins
@@ -42,8 +42,8 @@ std::string address_list_text(const std::vector<AddressEntry>& entries, const st
 std::vector<std::string> address_list_qr_pages(const std::vector<AddressEntry>& entries,
                                                const std::vector<Group>& groups);
 
-// One entry as a line of the list: "note<TAB>address", or the address first when the parser
-// would misread the note (a leading '#', an address among its words); no line end.
+// One entry as a line of the list: "label<TAB>address", or the address first when the parser
+// would misread the label (a leading '#', an address among its words); no line end.
 std::string list_entry_line(const AddressEntry& e);
 
 std::optional<GroupHeader> parse_group_header(std::string_view line);

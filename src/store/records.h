@@ -23,7 +23,7 @@ struct WriteResult {
 
 // One watched address ("addresses.json").
 struct AddressEntry {
-    std::string label;  // the user's note, may be empty
+    std::string label;  // the user's text about the address, may be empty
     std::string addr;   // exactly as entered; key of the snapshot and of the watch thresholds
     std::string group;  // group name, never empty after loading
     bool cold = false;  // cold wallet: an outflow raises the alarm

@@ -49,7 +49,7 @@ ViewHarness::ViewHarness(Screen screen) {
     io.DeltaTime = 1.0f / 60.0f;
     for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
     zq_theme::apply_theme(ctx_, nullptr);
-    app::apply_text_style(screen.phone);
+    app::apply_text_style(screen.phone ? app::Layout::Phone : app::Layout::Desktop);
 }
 
 ViewHarness::~ViewHarness() {

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool phone = layout == "phone";
-    app::set_phone_layout(phone);
+    app::set_active_layout(phone ? app::Layout::Phone : app::Layout::Desktop);
     app::LaunchOptions options;
     options.data_dir = argv[1];
     options.shot = argv[6];

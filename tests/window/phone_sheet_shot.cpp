@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DATA_DIR confirm|editor OUT_PNG\n", argv[0]);
         return 2;
     }
-    app::set_phone_layout(true);
+    app::set_active_layout(app::Layout::Phone);
     app::LaunchOptions options;
     options.data_dir = argv[1];
     options.shot = argv[3];

@@ -78,7 +78,7 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
     std::size_t written = 0;
     std::optional<std::string> last_header;
     // The box's addresses as "加入清單" will read them: an address that only stands inside
-    // another line's note is not in the box yet.
+    // another line's label is not in the box yet.
     std::unordered_set<std::string> in_box;
     for (const store::AddressEntry& b : store::parse_address_list(app.import_box.import_text).entries)
         in_box.insert(base::ascii_lower(b.addr));
@@ -96,7 +96,7 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
             last_header = e.group;
         }
         // Written as the list file writes an entry, so "加入清單" reads back this address with
-        // this note, whatever the note holds.
+        // this label, whatever the label holds.
         store::AddressEntry line = e;
         if (line.label.empty()) line.label = "QR";
         append_import_text(app, store::list_entry_line(line) + "\n");

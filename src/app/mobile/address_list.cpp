@@ -46,7 +46,7 @@ void empty_state() {
     ui::space(6);
     ui::centred_wrapped("按右上角「＋」掃 QR 碼或貼上你的收款地址", {}, zq_theme::WEAK_TEXT);
     ui::space(4);
-    ui::centred_wrapped(chains::supported_coins_text(chains::WelcomeForm::Phone), ui::sized(ui::size::HINT),
+    ui::centred_wrapped(chains::supported_coins_text(app::Layout::Phone), ui::sized(ui::size::HINT),
                         zq_theme::WEAK_TEXT);
 }
 
@@ -79,9 +79,9 @@ void address_row(const app::CardModel& card) {
     const ui::TextStyle style = ui::strong(ui::size::TITLE);
     float value_width = 0;
     if (card.value) value_width = ui::text_size(*card.value, style).x + ImGui::GetStyle().ItemSpacing.x;
-    // A long note wraps beside the value instead of running under it.
+    // A long label wraps beside the value instead of running under it.
     const float width = std::max(ImGui::GetContentRegionAvail().x - value_width, 1.0f);
-    ui::wrapped_at(width, card.note.text, style, ui::Paint::slot(card.note.slot));
+    ui::wrapped_at(width, card.label.text, style, ui::Paint::slot(card.label.slot));
     if (card.value) right_label(*card.value, style, zq_theme::ACCENT);
 }
 
@@ -112,11 +112,10 @@ void address_card(app::App& app, app::Actions& actions, const app::LatestEvents&
 
 // The first line of a group header: the title, which collapses and expands the group, and the
 // group's total once prices are known.
-void group_header(const app::GroupRow& row, bool open, app::App& app) {
+void group_header(const app::GroupRow& row, bool open, const app::App& app, app::Actions& actions) {
     const ui::RowItem title = ui::fitted_item(group_title(row, open), ui::strong(ui::size::EMPHASIS), zq_theme::ACCENT,
-                                            [&app, &row, open] {
-                                                if (open) app.view.collapsed_groups.insert(row.name);
-                                                else app.view.collapsed_groups.erase(row.name);
+                                            [&actions, &row, open] {
+                                                actions.push_back(app::act::SetGroupCollapsed{row.name, open});
                                             });
     std::vector<ui::RowItem> right;
     if (std::optional<std::string> total = app::group_total_text(app, row)) {
@@ -147,7 +146,7 @@ std::string group_title(const app::GroupRow& row, bool open) {
 
 void address_list(app::App& app, app::Actions& actions) {
     if (app.records.settings.cold_alert) app::cold_outflow_card(app.records.events, actions);
-    if (app.records.settings.dust_alert) app::suspicious_tx_card(app, actions, true);
+    if (app.records.settings.dust_alert) app::suspicious_tx_card(app, actions, app::Layout::Phone);
     if (app.records.addresses.empty() && app.records.groups.empty()) {
         empty_state();
         return;
@@ -168,7 +167,7 @@ void address_list(app::App& app, app::Actions& actions) {
                 case app::GroupListRow::Kind::Header: {
                     const bool open = !app.view.collapsed_groups.contains(row.name);
                     ui::card(row.watch ? WATCH_HEADER_LOOK : HEADER_LOOK, [&] {
-                        group_header(row, open, app);
+                        group_header(row, open, app, actions);
                         ui::wrapped(group_count_line(row), SMALL, zq_theme::WEAK_TEXT);
                         group_sheet(app, row, row.indices.size(), actions, r.group);
                     });

@@ -1,5 +1,5 @@
 // The phone address list (the first tab): the alarm cards, then every group as a framed header
-// with its tools, followed unless collapsed by one framed card per address (note, value, short
+// with its tools, followed unless collapsed by one framed card per address (label, value, short
 // address with "複製", coin lines per chain, latest changes, the address's tools); at the end
 // "＋ 新群組" and the privacy note. Without addresses and groups: a welcome text instead.
 #pragma once

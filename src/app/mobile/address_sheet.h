@@ -1,4 +1,4 @@
-// The tools of an address on the phone, a row of small buttons at the bottom of its card: note,
+// The tools of an address on the phone, a row of small buttons at the bottom of its card: label,
 // cold wallet, move up, move to another group, remove; while its removal is pending, the
 // confirmation instead.
 #pragma once

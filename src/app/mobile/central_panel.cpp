@@ -23,7 +23,7 @@ void central_panel(app::App& app, app::Actions& actions, app::ImportClicks& impo
         ImGui::EndChild();
     } else if (app.view.phone_tab == 2) {
         ImGui::BeginChild("##settings_page");
-        settings_page_body(app, actions);
+        settings_page(app, actions);
         ImGui::EndChild();
     } else {
         ImGui::BeginChild("##address_list");

@@ -1,5 +1,5 @@
 // The phone layout's editor window: one text or number field over the page (a group's name or
-// threshold, an address's note, a settings interval or threshold), with "確定" and "取消".
+// threshold, an address's label, a settings interval or threshold), with "確定" and "取消".
 #pragma once
 
 #include <string>

@@ -44,8 +44,6 @@ bool value_row(std::string_view before, const std::string& value, std::string_vi
     return clicked;
 }
 
-void settings_page(app::App& app, app::Actions& actions);
-
 // 8 points of space and a heading in the accent colour.
 void section_heading(std::string_view text);
 
@@ -57,7 +55,6 @@ bool dust_threshold_row(double dust_twd);
 
 // The theme picker; a new theme is applied to the toolkit and the window at once.
 void theme_row(app::WindowHandle window);
-void theme_picker(bool& changed);
 
 }  // namespace
 
@@ -72,20 +69,12 @@ std::string address_count_text(std::size_t count) {
     return "目前 " + std::to_string(count) + " 個地址。電腦版「青嵐-數位資產地址巡檢器」可以匯入：";
 }
 
-void settings_page_body(app::App& app, app::Actions& actions) { settings_page(app, actions); }
-
-namespace {
-
 void settings_page(app::App& app, app::Actions& actions) {
     store::Settings& s = app.records.settings;
     auto open_editor = [&](Field field) { app.view.phone_prompt = app::settings_prompt(s, field); };
 
     section_heading("自動查詢");
-    if (ui::checkbox("自動查詢餘額", s.auto_query)) {
-        // The next automatic run comes one whole interval after the switch.
-        app.query.auto_query_clock = app::Clock::now();
-        actions.push_back(app::act::SaveSettings{});
-    }
+    if (bool on = s.auto_query; ui::checkbox("自動查詢餘額", on)) actions.push_back(app::act::SetAutoQuery{on});
     if (query_interval_row(s.minutes)) open_editor(Field::QueryMinutes);
     if (watch_interval_row(s.watch_minutes)) open_editor(Field::WatchMinutes);
     note("觀察組＝別人的地址（鯨魚、遠古地址），不用查那麼勤；按「查詢」時一律一起查。");
@@ -122,6 +111,8 @@ void settings_page(app::App& app, app::Actions& actions) {
     ui::wrapped(app::PUBLISHER_LABEL, ui::sized(size::SMALL), WEAK_TEXT);
 }
 
+namespace {
+
 void section_heading(std::string_view text) {
     ui::space(8);
     ui::label(text, ui::strong(size::TITLE), ACCENT);
@@ -137,11 +128,9 @@ bool dust_threshold_row(double dust_twd) { return value_row("收到少於", dust
 
 void theme_row(app::WindowHandle window) {
     bool changed = false;
-    theme_picker(changed);
+    zq_theme::theme_picker(changed);
     if (changed) zq_theme::apply_theme(ImGui::GetCurrentContext(), static_cast<GLFWwindow*>(window));
 }
-
-void theme_picker(bool& changed) { zq_theme::theme_picker(changed); }
 
 }  // namespace
 

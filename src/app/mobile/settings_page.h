@@ -23,6 +23,6 @@ std::string address_count_text(std::size_t count);
 // ---- Drawing ----
 
 // The content of the settings tab's scroll area.
-void settings_page_body(app::App& app, app::Actions& actions);
+void settings_page(app::App& app, app::Actions& actions);
 
 }  // namespace mobile

@@ -1,12 +1,12 @@
 #include "app/shell/frame.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 
 #include "app/draw/fonts.h"
 #include "app/draw/panels.h"
+#include "app/draw/toolkit_state.h"
 #include "app/shell/host.h"
 #include "app/state/back_key.h"
 #include "app/state/change_details_poll.h"
@@ -49,28 +49,11 @@ bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_E
 // The phone's Back: a mouse's back button (the browser-back key of a pointer) or Escape.
 bool back_key_pressed() { return ImGui::IsMouseClicked(3) || escape_pressed(); }
 
-// Closes the innermost open popup (a menu, a submenu, a combo box's list); false when none is open.
-bool close_innermost_popup() {
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (g.OpenPopupStack.Size == 0) return false;
-    ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
-    return true;
-}
-
-// Takes the keyboard from the text field being typed in, keeping what was typed (the toolkit's
-// own Escape would put the text back as it was); false when no field is being typed in.
-bool leave_text_field() {
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return false;
-    ImGui::ClearActiveID();
-    return true;
-}
-
 // Escape closes the innermost popup and nothing else. On the phone, Back (Escape included) does
 // the same; with no popup open it leaves the field being typed in, and only with neither does
 // it close one thing. The phone's editor is itself a question, so Back cancels it at once.
 void escape_and_back_keys(App& app) {
-    if (!phone_layout()) {
+    if (active_layout() == Layout::Desktop) {
         if (escape_pressed()) close_innermost_popup();
         return;
     }
@@ -95,7 +78,7 @@ void qr_share_pass(App& app) {
     std::size_t page = app.view.share_pages->page;
     bool open = true;
     panel::shared_window("地址清單 QR 碼", open,
-                         [&] { qr_share_window(phone_layout(), panel::screen_rect(), pages, page); });
+                         [&] { qr_share_window(active_layout(), panel::screen_rect(), pages, page); });
     if (open) app.view.share_pages->page = page;
     else app.view.share_pages.reset();
 }
@@ -108,7 +91,7 @@ void change_details_pass(App& app, Gui& gui) {
     const chains::Chain chain = chains::chain_from_key(event.chain);
     bool open = true;
     panel::shared_window("變動明細", open, [&] {
-        change_details_window(phone_layout(), panel::screen_rect(), event, chain, app.view.change_details->fetch, own);
+        change_details_window(active_layout(), panel::screen_rect(), event, chain, app.view.change_details->fetch, own);
     });
     if (!open) app.view.change_details.reset();
     else if (app.view.change_details->receiver) gui.request_repaint_after(DETAILS_POLL_INTERVAL);
@@ -161,7 +144,7 @@ void frame_ui(App& app, Gui& gui) {
     Actions actions;
     ImportClicks import_clicks;
     bool import_window_open = true;
-    if (phone_layout()) {
+    if (active_layout() == Layout::Phone) {
         phone_panels(app, actions, import_clicks);
     } else {
         desktop_panels(app, actions);
@@ -172,7 +155,7 @@ void frame_ui(App& app, Gui& gui) {
     qr_share_pass(app);
     change_details_pass(app, gui);
     // The phone's editor goes over everything, the shared windows included: the Back key closes it first.
-    if (phone_layout()) mobile::prompt_window(app, actions);
+    if (active_layout() == Layout::Phone) mobile::prompt_window(app, actions);
 
     // Pictures started this frame included; what ends is drawn in the next frame.
     const bool reading = !app.import_box.picture_reads.empty();

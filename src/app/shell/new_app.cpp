@@ -30,7 +30,8 @@ const char* const SAMPLE_IMPORT_TEXT =
     "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed\n"
     "寫錯的\u3000bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t5";
 
-void apply_text_style(bool phone) {
+void apply_text_style(Layout layout) {
+    const bool phone = layout == Layout::Phone;
     ImGuiStyle& s = ImGui::GetStyle();
     float min_height = phone ? 38.0f : 26.0f;
     s.ItemSpacing = phone ? ImVec2(8, 7) : ImVec2(7, 5);
@@ -82,7 +83,7 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     zq_theme::choose_startup_theme();
     // With this window: the one remembered from an earlier window of the process may be gone.
     zq_theme::apply_theme(gui.imgui(), gui.window());
-    apply_text_style(phone_layout());
+    apply_text_style(active_layout());
 
     auto app = load_app_state(options);
     app->window.window_handle = gui.window();

@@ -25,7 +25,7 @@ std::unique_ptr<App> load_app_state(const LaunchOptions& options);
 void drop_app(std::unique_ptr<App> app);
 
 // Text sizes and spacing of the desktop or the phone layout, applied to the toolkit's style.
-void apply_text_style(bool phone);
+void apply_text_style(Layout layout);
 
 // The window's application object: the state, called by the shell every frame. When given,
 // `shot_failed` becomes the state's flag for a screenshot that could not be written, so the

@@ -6,7 +6,6 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,7 @@
 
 #include "app/draw/fonts.h"
 #include "app/draw/settling.h"
+#include "app/draw/toolkit_state.h"
 #include "app/draw/ui_text.h"
 
 namespace app {
@@ -240,22 +240,6 @@ ImGuiContext* start_toolkit(GLFWwindow* window, const char* glsl, ImFontAtlas* a
     return ctx;
 }
 
-// How long until the active text field's cursor next shows or hides: the toolkit shows it for
-// 0.8 s of every 1.2 s, and steadily for a moment after each edit. None when no field is active.
-std::optional<std::chrono::duration<double>> next_cursor_blink() {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (!g.IO.ConfigInputTextCursorBlink || g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return std::nullopt;
-    const double anim = g.InputTextState.CursorAnim;
-    double in = 0;
-    if (anim < 0) {
-        in = 0.8 - anim;
-    } else {
-        double phase = std::fmod(anim, 1.2);
-        in = phase <= 0.8 ? 0.8 - phase : 1.2 - phase;
-    }
-    return std::chrono::duration<double>(in + 0.005);  // just past the change
-}
-
 void stop_toolkit(ImGuiContext* ctx) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
@@ -381,18 +365,6 @@ namespace {
 // menu drawn unseen, a panel's new height) and placed by that measure in the fourth. The bound
 // only keeps a layout that never settles from drawing for ever.
 constexpr int SETTLE_FRAMES = 24;
-
-// Whether the frame just drawn left something for the next one: the toolkit saw a mouse button
-// go down or up (a click is handled on the release, often a frame after the input came), or a
-// window was drawn unseen while the toolkit measured it.
-bool toolkit_unsettled() {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    for (int b = 0; b < IM_ARRAYSIZE(g.IO.MouseDown); ++b)
-        if (g.IO.MouseClicked[b] || g.IO.MouseReleased[b]) return true;
-    for (const ImGuiWindow* w : g.Windows)
-        if (w->Active && w->Hidden && !(w->Flags & ImGuiWindowFlags_ChildWindow)) return true;
-    return false;
-}
 
 }  // namespace
 

@@ -68,7 +68,7 @@ std::optional<std::string> address_value_text(const App& app, std::string_view a
 
 CardModel card_model(const App& app, const store::AddressEntry& entry, const LatestEvents& latest) {
     CardModel card;
-    card.note = entry.label.empty() ? SlotText{"（沒有備註）", zq_theme::WEAK_TEXT} : SlotText{entry.label, zq_theme::TEXT};
+    card.label = entry.label.empty() ? SlotText{"（沒有備註）", zq_theme::WEAK_TEXT} : SlotText{entry.label, zq_theme::TEXT};
     card.value = address_value_text(app, entry.addr);
     const chains::AddressClass& cls = address_class(app, entry.addr);
     if (cls.ok()) card.chain_list = cls.chains;

@@ -1,5 +1,5 @@
 // What an address card and a group header show, worked out once from the application state for
-// both layouts: the card's note, value, holdings rows with their texts and colours, and the count
+// both layouts: the card's label, value, holdings rows with their texts and colours, and the count
 // of zero balances left out; a group's name, address count and total. The desktop group list and
 // the phone address list only draw it, each in its own fonts and arrangement.
 #pragma once
@@ -42,7 +42,7 @@ struct HoldingRow {
 // One address card. The rows stand in the order of the chains: each chain's coins, then the
 // failure of its last query.
 struct CardModel {
-    SlotText note;                          // the note, or the "no note" text in the weak colour
+    SlotText label;                         // the label, or the "no label" text in the weak colour
     std::optional<std::string> value;       // the address's NT$ value once prices are known
     std::vector<chains::Chain> chain_list;  // the chains the address is valid on, in order
     std::vector<HoldingRow> rows;

@@ -65,7 +65,7 @@ AddressFacts address_facts(const store::Records& records, const std::string& add
 
 // One overload per worker message; none takes any message, so a message added to `WorkerMsg`
 // without its own overload here does not build.
-void apply(App& app, BitoProPrices& m) {
+void apply(App& app, chains::BitoProPrices& m) {
     if (m.error) {
         app.market.bitopro_error = std::move(m.error);
     } else {
@@ -153,7 +153,8 @@ void announce(const App& app, const LogicHost& host, const engine::NotificationS
 // The close button hides the window to the tray when the icon is there; the close waits for the
 // desktop's answer about the icon, and goes ahead without one.
 void close_to_tray(App& app, const LogicHost& host) {
-    if (host.close_requested() && app.records.settings.tray && !phone_layout() && app.window.notify_window && !app.window.shot_path) {
+    if (host.close_requested() && app.records.settings.tray && active_layout() == Layout::Desktop && app.window.notify_window &&
+        !app.window.shot_path) {
         host.cancel_close();
         if (!app.window.close_waits_for_icon) {
             app.window.close_waits_for_icon = host.now();

@@ -5,10 +5,10 @@
 namespace app {
 
 namespace {
-std::atomic<bool> g_phone_layout{false};
+std::atomic<Layout> g_layout{Layout::Desktop};
 }  // namespace
 
-bool phone_layout() { return g_phone_layout.load(std::memory_order_relaxed); }
-void set_phone_layout(bool on) { g_phone_layout.store(on, std::memory_order_relaxed); }
+Layout active_layout() { return g_layout.load(std::memory_order_relaxed); }
+void set_active_layout(Layout layout) { g_layout.store(layout, std::memory_order_relaxed); }
 
 }  // namespace app

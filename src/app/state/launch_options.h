@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "base/layout.h"
+
 namespace app {
 
 struct LaunchOptions {
@@ -25,8 +27,10 @@ inline constexpr WindowSize DESKTOP_MIN_WINDOW{900, 560};
 inline constexpr WindowSize PHONE_WINDOW{360, 740};
 inline constexpr WindowSize PHONE_MIN_WINDOW{300, 400};
 
-// Process-wide: the narrow phone layout, set before the window opens and never changed.
-bool phone_layout();
-void set_phone_layout(bool on);
+using Layout = base::Layout;
+
+// Process-wide: the layout drawn, set before the window opens and never changed.
+Layout active_layout();
+void set_active_layout(Layout layout);
 
 }  // namespace app

@@ -1,4 +1,4 @@
-// The view state that points into the address list by position (the armed delete and the note
+// The view state that points into the address list by position (the armed delete and the label
 // editor) follows its entry when entries move or go, so a confirmation never reaches a
 // different address than the one the user chose.
 #pragma once

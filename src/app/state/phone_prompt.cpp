@@ -124,12 +124,10 @@ void commit_phone_prompt(App& app, Actions& actions) {
     const double number = is_number_prompt(p.field) ? whole_number(p.text).value_or(0) : 0;
     switch (p.field) {
         case Field::GroupName:
-            app.view.group_rename = std::make_pair(p.group, p.text);
-            actions.push_back(act::CommitGroupRename{});
+            actions.push_back(act::RenameGroup{std::move(p.group), std::move(p.text)});
             return;
         case Field::Label:
-            app.view.label_edit = std::make_pair(p.index, p.text);
-            actions.push_back(act::CommitLabel{});
+            actions.push_back(act::SetLabel{p.index, std::move(p.text)});
             return;
         case Field::GroupBig:
             for (store::Group& g : app.records.groups) {

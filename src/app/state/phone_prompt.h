@@ -37,8 +37,8 @@ std::string prompt_range_text(PhonePrompt::Field field);
 // around them allowed. None for anything else: a decimal point, letters, separators.
 std::optional<double> whole_number(std::string_view text);
 
-// Puts the edited value where it belongs and queues the action that applies and saves it
-// (CommitGroupRename, CommitLabel, SaveGroups or SaveSettings); the prompt closes. A refused
+// Queues the action that stores and saves the edited value (RenameGroup or SetLabel), or puts a
+// number where it belongs and queues SaveGroups or SaveSettings; the prompt closes. A refused
 // commit keeps the prompt open with what was typed and its refusal, and queues nothing; a group
 // or address that is gone by now changes nothing.
 void commit_phone_prompt(App& app, Actions& actions);

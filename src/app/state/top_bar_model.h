@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/state/app_state.h"
+#include "app/state/launch_options.h"
 #include "zq_theme/palette.h"
 
 namespace app {
@@ -23,8 +24,6 @@ struct TotalsTexts {
     zq_theme::Slot note_slot = zq_theme::WEAK_TEXT;
 };
 TotalsTexts totals_texts(const App& app);
-
-enum class Layout { Desktop, Phone };
 
 // Enabled with addresses while no run is in flight; the run's progress while one is.
 struct QueryButton {

@@ -85,7 +85,7 @@ void acknowledge_alarm(App& app, bool& alert, bool& unsaved) {
 
 // The phone has no inline editors: it opens its editor over the page instead.
 void begin_group_rename(App& app, const std::string& name) {
-    if (phone_layout())
+    if (active_layout() == Layout::Phone)
         app.view.phone_prompt = group_name_prompt(name);
     else
         app.view.group_rename = std::make_pair(name, name);
@@ -106,13 +106,10 @@ void new_group(App& app) {
     begin_group_rename(app, name);
 }
 
-void commit_group_rename(App& app) {
-    if (!app.view.group_rename) return;
-    auto [old_name, buffer] = std::move(*app.view.group_rename);
-    app.view.group_rename.reset();
-    const std::string name(base::trim_unicode(buffer));
+void rename_group(App& app, const std::string& old_name, const std::string& typed) {
+    const std::string name(base::trim_unicode(typed));
     if (name.empty() || name == old_name) return;
-    if (auto refusal = group_rename_refusal(app.records, old_name, buffer)) {
+    if (auto refusal = group_rename_refusal(app.records, old_name, typed)) {
         app.view.status = make_notice(zq_theme::WARNING, std::move(*refusal));
         return;
     }
@@ -178,12 +175,9 @@ void delete_address(App& app, std::size_t i) {
     app.view.pending_address_delete.reset();
 }
 
-void commit_label(App& app) {
-    if (!app.view.label_edit) return;
-    auto [index, buffer] = std::move(*app.view.label_edit);
-    app.view.label_edit.reset();
+void set_label(App& app, std::size_t index, std::string_view typed) {
     if (index >= app.records.addresses.size()) return;
-    const std::string label(base::trim_unicode(buffer));
+    const std::string label(base::trim_unicode(typed));
     if (auto refusal = store::label_refusal(label)) {
         app.view.status = make_notice(zq_theme::WARNING, std::move(*refusal));
         return;
@@ -216,14 +210,20 @@ void apply(App& app, const act::DeleteAddress& a, const ActionHost&) { delete_ad
 
 void apply(App& app, const act::BeginLabelEdit& a, const ActionHost&) {
     if (a.index >= app.records.addresses.size()) {
-    } else if (phone_layout()) {
+    } else if (active_layout() == Layout::Phone) {
         app.view.phone_prompt = label_prompt(app.records, a.index);
     } else {
         app.view.label_edit = std::make_pair(a.index, app.records.addresses[a.index].label);
     }
 }
 
-void apply(App& app, const act::CommitLabel&, const ActionHost&) { commit_label(app); }
+void apply(App& app, const act::SetLabel& a, const ActionHost&) { set_label(app, a.index, a.text); }
+
+// The inline editor closes and its text is stored as the phone's editor stores it.
+void apply(App& app, const act::CommitLabel&, const ActionHost& host) {
+    if (auto edit = std::exchange(app.view.label_edit, std::nullopt))
+        apply(app, act::SetLabel{edit->first, std::move(edit->second)}, host);
+}
 
 void apply(App& app, const act::MoveAddressUp& a, const ActionHost&) { move_address_up(app, a.index); }
 
@@ -253,13 +253,31 @@ void apply(App& app, const act::OpenChangeDetails& a, const ActionHost& host) {
 
 void apply(App& app, const act::SaveSettings&, const ActionHost&) { save_settings_or_report(app); }
 
+void apply(App& app, const act::SetAutoQuery& a, const ActionHost&) {
+    app.records.settings.auto_query = a.on;
+    // The next timed run comes a full interval after the switch.
+    app.query.auto_query_clock = Clock::now();
+    save_settings_or_report(app);
+}
+
 void apply(App& app, const act::NewGroup&, const ActionHost&) { new_group(app); }
 
 void apply(App& app, const act::BeginGroupRename& a, const ActionHost&) { begin_group_rename(app, a.name); }
 
-void apply(App& app, const act::CommitGroupRename&, const ActionHost&) { commit_group_rename(app); }
+void apply(App& app, const act::RenameGroup& a, const ActionHost&) { rename_group(app, a.from, a.to); }
+
+// The inline editor closes and the group is renamed as the phone's editor renames it.
+void apply(App& app, const act::CommitGroupRename&, const ActionHost& host) {
+    if (auto edit = std::exchange(app.view.group_rename, std::nullopt))
+        apply(app, act::RenameGroup{std::move(edit->first), std::move(edit->second)}, host);
+}
 
 void apply(App& app, const act::DeleteGroup& a, const ActionHost&) { delete_group(app, a.name); }
+
+void apply(App& app, const act::SetGroupCollapsed& a, const ActionHost&) {
+    if (a.collapsed) app.view.collapsed_groups.insert(a.name);
+    else app.view.collapsed_groups.erase(a.name);
+}
 
 void apply(App& app, const act::ToggleWatchGroup& a, const ActionHost&) { toggle_watch_group(app, a.name); }
 

@@ -27,11 +27,12 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const Ca
 
     if (app.view.label_edit && app.view.label_edit->first == index) {
         left.push_back(item(ImVec2(260, ImGui::GetFrameHeight()), [&] {
-            if (ui::inline_editor("##note", app.view.label_edit->second, "備註，例如：冷錢包 BTC", 260))
+            if (ui::inline_editor("##label", app.view.label_edit->second, "備註，例如：冷錢包 BTC", 260))
                 actions.push_back(act::CommitLabel{});
         }));
     } else {
-        left.push_back(ui::fitted_item(card.note.text, ui::strong(ui::size::EMPHASIS), ui::Paint::slot(card.note.slot)));
+        left.push_back(
+            ui::fitted_item(card.label.text, ui::strong(ui::size::EMPHASIS), ui::Paint::slot(card.label.slot)));
     }
 
     if (app.view.pending_address_delete == index) {

@@ -1,4 +1,4 @@
-// The address card of the desktop group list: its top row (note, tools, NT$ value), its address
+// The address card of the desktop group list: its top row (label, tools, NT$ value), its address
 // row (the address and "複製") and its holdings grid (per chain and coin: amount, value, latest
 // change, and the last query's failure). The group list draws the frame around them.
 #pragma once
@@ -16,7 +16,7 @@
 
 namespace app {
 
-// The top row: the note (or its editor) and, from the right, the tools or the removal
+// The top row: the label (or its editor) and, from the right, the tools or the removal
 // confirmation, then the NT$ value once prices are known.
 void address_card_header(App& app, std::size_t index, Actions& actions, const CardModel& card, bool cold,
                          bool can_move_up, const GroupRow& row);

@@ -105,10 +105,11 @@ CardHeights cold_outflow_card(const std::vector<store::ChangeEvent>& events, Act
 
 namespace {
 
-// The suspicious-transaction card's header row: the title, and in full size the "知道了" button at
-// the right end.
-void suspicious_tx_header(bool compact, ui::Paint text, Actions& actions) {
+// The suspicious-transaction card's header row: the title, and on the desktop the "知道了" button
+// at the right end.
+void suspicious_tx_header(Layout layout, ui::Paint text, Actions& actions) {
     constexpr const char* TITLE = "⚠ 偵測到可疑交易（可能是地址投毒）";
+    const bool compact = layout == Layout::Phone;
     const ui::TextStyle title_style = ui::strong(compact ? ui::size::TITLE : ui::size::HEADER);
     if (compact) {
         ui::wrapped(TITLE, title_style, text);
@@ -123,11 +124,12 @@ void suspicious_tx_header(bool compact, ui::Paint text, Actions& actions) {
 
 }  // namespace
 
-CardHeights suspicious_tx_card(const App& app, Actions& actions, bool compact, float body_height) {
+CardHeights suspicious_tx_card(const App& app, Actions& actions, Layout layout, float body_height) {
     const ui::Paint white(ui::WHITE);
+    const bool compact = layout == Layout::Phone;
     const std::size_t limit = compact ? SUSPICIOUS_CARD_EVENTS_COMPACT : SUSPICIOUS_CARD_EVENTS;
     return alarm_card(suspicious_card_look(), "##suspicious_card_lines", body_height,
-                      [&] { suspicious_tx_header(compact, white, actions); },
+                      [&] { suspicious_tx_header(layout, white, actions); },
                       [&] {
                           for (const store::ChangeEvent* e : newest_events(app.records.events, is_suspicious, limit)) {
                               ui::wrapped(alarm_event_line(*e), white);

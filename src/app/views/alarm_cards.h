@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/state/app_state.h"
+#include "app/state/launch_options.h"
 #include "app/state/ui_action.h"
 #include "app/widgets/frames.h"
 #include "store/records.h"
@@ -60,6 +61,6 @@ CardHeights cold_outflow_card(const std::vector<store::ChangeEvent>& events, Act
 
 // The suspicious-transaction card in full size (desktop) or compact size (phone), then 6 points
 // of space.
-CardHeights suspicious_tx_card(const App& app, Actions& actions, bool compact, float body_height = UNBOUNDED);
+CardHeights suspicious_tx_card(const App& app, Actions& actions, Layout layout, float body_height = UNBOUNDED);
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "app/state/group_rows.h"
+#include "app/state/launch_options.h"
 #include "app/views/group_list.h"
 #include "app/widgets/widgets.h"
 #include "chains/chain.h"
@@ -17,7 +18,7 @@ void welcome_screen() {
     ui::space(6);
     ui::centred_wrapped("按左上角「＋ 匯入／新增地址」，貼上你的收款地址（BitoPro 冷錢包 App 的收款頁可以複製）",
                         {}, zq_theme::WEAK_TEXT);
-    ui::centred_wrapped(chains::supported_coins_text(chains::WelcomeForm::Desktop), {}, zq_theme::WEAK_TEXT);
+    ui::centred_wrapped(chains::supported_coins_text(Layout::Desktop), {}, zq_theme::WEAK_TEXT);
 }
 
 }  // namespace

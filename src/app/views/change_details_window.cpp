@@ -157,8 +157,9 @@ void recent_tx_rows(const std::vector<txscan::TxRecord>& txs, std::string_view a
 
 }  // namespace
 
-void change_details_window(bool phone, const ScreenRect& screen, const store::ChangeEvent& event, chains::Chain chain,
-                           const TxFetchState& fetch, const std::vector<std::string>& own_addresses) {
+void change_details_window(Layout layout, const ScreenRect& screen, const store::ChangeEvent& event,
+                           chains::Chain chain, const TxFetchState& fetch, const std::vector<std::string>& own_addresses) {
+    const bool phone = layout == Layout::Phone;
     ui::content_width(phone ? screen.width - 40 : 720);
     ui::wrapped(details_heading(event), ui::strong());
     if (!event.note.empty()) ui::wrapped(event.note, details_note_ink(event));

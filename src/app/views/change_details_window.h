@@ -11,6 +11,7 @@
 
 #include "app/draw/screen_rect.h"
 #include "app/state/app_state.h"
+#include "app/state/launch_options.h"
 #include "chains/chain.h"
 #include "store/records.h"
 #include "txscan/records.h"
@@ -59,7 +60,7 @@ std::vector<TxRowView> tx_row_views(const std::vector<txscan::TxRecord>& txs, st
 
 // ---- Drawing ----
 
-void change_details_window(bool phone, const ScreenRect& screen, const store::ChangeEvent& event, chains::Chain chain,
-                           const TxFetchState& fetch, const std::vector<std::string>& own_addresses);
+void change_details_window(Layout layout, const ScreenRect& screen, const store::ChangeEvent& event,
+                           chains::Chain chain, const TxFetchState& fetch, const std::vector<std::string>& own_addresses);
 
 }  // namespace app

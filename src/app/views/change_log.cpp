@@ -1,7 +1,6 @@
 #include "app/views/change_log.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <bit>
@@ -33,7 +32,7 @@ unsigned event_row_key(const store::ChangeEvent& e, unsigned seed) {
         key = ui::text_key(*text, key + 1);
     const std::uint64_t numbers[] = {e.dec, static_cast<std::uint64_t>(e.delta), static_cast<std::uint64_t>(e.delta >> 64),
                                      e.twd ? std::bit_cast<std::uint64_t>(*e.twd) : 1, e.dust};
-    return ImHashData(numbers, sizeof numbers, key);
+    return ui::text_key(std::string_view(reinterpret_cast<const char*>(numbers), sizeof numbers), key);
 }
 
 // Every row, newest first, those out of view only as space; a clicked row's index goes into
@@ -48,7 +47,8 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
         // A note makes a row a line taller: rows with one and rows without are sized apart.
         const ImGuiID two_lines = ImGui::GetID("##event row"), with_note = ImGui::GetID("##event row with note");
         for (std::size_t i = app.records.events.size(); i-- > 0;)
-            list.row(event_row_key(app.records.events[i], two_lines), app.records.events[i].note.empty() ? two_lines : with_note, i);
+            list.row(event_row_key(app.records.events[i], two_lines),
+                     app.records.events[i].note.empty() ? two_lines : with_note, i);
     }
     list.draw([&](std::uint64_t row) {
         const std::size_t i = static_cast<std::size_t>(row);

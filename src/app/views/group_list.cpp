@@ -1,7 +1,6 @@
 #include "app/views/group_list.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <optional>
@@ -126,10 +125,9 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
                   std::size_t position) {
     std::vector<ui::RowItem> left;
     const char* toggle = expanded ? "▼" : "▶";
-    left.push_back(item(ui::button_size(toggle, {.small = true}), [&app, &row, expanded, toggle] {
-        if (!ui::small_button(toggle, expanded ? "收起這一組" : "展開這一組")) return;
-        if (expanded) app.view.collapsed_groups.insert(row.name);
-        else app.view.collapsed_groups.erase(row.name);
+    left.push_back(item(ui::button_size(toggle, {.small = true}), [&actions, &row, expanded, toggle] {
+        if (ui::small_button(toggle, expanded ? "收起這一組" : "展開這一組"))
+            actions.push_back(act::SetGroupCollapsed{row.name, expanded});
     }));
 
     bool renaming = app.view.group_rename && app.view.group_rename->first == row.name;
@@ -164,7 +162,7 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     const std::vector<GroupRow>& rows = group_rows(app);
     // Headers, cards and hints outside the visible part of the list are not built (a list of a
     // million groups shows a few). A row never seen takes the height of the first of its kind
-    // drawn. The header being renamed and the card whose note is being edited are always built,
+    // drawn. The header being renamed and the card whose label is being edited are always built,
     // so that their fields see the focus go and commit. Rows measured before the content changed
     // are measured again.
     ui::LazyList list("##groups", group_list_layout(app), app.content_version);

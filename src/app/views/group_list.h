@@ -35,7 +35,7 @@ std::uint64_t group_list_layout(const App& app);
 void describe_group_list(ui::LazyList& list, const App& app, float group_gap);
 // Has the cards of the addresses in App::changed_cards measured again.
 void outdate_changed_cards(ui::LazyList& list, const App& app);
-// The rows built in every frame: the header being renamed and the card whose note is edited,
+// The rows built in every frame: the header being renamed and the card whose label is edited,
 // so that their fields see the focus go.
 std::vector<std::uint64_t> group_list_always(const App& app);
 

@@ -21,8 +21,8 @@ constexpr float GAP = 6.0f;
 
 }  // namespace
 
-float qr_square_side(bool phone, const ScreenRect& screen) {
-    if (!phone) return DESKTOP_SIDE;
+float qr_square_side(Layout layout, const ScreenRect& screen) {
+    if (layout == Layout::Desktop) return DESKTOP_SIDE;
     return std::max(std::min(screen.height - PHONE_HEIGHT_RESERVE, screen.width - PHONE_WIDTH_RESERVE), PHONE_MIN_SIDE);
 }
 
@@ -74,9 +74,11 @@ void qr_page_pager(const std::vector<std::string>& pages, std::size_t& page);
 
 }  // namespace
 
-void qr_share_window(bool phone, const ScreenRect& screen, const std::vector<std::string>& pages, std::size_t& page) {
+void qr_share_window(Layout layout, const ScreenRect& screen, const std::vector<std::string>& pages,
+                     std::size_t& page) {
     if (!pages.empty()) page = std::min(page, pages.size() - 1);
-    float side = qr_square_side(phone, screen);
+    const bool phone = layout == Layout::Phone;
+    float side = qr_square_side(layout, screen);
     if (!phone) side = fitted_desktop_side(side, screen, pages.size());
     ui::content_width(side);
     ui::wrapped(phone ? PHONE_INSTRUCTION : DESKTOP_INSTRUCTION);

@@ -140,8 +140,8 @@ void all_coins_checkbox(bool& show_all_coins) {
 }
 
 // Heading (desktop only) and the checkbox.
-void quotes_header(bool& show_all_coins, bool phone) {
-    if (phone) {
+void quotes_header(bool& show_all_coins, Layout layout) {
+    if (layout == Layout::Phone) {
         all_coins_checkbox(show_all_coins);
         return;
     }
@@ -194,8 +194,8 @@ float quotes_grid_width(const std::vector<QuoteRow>& rows, int columns, ImVec2 p
 
 // The table's columns at a width: the phone's four; the desktop's five, or four (the source
 // column left out, the sources then in one line under the table) when five do not fit.
-int quotes_grid_columns(const std::vector<QuoteRow>& rows, bool phone, float width) {
-    if (phone) return 4;
+int quotes_grid_columns(const std::vector<QuoteRow>& rows, Layout layout, float width) {
+    if (layout == Layout::Phone) return 4;
     return quotes_grid_width(rows, 5) <= width ? 5 : 4;
 }
 
@@ -269,8 +269,8 @@ void fitted_quotes_grid(const std::vector<QuoteRow>& rows, int columns) {
 }  // namespace
 
 void quotes_panel(App& app) {
-    const bool phone = phone_layout();
-    quotes_header(app.view.show_all_coins, phone);
+    const Layout layout = active_layout();
+    quotes_header(app.view.show_all_coins, layout);
     const std::vector<QuoteNote> notes = no_price_notes(app.market);
     if (!notes.empty()) {
         for (const QuoteNote& n : notes) ui::wrapped(n.text, ui::sized(ui::size::NOTE), n.slot);
@@ -279,7 +279,7 @@ void quotes_panel(App& app) {
     if (auto usdt = usdt_twd_text(app.market)) ui::wrapped(*usdt, zq_theme::TEXT);
     if (auto line = eth_btc(app.market)) eth_btc_line(*line);
     const std::vector<QuoteRow> rows = quote_rows(app);
-    const int columns = quotes_grid_columns(rows, phone, ImGui::GetContentRegionAvail().x);
+    const int columns = quotes_grid_columns(rows, layout, ImGui::GetContentRegionAvail().x);
     fitted_quotes_grid(rows, columns);
     const ui::TextStyle small = ui::sized(ui::size::SMALL);
     // Without the source column the sources stand in one line under the table.

@@ -36,12 +36,15 @@ public:
         });
     }
     // A setting's checkbox: a change is saved.
-    void setting(const char* text, bool& value, Actions& actions, const char* hover = "",
-                 std::function<void()> also = {}) {
-        add(ui::checkbox_size(text), [text, &value, &actions, hover, also = std::move(also)] {
-            if (!ui::checkbox(text, value, hover)) return;
-            if (also) also();
-            actions.push_back(act::SaveSettings{});
+    void setting(const char* text, bool& value, Actions& actions, const char* hover = "") {
+        add(ui::checkbox_size(text), [text, &value, &actions, hover] {
+            if (ui::checkbox(text, value, hover)) actions.push_back(act::SaveSettings{});
+        });
+    }
+    void auto_query(const char* text, bool on, Actions& actions) {
+        add(ui::checkbox_size(text), [text, on, &actions] {
+            bool value = on;
+            if (ui::checkbox(text, value)) actions.push_back(act::SetAutoQuery{value});
         });
     }
     void minutes(const char* id, std::uint32_t& value, Actions& actions) {
@@ -74,8 +77,7 @@ void toolbar_controls(Actions& actions, App& app) {
         if (ui::button(query.text, query_look)) actions.push_back(act::QueryNow{});
     });
     row.separator();
-    // The next timed query comes a full interval after the toggle.
-    row.setting("自動每", s.auto_query, actions, "", [&app] { app.query.auto_query_clock = Clock::now(); });
+    row.auto_query("自動每", s.auto_query, actions);
     row.minutes("##minutes", s.minutes, actions);
     row.label("分鐘查一次");
     row.separator();
@@ -137,7 +139,7 @@ void alarm_cards(App& app, Actions& actions) {
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const std::size_t card = shown[i];
         const CardHeights took = card == 0 ? cold_outflow_card(app.records.events, actions, heights[i])
-                                           : suspicious_tx_card(app, actions, false, heights[i]);
+                                           : suspicious_tx_card(app, actions, Layout::Desktop, heights[i]);
         storage->SetFloat(keys[card][0], took.fixed);
         storage->SetFloat(keys[card][1], took.lines);
     }

@@ -69,6 +69,8 @@ std::vector<float> shared_heights(float room, std::span<const float> wants, floa
 
 unsigned text_key(std::string_view text, unsigned seed) { return ImHashStr(text.data(), text.size(), seed); }
 
+unsigned index_key(int index) { return ImGui::GetCurrentWindow()->GetIDNoKeepAlive(index); }
+
 // What a list keeps between frames.
 struct LazyList::Memory {
     std::uint64_t layout = 0;

@@ -33,6 +33,9 @@ std::vector<float> shared_heights(float room, std::span<const float> wants, floa
 
 // A key for LazyList made of a text (a name, an address) and a seed that tells kinds apart.
 unsigned text_key(std::string_view text, unsigned seed);
+// A key for LazyList made of a row's number: the ID the number has in the current window, which
+// does not keep a widget of that ID alive.
+unsigned index_key(int index);
 
 // A column of rows of which only those in the visible part of the current window are built, at
 // a cost per frame that does not grow with the number of rows: each row's height (as last

@@ -1,4 +1,4 @@
-// The inline editor of a note or a group name: a single-line field bound to the App's edit
+// The inline editor of a label or a group name: a single-line field bound to the App's edit
 // buffer that takes the keyboard focus once, when it opens (asking in every frame would take
 // the focus back from whatever else the user clicks, and that click would be lost).
 #pragma once

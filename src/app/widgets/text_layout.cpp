@@ -22,7 +22,7 @@ float width_of(std::string_view text, std::size_t begin, std::size_t end, const 
 // The lines of one line of the text, bytes [begin, end) without a "\n".
 void lay_out_line(std::string_view text, std::size_t begin, std::size_t end, const WrapRule& rule,
                   std::vector<VisualLine>& out) {
-    // Most lines fit whole (a note and an address): measured once, never broken.
+    // Most lines fit whole (a label and an address): measured once, never broken.
     float x = 0, content = 0;
     bool fits = true;
     for (std::size_t i = begin; i < end && fits;) {

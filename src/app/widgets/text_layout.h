@@ -1,6 +1,6 @@
 // The lines a text field shows: each line of the text broken where it would run past the
 // field's width (line_break.h), the continuations of a broken line set in by an indent so that
-// they read as part of the line above (an address wrapped below its note is not a line of its
+// they read as part of the line above (an address wrapped below its label is not a line of its
 // own). Kept from frame to frame: an edit lays out again only the lines it touched, so a text
 // of tens of thousands of lines costs per keystroke what one line does. Pure: the caller
 // measures the characters.

@@ -81,10 +81,10 @@ TEST(Chain, ExplorerPages) {
 }
 
 TEST(Chain, WelcomeTextNamesEveryCoinInItsOrder) {
-    EXPECT_EQ(supported_coins_text(WelcomeForm::Desktop),
+    EXPECT_EQ(supported_coins_text(base::Layout::Desktop),
               "支援 BitoPro 冷錢包的全部幣種：BTC、ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）、"
               "BSC／Polygon（含 USDT、USDC）、TRON（TRX、USDT）、XRP、LTC、DOGE");
-    EXPECT_EQ(supported_coins_text(WelcomeForm::Phone),
+    EXPECT_EQ(supported_coins_text(base::Layout::Phone),
               "支援 BitoPro 冷錢包的全部幣種：BTC、ETH（含 USDT、USDC、APE、BITO、SHIB、TON、XAUT）、"
               "BSC／Polygon（含 USDT、USDC）、TRON、XRP、LTC、DOGE");
 }

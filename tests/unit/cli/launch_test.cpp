@@ -22,7 +22,7 @@ TEST(LaunchOptions, ValuesAndFlags) {
     Args args = {"ambervane", "--data", "--mobile"};
     o = launch_options(args);
     EXPECT_EQ(o.data_dir, std::filesystem::path("--mobile"));
-    EXPECT_TRUE(window_layout(args).phone);
+    EXPECT_EQ(window_layout(args).layout, app::Layout::Phone);
 
     // An option that takes a value and stands last is absent.
     o = launch_options({"ambervane", "--noquery", "--shot"});
@@ -55,7 +55,7 @@ TEST(WindowLayout, Sizes) {
     };
     for (const auto& c : cases) {
         auto l = window_layout(c.args);
-        EXPECT_EQ(l.phone, c.phone);
+        EXPECT_EQ(l.layout == app::Layout::Phone, c.phone);
         EXPECT_FLOAT_EQ(l.width, c.w);
         EXPECT_FLOAT_EQ(l.height, c.h);
         EXPECT_FLOAT_EQ(l.min_width, c.phone ? 300 : 900);

@@ -59,7 +59,7 @@ TEST(ListText, GroupsOnlyEntriesNameComeLastAsOrdinaryGroups) {
                   "\r\nw\t" + XRP + "\r\n");
 }
 
-TEST(ListText, NoteControlCharactersBecomeSpaces) {
+TEST(ListText, LabelControlCharactersBecomeSpaces) {
     std::vector<AddressEntry> entries = {entry("a\tb\nc\rd", " " + BTC1, "G")};
     EXPECT_EQ(address_list_text(entries, {}), TITLE + "\r\n# 群組：G\r\na b c d\t " + BTC1 + "\r\n");
 }
@@ -225,7 +225,7 @@ TEST(ListParse, ExportRoundTrip) {
 
 // Every entry must come back from the list file and from the QR pages with its address, its
 // group and its note's words, whatever the note holds.
-TEST(ListParse, AwkwardNotesReadBackFromTheFileAndThePages) {
+TEST(ListParse, AwkwardLabelsReadBackFromTheFileAndThePages) {
     struct Case {
         std::string note, words;  // words: the note as the parser gives notes back
     };

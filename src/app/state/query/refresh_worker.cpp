@@ -139,9 +139,9 @@ bool run_refresh(RefreshJob& job) {
 
     auto bito = guarded<chains::BitoProTickers>([&] { return sv.bitopro_tickers(); });
     if (bito.error) {
-        send_ignoring_failure(job.sender, BitoProPrices{std::move(bito.error), {}});
+        send_ignoring_failure(job.sender, chains::BitoProPrices{{}, std::move(bito.error)});
     } else {
-        send_ignoring_failure(job.sender, BitoProPrices{std::nullopt, std::move(bito.prices)});
+        send_ignoring_failure(job.sender, chains::BitoProPrices{std::move(bito.prices), std::nullopt});
         send_ignoring_failure(job.sender, BitoProStats{std::move(bito.stats)});
     }
 

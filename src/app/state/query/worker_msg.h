@@ -17,16 +17,15 @@
 #include "chains/balances.h"
 #include "chains/chain.h"
 #include "chains/prices.h"
+#include "chains/prices_feed.h"
 #include "store/records.h"
 #include "txscan/records.h"
 
 namespace app {
 
 // Messages of the refresh worker; the variant index is the tag.
-struct BitoProPrices {  // 0: once, first
-    std::optional<std::string> error;
-    std::vector<std::pair<std::string, double>> prices;  // pair key, last price; reply order
-};
+// 0: chains::BitoProPrices, once, first: each pair key's last price in reply order, or why none
+// could be read (then no prices).
 struct BinanceQuotes {  // 1: once, after the BitoPro messages
     std::optional<std::string> error;
     chains::PriceMap prices;      // by symbol
@@ -47,7 +46,8 @@ struct ScanDone {  // 4: once, only when the run scans transactions
 };
 struct CycleFinished {};  // 5: once, last
 
-using WorkerMsg = std::variant<BitoProPrices, BinanceQuotes, BitoProStats, BalanceReply, ScanDone, CycleFinished>;
+using WorkerMsg =
+    std::variant<chains::BitoProPrices, BinanceQuotes, BitoProStats, BalanceReply, ScanDone, CycleFinished>;
 
 // What the refresh worker owns for one run.
 struct RefreshJob {

@@ -82,7 +82,12 @@ TEST_F(PhoneList, CardsInTheirGroupsAndCollapsing) {
     ASSERT_TRUE(h.click("▶ 📁 我的錢包"));
     EXPECT_FALSE(app->view.collapsed_groups.contains("我的錢包"));
     EXPECT_TRUE(h.shows("冷錢包・以太坊"));
-    EXPECT_TRUE(queued.empty());
+    // The desktop's toggles queue the same actions.
+    ASSERT_EQ(queued.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::get<act::SetGroupCollapsed>(queued[i]).name, "我的錢包");
+        EXPECT_EQ(std::get<act::SetGroupCollapsed>(queued[i]).collapsed, i == 0);
+    }
 }
 
 TEST_F(PhoneList, CopyPutsTheWholeAddressOnTheClipboard) {

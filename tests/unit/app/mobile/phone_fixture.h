@@ -19,10 +19,10 @@ protected:
 
     void SetUp() override {
         DataDirTest::SetUp();
-        app::set_phone_layout(true);
+        app::set_active_layout(app::Layout::Phone);
     }
     void TearDown() override {
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         DataDirTest::TearDown();
     }
 };

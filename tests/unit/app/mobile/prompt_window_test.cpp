@@ -63,7 +63,8 @@ TEST_F(PhonePrompt, RenameCommitsWithTheButtonAndCoversThePage) {
     EXPECT_TRUE(queued.empty());
     ASSERT_TRUE(h.click("確定"));
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_TRUE(is<act::CommitGroupRename>(queued[0]));
+    EXPECT_EQ(std::get<act::RenameGroup>(queued[0]).from, "我的錢包");
+    EXPECT_EQ(std::get<act::RenameGroup>(queued[0]).to, "主錢包");
     EXPECT_FALSE(app->view.phone_prompt);
     EXPECT_EQ(app->records.groups[0].name, "主錢包");
     EXPECT_EQ(store::load_groups()[0].name, "主錢包");
@@ -72,14 +73,14 @@ TEST_F(PhonePrompt, RenameCommitsWithTheButtonAndCoversThePage) {
     EXPECT_TRUE(h.shows("▼ 📁 主錢包"));
 }
 
-TEST_F(PhonePrompt, EnterCommitsTheNote) {
+TEST_F(PhonePrompt, EnterCommitsTheLabel) {
     app->view.phone_prompt = app::label_prompt(app->records, 2);
     show_with_list();
     EXPECT_TRUE(h.shows("備註"));
     retype("  交易所  ");
     h.press(ImGuiKey_Enter);
     ASSERT_EQ(queued.size(), 1u);
-    EXPECT_TRUE(is<act::CommitLabel>(queued[0]));
+    EXPECT_EQ(std::get<act::SetLabel>(queued[0]).index, 2u);
     EXPECT_EQ(app->records.addresses[2].label, "交易所");
     EXPECT_EQ(store::load_addresses()[2].label, "交易所");
 }

@@ -30,7 +30,7 @@ protected:
     void open(ViewHarness& h) {
         h.frame([this] {
             actions.clear();
-            mobile::settings_page_body(*app, actions);
+            mobile::settings_page(*app, actions);
         });
     }
     // The actions the last click queued: the frame of the release, which the harness draws
@@ -38,7 +38,7 @@ protected:
     bool click(ViewHarness& h, std::string_view text, int nth = 0) {
         queued.clear();
         h.frame([this] {
-            mobile::settings_page_body(*app, actions);
+            mobile::settings_page(*app, actions);
             queued.insert(queued.end(), actions.begin(), actions.end());
             actions.clear();
         });
@@ -110,7 +110,6 @@ TEST_F(SettingsPage, EachSwitchIsSavedOncePerToggle) {
         bool store::Settings::*field;
     };
     for (const Case& c : std::vector<Case>{
-             {"自動查詢餘額", &store::Settings::auto_query},
              {"檢查可疑交易（仿冒地址、零元轉帳、假代幣）", &store::Settings::scan},
              {"餘額有變動時跳系統通知", &store::Settings::notify},
              {"顯示 0 餘額的幣", &store::Settings::show_zero},
@@ -128,12 +127,16 @@ TEST_F(SettingsPage, EachSwitchIsSavedOncePerToggle) {
     }
 }
 
-TEST_F(SettingsPage, AutoQueryTimerRestartsWhenSwitched) {
+// The switch asks for the change, as the desktop's box does; the action restarts the interval.
+TEST_F(SettingsPage, AutoQuerySwitchAsksForTheChange) {
     ViewHarness h(PHONE);
-    app->query.auto_query_clock = app::Clock::now() - std::chrono::hours(5);
-    const auto before_click = app::Clock::now();
-    ASSERT_TRUE(click(h, "自動查詢餘額"));
-    EXPECT_GE(app->query.auto_query_clock, before_click);
+    for (bool on : {false, true}) {
+        app->records.settings.auto_query = !on;
+        ASSERT_TRUE(click(h, "自動查詢餘額"));
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(std::get<app::act::SetAutoQuery>(queued[0]).on, on);
+        EXPECT_EQ(app->records.settings.auto_query, !on) << "the action changes it, not the page";
+    }
 }
 
 TEST_F(SettingsPage, ValueRowsOpenTheirEditor) {

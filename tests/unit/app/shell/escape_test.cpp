@@ -23,14 +23,14 @@ int open_popups() { return ImGui::GetCurrentContext()->OpenPopupStack.Size; }
 class EscapeKey : public qr_test::DataDirTest {
 protected:
     void start(Screen screen, bool phone) {
-        app::set_phone_layout(phone);
+        app::set_active_layout(phone ? app::Layout::Phone : app::Layout::Desktop);
         h = std::make_unique<ViewHarness>(screen);
         h->bare_frame([this] { app::frame_ui(*app, gui); });
         h->frame();
     }
     void TearDown() override {
         h.reset();
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         DataDirTest::TearDown();
     }
     std::unique_ptr<app::App> app = viewtest::fixture_app();

@@ -19,7 +19,7 @@ using viewtest::ViewHarness;
 class ImportInFrame : public qr_test::DataDirTest {
 protected:
     void TearDown() override {
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         DataDirTest::TearDown();
     }
 };
@@ -38,7 +38,7 @@ TEST_F(ImportInFrame, AddShowsItsResultAndCloseCloses) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<app::App> app = viewtest::fixture_app();
         app::Gui gui;
-        app::set_phone_layout(c.screen.phone);
+        app::set_active_layout(c.screen.phone ? app::Layout::Phone : app::Layout::Desktop);
         app->import_box.import_open = true;
         app->import_box.import_text = "新的冷錢包 " + qr_test::XRP;
         ViewHarness h(c.screen);

@@ -50,7 +50,7 @@ class Palette : public qr_test::DataDirTest {
 protected:
     void TearDown() override {
         zq_theme::current_theme = 3;
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         DataDirTest::TearDown();
     }
     void use_theme(std::uint64_t index, ViewHarness& h) {
@@ -69,7 +69,7 @@ TEST_F(Palette, NoticesTakeTheCurrentPalette) {
     for (const Case& c : {Case{"desktop status", false, false}, Case{"desktop import", false, true},
                           Case{"phone status", true, false}, Case{"phone import", true, true}}) {
         SCOPED_TRACE(c.name);
-        app::set_phone_layout(c.phone);
+        app::set_active_layout(c.phone ? app::Layout::Phone : app::Layout::Desktop);
         ViewHarness h(c.phone ? Screen{360, 740, true} : Screen{1240, 860});
         use_theme(3, h);
         auto app = viewtest::fixture_app();
@@ -90,7 +90,7 @@ TEST_F(Palette, NoticesTakeTheCurrentPalette) {
 
 // The phone's "行情" section title, accent text, on the fill it is drawn on, in each palette.
 TEST_F(Palette, PhoneQuotesTitleReadsInEveryPalette) {
-    app::set_phone_layout(true);
+    app::set_active_layout(app::Layout::Phone);
     for (std::uint64_t theme = 0; theme < zq_theme::THEMES.size(); ++theme) {
         SCOPED_TRACE(zq_theme::THEMES[theme].name);
         ViewHarness h(Screen{360, 740, true});

@@ -63,8 +63,8 @@ std::unique_ptr<app::App> busy_app() {
 }
 
 struct Layout {
-    explicit Layout(bool phone) { app::set_phone_layout(phone); }
-    ~Layout() { app::set_phone_layout(false); }
+    explicit Layout(bool phone) { app::set_active_layout(phone ? app::Layout::Phone : app::Layout::Desktop); }
+    ~Layout() { app::set_active_layout(app::Layout::Desktop); }
 };
 
 // The window whose name holds `part` (child windows are named after their parents).

@@ -78,7 +78,7 @@ protected:
     void TearDown() override {
         zq_theme::set_text_noter(nullptr);
         zq_theme::current_theme = 3;
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         DataDirTest::TearDown();
     }
 
@@ -89,7 +89,7 @@ protected:
     };
 
     void run(bool phone, std::initializer_list<Screen> screens, const std::vector<Situation>& situations) {
-        app::set_phone_layout(phone);
+        app::set_active_layout(phone ? app::Layout::Phone : app::Layout::Desktop);
         // As the window does: the theme controls' texts join the glyph set.
         zq_theme::set_text_noter([](std::string_view text) { app::need_glyphs(text); });
         for (const Screen& screen : screens)

@@ -163,7 +163,7 @@ protected:
     }
     void TearDown() override {
         ::unsetenv("XDG_CACHE_HOME");
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         fs::remove_all(home_);
         fs::remove_all(data_);
     }
@@ -202,7 +202,7 @@ protected:
 
     // Runs `script` beside the window showing the folder of `options` at the given size.
     void run(const Size& size, const app::LaunchOptions& options, const std::function<void(wintest::WindowDriver&)>& script) {
-        app::set_phone_layout(size.phone);
+        app::set_active_layout(size.phone ? app::Layout::Phone : app::Layout::Desktop);
         app::WindowSettings ws;
         ws.title = "settle test";
         ws.width = size.width;

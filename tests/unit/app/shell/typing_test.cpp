@@ -116,7 +116,7 @@ protected:
         ::setenv("ZQ_THEME", "3", 1);
     }
     void TearDown() override {
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         ::unsetenv("XDG_CACHE_HOME");
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("ZQ_THEME");
@@ -141,7 +141,7 @@ protected:
     // runs the script; false when the window could not run.
     bool run(const Layout& layout, const std::function<void(app::App&)>& setup,
              const std::function<void(WindowDriver&)>& script) {
-        app::set_phone_layout(layout.phone);
+        app::set_active_layout(layout.phone ? app::Layout::Phone : app::Layout::Desktop);
         app::LaunchOptions options;
         options.data_dir = dir_ / "data";
         options.no_query = true;

@@ -47,7 +47,7 @@ protected:
         app.records.events = {ev};
     }
     void TearDown() override {
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         AppTest::TearDown();
     }
 
@@ -75,16 +75,20 @@ std::vector<SaveCase> save_cases() {
         {"BeginLabelEdit", none, act::BeginLabelEdit{0}, {}},
         {"CommitLabel", [](app::App& a) { a.view.label_edit = std::make_pair(std::size_t{0}, std::string(" 新備註 ")); },
          act::CommitLabel{}, {"addresses.json"}},
+        {"SetLabel", none, act::SetLabel{0, " 新備註 "}, {"addresses.json"}},
         {"MoveAddressUp", none, act::MoveAddressUp{2}, {"addresses.json"}},
         {"DismissPoisonAlert", none, act::DismissPoisonAlert{}, {"settings.json"}},
         {"AckColdAlarm", none, act::AckColdAlarm{}, {"settings.json"}},
         {"ToggleCold", none, act::ToggleCold{0}, {"addresses.json"}},
         {"OpenChangeDetails", none, act::OpenChangeDetails{0}, {}},
         {"SaveSettings", none, act::SaveSettings{}, {"settings.json"}},
+        {"SetAutoQuery", none, act::SetAutoQuery{false}, {"settings.json"}},
         {"NewGroup", none, act::NewGroup{}, {"groups.json"}},
         {"BeginGroupRename", none, act::BeginGroupRename{OWN}, {}},
         {"CommitGroupRename", [](app::App& a) { a.view.group_rename = std::make_pair(OWN, std::string("主錢包")); },
          act::CommitGroupRename{}, {"addresses.json", "groups.json"}},
+        {"RenameGroup", none, act::RenameGroup{OWN, "主錢包"}, {"addresses.json", "groups.json"}},
+        {"SetGroupCollapsed", none, act::SetGroupCollapsed{OWN, true}, {}},
         {"DeleteGroup", none, act::DeleteGroup{OWN}, {"addresses.json", "groups.json", "snapshot.json"}},
         {"ToggleWatchGroup on", none, act::ToggleWatchGroup{FAMILY}, {"addresses.json", "groups.json"}},
         {"ToggleWatchGroup off", none, act::ToggleWatchGroup{WATCH}, {"groups.json"}},
@@ -131,7 +135,7 @@ TEST_F(Actions, IndexesOutOfRangeDoNothing) {
     const std::vector<app::UiAction> cases = {act::DeleteAddress{n},   act::BeginLabelEdit{n},
                                               act::MoveAddressUp{n},   act::ToggleCold{n},
                                               act::MoveAddressToGroup{FAMILY, n}, act::OpenChangeDetails{1},
-                                              act::CommitLabel{}};
+                                              act::CommitLabel{},      act::SetLabel{n, "x"}};
     for (const app::UiAction& a : cases) {
         app.view.pending_address_delete = n;
         app.view.label_edit = std::make_pair(n, std::string("x"));
@@ -276,6 +280,81 @@ TEST_F(Actions, LabelEditing) {
     EXPECT_FALSE(app.view.label_edit);
 }
 
+// The phone's editors queue the actions that carry the typed text; the desktop's inline editors
+// queue the commits that take it from their buffer. Both end alike: trimmed, refused alike,
+// saved alike.
+TEST_F(Actions, CarriedEditsEndAsTheInlineCommits) {
+    struct Outcome {
+        std::vector<store::AddressEntry> addresses;
+        std::vector<store::Group> groups;
+        std::set<std::string> collapsed;
+        std::string import_group, status;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto outcome = [this] {
+        return Outcome{app.records.addresses, app.records.groups, app.view.collapsed_groups, app.import_box.import_group, status_text()};
+    };
+    struct Case {
+        std::function<void(app::App&)> inline_edit;  // the desktop's editor, opened and typed in
+        app::UiAction inline_commit, carried;
+    };
+    auto label = [](std::size_t index, std::string typed) {
+        return [index, typed](app::App& a) { a.view.label_edit = std::make_pair(index, typed); };
+    };
+    auto group = [](std::string from, std::string typed) {
+        return [from, typed](app::App& a) { a.view.group_rename = std::make_pair(from, typed); };
+    };
+    const std::string too_long(store::MAX_LABEL_CHARS + 1, 'x');
+    const std::vector<Case> cases = {
+        {label(2, "\u3000 冷錢包 \t"), act::CommitLabel{}, act::SetLabel{2, "\u3000 冷錢包 \t"}},
+        {label(0, "  "), act::CommitLabel{}, act::SetLabel{0, "  "}},
+        {label(2, too_long), act::CommitLabel{}, act::SetLabel{2, too_long}},
+        {group(OWN, " 主錢包 "), act::CommitGroupRename{}, act::RenameGroup{OWN, " 主錢包 "}},
+        {group(OWN, FAMILY), act::CommitGroupRename{}, act::RenameGroup{OWN, FAMILY}},
+        {group(OWN, "  "), act::CommitGroupRename{}, act::RenameGroup{OWN, "  "}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        app.view.collapsed_groups = {OWN};
+        app.import_box.import_group = OWN;
+        c.inline_edit(app);
+        apply(c.inline_commit);
+        EXPECT_FALSE(app.view.label_edit || app.view.group_rename) << "the inline editor closes";
+        const Outcome inline_outcome = outcome();
+        const std::set<std::string> inline_files = files();
+        TearDown();
+
+        SetUp();
+        app.view.collapsed_groups = {OWN};
+        app.import_box.import_group = OWN;
+        apply(c.carried);
+        EXPECT_EQ(outcome(), inline_outcome) << c.carried.index();
+        EXPECT_EQ(files(), inline_files) << c.carried.index();
+        TearDown();
+    }
+}
+
+// Switching the timed query restarts its clock and saves; collapsing a group is remembered only
+// for this session.
+TEST_F(Actions, AutoQueryAndCollapsing) {
+    for (bool on : {false, true}) {
+        app.query.auto_query_clock = app::Clock::now() - std::chrono::hours(1);
+        const app::Clock::time_point before = app::Clock::now();
+        apply(act::SetAutoQuery{on});
+        EXPECT_EQ(app.records.settings.auto_query, on);
+        EXPECT_GE(app.query.auto_query_clock, before);
+        EXPECT_EQ(store::load_settings().auto_query, on);
+    }
+    apply(act::SetGroupCollapsed{OWN, true});
+    apply(act::SetGroupCollapsed{WATCH, true});
+    apply(act::SetGroupCollapsed{OWN, true});
+    EXPECT_EQ(app.view.collapsed_groups, (std::set<std::string>{OWN, WATCH}));
+    apply(act::SetGroupCollapsed{OWN, false});
+    apply(act::SetGroupCollapsed{FAMILY, false});
+    EXPECT_EQ(app.view.collapsed_groups, std::set<std::string>{WATCH});
+    EXPECT_EQ(files(), std::set<std::string>{"settings.json"});
+}
+
 TEST_F(Actions, NewGroupsStopAtTheBound) {
     app.records.groups.resize(store::MAX_GROUPS - 1, store::Group{"x", 1000000, false});
     apply(act::NewGroup{});
@@ -290,7 +369,7 @@ TEST_F(Actions, NewGroupsStopAtTheBound) {
 // The phone has no inline editors: the same actions open its editor, which commits through the
 // desktop's paths (trimming, refusing a taken name, saving).
 TEST_F(Actions, PhoneEditorsCommitThroughTheDesktopPaths) {
-    app::set_phone_layout(true);
+    app::set_active_layout(app::Layout::Phone);
     apply(act::BeginLabelEdit{2});
     EXPECT_FALSE(app.view.label_edit);
     ASSERT_TRUE(app.view.phone_prompt);
@@ -426,7 +505,7 @@ TEST_F(Actions, NewGroupTakesTheSmallestFreeNumber) {
         EXPECT_EQ(app.records.groups.back(), (store::Group{c.made, 1000000, false}));
         EXPECT_EQ(app.view.group_rename, std::make_pair(c.made, c.made)) << "the new group opens in rename mode";
     }
-    app::set_phone_layout(true);
+    app::set_active_layout(app::Layout::Phone);
     app.view.group_rename.reset();
     apply(act::NewGroup{});
     EXPECT_FALSE(app.view.group_rename);

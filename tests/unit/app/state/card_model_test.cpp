@@ -43,7 +43,7 @@ CardModel card_of(const app::App& a, const std::string& addr, const app::LatestE
 TEST(CardModel, BeforeTheFirstQueryEveryCoinOfEveryChainIsNotQueriedYet) {
     app::App a;
     const CardModel card = card_of(a, EVM, {}, "");
-    EXPECT_EQ(card.note, (app::SlotText{"（沒有備註）", zq_theme::WEAK_TEXT}));
+    EXPECT_EQ(card.label, (app::SlotText{"（沒有備註）", zq_theme::WEAK_TEXT}));
     EXPECT_FALSE(card.value) << "no value before any price";
     EXPECT_EQ(card.chain_list, (std::vector<Chain>{Chain::Eth, Chain::Bsc, Chain::Pol}));
     // Ethereum 8 coins, BSC 3, Polygon 4.
@@ -64,7 +64,7 @@ TEST(CardModel, BeforeTheFirstQueryEveryCoinOfEveryChainIsNotQueriedYet) {
     const CardModel none = card_of(a, "not an address");
     EXPECT_TRUE(none.chain_list.empty());
     EXPECT_TRUE(none.rows.empty());
-    EXPECT_EQ(none.note, (app::SlotText{"我的 BTC 收款", zq_theme::TEXT}));
+    EXPECT_EQ(none.label, (app::SlotText{"我的 BTC 收款", zq_theme::TEXT}));
 }
 
 TEST(CardModel, AmountsValuesUnconfirmedPartsAndFailures) {

@@ -109,7 +109,7 @@ TEST_F(QueryRunE2E, ForcedRunThenTimedRun) {
     auto msgs = finish_run();
     ASSERT_EQ(tags(msgs), "0 2 1 3 3 3 3 3 3 3 3 4 5");
 
-    const auto& bito = std::get<app::BitoProPrices>(msgs[0]);
+    const auto& bito = std::get<chains::BitoProPrices>(msgs[0]);
     ASSERT_FALSE(bito.error) << *bito.error;
     EXPECT_FALSE(bito.prices.empty());
     EXPECT_EQ(bito.prices[0], (std::pair<std::string, double>{"btc_twd", 3100000.0}));
@@ -251,7 +251,7 @@ TEST_F(QueryRunE2E, WithoutANetworkEveryStepFailsAndTheRunStillEnds) {
     ASSERT_TRUE(h.start_with(env(), true));
     auto msgs = finish_run();
     ASSERT_EQ(tags(msgs), "0 1 3 3 3 3 3 3 3 3 4 5");
-    EXPECT_TRUE(std::get<app::BitoProPrices>(msgs[0]).error.has_value());
+    EXPECT_TRUE(std::get<chains::BitoProPrices>(msgs[0]).error.has_value());
     EXPECT_TRUE(std::get<app::BinanceQuotes>(msgs[1]).error.has_value());
     for (std::size_t i = 2; i < 10; ++i) EXPECT_TRUE(std::get<app::BalanceReply>(msgs[i]).error.has_value()) << i;
     const auto& scan = std::get<app::ScanDone>(msgs[10]);

@@ -137,7 +137,7 @@ protected:
         zq_theme::current_theme = 3;
     }
     void TearDown() override {
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         DataDirTest::TearDown();
     }
 
@@ -181,7 +181,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     app.records.snapshot[BTC_KEY] = "100";
     app.query.progress_total = 3;
     begin_run();
-    send(app::BitoProPrices{std::nullopt, {{"btc_twd", 1.0}, {"btc_twd", 3000000.0}}});
+    send(chains::BitoProPrices{{{"btc_twd", 1.0}, {"btc_twd", 3000000.0}}, std::nullopt});
     send(app::BitoProStats{{{"btc_twd", chains::QuoteStats{}}}});
     send(app::BinanceQuotes{"幣安連不上", {}, {}});
     send(reply(BTC, {btc(150, 5)}));
@@ -198,7 +198,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     EXPECT_FALSE(app.view.status.has_value());
 
     // Two replies and the last message in one frame; what follows it in that frame is dropped.
-    send(app::BitoProPrices{"幣託連不上", {}});
+    send(chains::BitoProPrices{{}, "幣託連不上"});
     send(reply(BTC, {btc(160)}));
     send(app::CycleFinished{});
     send(reply(XRP, {{"XRP", 1, 0, 6}}, Chain::Xrp));
@@ -659,7 +659,7 @@ TEST_F(FrameLogic, RepliesOutdateTheirOwnCardsAndPricesAll) {
     frame();
     EXPECT_EQ(app.changed_cards, (std::vector<std::string>{BTC, EVM}));
     EXPECT_EQ(app.content_version, content);
-    send(app::BitoProPrices{std::nullopt, {{"btc_twd", 3000000.0}}});
+    send(chains::BitoProPrices{{{"btc_twd", 3000000.0}}, std::nullopt});
     frame();
     EXPECT_GT(app.content_version, content);
 }
@@ -802,7 +802,7 @@ TEST_F(FrameLogic, CloseToTray) {
         fake.close = true;
         fake.tray_available = c.icon;
         app.records.settings.tray = c.tray_setting;
-        app::set_phone_layout(c.phone);
+        app::set_active_layout(c.phone ? app::Layout::Phone : app::Layout::Desktop);
         app.window.notify_window = c.has_window ? reinterpret_cast<app::WindowHandle>(0x1) : nullptr;
         app.window.close_waits_for_icon.reset();
         frame();
@@ -811,7 +811,7 @@ TEST_F(FrameLogic, CloseToTray) {
         EXPECT_EQ(fake.hidden_to_tray, c.hides);
     }
     // No close request: nothing.
-    app::set_phone_layout(false);
+    app::set_active_layout(app::Layout::Desktop);
     fake = FakeHost{};
     fake.app = &app;
     frame();

@@ -134,15 +134,15 @@ TEST_F(AlarmCardsWithShell, AcknowledgingTheColdCardSwitchesTheAlarmOff) {
 }
 
 TEST_F(AlarmCardsWithShell, DismissingTheSuspiciousCardSwitchesItsAlarmOff) {
-    for (bool compact : {false, true}) {
-        SCOPED_TRACE(compact ? "compact" : "full");
+    for (app::Layout layout : {app::Layout::Desktop, app::Layout::Phone}) {
+        SCOPED_TRACE(layout == app::Layout::Phone ? "compact" : "full");
         ViewHarness h;
         auto app = viewtest::fixture_app();
         app->records.settings.dust_alert = true;
         app->records.events = {event("2024-05-01 09:30", "poison")};
         app::Actions actions;
         h.frame([&] {
-            if (app->records.settings.dust_alert) app::suspicious_tx_card(*app, actions, compact);
+            if (app->records.settings.dust_alert) app::suspicious_tx_card(*app, actions, layout);
         });
         ASSERT_TRUE(h.click("知道了"));
         ASSERT_EQ(actions.size(), 1u);
@@ -168,7 +168,7 @@ TEST(AlarmCards, SuspiciousCardFullAndCompact) {
 
     ViewHarness full_h;
     app::Actions actions;
-    full_h.frame([&] { app::suspicious_tx_card(*app, actions, false); });
+    full_h.frame([&] { app::suspicious_tx_card(*app, actions, app::Layout::Desktop); });
     EXPECT_EQ(full_h.labels(ui::ItemKind::Text),
               (std::vector<std::string>{TITLE, app::alarm_event_line(ev[3]), "　　" + ev[3].note,
                                         app::alarm_event_line(ev[1]), app::alarm_event_line(ev[0]),
@@ -182,7 +182,7 @@ TEST(AlarmCards, SuspiciousCardFullAndCompact) {
     EXPECT_NEAR(full_button->x1, 1240 - ImGui::GetStyle().WindowPadding.x - 12, 1.0f);
 
     ViewHarness compact_h(viewtest::Screen{360, 740, true});
-    compact_h.frame([&] { app::suspicious_tx_card(*app, actions, true); });
+    compact_h.frame([&] { app::suspicious_tx_card(*app, actions, app::Layout::Phone); });
     EXPECT_EQ(compact_h.labels(ui::ItemKind::Text),
               (std::vector<std::string>{TITLE, app::alarm_event_line(ev[3]), "　　" + ev[3].note,
                                         app::alarm_event_line(ev[1]), ADVICE_SUSPICIOUS}));

@@ -68,7 +68,8 @@ void draw_window(ViewHarness& h, bool phone, const store::ChangeEvent& e, chains
     h.bare_frame([e, fetch, phone, chain] {
         bool open = true;
         app::panel::shared_window("變動明細", open, [&] {
-            app::change_details_window(phone, app::panel::screen_rect(), e, chain, fetch, OWN_ADDRESSES);
+            app::change_details_window(phone ? app::Layout::Phone : app::Layout::Desktop, app::panel::screen_rect(), e,
+                                       chain, fetch, OWN_ADDRESSES);
         });
     });
 }

@@ -111,7 +111,12 @@ TEST_F(GroupListTest, CollapseAndExpand) {
     ASSERT_TRUE(h.click("▶"));
     EXPECT_TRUE(app->view.collapsed_groups.empty());
     EXPECT_TRUE(h.shows("我的 BTC 收款"));
-    EXPECT_TRUE(queued.empty());
+    // The phone's group titles queue the same actions.
+    ASSERT_EQ(queued.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::get<act::SetGroupCollapsed>(queued[i]).name, "我的錢包");
+        EXPECT_EQ(std::get<act::SetGroupCollapsed>(queued[i]).collapsed, i == 0);
+    }
 }
 
 TEST_F(GroupListTest, GroupDeleteAsksFirstAndMovesBetweenGroups) {
@@ -281,7 +286,7 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
 
 // Notes in scripts the Chinese face lacks are drawn from another installed face, and invisible
 // characters take no room: nothing shows the replacement mark.
-TEST_F(GroupListTest, NotesInOtherScriptsAndInvisibleCharacters) {
+TEST_F(GroupListTest, LabelsInOtherScriptsAndInvisibleCharacters) {
     app->records.addresses[0].label = "כספת המשפחה ₿";
     app->records.addresses[1].label = "محفظة باردة";
     show();
@@ -308,7 +313,7 @@ TEST_F(GroupListTest, NotesInOtherScriptsAndInvisibleCharacters) {
 }
 
 // The note's editor gets the invisible characters too, so editing keeps them.
-TEST_F(GroupListTest, EditingANoteKeepsItsInvisibleCharacters) {
+TEST_F(GroupListTest, EditingALabelKeepsItsInvisibleCharacters) {
     app->records.addresses[0].label = "❤\uFE0F 家\u200D人";
     show();
     ASSERT_TRUE(click_after("✏", "❤\uFE0F 家\u200D人"));

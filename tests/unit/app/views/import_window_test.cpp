@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -19,7 +20,6 @@
 #include "app/import/picture_read.h"
 #include "app/views/import_window.h"
 #include "chains/address.h"
-#include "qr/encode.h"
 #include "qr/pictures/picture_file.h"
 #include "store/addresses.h"
 #include "store/list_text.h"
@@ -393,38 +393,37 @@ TEST_F(ImportWindow, TextFileWithAByteOrderMark) {
 }
 
 // A picture read on a thread of its own: the window keeps drawing and says that it is reading
-// until the result arrives, and a picture of many codes ends with its notice.
+// until the result arrives, and a reading stopped by its budget ends with its notice.
 TEST_F(ImportWindow, PicturesAreReadWhileTheWindowKeepsDrawing) {
-    // 27 x 27 codes of one module a pixel, touching: far more work than the budget allows.
-    const qr::GrayImage tiled = [] {
-        auto code = qr::render_qr_image(TRON, 1);
-        qr::GrayImage img;
-        img.width = img.height = 1000;
-        img.pixels.assign(img.width * img.height, 255);
-        for (std::size_t y = 0; y < img.height; ++y)
-            for (std::size_t x = 0; x < img.width; ++x)
-                img.pixels[y * img.width + x] = code->pixels[(y % code->height) * code->width + x % code->width];
-        return img;
-    }();
+    // Holds the reading until the window has been seen drawing meanwhile, then ends as the
+    // reader does when the budget has run out.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const app::PictureCodesReader held_past_budget = [released](const qr::EncodedPicture&, std::chrono::milliseconds) {
+        released.wait();
+        qr::PictureCodes codes;
+        codes.end = qr::PictureCodes::End::TimeLimit;
+        return codes;
+    };
     struct Case {
         const char* what;
-        std::function<qr::EncodedPictureResult(const std::string&)> load;
+        app::PictureCodesReader reader;
         std::string box;
         std::vector<std::string> notices;
         std::chrono::seconds budget;  // the ordinary picture's is never reached, however busy the machine
-        bool drawn_while_reading;     // the result cannot be there before the budget has passed
+        bool held;                    // the reading waits for the release
     };
     const std::vector<Case> cases = {
-        {"an ordinary picture", qr::read_image_file, import_fixture::SEVERAL_CODES_TEXT,
+        {"an ordinary picture", readertest::read_codes, import_fixture::SEVERAL_CODES_TEXT,
          import_fixture::SEVERAL_CODES_NOTICES, std::chrono::seconds(600), false},
-        {"a picture of tiled codes", [&](const std::string&) { return qr::EncodedPictureResult(readertest::encoded(tiled)); }, "",
+        {"a picture read past its budget", held_past_budget, "",
          {"圖片裡的 QR 碼太多，讀了 1 秒還沒讀完，已經停下來。請把圖裁小，一次只放幾個 QR 碼再試"},
          std::chrono::seconds(1), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app->import_box.import_text.clear();
-        host.load_image_file = c.load;
+        host.read_picture_codes = c.reader;
         host.run_in_background = [](std::function<void()> job) {
             std::thread(std::move(job)).detach();
             return true;
@@ -434,15 +433,20 @@ TEST_F(ImportWindow, PicturesAreReadWhileTheWindowKeepsDrawing) {
         open(h);
         pick = import_fixture::SEVERAL_CODES;
         ASSERT_TRUE(click(h, "🖼 從圖片檔讀…"));
-        int frames_while_reading = 0;
+        if (c.held) {
+            for (int frame = 0; frame < 3; ++frame) {
+                ASSERT_TRUE(app::poll_picture_reads(*app));
+                h.frame();
+                EXPECT_TRUE(h.shows("正在讀圖片裡的 QR 碼…"));
+            }
+            release.set_value();
+        }
         while (app::poll_picture_reads(*app)) {
             h.frame();
             EXPECT_TRUE(h.shows("正在讀圖片裡的 QR 碼…"));
-            ++frames_while_reading;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));  // only spares the processor
         }
         h.frame();
-        if (c.drawn_while_reading) EXPECT_GT(frames_while_reading, 0);
         EXPECT_EQ(app->import_box.import_text, c.box);
         EXPECT_EQ(notices(), c.notices);
         for (const std::string& notice : c.notices) EXPECT_TRUE(h.shows(notice)) << notice;

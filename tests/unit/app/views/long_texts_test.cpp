@@ -85,12 +85,12 @@ const Layout LAYOUTS[] = {{"phone 360", {360, 740, true}}, {"phone 412", {412, 8
 class LongTexts : public viewtest::DataDirTest {
 protected:
     void TearDown() override {
-        app::set_phone_layout(false);
+        app::set_active_layout(app::Layout::Desktop);
         DataDirTest::TearDown();
     }
     // The import screen or window, as the UI pass draws it.
     void show_import(ViewHarness& h, const Layout& layout) {
-        app::set_phone_layout(layout.screen.phone);
+        app::set_active_layout(layout.screen.phone ? app::Layout::Phone : app::Layout::Desktop);
         app->import_box.import_open = true;
         if (layout.screen.phone) {
             h.frame([this] {
@@ -163,7 +163,7 @@ TEST_F(LongTexts, LongGroupNamesEndInAnEllipsis) {
         }
         // The move menu of an address in another group lists the long name.
         ViewHarness h(layout.screen);
-        app::set_phone_layout(layout.screen.phone);
+        app::set_active_layout(layout.screen.phone ? app::Layout::Phone : app::Layout::Desktop);
         h.frame([this] {
             app::Actions actions;
             app::move_to_menu(app->records, 0, "我的錢包", actions);

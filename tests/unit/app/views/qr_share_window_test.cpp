@@ -32,7 +32,7 @@ const fs::path SHARE_DATA = fs::path(AMBERVANE_SOURCE_DIR) / "tests/window/impor
 
 // The window as the UI pass draws it: in the shared form, the index written back while it stays open.
 struct ShareWindow {
-    bool phone = false;
+    app::Layout layout = app::Layout::Desktop;
     app::ScreenRect screen{0, 0, 1240, 860};
     std::vector<std::string> pages;
     std::size_t page = 0;
@@ -44,7 +44,7 @@ struct ShareWindow {
             std::size_t index = page;
             bool window_open = true;
             app::panel::shared_window(TITLE, window_open,
-                                      [&] { app::qr_share_window(phone, screen, pages, index); });
+                                      [&] { app::qr_share_window(layout, screen, pages, index); });
             if (window_open) page = index;
             else open = false;
         });
@@ -112,19 +112,20 @@ nlohmann::json read_json(const fs::path& path) {
 }  // namespace
 
 TEST(QrShareDecisions, SquareSide) {
+    using app::Layout;
     struct Case {
-        bool phone;
+        Layout layout;
         float width, height, side;
     };
     for (const Case& c : std::vector<Case>{
-             {false, 1240, 860, 420},
-             {false, 900, 560, 420},
-             {true, 360, 740, 300},  // width − 60
-             {true, 300, 400, 200},  // the floor: the height allows only 140
-             {true, 800, 500, 240},  // height − 260
-             {true, 1000, 2000, 940},
+             {Layout::Desktop, 1240, 860, 420},
+             {Layout::Desktop, 900, 560, 420},
+             {Layout::Phone, 360, 740, 300},  // width − 60
+             {Layout::Phone, 300, 400, 200},  // the floor: the height allows only 140
+             {Layout::Phone, 800, 500, 240},  // height − 260
+             {Layout::Phone, 1000, 2000, 940},
          })
-        EXPECT_EQ(app::qr_square_side(c.phone, {0, 0, c.width, c.height}), c.side) << c.width << "x" << c.height;
+        EXPECT_EQ(app::qr_square_side(c.layout, {0, 0, c.width, c.height}), c.side) << c.width << "x" << c.height;
 }
 
 TEST(QrShareDecisions, PageCountLine) {
@@ -155,7 +156,7 @@ TEST(QrShareWindow, DesktopWordingAndOnePage) {
 
 TEST(QrShareWindow, PhoneWordingAndSquare) {
     ViewHarness h({360, 740, true});
-    ShareWindow w{.phone = true, .screen = {0, 0, 360, 740}, .pages = page_texts(2)};
+    ShareWindow w{.layout = app::Layout::Phone, .screen = {0, 0, 360, 740}, .pages = page_texts(2)};
     w.draw(h);
     EXPECT_TRUE(h.shows("用電腦版截下這個畫面（或另一支手機掃描）就能匯入，備註會一起帶過去。"));
     EXPECT_FALSE(h.shows("用手機版的「📷 掃 QR 碼」掃這張，地址和備註會一起匯入。"));

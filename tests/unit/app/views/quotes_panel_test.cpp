@@ -29,8 +29,8 @@ void with_prices(app::App& a) {
 }
 
 struct PhoneLayout {
-    PhoneLayout() { app::set_phone_layout(true); }
-    ~PhoneLayout() { app::set_phone_layout(false); }
+    PhoneLayout() { app::set_active_layout(app::Layout::Phone); }
+    ~PhoneLayout() { app::set_active_layout(app::Layout::Desktop); }
 };
 
 }  // namespace

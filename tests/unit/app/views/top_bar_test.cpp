@@ -132,8 +132,9 @@ TEST(TopBar, CheckboxesEditTheSettingsAndSaveThem) {
         bool store::Settings::*field;
     };
     const Case cases[] = {
-        {"自動每", &store::Settings::auto_query},        {"顯示 0 餘額", &store::Settings::show_zero},
-        {"右下角通知", &store::Settings::notify},        {"檢查可疑交易", &store::Settings::scan},
+        {"顯示 0 餘額", &store::Settings::show_zero},
+        {"右下角通知", &store::Settings::notify},
+        {"檢查可疑交易", &store::Settings::scan},
         {"按 X 縮到系統列", &store::Settings::tray},
     };
     for (const Case& c : cases) {
@@ -148,19 +149,21 @@ TEST(TopBar, CheckboxesEditTheSettingsAndSaveThem) {
     }
 }
 
-TEST(TopBar, AutoQueryToggleRestartsTheInterval) {
+// The box asks for the switch, as the phone's does; the action restarts the interval. The other
+// boxes leave the clock alone.
+TEST(TopBar, AutoQueryBoxAsksForTheSwitch) {
     ViewHarness h;
     auto app = viewtest::fixture_app();
     app::Actions actions;
     h.frame([&] { app::top_bar(*app, actions); });
-    for (int i = 0; i < 2; ++i) {
-        const app::Clock::time_point before = app::Clock::now();
-        app->query.auto_query_clock = before - std::chrono::hours(1);
+    for (bool on : {false, true}) {
+        app->records.settings.auto_query = !on;
+        actions.clear();
         ASSERT_TRUE(h.click("自動每"));
-        EXPECT_GE(app->query.auto_query_clock, before);
+        ASSERT_EQ(actions.size(), 1u);
+        EXPECT_EQ(std::get<app::act::SetAutoQuery>(actions[0]).on, on);
+        EXPECT_EQ(app->records.settings.auto_query, !on) << "the action changes it, not the view";
     }
-    EXPECT_TRUE(app->records.settings.auto_query);
-    // The other boxes leave the clock alone.
     app->query.auto_query_clock = {};
     ASSERT_TRUE(h.click("顯示 0 餘額"));
     EXPECT_EQ(app->query.auto_query_clock, app::Clock::time_point{});

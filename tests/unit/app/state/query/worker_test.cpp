@@ -111,7 +111,7 @@ TEST(RefreshWorker, SendsEveryStepInOrderWithRepaints) {
     rig.job.own_entries = {own(BTC)};
     auto msgs = rig.run();
     EXPECT_EQ(tags(msgs), "0 2 1 3 3 4 5");
-    const auto& prices = std::get<app::BitoProPrices>(msgs[0]);
+    const auto& prices = std::get<chains::BitoProPrices>(msgs[0]);
     EXPECT_FALSE(prices.error);
     EXPECT_EQ(prices.prices.size(), 2u);
     EXPECT_EQ(prices.prices[0].first, "btc_twd");
@@ -141,7 +141,7 @@ TEST(RefreshWorker, FailedBitoProSendsNoStatsAndBinanceIsStillAsked) {
     rig.job.scan = false;
     auto msgs = rig.run();
     EXPECT_EQ(tags(msgs), "0 1 5");
-    EXPECT_EQ(*std::get<app::BitoProPrices>(msgs[0]).error, "連不上伺服器");
+    EXPECT_EQ(*std::get<chains::BitoProPrices>(msgs[0]).error, "連不上伺服器");
     EXPECT_EQ(*std::get<app::BinanceQuotes>(msgs[1]).error, "幣安壞了");
 }
 
@@ -205,7 +205,7 @@ TEST(RefreshWorker, EveryExceptionBecomesAnErrorAndTheFinalMessageArrives) {
     rig.tx_reply = [](const FetchCall&) -> txscan::TxFetchResult { throw std::out_of_range("bad reply"); };
     auto msgs = rig.run();
     EXPECT_EQ(tags(msgs), "0 1 3 3 4 5");
-    EXPECT_EQ(*std::get<app::BitoProPrices>(msgs[0]).error, "查詢時發生意外錯誤：boom");
+    EXPECT_EQ(*std::get<chains::BitoProPrices>(msgs[0]).error, "查詢時發生意外錯誤：boom");
     EXPECT_EQ(*std::get<app::BinanceQuotes>(msgs[1]).error, "查詢時發生意外錯誤");
     EXPECT_TRUE(std::get<app::BalanceReply>(msgs[2]).error.has_value());
     EXPECT_FALSE(std::get<app::BalanceReply>(msgs[3]).error.has_value());
