@@ -115,13 +115,13 @@ void apply(App& app, BalanceReply& reply) {
         if (event) {
             app.records.events.push_back(*event);
             app.query.new_events.push_back(std::move(*event));
-            app.figures.changed(figure_inputs::EVENTS);
+            app.figures.events_added();
         }
     }
 }
 
 void apply(App& app, ScanDone& m) {
-    if (!m.events.empty()) app.figures.changed(figure_inputs::EVENTS);
+    if (!m.events.empty()) app.figures.events_added();
     for (auto& ev : m.events) {
         app.records.events.push_back(ev);
         app.query.new_events.push_back(std::move(ev));
@@ -203,8 +203,8 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
             const auto kept_from = app.records.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
             // A holding's newest change may have gone with the oldest ones.
             for (auto it = app.records.events.begin(); it != kept_from; ++it) app.changed_cards.push_back(it->addr);
+            app.figures.events_trimmed(static_cast<std::size_t>(kept_from - app.records.events.begin()));
             app.records.events.erase(app.records.events.begin(), kept_from);
-            app.figures.changed(figure_inputs::EVENTS);
         }
         records.events = app.records.events;
         const engine::NotificationSummary summary = engine::notification_summary(app.query.new_events);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <unordered_set>
 
 #include "app/state/app_state.h"
@@ -9,6 +10,7 @@
 #include "app/state/valuation.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
+#include "store/snapshot.h"
 
 namespace app {
 
@@ -17,6 +19,20 @@ namespace {
 std::uint64_t next_version() {
     static std::atomic<std::uint64_t> versions{0};
     return ++versions;
+}
+
+// Everything of an event, in one number.
+std::uint64_t event_print(const store::ChangeEvent& e) {
+    std::uint64_t print = 0;
+    auto mix = [&](std::uint64_t part) { print = (print ^ part) * 0x100000001b3ULL + (print >> 29); };
+    for (const std::string* text : {&e.time, &e.label, &e.addr, &e.chain, &e.sym, &e.kind, &e.note, &e.txid})
+        mix(std::hash<std::string_view>{}(*text) + text->size());
+    mix(e.dec);
+    mix(static_cast<std::uint64_t>(e.delta));
+    mix(static_cast<std::uint64_t>(e.delta >> 64));
+    mix(e.twd ? std::bit_cast<std::uint64_t>(*e.twd) : 1);
+    mix(e.dust);
+    return print;
 }
 
 constexpr std::uint32_t market_bit(std::size_t position) { return std::uint32_t{1} << position; }
@@ -38,6 +54,10 @@ void ListFigures::changed(unsigned inputs) {
     if (inputs & (figure_inputs::LIST | figure_inputs::SNAPSHOT | figure_inputs::PRICES)) sums_stale_ = true;
     if (inputs & figure_inputs::EVENTS) events_stale_ = true;
 }
+
+void ListFigures::events_added() { events_grew_ = true; }
+
+void ListFigures::events_trimmed(std::size_t count) { events_to_trim_ += count; }
 
 void ListFigures::balance_changed(std::string_view addr) {
     if (auto it = by_address_.find(addr); it != by_address_.end()) by_address_.erase(it);
@@ -137,17 +157,62 @@ std::uint64_t ListFigures::rows_version(const App& app) {
 }
 
 std::uint64_t ListFigures::events_version(const App& app) {
-    (void)latest_events(app);
+    work_out_events(app);
     return events_version_;
 }
 
-const LatestEvents& ListFigures::latest_events(const App& app) {
-    if (events_stale_) {
-        events_stale_ = false;
-        events_version_ = next_version();
-        latest_ = latest_event_by_key(app.records.events);
+void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t place) {
+    std::string key = store::snapshot_key(event.addr, event.chain, event.sym);
+    latest_place_.insert_or_assign(key, place);
+    latest_.insert_or_assign(std::move(key), event);
+    event_prints_.push_back(event_print(event));
+}
+
+void ListFigures::work_out_events(const App& app) {
+    if (!events_stale_ && !events_grew_ && events_to_trim_ == 0) return;
+    const std::vector<store::ChangeEvent>& events = app.records.events;
+    // A run appends its events and trims the oldest: only those are looked at. Anything else
+    // works everything out again.
+    bool whole = events_stale_;
+    if (!whole && events_to_trim_ > 0) {
+        const std::size_t trimmed = std::min(events_to_trim_, events_counted_);
+        event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(trimmed));
+        events_counted_ -= trimmed;
+        first_event_ += events_to_trim_;
+        // An entry whose event was trimmed had no newer event of its key: the key goes.
+        for (auto it = latest_place_.begin(); it != latest_place_.end();) {
+            if (it->second >= first_event_) {
+                ++it;
+                continue;
+            }
+            latest_.erase(latest_.find(it->first));
+            it = latest_place_.erase(it);
+        }
     }
+    // The events counted in must still stand at the front.
+    if (events.size() < events_counted_) whole = true;
+    if (whole) {
+        latest_.clear();
+        latest_place_.clear();
+        event_prints_.clear();
+        first_event_ = 0;
+        events_counted_ = 0;
+    }
+    events_stale_ = events_grew_ = false;
+    events_to_trim_ = 0;
+    events_version_ = next_version();
+    for (std::size_t i = events_counted_; i < events.size(); ++i) count_in_event(events[i], first_event_ + i);
+    events_counted_ = events.size();
+}
+
+const LatestEvents& ListFigures::latest_events(const App& app) {
+    work_out_events(app);
     return latest_;
+}
+
+const std::vector<std::uint64_t>& ListFigures::event_prints(const App& app) {
+    work_out_events(app);
+    return event_prints_;
 }
 
 }  // namespace app

@@ -6,8 +6,10 @@
 //
 // What they depend on are records of the application state: the address list and the groups,
 // the snapshot, the BitoPro prices and the change events. Whatever changes one of them marks it
-// here (changed, or balance_changed for one address's balances); a figure read afterwards is
-// worked out afresh. A reference handed out stays valid until the next change is marked.
+// here (changed, or balance_changed for one address's balances, events_added and events_trimmed
+// for the two ways a run changes the events); a figure read afterwards is worked out afresh, or
+// brought up to date where only a part changed. A reference handed out stays valid until the
+// next change is marked.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +55,10 @@ public:
     void changed(unsigned inputs);
     // The snapshot's balances of one address have changed, and nothing else of the snapshot.
     void balance_changed(std::string_view addr);
+    // Events were appended to App::records.events, and nothing else of them changed.
+    void events_added();
+    // The oldest `count` events were taken from the front of App::records.events.
+    void events_trimmed(std::size_t count);
 
     const std::vector<GroupRow>& group_rows(const App& app);
     bool has_watch_group(const App& app);
@@ -65,6 +71,9 @@ public:
     // "BTC", "ETH" and every market coin an address of the list holds, in market order.
     const std::vector<std::string_view>& held_coins(const App& app);
     const LatestEvents& latest_events(const App& app);
+    // A number per event, in the order of App::records.events, that differs between two events
+    // whenever anything of them differs (so also whatever a view shows of them).
+    const std::vector<std::uint64_t>& event_prints(const App& app);
     // Numbers that change whenever the group rows, or the events, are worked out again; no two
     // lists of the process share one.
     std::uint64_t rows_version(const App& app);
@@ -84,6 +93,8 @@ private:
     const AddressSums& address_sums(const App& app, std::string_view addr);
     void work_out_list(const App& app);
     void work_out_sums(const App& app);
+    void work_out_events(const App& app);
+    void count_in_event(const store::ChangeEvent& event, std::uint64_t place);
 
     bool list_stale_ = true, sums_stale_ = true, events_stale_ = true;
     std::uint64_t rows_version_ = 0, events_version_ = 0;
@@ -96,6 +107,14 @@ private:
     std::unordered_map<std::string, double, Hash, std::equal_to<>> group_totals_;
     std::vector<std::string_view> held_;
     LatestEvents latest_;
+    // Where the event in latest_ stands among every event since the figures were last worked
+    // out whole: events trimmed from the front move `first_event_` on, so that an entry whose
+    // event was trimmed is known by its place.
+    std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> latest_place_;
+    std::uint64_t first_event_ = 0;
+    std::size_t events_counted_ = 0, events_to_trim_ = 0;
+    bool events_grew_ = false;
+    std::vector<std::uint64_t> event_prints_;
 };
 
 }  // namespace app

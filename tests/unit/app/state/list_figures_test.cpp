@@ -53,6 +53,8 @@ std::string figures_text(app::ListFigures& f, const app::App& a) {
     for (const std::string& addr : f.own_addresses(a)) out << " " << addr;
     out << "\nlatest:";
     for (const auto& [key, event] : f.latest_events(a)) out << " " << key << "@" << event.time;
+    out << "\nprints:";
+    for (std::uint64_t print : f.event_prints(a)) out << " " << print;
     return out.str();
 }
 
@@ -111,6 +113,14 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         {"the run ends, the oldest events go",
          [&] {
              run_sends({app::CycleFinished{}});
+             app::take_run_saves(app, true);
+         }},
+        {"events arrive and the oldest go in the same frame",
+         [&] {
+             store::ChangeEvent newest = event(EVM, "2026-01-05 00:00", "out");
+             newest.chain = "eth";
+             run_sends({app::ScanDone{std::vector<store::ChangeEvent>(499, event(TRON, "2026-01-05 00:00")), {}},
+                        app::ScanDone{{newest}, {}}, app::CycleFinished{}});
              app::take_run_saves(app, true);
          }},
         {"an import adds an address and a group",
