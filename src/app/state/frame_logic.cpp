@@ -191,6 +191,7 @@ void close_to_tray(App& app, const LogicHost& host) {
 // thread of their own; take_run_saves says how the run went once they are.
 void complete_run(App& app, const LogicHost& host, bool interrupted) {
     app.query.query_receiver.reset();
+    app.query.last_message_taken = false;
     app.query.removed_during_run.clear();
     app.query.last_query = host.local_time();
 
@@ -241,10 +242,11 @@ void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupte
     }
 }
 
-// Applies what the run sent since the last frame, in order; the run ends at its last message,
-// or when its worker is gone without sending it.
+// Applies what the run sent since the last frame, in order; the run ends at its last message
+// (in the next frame when others came with it), or when its worker is gone without sending it.
 void take_run_messages(App& app, const LogicHost& host) {
     if (!app.query.query_receiver) return;
+    if (app.query.last_message_taken) return complete_run(app, host, false);
     std::vector<WorkerMsg> arrived;
     bool sender_gone = false;
     for (;;) {
@@ -260,9 +262,11 @@ void take_run_messages(App& app, const LogicHost& host) {
         // may change any card.
         if (auto* reply = std::get_if<BalanceReply>(&msg)) app.changed_cards.push_back(reply->addr);
         else if (!std::holds_alternative<CycleFinished>(msg)) ++app.content_version;
+        // Whatever follows the last message is dropped.
         if (std::holds_alternative<CycleFinished>(msg)) {
-            complete_run(app, host, false);  // whatever followed in this frame is dropped
-            return;
+            if (&msg == &arrived.front()) return complete_run(app, host, false);
+            app.query.last_message_taken = true;
+            return host.repaint_after(std::chrono::seconds{0});
         }
         apply_message(app, msg);
     }

@@ -37,6 +37,10 @@ struct UnsavedAcks {
 struct QueryRun {
     // Present while a run is in flight.
     std::optional<base::Receiver<WorkerMsg>> query_receiver;
+    // The worker's last message arrived with others: the run ends in the next frame, so that
+    // applying them and ending the run (the records handed to the writer, the notification)
+    // never fall in one frame.
+    bool last_message_taken = false;
     std::size_t progress_done = 0;
     std::size_t progress_total = 0;
     std::map<std::string, base::i128> pending_amounts;

@@ -121,6 +121,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              newest.chain = "eth";
              run_sends({app::ScanDone{std::vector<store::ChangeEvent>(499, event(TRON, "2026-01-05 00:00")), {}},
                         app::ScanDone{{newest}, {}}, app::CycleFinished{}});
+             app::run_frame_logic(app, quiet_host());  // the run ends in the frame after its messages
              app::take_run_saves(app, true);
          }},
         {"an import adds an address and a group",
