@@ -207,7 +207,7 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
             app.figures.events_trimmed(static_cast<std::size_t>(kept_from - app.records.events.begin()));
             app.records.events.erase(app.records.events.begin(), kept_from);
         }
-        records.events = app.records.events;
+        records.events = &app.records.events;
         const engine::NotificationSummary summary = engine::notification_summary(app.query.new_events);
         if (summary.urgent) {
             if (any_event(app.query.new_events, [](const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }))

@@ -51,9 +51,9 @@ struct QueryRun {
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
     UnsavedAcks unsaved_acks;  // cleared when the run start's settings save succeeds
-    // Present from the end of a run until its records are written. It borrows the snapshot of
-    // the records it was started with: whoever holds both declares the records first, so this
-    // goes first, once the writer has its copy.
+    // Present from the end of a run until its records are written. It borrows the snapshot and
+    // the events of the records it was started with: whoever holds both declares the records
+    // first, so this goes first, once the writer has its copy.
     std::optional<RunSaves> run_saves;
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.

@@ -137,6 +137,11 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         try {
             const store::Snapshot snapshot = *job->records.snapshot;
             job->records.snapshot = &snapshot;
+            std::vector<store::ChangeEvent> events;
+            if (job->records.events) {
+                events = *job->records.events;
+                job->records.events = &events;
+            }
             job->copied->open();
             saved = write_run_records(job->records);
         } catch (const std::exception& e) {

@@ -17,13 +17,14 @@
 namespace app {
 
 // What is written, taken when the run ends. The snapshot, the largest of them (a few hundred
-// thousand balances with a long list), is only lent: the writer copies it on its own thread
-// first, and until then the lender must neither change nor free it (RunSaves sees to that).
+// thousand balances with a long list), and the events are only lent: the writer copies them on
+// its own thread first, and until then the lender must neither change nor free them (RunSaves
+// sees to that).
 struct RunRecords {
     const store::Snapshot* snapshot = nullptr;
     std::vector<store::AddressEntry> own;  // the entries outside watch groups, for the value history
     chains::PriceMap bitopro_prices;
-    std::optional<std::vector<store::ChangeEvent>> events;  // when the run brought new events
+    const std::vector<store::ChangeEvent>* events = nullptr;  // lent as the snapshot is, when the run brought new events
     std::optional<store::Settings> settings;                // when it raised an alert
 };
 
@@ -35,7 +36,7 @@ struct RunRecordsSaved {
 
 // A finished run's records being written: the outcome to come, and whether the run's worker
 // went without its last message. Going away or replaced, it first waits until the writer has
-// copied the lent snapshot, so the snapshot it was lent from may change or go afterwards; a move
+// copied the lent records, so the records they were lent from may change or go afterwards; a move
 // hands that duty on.
 class RunSaves {
 public:
