@@ -88,15 +88,16 @@ void send_on_bus(sdbus::IConnection& c, const DesktopNotification& n, std::funct
 
 void send_notification(const DesktopNotification& n, std::function<void()> clicked, std::function<void(bool)> taken) {
     auto answer = answer_once(std::move(taken));
-    const bool posted = post_to_session_bus([n, clicked = std::move(clicked), answer](sdbus::IConnection& c) mutable {
-        try {
-            send_on_bus(c, n, std::move(clicked), answer);
-        } catch (...) {
-            answer(false);
-            throw;
-        }
-    });
-    if (!posted) answer(false);
+    post_to_session_bus(
+        [n, clicked = std::move(clicked), answer](sdbus::IConnection& c) mutable {
+            try {
+                send_on_bus(c, n, std::move(clicked), answer);
+            } catch (...) {
+                answer(false);
+                throw;
+            }
+        },
+        [answer] { answer(false); });
 }
 
 }  // namespace platform
