@@ -164,6 +164,20 @@ void post_to_session_bus(BusTask task, std::function<void()> unreachable) {
     if (unreachable) unreachable();
 }
 
+void post_request(BusRequest work, std::function<void(bool)> answer) {
+    auto once = answer_once(std::move(answer));
+    post_to_session_bus(
+        [work = std::move(work), once](sdbus::IConnection& c) {
+            try {
+                work(c, once);
+            } catch (...) {
+                once(false);
+                throw;
+            }
+        },
+        [once] { once(false); });
+}
+
 bool on_session_bus_thread() {
     Bus& b = bus();
     std::lock_guard lock(b.mutex);

@@ -24,6 +24,11 @@ using BusTask = std::function<void(sdbus::IConnection&)>;
 // or on the caller's when no thread can be started.
 void post_to_session_bus(BusTask task, std::function<void()> unreachable = {});
 
+// A request to the desktop whose answer is given once, on the bus thread: `work` gives it, and
+// it is false when the bus cannot be reached or `work` throws before giving it.
+using BusRequest = std::function<void(sdbus::IConnection&, const std::function<void(bool)>& answer)>;
+void post_request(BusRequest work, std::function<void(bool)> answer);
+
 // True on the bus thread (handlers and tasks run there).
 bool on_session_bus_thread();
 

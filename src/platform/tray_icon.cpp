@@ -324,17 +324,11 @@ std::vector<std::uint8_t> argb32_network_order(const std::vector<std::uint8_t>& 
 }  // namespace
 
 void add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::function<void(bool)> done) {
-    auto answer = answer_once(std::move(done));
-    post_to_session_bus(
-        [look, events = std::move(events), answer](sdbus::IConnection& c) mutable {
-            try {
-                add_on_bus(c, look, std::move(events), answer);
-            } catch (...) {
-                answer(false);
-                throw;
-            }
+    post_request(
+        [look, events = std::move(events)](sdbus::IConnection& c, const std::function<void(bool)>& answer) mutable {
+            add_on_bus(c, look, std::move(events), answer);
         },
-        [answer] { answer(false); });
+        std::move(done));
 }
 
 void remove_tray_icon() {
