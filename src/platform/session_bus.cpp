@@ -19,10 +19,16 @@ namespace platform {
 
 namespace {
 
+// A task and what to run instead when it cannot reach the bus: exactly one of them runs.
+struct Pending {
+    BusTask task;
+    std::function<void()> unreachable;
+};
+
 struct Bus {
     std::mutex mutex;
-    bool running = false;
-    std::deque<BusTask> tasks;
+    bool running = false;  // the bus thread exists: connecting, or serving its connection
+    std::deque<Pending> tasks;
     std::vector<std::function<void()>> lost_hooks;
     std::thread::id thread;
     int wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -48,20 +54,39 @@ int poll_timeout_ms(std::uint64_t deadline_usec) {
     return static_cast<int>(std::min<std::uint64_t>((deadline_usec - now + 999) / 1000, 60000));
 }
 
+// The bus thread ends, without a connection: whatever is still queued will not reach the bus. A
+// post from now on starts a new thread.
+void give_up() {
+    Bus& b = bus();
+    std::deque<Pending> left;
+    {
+        std::lock_guard lock(b.mutex);
+        b.running = false;
+        left.swap(b.tasks);
+    }
+    for (auto& pending : left) {
+        if (!pending.unreachable) continue;
+        try {
+            pending.unreachable();
+        } catch (...) {
+        }
+    }
+}
+
 // Runs until the connection breaks: queued tasks, then whatever the bus delivered, then sleep
 // until the bus or a new task calls.
 void serve(std::unique_ptr<sdbus::IConnection> conn) {
     Bus& b = bus();
     try {
         for (;;) {
-            std::deque<BusTask> tasks;
+            std::deque<Pending> tasks;
             {
                 std::lock_guard lock(b.mutex);
                 tasks.swap(b.tasks);
             }
-            for (auto& task : tasks) {
+            for (auto& pending : tasks) {
                 try {
-                    task(*conn);
+                    pending.task(*conn);
                 } catch (...) {
                     // One facility's failure (a service gone mid-call) must not stop the others.
                 }
@@ -96,36 +121,61 @@ void serve(std::unique_ptr<sdbus::IConnection> conn) {
         }
     }
     conn.reset();
-    std::lock_guard lock(b.mutex);
-    b.running = false;
-    b.tasks.clear();
+    give_up();
+}
+
+// The bus thread: connecting is a socket handshake, or a throw when there is no bus, and neither
+// belongs on the thread that posted.
+void connect_and_serve() {
+    std::unique_ptr<sdbus::IConnection> conn;
+    try {
+        conn = sdbus::createSessionBusConnection();
+    } catch (...) {
+        return give_up();  // no session bus: the next post tries again
+    }
+    serve(std::move(conn));
 }
 
 }  // namespace
 
-bool post_to_session_bus(BusTask task) {
+void post_to_session_bus(BusTask task, std::function<void()> unreachable) {
     Bus& b = bus();
-    std::lock_guard lock(b.mutex);
-    if (!b.running) {
-        if (b.wake_fd < 0) return false;
-        std::unique_ptr<sdbus::IConnection> conn;
-        try {
-            conn = sdbus::createSessionBusConnection();
-        } catch (...) {
-            return false;  // no session bus: fails at once; the next call tries again
+    {
+        std::lock_guard lock(b.mutex);
+        if (b.wake_fd >= 0) {
+            b.tasks.push_back({std::move(task), std::move(unreachable)});
+            if (b.running) {
+                wake(b);
+                return;
+            }
+            try {
+                std::thread t(connect_and_serve);
+                b.thread = t.get_id();
+                t.detach();
+                b.running = true;
+                return;
+            } catch (...) {
+                // No thread to be had: the queue holds only this task, as nothing serves it.
+                unreachable = std::move(b.tasks.back().unreachable);
+                b.tasks.pop_back();
+            }
         }
-        try {
-            std::thread t(serve, std::move(conn));
-            b.thread = t.get_id();
-            t.detach();
-        } catch (...) {
-            return false;
-        }
-        b.running = true;
     }
-    b.tasks.push_back(std::move(task));
-    wake(b);
-    return true;
+    if (unreachable) unreachable();
+}
+
+void post_request(BusRequest work, std::function<void(bool)> answer) {
+    auto once = answer_once(std::move(answer));
+    post_to_session_bus(
+        [work = std::move(work), once](sdbus::IConnection& c) {
+            try {
+                work(c, once);
+            } catch (...) {
+                once(false);
+                throw;
+            }
+        },
+        [once] { once(false); });
 }
 
 bool on_session_bus_thread() {

@@ -3,9 +3,10 @@
 
 namespace platform {
 
-// Starts the theme's sound for the event ("dialog-warning", "dialog-information",
-// "dialog-error") and returns at once; false when it cannot be played (no sound device, no
-// such sound): the beep is then silent.
-bool play_event_sound(const char* event_id);
+// Hands the theme's sound for the event ("dialog-warning", "dialog-information",
+// "dialog-error") to the sound thread and returns at once: reaching the sound server can take a
+// while, and never on the caller's thread. Silent where nothing can sound (no sound device, no
+// such sound), and a beep is dropped while others still wait to play.
+void play_event_sound(const char* event_id);
 
 }  // namespace platform

@@ -184,7 +184,7 @@ void send_notification(const engine::NotificationSummary& summary) {
     });
 }
 
-void beep(app::Beep beep) { (void)platform::play_event_sound(sound_of(beep)); }
+void beep(app::Beep beep) { platform::play_event_sound(sound_of(beep)); }
 
 void fill_logic_host(app::LogicHost& host) {
     host.request_tray_icon = [] { request_tray_icon(); };
