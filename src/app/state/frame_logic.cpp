@@ -242,35 +242,33 @@ void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupte
     }
 }
 
-// Applies what the run sent since the last frame, in order; the run ends at its last message
+// Applies what the run sent since the last frame, in order, a few messages a frame: a run that
+// sends hundreds at once (a fast network, a list of thousands) keeps the window drawing, and
+// the frames that follow, asked for at once, take the rest. The run ends at its last message
 // (in the next frame when others came with it), or when its worker is gone without sending it.
 void take_run_messages(App& app, const LogicHost& host) {
     if (!app.query.query_receiver) return;
     if (app.query.last_message_taken) return complete_run(app, host, false);
-    std::vector<WorkerMsg> arrived;
-    bool sender_gone = false;
-    for (;;) {
+    for (std::size_t taken = 0;; ++taken) {
+        if (taken == RUN_MESSAGES_PER_FRAME) return host.repaint_after(std::chrono::seconds{0});
         auto r = app.query.query_receiver->try_recv();
         if (!r.has_value()) {
-            sender_gone = r.disconnected();
-            break;
+            if (r.disconnected()) complete_run(app, host, true);
+            return;
         }
-        arrived.push_back(std::move(*r.value));
-    }
-    for (WorkerMsg& msg : arrived) {
-        // A balance changes one address's cards; anything else (prices, found transactions)
-        // may change any card.
-        if (auto* reply = std::get_if<BalanceReply>(&msg)) app.changed_cards.push_back(reply->addr);
-        else if (!std::holds_alternative<CycleFinished>(msg)) ++app.content_version;
+        WorkerMsg& msg = *r.value;
         // Whatever follows the last message is dropped.
         if (std::holds_alternative<CycleFinished>(msg)) {
-            if (&msg == &arrived.front()) return complete_run(app, host, false);
+            if (taken == 0) return complete_run(app, host, false);
             app.query.last_message_taken = true;
             return host.repaint_after(std::chrono::seconds{0});
         }
+        // A balance changes one address's cards; anything else (prices, found transactions)
+        // may change any card.
+        if (auto* reply = std::get_if<BalanceReply>(&msg)) app.changed_cards.push_back(reply->addr);
+        else ++app.content_version;
         apply_message(app, msg);
     }
-    if (sender_gone) complete_run(app, host, true);
 }
 
 bool whole_seconds_since(const LogicHost& host, Clock::time_point since, std::int64_t seconds) {

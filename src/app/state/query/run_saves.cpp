@@ -18,10 +18,10 @@ namespace app {
 
 namespace {
 
-// The one thread that writes the runs' records, started by the first run that ends and kept for
-// the process's life: a run's end then costs the window no thread start, and the records of runs
-// that end close together are written in the order the runs ended. The process's end waits for
-// every write queued to be done.
+// The one thread that writes the runs' records, started by the first run (at its start, or at its
+// end if it could not start then) and kept for the process's life: a run's end then costs the
+// window no thread start, and the records of runs that end close together are written in the
+// order the runs ended. The process's end waits for every write queued to be done.
 struct Writer {
     std::mutex mutex;
     std::condition_variable work, done;
@@ -56,6 +56,17 @@ void serve(Writer& w) {
         job();
         finished(w);
     }
+}
+
+// Whether the thread is there; called with the mutex held.
+bool start_writer(Writer& w) {
+    if (w.started) return true;
+    try {
+        std::thread(serve, std::ref(w)).detach();
+        w.started = true;
+    } catch (...) {
+    }
+    return w.started;
 }
 
 // Writes the records in their order; each failed write's text is kept.
@@ -158,16 +169,9 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
     {
         std::lock_guard lock(w.mutex);
         ++w.count;
-        if (!w.started) {
-            try {
-                std::thread(serve, std::ref(w)).detach();
-                w.started = true;
-            } catch (...) {
-                // No thread: the window waits for the writes rather than losing them (and a
-                // later run tries again).
-            }
-        }
-        if (w.started) {
+        // No thread: the window waits for the writes rather than losing them (and a later run
+        // tries again).
+        if (start_writer(w)) {
             w.jobs.emplace_back(std::move(run));
             queued = true;
         }
@@ -179,6 +183,12 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         finished(w);
     }
     return RunSaves(std::move(receiver), std::move(copied), interrupted);
+}
+
+void ready_run_writer() {
+    Writer& w = writer();
+    std::lock_guard lock(w.mutex);
+    (void)start_writer(w);
 }
 
 void wait_for_run_records() {

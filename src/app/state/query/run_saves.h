@@ -61,6 +61,10 @@ private:
 // thread when none can start), which sends the outcome and then calls `wake`.
 RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake);
 
+// Starts the records' writer thread if it is not there yet: a run's start does, so that its end
+// costs the window no thread start.
+void ready_run_writer();
+
 // Returns once no write that save_run_records started is still going: the process must not end
 // in the middle of one.
 void wait_for_run_records();

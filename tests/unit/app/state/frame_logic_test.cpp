@@ -158,7 +158,7 @@ protected:
     void send(app::WorkerMsg m) { ASSERT_TRUE(sender->send(std::move(m))); }
     // A frame, and those the logic asks for at once, as the window draws them.
     void frame() {
-        for (int more = 0; more < 4; ++more) {
+        for (int more = 0; more < 100; ++more) {
             const std::size_t asked = fake.repaints.size();
             app::run_frame_logic(app, fake.host());
             if (std::find(fake.repaints.begin() + static_cast<std::ptrdiff_t>(asked), fake.repaints.end(),
@@ -253,6 +253,25 @@ TEST_F(FrameLogic, TheRunEndsInTheFrameAfterItsLastReplies) {
     app::run_frame_logic(app, fake.host());
     EXPECT_FALSE(app.query.query_receiver.has_value());
     EXPECT_TRUE(app.query.run_saves.has_value());
+    saved();
+
+    // Many messages at once are taken a few a frame, each frame asking for the next at once.
+    const std::size_t many = app::RUN_MESSAGES_PER_FRAME + 3;
+    begin_run();
+    app.query.progress_done = 0;
+    for (std::size_t i = 0; i < many; ++i) send(reply(BTC, {btc(static_cast<base::i128>(200 + i))}));
+    send(app::CycleFinished{});
+    fake.repaints.clear();
+    app::run_frame_logic(app, fake.host());
+    EXPECT_EQ(app.query.progress_done, app::RUN_MESSAGES_PER_FRAME);
+    EXPECT_EQ(fake.repaints.front(), std::chrono::seconds{0});
+    app::run_frame_logic(app, fake.host());
+    EXPECT_EQ(app.query.progress_done, many);
+    EXPECT_TRUE(app.query.query_receiver.has_value());
+    app::run_frame_logic(app, fake.host());
+    EXPECT_FALSE(app.query.query_receiver.has_value());
+    saved();
+    EXPECT_EQ(store::load_snapshot()[BTC_KEY], std::to_string(200 + many - 1));
 }
 
 TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {
