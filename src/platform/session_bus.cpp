@@ -27,7 +27,7 @@ struct Pending {
 
 struct Bus {
     std::mutex mutex;
-    bool running = false;  // the bus thread exists: connecting, or serving its connection
+    bool started = false;  // the bus thread exists (for the process's life)
     std::deque<Pending> tasks;
     std::vector<std::function<void()>> lost_hooks;
     std::thread::id thread;
@@ -54,14 +54,13 @@ int poll_timeout_ms(std::uint64_t deadline_usec) {
     return static_cast<int>(std::min<std::uint64_t>((deadline_usec - now + 999) / 1000, 60000));
 }
 
-// The bus thread ends, without a connection: whatever is still queued will not reach the bus. A
-// post from now on starts a new thread.
+// Without a connection (none could be made, or it was lost): whatever is still queued will not
+// reach the bus. The next post tries to connect again.
 void give_up() {
     Bus& b = bus();
     std::deque<Pending> left;
     {
         std::lock_guard lock(b.mutex);
-        b.running = false;
         left.swap(b.tasks);
     }
     for (auto& pending : left) {
@@ -69,6 +68,21 @@ void give_up() {
         try {
             pending.unreachable();
         } catch (...) {
+        }
+    }
+}
+
+// Sleeps until a task is queued.
+void wait_for_tasks(Bus& b) {
+    for (;;) {
+        {
+            std::lock_guard lock(b.mutex);
+            if (!b.tasks.empty()) return;
+        }
+        pollfd fd{b.wake_fd, POLLIN, 0};
+        if (::poll(&fd, 1, -1) > 0 && (fd.revents & POLLIN)) {
+            std::uint64_t n = 0;
+            (void)!::read(b.wake_fd, &n, sizeof n);
         }
     }
 }
@@ -124,16 +138,22 @@ void serve(std::unique_ptr<sdbus::IConnection> conn) {
     give_up();
 }
 
-// The bus thread: connecting is a socket handshake, or a throw when there is no bus, and neither
-// belongs on the thread that posted.
-void connect_and_serve() {
-    std::unique_ptr<sdbus::IConnection> conn;
-    try {
-        conn = sdbus::createSessionBusConnection();
-    } catch (...) {
-        return give_up();  // no session bus: the next post tries again
+// The bus thread, started by the first post and kept: connecting is a socket handshake, or a
+// throw when there is no bus, and neither belongs on the thread that posted; nor does starting a
+// thread at every post while there is no bus.
+void bus_thread() {
+    Bus& b = bus();
+    for (;;) {
+        wait_for_tasks(b);
+        std::unique_ptr<sdbus::IConnection> conn;
+        try {
+            conn = sdbus::createSessionBusConnection();
+        } catch (...) {
+            give_up();  // no session bus: the next post tries again
+            continue;
+        }
+        serve(std::move(conn));
     }
-    serve(std::move(conn));
 }
 
 }  // namespace
@@ -144,15 +164,15 @@ void post_to_session_bus(BusTask task, std::function<void()> unreachable) {
         std::lock_guard lock(b.mutex);
         if (b.wake_fd >= 0) {
             b.tasks.push_back({std::move(task), std::move(unreachable)});
-            if (b.running) {
+            if (b.started) {
                 wake(b);
                 return;
             }
             try {
-                std::thread t(connect_and_serve);
+                std::thread t(bus_thread);
                 b.thread = t.get_id();
                 t.detach();
-                b.running = true;
+                b.started = true;
                 return;
             } catch (...) {
                 // No thread to be had: the queue holds only this task, as nothing serves it.
@@ -181,7 +201,7 @@ void post_request(BusRequest work, std::function<void(bool)> answer) {
 bool on_session_bus_thread() {
     Bus& b = bus();
     std::lock_guard lock(b.mutex);
-    return b.running && b.thread == std::this_thread::get_id();
+    return b.started && b.thread == std::this_thread::get_id();
 }
 
 void on_session_bus_lost(std::function<void()> hook) {

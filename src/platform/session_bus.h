@@ -3,9 +3,9 @@
 // The tray icon and the notifications talk to the desktop through it. Their work runs as tasks
 // on the bus thread, the only thread that touches the connection; what the desktop asks of the
 // program (a menu click, a click on a notification) arrives there too, and the handlers only set
-// flags and wake the window. The thread starts on first use and connects there, so that no
-// caller ever waits on the bus; without a session bus the thread ends after its attempt, each
-// task queued meanwhile hears so through its own callback, and the next post tries again.
+// flags and wake the window. The thread starts on first use, is kept, and connects there, so
+// that no caller ever waits on the bus; without a session bus each task queued during an
+// attempt hears so through its own callback, and the next post tries again.
 #pragma once
 
 #include <functional>
@@ -18,8 +18,8 @@ namespace platform {
 
 using BusTask = std::function<void(sdbus::IConnection&)>;
 
-// Queues the task for the bus thread and returns at once, starting the thread (which connects
-// first) when none runs. When the bus cannot be reached, or the connection is lost before the
+// Queues the task for the bus thread and returns at once, starting the thread on first use; the
+// thread connects first when it has no connection. When the bus cannot be reached, or the connection is lost before the
 // task ran, the task is dropped and `unreachable` runs instead, exactly once: on the bus thread,
 // or on the caller's when no thread can be started.
 void post_to_session_bus(BusTask task, std::function<void()> unreachable = {});
