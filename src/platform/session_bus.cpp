@@ -156,7 +156,26 @@ void bus_thread() {
     }
 }
 
+// Whether the bus thread is there; called with the mutex held.
+bool start_bus_thread(Bus& b) {
+    if (b.started) return true;
+    try {
+        std::thread t(bus_thread);
+        b.thread = t.get_id();
+        t.detach();
+        b.started = true;
+    } catch (...) {
+    }
+    return b.started;
+}
+
 }  // namespace
+
+void prepare_session_bus() {
+    Bus& b = bus();
+    std::lock_guard lock(b.mutex);
+    if (b.wake_fd >= 0) (void)start_bus_thread(b);
+}
 
 void post_to_session_bus(BusTask task, std::function<void()> unreachable) {
     Bus& b = bus();
@@ -164,21 +183,13 @@ void post_to_session_bus(BusTask task, std::function<void()> unreachable) {
         std::lock_guard lock(b.mutex);
         if (b.wake_fd >= 0) {
             b.tasks.push_back({std::move(task), std::move(unreachable)});
-            if (b.started) {
+            if (start_bus_thread(b)) {
                 wake(b);
                 return;
             }
-            try {
-                std::thread t(bus_thread);
-                b.thread = t.get_id();
-                t.detach();
-                b.started = true;
-                return;
-            } catch (...) {
-                // No thread to be had: the queue holds only this task, as nothing serves it.
-                unreachable = std::move(b.tasks.back().unreachable);
-                b.tasks.pop_back();
-            }
+            // No thread to be had: the queue holds only this task, as nothing serves it.
+            unreachable = std::move(b.tasks.back().unreachable);
+            b.tasks.pop_back();
         }
     }
     if (unreachable) unreachable();

@@ -18,6 +18,10 @@ namespace platform {
 
 using BusTask = std::function<void(sdbus::IConnection&)>;
 
+// Starts the bus thread now, if it is not there yet; it connects on its first task. Starting a
+// thread costs the caller a little: the window's start, not a run's end, should pay it.
+void prepare_session_bus();
+
 // Queues the task for the bus thread and returns at once, starting the thread on first use; the
 // thread connects first when it has no connection. When the bus cannot be reached, or the connection is lost before the
 // task ran, the task is dropped and `unreachable` runs instead, exactly once: on the bus thread,

@@ -53,20 +53,30 @@ void play_loop() {
     }
 }
 
+// Whether the sound thread is there; called with the mutex held.
+bool start_player(Player& p) {
+    if (p.started) return true;
+    try {
+        std::thread(play_loop).detach();
+        p.started = true;
+    } catch (...) {
+    }
+    return p.started;
+}
+
 }  // namespace
+
+void prepare_event_sounds() {
+    Player& p = player();
+    std::lock_guard lock(p.mutex);
+    (void)start_player(p);
+}
 
 void play_event_sound(const char* event_id) {
     Player& p = player();
     std::lock_guard lock(p.mutex);
     if (p.waiting.size() >= MOST_WAITING) return;
-    if (!p.started) {
-        try {
-            std::thread(play_loop).detach();
-        } catch (...) {
-            return;  // no thread to be had: this beep is silent, the next one tries again
-        }
-        p.started = true;
-    }
+    if (!start_player(p)) return;  // no thread to be had: this beep is silent, the next one tries again
     p.waiting.emplace_back(event_id);
     p.wake.notify_one();
 }

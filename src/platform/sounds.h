@@ -9,4 +9,8 @@ namespace platform {
 // such sound), and a beep is dropped while others still wait to play.
 void play_event_sound(const char* event_id);
 
+// Starts the sound thread now, if it is not there yet (it waits for the first beep): the
+// window's start, not the frame of a beep, should pay for the thread.
+void prepare_event_sounds();
+
 }  // namespace platform
