@@ -204,7 +204,7 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
             const auto kept_from = app.records.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
             // A holding's newest change may have gone with the oldest ones.
             for (auto it = app.records.events.begin(); it != kept_from; ++it) app.changed_cards.push_back(it->addr);
-            app.figures.events_trimmed(static_cast<std::size_t>(kept_from - app.records.events.begin()));
+            app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()));
             app.records.events.erase(app.records.events.begin(), kept_from);
         }
         records.events = &app.records.events;

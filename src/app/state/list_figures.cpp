@@ -57,7 +57,24 @@ void ListFigures::changed(unsigned inputs) {
 
 void ListFigures::events_added() { events_grew_ = true; }
 
-void ListFigures::events_trimmed(std::size_t count) { events_to_trim_ += count; }
+void ListFigures::events_trimmed(const App& app, std::size_t count) {
+    work_out_events(app);  // the events to go are then counted in
+    const std::vector<store::ChangeEvent>& events = app.records.events;
+    count = std::min(count, events_counted_);
+    // An entry whose event goes had no newer event of its key: the key goes too. Only the keys
+    // of the events that go are looked at.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string key = store::snapshot_key(events[i].addr, events[i].chain, events[i].sym);
+        auto it = latest_place_.find(key);
+        if (it == latest_place_.end() || it->second >= first_event_ + count) continue;
+        latest_.erase(latest_.find(key));
+        latest_place_.erase(it);
+    }
+    event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
+    events_counted_ -= count;
+    first_event_ += count;
+    events_version_ = next_version();
+}
 
 void ListFigures::balance_changed(std::string_view addr) {
     if (auto it = by_address_.find(addr); it != by_address_.end()) by_address_.erase(it);
@@ -169,29 +186,11 @@ void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t 
 }
 
 void ListFigures::work_out_events(const App& app) {
-    if (!events_stale_ && !events_grew_ && events_to_trim_ == 0) return;
+    if (!events_stale_ && !events_grew_) return;
     const std::vector<store::ChangeEvent>& events = app.records.events;
-    // A run appends its events and trims the oldest: only those are looked at. Anything else
-    // works everything out again.
-    bool whole = events_stale_;
-    if (!whole && events_to_trim_ > 0) {
-        const std::size_t trimmed = std::min(events_to_trim_, events_counted_);
-        event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(trimmed));
-        events_counted_ -= trimmed;
-        first_event_ += events_to_trim_;
-        // An entry whose event was trimmed had no newer event of its key: the key goes.
-        for (auto it = latest_place_.begin(); it != latest_place_.end();) {
-            if (it->second >= first_event_) {
-                ++it;
-                continue;
-            }
-            latest_.erase(latest_.find(it->first));
-            it = latest_place_.erase(it);
-        }
-    }
-    // The events counted in must still stand at the front.
-    if (events.size() < events_counted_) whole = true;
-    if (whole) {
+    // A run appends its events: only those are counted in. Anything else, or counts that no
+    // longer add up, works everything out again.
+    if (events_stale_ || events.size() < events_counted_) {
         latest_.clear();
         latest_place_.clear();
         event_prints_.clear();
@@ -199,7 +198,6 @@ void ListFigures::work_out_events(const App& app) {
         events_counted_ = 0;
     }
     events_stale_ = events_grew_ = false;
-    events_to_trim_ = 0;
     events_version_ = next_version();
     for (std::size_t i = events_counted_; i < events.size(); ++i) count_in_event(events[i], first_event_ + i);
     events_counted_ = events.size();

@@ -57,8 +57,9 @@ public:
     void balance_changed(std::string_view addr);
     // Events were appended to App::records.events, and nothing else of them changed.
     void events_added();
-    // The oldest `count` events were taken from the front of App::records.events.
-    void events_trimmed(std::size_t count);
+    // The oldest `count` events are about to be taken from the front of App::records.events
+    // (called before they are).
+    void events_trimmed(const App& app, std::size_t count);
 
     const std::vector<GroupRow>& group_rows(const App& app);
     bool has_watch_group(const App& app);
@@ -112,7 +113,7 @@ private:
     // event was trimmed is known by its place.
     std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> latest_place_;
     std::uint64_t first_event_ = 0;
-    std::size_t events_counted_ = 0, events_to_trim_ = 0;
+    std::size_t events_counted_ = 0;
     bool events_grew_ = false;
     std::vector<std::uint64_t> event_prints_;
 };
