@@ -87,7 +87,7 @@ void take_run_saves(App& app, bool wait);
 void note_address_removed(QueryRun& run, const std::string& addr);
 
 // The run's messages one frame applies, at most.
-inline constexpr std::size_t RUN_MESSAGES_PER_FRAME = 8;
+inline constexpr std::size_t RUN_MESSAGES_PER_FRAME = 4;
 
 // How long a close request waits for the tray icon's answer before the window closes anyway.
 inline constexpr std::chrono::seconds CLOSE_WAITS_FOR_ICON{2};

@@ -81,7 +81,7 @@ public:
     // Rows out of view measured again in one frame, at most.
     static constexpr std::size_t REMEASURED_PER_FRAME = 200;
     // Rows out of view that were outdated one by one measured again in one frame, at most.
-    static constexpr std::size_t OUTDATED_PER_FRAME = 4;
+    static constexpr std::size_t OUTDATED_PER_FRAME = 2;
 
 private:
     Memory* memory_ = nullptr;
