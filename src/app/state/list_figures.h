@@ -12,15 +12,18 @@
 // next change is marked.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "chains/chain.h"
 #include "store/records.h"
 
 namespace app {
@@ -92,6 +95,7 @@ private:
         std::uint32_t held = 0;
     };
     const AddressSums& address_sums(const App& app, std::string_view addr);
+    void count_held(const AddressSums& sums, int step);
     void work_out_list(const App& app);
     void work_out_sums(const App& app);
     void work_out_events(const App& app);
@@ -102,10 +106,23 @@ private:
     std::vector<GroupRow> rows_;
     bool any_watch_ = false;
     std::vector<std::string> own_;
+    // The entries' group names, numbered in the order they first appear in the list: each
+    // name's number, each number's entries (ascending), whether it names a watch group, and each
+    // entry's number; and each address text's entries.
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> group_at_;
+    std::vector<std::vector<std::size_t>> group_members_;
+    std::vector<bool> group_watched_;
+    std::vector<std::size_t> group_of_entry_;
+    std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> entries_of_;
     // By address text; an address missing is worked out on its next use.
     std::unordered_map<std::string, AddressSums, Hash, std::equal_to<>> by_address_;
+    // Addresses whose balances changed since the sums were last read, with the sums they had
+    // then (none when they had not been worked out).
+    std::unordered_map<std::string, std::optional<AddressSums>, Hash, std::equal_to<>> changed_sums_;
     double total_ = 0;
-    std::unordered_map<std::string, double, Hash, std::equal_to<>> group_totals_;
+    std::vector<double> group_totals_;  // by group number
+    // For each market coin, the entries that hold it.
+    std::array<int, chains::MARKET_COINS.size()> held_counts_{};
     std::vector<std::string_view> held_;
     LatestEvents latest_;
     // Where the event in latest_ stands among every event since the figures were last worked
