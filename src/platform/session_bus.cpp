@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/kept_thread.h"
+
 namespace platform {
 
 namespace {
@@ -27,10 +29,9 @@ struct Pending {
 
 struct Bus {
     std::mutex mutex;
-    bool started = false;  // the bus thread exists (for the process's life)
+    base::KeptThread thread;
     std::deque<Pending> tasks;
     std::vector<std::function<void()>> lost_hooks;
-    std::thread::id thread;
     int wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 };
 
@@ -156,25 +157,12 @@ void bus_thread() {
     }
 }
 
-// Whether the bus thread is there; called with the mutex held.
-bool start_bus_thread(Bus& b) {
-    if (b.started) return true;
-    try {
-        std::thread t(bus_thread);
-        b.thread = t.get_id();
-        t.detach();
-        b.started = true;
-    } catch (...) {
-    }
-    return b.started;
-}
-
 }  // namespace
 
 void prepare_session_bus() {
     Bus& b = bus();
     std::lock_guard lock(b.mutex);
-    if (b.wake_fd >= 0) (void)start_bus_thread(b);
+    if (b.wake_fd >= 0) (void)b.thread.start(bus_thread);
 }
 
 void post_to_session_bus(BusTask task, std::function<void()> unreachable) {
@@ -183,7 +171,7 @@ void post_to_session_bus(BusTask task, std::function<void()> unreachable) {
         std::lock_guard lock(b.mutex);
         if (b.wake_fd >= 0) {
             b.tasks.push_back({std::move(task), std::move(unreachable)});
-            if (start_bus_thread(b)) {
+            if (b.thread.start(bus_thread)) {
                 wake(b);
                 return;
             }
@@ -212,7 +200,7 @@ void post_request(BusRequest work, std::function<void(bool)> answer) {
 bool on_session_bus_thread() {
     Bus& b = bus();
     std::lock_guard lock(b.mutex);
-    return b.started && b.thread == std::this_thread::get_id();
+    return b.thread.started() && b.thread.id() == std::this_thread::get_id();
 }
 
 void on_session_bus_lost(std::function<void()> hook) {

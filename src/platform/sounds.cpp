@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "base/kept_thread.h"
+
 namespace platform {
 
 namespace {
@@ -20,7 +22,7 @@ struct Player {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::string> waiting;
-    bool started = false;
+    base::KeptThread thread;
 };
 
 // Never destroyed: the sound thread may still wait while the process ends.
@@ -53,30 +55,19 @@ void play_loop() {
     }
 }
 
-// Whether the sound thread is there; called with the mutex held.
-bool start_player(Player& p) {
-    if (p.started) return true;
-    try {
-        std::thread(play_loop).detach();
-        p.started = true;
-    } catch (...) {
-    }
-    return p.started;
-}
-
 }  // namespace
 
 void prepare_event_sounds() {
     Player& p = player();
     std::lock_guard lock(p.mutex);
-    (void)start_player(p);
+    (void)p.thread.start(play_loop);
 }
 
 void play_event_sound(const char* event_id) {
     Player& p = player();
     std::lock_guard lock(p.mutex);
     if (p.waiting.size() >= MOST_WAITING) return;
-    if (!start_player(p)) return;  // no thread to be had: this beep is silent, the next one tries again
+    if (!p.thread.start(play_loop)) return;  // no thread to be had: this beep is silent, the next one tries again
     p.waiting.emplace_back(event_id);
     p.wake.notify_one();
 }

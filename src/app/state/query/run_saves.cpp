@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/kept_thread.h"
 #include "store/events.h"
 #include "store/history.h"
 #include "store/settings.h"
@@ -27,7 +28,7 @@ struct Writer {
     std::condition_variable work, done;
     std::deque<std::function<void()>> jobs;
     int count = 0;  // queued or being written
-    bool started = false;
+    base::KeptThread thread;
 };
 
 // Never destroyed: the thread still waits for work when the process ends.
@@ -56,17 +57,6 @@ void serve(Writer& w) {
         job();
         finished(w);
     }
-}
-
-// Whether the thread is there; called with the mutex held.
-bool start_writer(Writer& w) {
-    if (w.started) return true;
-    try {
-        std::thread(serve, std::ref(w)).detach();
-        w.started = true;
-    } catch (...) {
-    }
-    return w.started;
 }
 
 // Writes the records in their order; each failed write's text is kept.
@@ -171,7 +161,7 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         ++w.count;
         // No thread: the window waits for the writes rather than losing them (and a later run
         // tries again).
-        if (start_writer(w)) {
+        if (w.thread.start([&w] { serve(w); })) {
             w.jobs.emplace_back(std::move(run));
             queued = true;
         }
@@ -188,7 +178,7 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
 void ready_run_writer() {
     Writer& w = writer();
     std::lock_guard lock(w.mutex);
-    (void)start_writer(w);
+    (void)w.thread.start([&w] { serve(w); });
 }
 
 void wait_for_run_records() {
