@@ -145,7 +145,7 @@ void ListFigures::work_out_sums(const App& app) {
         sums_stale_ = false;
         changed_sums_.clear();
         held_counts_.fill(0);
-        for (std::size_t i = 0; i < app.records.addresses.size(); ++i) count_held(address_sums(app, app.records.addresses[i].addr), 1);
+        for (const store::AddressEntry& e : app.records.addresses) count_held(address_sums(app, e.addr), 1);
         group_totals_.assign(group_members_.size(), 0.0);
         groups.resize(group_members_.size());
         for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = g;

@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include <string>

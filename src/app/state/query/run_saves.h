@@ -24,7 +24,7 @@ struct RunRecords {
     const store::Snapshot* snapshot = nullptr;
     std::vector<store::AddressEntry> own;  // the entries outside watch groups, for the value history
     chains::PriceMap bitopro_prices;
-    const std::vector<store::ChangeEvent>* events = nullptr;  // lent as the snapshot is, when the run brought new events
+    const std::vector<store::ChangeEvent>* events = nullptr;  // lent, when the run brought new events
     std::optional<store::Settings> settings;                // when it raised an alert
 };
 
