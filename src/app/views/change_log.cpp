@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-
 #include <string>
 
 #include "app/widgets/widgets.h"
