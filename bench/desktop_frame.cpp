@@ -40,6 +40,7 @@
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
 #include "app/state/list_figures.h"
+#include "app/state/query/run_saves.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
@@ -294,6 +295,7 @@ private:
     // The run's last message arrives with a change of one balance per address and new events
     // (so events.json is saved too).
     void end_run() {
+        app::ready_run_writer();  // as the run's start does
         auto [sender, receiver] = base::make_channel<app::WorkerMsg>();
         for (int i = 0; i < RUN_END_ADDRESSES; i += 10) {
             app::BalanceReply reply;

@@ -87,16 +87,11 @@ void send_on_bus(sdbus::IConnection& c, const DesktopNotification& n, std::funct
 }  // namespace
 
 void send_notification(const DesktopNotification& n, std::function<void()> clicked, std::function<void(bool)> taken) {
-    auto answer = answer_once(std::move(taken));
-    const bool posted = post_to_session_bus([n, clicked = std::move(clicked), answer](sdbus::IConnection& c) mutable {
-        try {
+    post_request(
+        [n, clicked = std::move(clicked)](sdbus::IConnection& c, const std::function<void(bool)>& answer) mutable {
             send_on_bus(c, n, std::move(clicked), answer);
-        } catch (...) {
-            answer(false);
-            throw;
-        }
-    });
-    if (!posted) answer(false);
+        },
+        std::move(taken));
 }
 
 }  // namespace platform

@@ -18,8 +18,8 @@ struct DesktopNotification {
 // Hands the notification to the desktop without waiting. `taken` is called once: true when a
 // notification service exists (it runs, or the bus can start it), false when it does not or
 // there is no session bus; the service's own reply is not waited for. Both callbacks are called
-// on the bus thread (`taken` at once on the caller's when the bus cannot be reached); `clicked`
-// when the user clicks the notification.
+// on the bus thread (`taken` on the caller's only when that thread cannot be started);
+// `clicked` when the user clicks the notification.
 void send_notification(const DesktopNotification& n, std::function<void()> clicked, std::function<void(bool)> taken);
 
 }  // namespace platform

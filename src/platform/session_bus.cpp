@@ -15,16 +15,23 @@
 #include <utility>
 #include <vector>
 
+#include "base/kept_thread.h"
+
 namespace platform {
 
 namespace {
 
+// A task and what to run instead when it cannot reach the bus: exactly one of them runs.
+struct Pending {
+    BusTask task;
+    std::function<void()> unreachable;
+};
+
 struct Bus {
     std::mutex mutex;
-    bool running = false;
-    std::deque<BusTask> tasks;
+    base::KeptThread thread;
+    std::deque<Pending> tasks;
     std::vector<std::function<void()>> lost_hooks;
-    std::thread::id thread;
     int wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 };
 
@@ -48,20 +55,53 @@ int poll_timeout_ms(std::uint64_t deadline_usec) {
     return static_cast<int>(std::min<std::uint64_t>((deadline_usec - now + 999) / 1000, 60000));
 }
 
+// Without a connection (none could be made, or it was lost): whatever is still queued will not
+// reach the bus. The next post tries to connect again.
+void give_up() {
+    Bus& b = bus();
+    std::deque<Pending> left;
+    {
+        std::lock_guard lock(b.mutex);
+        left.swap(b.tasks);
+    }
+    for (auto& pending : left) {
+        if (!pending.unreachable) continue;
+        try {
+            pending.unreachable();
+        } catch (...) {
+        }
+    }
+}
+
+// Sleeps until a task is queued.
+void wait_for_tasks(Bus& b) {
+    for (;;) {
+        {
+            std::lock_guard lock(b.mutex);
+            if (!b.tasks.empty()) return;
+        }
+        pollfd fd{b.wake_fd, POLLIN, 0};
+        if (::poll(&fd, 1, -1) > 0 && (fd.revents & POLLIN)) {
+            std::uint64_t n = 0;
+            (void)!::read(b.wake_fd, &n, sizeof n);
+        }
+    }
+}
+
 // Runs until the connection breaks: queued tasks, then whatever the bus delivered, then sleep
 // until the bus or a new task calls.
 void serve(std::unique_ptr<sdbus::IConnection> conn) {
     Bus& b = bus();
     try {
         for (;;) {
-            std::deque<BusTask> tasks;
+            std::deque<Pending> tasks;
             {
                 std::lock_guard lock(b.mutex);
                 tasks.swap(b.tasks);
             }
-            for (auto& task : tasks) {
+            for (auto& pending : tasks) {
                 try {
-                    task(*conn);
+                    pending.task(*conn);
                 } catch (...) {
                     // One facility's failure (a service gone mid-call) must not stop the others.
                 }
@@ -96,42 +136,71 @@ void serve(std::unique_ptr<sdbus::IConnection> conn) {
         }
     }
     conn.reset();
-    std::lock_guard lock(b.mutex);
-    b.running = false;
-    b.tasks.clear();
+    give_up();
 }
 
-}  // namespace
-
-bool post_to_session_bus(BusTask task) {
+// The bus thread, started by the first post and kept: connecting is a socket handshake, or a
+// throw when there is no bus, and neither belongs on the thread that posted; nor does starting a
+// thread at every post while there is no bus.
+void bus_thread() {
     Bus& b = bus();
-    std::lock_guard lock(b.mutex);
-    if (!b.running) {
-        if (b.wake_fd < 0) return false;
+    for (;;) {
+        wait_for_tasks(b);
         std::unique_ptr<sdbus::IConnection> conn;
         try {
             conn = sdbus::createSessionBusConnection();
         } catch (...) {
-            return false;  // no session bus: fails at once; the next call tries again
+            give_up();  // no session bus: the next post tries again
+            continue;
         }
-        try {
-            std::thread t(serve, std::move(conn));
-            b.thread = t.get_id();
-            t.detach();
-        } catch (...) {
-            return false;
-        }
-        b.running = true;
+        serve(std::move(conn));
     }
-    b.tasks.push_back(std::move(task));
-    wake(b);
-    return true;
+}
+
+}  // namespace
+
+void prepare_session_bus() {
+    Bus& b = bus();
+    std::lock_guard lock(b.mutex);
+    if (b.wake_fd >= 0) (void)b.thread.start(bus_thread);
+}
+
+void post_to_session_bus(BusTask task, std::function<void()> unreachable) {
+    Bus& b = bus();
+    {
+        std::lock_guard lock(b.mutex);
+        if (b.wake_fd >= 0) {
+            b.tasks.push_back({std::move(task), std::move(unreachable)});
+            if (b.thread.start(bus_thread)) {
+                wake(b);
+                return;
+            }
+            // No thread to be had: the queue holds only this task, as nothing serves it.
+            unreachable = std::move(b.tasks.back().unreachable);
+            b.tasks.pop_back();
+        }
+    }
+    if (unreachable) unreachable();
+}
+
+void post_request(BusRequest work, std::function<void(bool)> answer) {
+    auto once = answer_once(std::move(answer));
+    post_to_session_bus(
+        [work = std::move(work), once](sdbus::IConnection& c) {
+            try {
+                work(c, once);
+            } catch (...) {
+                once(false);
+                throw;
+            }
+        },
+        [once] { once(false); });
 }
 
 bool on_session_bus_thread() {
     Bus& b = bus();
     std::lock_guard lock(b.mutex);
-    return b.running && b.thread == std::this_thread::get_id();
+    return b.thread.started() && b.thread.id() == std::this_thread::get_id();
 }
 
 void on_session_bus_lost(std::function<void()> hook) {

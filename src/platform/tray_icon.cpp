@@ -324,22 +324,17 @@ std::vector<std::uint8_t> argb32_network_order(const std::vector<std::uint8_t>& 
 }  // namespace
 
 void add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::function<void(bool)> done) {
-    auto answer = answer_once(std::move(done));
-    const bool posted = post_to_session_bus([look, events = std::move(events), answer](sdbus::IConnection& c) mutable {
-        try {
+    post_request(
+        [look, events = std::move(events)](sdbus::IConnection& c, const std::function<void(bool)>& answer) mutable {
             add_on_bus(c, look, std::move(events), answer);
-        } catch (...) {
-            answer(false);
-            throw;
-        }
-    });
-    if (!posted) answer(false);
+        },
+        std::move(done));
 }
 
 void remove_tray_icon() {
     // From a handler of the icon (its menu's exit) the name goes at once, before the process ends.
     if (on_session_bus_thread()) return remove_on_bus();
-    (void)post_to_session_bus([](sdbus::IConnection&) { remove_on_bus(); });
+    post_to_session_bus([](sdbus::IConnection&) { remove_on_bus(); });
 }
 
 }  // namespace platform

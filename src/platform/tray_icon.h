@@ -30,9 +30,9 @@ struct TrayIconEvents {
     std::function<void(bool)> shown;        // the icon appeared (again) or disappeared
 };
 
-// Shows the icon without waiting. `done` is called once, on the bus thread (at once on the
-// caller's when there is no session bus): true when the watcher accepted the icon, false without
-// a watcher or a host. May be called again after a failure; once shown, later calls only answer
+// Shows the icon without waiting. `done` is called once, on the bus thread (on the caller's only
+// when that thread cannot be started): true when the watcher accepted the icon, false without a
+// session bus, a watcher or a host. May be called again after a failure; once shown, later calls only answer
 // true.
 void add_tray_icon(const TrayIconLook& look, TrayIconEvents events, std::function<void(bool)> done);
 

@@ -10,6 +10,7 @@
 #include "app/state/query/run_saves.h"
 #include "app/notify/texts.h"
 #include "platform/notifications.h"
+#include "platform/session_bus.h"
 #include "platform/sounds.h"
 #include "platform/tray_icon.h"
 
@@ -111,6 +112,10 @@ const char* sound_of(app::Beep beep) {
 }  // namespace
 
 void register_main_window(void* window, app::GuiHandle repaint) {
+    // The threads the desktop's answers and the beeps need, started with the window rather than
+    // in the frame that first needs them.
+    platform::prepare_session_bus();
+    platform::prepare_event_sounds();
     main_window = window;
     std::lock_guard lock(repaint_mutex);
     repaint_context = std::move(repaint);
@@ -184,7 +189,7 @@ void send_notification(const engine::NotificationSummary& summary) {
     });
 }
 
-void beep(app::Beep beep) { (void)platform::play_event_sound(sound_of(beep)); }
+void beep(app::Beep beep) { platform::play_event_sound(sound_of(beep)); }
 
 void fill_logic_host(app::LogicHost& host) {
     host.request_tray_icon = [] { request_tray_icon(); };

@@ -115,13 +115,13 @@ void apply(App& app, BalanceReply& reply) {
         if (event) {
             app.records.events.push_back(*event);
             app.query.new_events.push_back(std::move(*event));
-            app.figures.changed(figure_inputs::EVENTS);
+            app.figures.events_added();
         }
     }
 }
 
 void apply(App& app, ScanDone& m) {
-    if (!m.events.empty()) app.figures.changed(figure_inputs::EVENTS);
+    if (!m.events.empty()) app.figures.events_added();
     for (auto& ev : m.events) {
         app.records.events.push_back(ev);
         app.query.new_events.push_back(std::move(ev));
@@ -191,6 +191,7 @@ void close_to_tray(App& app, const LogicHost& host) {
 // thread of their own; take_run_saves says how the run went once they are.
 void complete_run(App& app, const LogicHost& host, bool interrupted) {
     app.query.query_receiver.reset();
+    app.query.last_message_taken = false;
     app.query.removed_during_run.clear();
     app.query.last_query = host.local_time();
 
@@ -203,10 +204,10 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
             const auto kept_from = app.records.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
             // A holding's newest change may have gone with the oldest ones.
             for (auto it = app.records.events.begin(); it != kept_from; ++it) app.changed_cards.push_back(it->addr);
+            app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()));
             app.records.events.erase(app.records.events.begin(), kept_from);
-            app.figures.changed(figure_inputs::EVENTS);
         }
-        records.events = app.records.events;
+        records.events = &app.records.events;
         const engine::NotificationSummary summary = engine::notification_summary(app.query.new_events);
         if (summary.urgent) {
             if (any_event(app.query.new_events, [](const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }))
@@ -241,32 +242,33 @@ void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupte
     }
 }
 
-// Applies what the run sent since the last frame, in order; the run ends at its last message,
-// or when its worker is gone without sending it.
+// Applies what the run sent since the last frame, in order, a few messages a frame: a run that
+// sends hundreds at once (a fast network, a list of thousands) keeps the window drawing, and
+// the frames that follow, asked for at once, take the rest. The run ends at its last message
+// (in the next frame when others came with it), or when its worker is gone without sending it.
 void take_run_messages(App& app, const LogicHost& host) {
     if (!app.query.query_receiver) return;
-    std::vector<WorkerMsg> arrived;
-    bool sender_gone = false;
-    for (;;) {
+    if (app.query.last_message_taken) return complete_run(app, host, false);
+    for (std::size_t taken = 0;; ++taken) {
+        if (taken == RUN_MESSAGES_PER_FRAME) return host.repaint_after(std::chrono::seconds{0});
         auto r = app.query.query_receiver->try_recv();
         if (!r.has_value()) {
-            sender_gone = r.disconnected();
-            break;
+            if (r.disconnected()) complete_run(app, host, true);
+            return;
         }
-        arrived.push_back(std::move(*r.value));
-    }
-    for (WorkerMsg& msg : arrived) {
+        WorkerMsg& msg = *r.value;
+        // Whatever follows the last message is dropped.
+        if (std::holds_alternative<CycleFinished>(msg)) {
+            if (taken == 0) return complete_run(app, host, false);
+            app.query.last_message_taken = true;
+            return host.repaint_after(std::chrono::seconds{0});
+        }
         // A balance changes one address's cards; anything else (prices, found transactions)
         // may change any card.
         if (auto* reply = std::get_if<BalanceReply>(&msg)) app.changed_cards.push_back(reply->addr);
-        else if (!std::holds_alternative<CycleFinished>(msg)) ++app.content_version;
-        if (std::holds_alternative<CycleFinished>(msg)) {
-            complete_run(app, host, false);  // whatever followed in this frame is dropped
-            return;
-        }
+        else ++app.content_version;
         apply_message(app, msg);
     }
-    if (sender_gone) complete_run(app, host, true);
 }
 
 bool whole_seconds_since(const LogicHost& host, Clock::time_point since, std::int64_t seconds) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ void take_run_saves(App& app, bool wait);
 // The delete of an address tells the pass about it: while a run is in flight, that run's late
 // balance replies for the address are then dropped instead of restoring its snapshot keys.
 void note_address_removed(QueryRun& run, const std::string& addr);
+
+// The run's messages one frame applies, at most.
+inline constexpr std::size_t RUN_MESSAGES_PER_FRAME = 4;
 
 // How long a close request waits for the tray icon's answer before the window closes anyway.
 inline constexpr std::chrono::seconds CLOSE_WAITS_FOR_ICON{2};

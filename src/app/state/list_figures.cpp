@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_set>
+#include <bit>
 
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/valuation.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
+#include "store/snapshot.h"
 
 namespace app {
 
@@ -17,6 +18,20 @@ namespace {
 std::uint64_t next_version() {
     static std::atomic<std::uint64_t> versions{0};
     return ++versions;
+}
+
+// Everything of an event, in one number.
+std::uint64_t event_print(const store::ChangeEvent& e) {
+    std::uint64_t print = 0;
+    auto mix = [&](std::uint64_t part) { print = (print ^ part) * 0x100000001b3ULL + (print >> 29); };
+    for (const std::string* text : {&e.time, &e.label, &e.addr, &e.chain, &e.sym, &e.kind, &e.note, &e.txid})
+        mix(std::hash<std::string_view>{}(*text) + text->size());
+    mix(e.dec);
+    mix(static_cast<std::uint64_t>(e.delta));
+    mix(static_cast<std::uint64_t>(e.delta >> 64));
+    mix(e.twd ? std::bit_cast<std::uint64_t>(*e.twd) : 1);
+    mix(e.dust);
+    return print;
 }
 
 constexpr std::uint32_t market_bit(std::size_t position) { return std::uint32_t{1} << position; }
@@ -39,9 +54,38 @@ void ListFigures::changed(unsigned inputs) {
     if (inputs & figure_inputs::EVENTS) events_stale_ = true;
 }
 
+void ListFigures::events_added() { events_grew_ = true; }
+
+void ListFigures::events_trimmed(const App& app, std::size_t count) {
+    work_out_events(app);  // the events to go are then counted in
+    const std::vector<store::ChangeEvent>& events = app.records.events;
+    count = std::min(count, events_counted_);
+    // An entry whose event goes had no newer event of its key: the key goes too. Only the keys
+    // of the events that go are looked at.
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string key = store::snapshot_key(events[i].addr, events[i].chain, events[i].sym);
+        auto it = latest_place_.find(key);
+        if (it == latest_place_.end() || it->second >= first_event_ + count) continue;
+        latest_.erase(latest_.find(key));
+        latest_place_.erase(it);
+    }
+    event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
+    events_counted_ -= count;
+    first_event_ += count;
+    events_version_ = next_version();
+}
+
 void ListFigures::balance_changed(std::string_view addr) {
-    if (auto it = by_address_.find(addr); it != by_address_.end()) by_address_.erase(it);
-    sums_stale_ = true;
+    auto it = by_address_.find(addr);
+    if (sums_stale_ || list_stale_) {
+        if (it != by_address_.end()) by_address_.erase(it);
+        return;
+    }
+    // The sums it added are kept until they are taken out again; changed twice before the next
+    // read, its first sums are those to take out.
+    auto [waiting, first] = changed_sums_.try_emplace(std::string(addr));
+    if (first && it != by_address_.end()) waiting->second = it->second;
+    if (it != by_address_.end()) by_address_.erase(it);
 }
 
 const ListFigures::AddressSums& ListFigures::address_sums(const App& app, std::string_view addr) {
@@ -58,46 +102,89 @@ const ListFigures::AddressSums& ListFigures::address_sums(const App& app, std::s
 void ListFigures::work_out_list(const App& app) {
     if (!list_stale_) return;
     list_stale_ = false;
+    sums_stale_ = true;
     rows_version_ = next_version();
-    // The entries by group name first: one pass over the entries and one look-up per group,
-    // whatever the number of groups.
-    std::unordered_map<std::string_view, std::vector<std::size_t>> members;
-    for (std::size_t i = 0; i < app.records.addresses.size(); ++i) members[app.records.addresses[i].group].push_back(i);
+    const std::vector<store::AddressEntry>& addresses = app.records.addresses;
+    // The entries by group name first, the names in the order they first appear: one pass over
+    // the entries and one look-up per group, whatever the number of groups.
+    group_at_.clear();
+    group_members_.clear();
+    group_of_entry_.assign(addresses.size(), 0);
+    entries_of_.clear();
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        auto [at, added] = group_at_.try_emplace(addresses[i].group, group_members_.size());
+        if (added) group_members_.emplace_back();
+        group_members_[at->second].push_back(i);
+        group_of_entry_[i] = at->second;
+        entries_of_[addresses[i].addr].push_back(i);
+    }
+    // An entry is watched when any group of its name is a watch group.
+    group_watched_.assign(group_members_.size(), false);
     rows_.clear();
     rows_.reserve(app.records.groups.size());
     any_watch_ = false;
     for (const store::Group& g : app.records.groups) {
         GroupRow row{g.name, g.big, g.watch, {}};
-        if (auto it = members.find(g.name); it != members.end()) row.indices = it->second;
+        if (auto it = group_at_.find(g.name); it != group_at_.end()) {
+            row.indices = group_members_[it->second];
+            if (g.watch) group_watched_[it->second] = true;
+        }
         rows_.push_back(std::move(row));
         any_watch_ = any_watch_ || g.watch;
     }
     own_.clear();
-    for (store::AddressEntry& e : store::own_addresses(app.records.addresses, app.records.groups)) own_.push_back(std::move(e.addr));
+    for (store::AddressEntry& e : store::own_addresses(addresses, app.records.groups)) own_.push_back(std::move(e.addr));
     // Addresses that left the list are not kept for ever.
-    if (by_address_.size() > 2 * app.records.addresses.size() + 64) by_address_.clear();
+    if (by_address_.size() > 2 * addresses.size() + 64) by_address_.clear();
 }
 
 void ListFigures::work_out_sums(const App& app) {
     work_out_list(app);
-    if (!sums_stale_) return;
-    sums_stale_ = false;
-    // An entry is watched when any group of its name is a watch group.
-    std::unordered_set<std::string_view> watched;
-    for (const store::Group& g : app.records.groups)
-        if (g.watch) watched.insert(g.name);
-    total_ = 0;
-    group_totals_.clear();
-    std::uint32_t held = market_bit(0) | market_bit(1);  // BTC and ETH are always listed
-    for (const store::AddressEntry& e : app.records.addresses) {
-        const AddressSums& sums = address_sums(app, e.addr);
-        if (!watched.contains(e.group)) total_ += sums.value_twd;
-        group_totals_[e.group] += sums.value_twd;
-        held |= sums.held;
+    std::vector<std::size_t> groups;  // whose totals are worked out again
+    if (sums_stale_) {
+        sums_stale_ = false;
+        changed_sums_.clear();
+        held_counts_.fill(0);
+        for (const store::AddressEntry& e : app.records.addresses) count_held(address_sums(app, e.addr), 1);
+        group_totals_.assign(group_members_.size(), 0.0);
+        groups.resize(group_members_.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = g;
+    } else {
+        if (changed_sums_.empty()) return;
+        // Balances of a few addresses changed: their entries' coins are counted again, and the
+        // totals of their groups worked out again.
+        for (auto& [addr, before] : changed_sums_) {
+            auto entries = entries_of_.find(addr);
+            if (entries == entries_of_.end()) continue;
+            const AddressSums& now = address_sums(app, addr);
+            for (std::size_t i : entries->second) {
+                if (before) count_held(*before, -1);
+                count_held(now, 1);
+                groups.push_back(group_of_entry_[i]);
+            }
+        }
+        changed_sums_.clear();
+        std::sort(groups.begin(), groups.end());
+        groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
     }
+    // A group's total adds its entries up in list order, and the total adds the groups' up in
+    // the order their names first appear: worked out afresh or again, the same sums.
+    for (std::size_t g : groups) {
+        double sum = 0;
+        for (std::size_t i : group_members_[g]) sum += address_sums(app, app.records.addresses[i].addr).value_twd;
+        group_totals_[g] = sum;
+    }
+    total_ = 0;
+    for (std::size_t g = 0; g < group_totals_.size(); ++g)
+        if (!group_watched_[g]) total_ += group_totals_[g];
     held_.clear();
     for (std::size_t k = 0; k < chains::MARKET_COINS.size(); ++k)
-        if (held & market_bit(k)) held_.push_back(chains::MARKET_COINS[k]);
+        if (k < 2 || held_counts_[k] > 0) held_.push_back(chains::MARKET_COINS[k]);  // BTC and ETH are always listed
+}
+
+void ListFigures::count_held(const AddressSums& sums, int step) {
+    for (std::size_t k = 0; k < chains::MARKET_COINS.size(); ++k)
+        if (sums.held & market_bit(k)) held_counts_[k] += step;
 }
 
 const std::vector<GroupRow>& ListFigures::group_rows(const App& app) {
@@ -122,8 +209,8 @@ double ListFigures::total_twd(const App& app) {
 
 double ListFigures::group_total_twd(const App& app, std::string_view name) {
     work_out_sums(app);
-    auto it = group_totals_.find(name);
-    return it == group_totals_.end() ? 0.0 : it->second;
+    auto it = group_at_.find(name);
+    return it == group_at_.end() ? 0.0 : group_totals_[it->second];
 }
 
 const std::vector<std::string_view>& ListFigures::held_coins(const App& app) {
@@ -137,17 +224,43 @@ std::uint64_t ListFigures::rows_version(const App& app) {
 }
 
 std::uint64_t ListFigures::events_version(const App& app) {
-    (void)latest_events(app);
+    work_out_events(app);
     return events_version_;
 }
 
-const LatestEvents& ListFigures::latest_events(const App& app) {
-    if (events_stale_) {
-        events_stale_ = false;
-        events_version_ = next_version();
-        latest_ = latest_event_by_key(app.records.events);
+void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t place) {
+    std::string key = store::snapshot_key(event.addr, event.chain, event.sym);
+    latest_place_.insert_or_assign(key, place);
+    latest_.insert_or_assign(std::move(key), event);
+    event_prints_.push_back(event_print(event));
+}
+
+void ListFigures::work_out_events(const App& app) {
+    if (!events_stale_ && !events_grew_) return;
+    const std::vector<store::ChangeEvent>& events = app.records.events;
+    // A run appends its events: only those are counted in. Anything else, or counts that no
+    // longer add up, works everything out again.
+    if (events_stale_ || events.size() < events_counted_) {
+        latest_.clear();
+        latest_place_.clear();
+        event_prints_.clear();
+        first_event_ = 0;
+        events_counted_ = 0;
     }
+    events_stale_ = events_grew_ = false;
+    events_version_ = next_version();
+    for (std::size_t i = events_counted_; i < events.size(); ++i) count_in_event(events[i], first_event_ + i);
+    events_counted_ = events.size();
+}
+
+const LatestEvents& ListFigures::latest_events(const App& app) {
+    work_out_events(app);
     return latest_;
+}
+
+const std::vector<std::uint64_t>& ListFigures::event_prints(const App& app) {
+    work_out_events(app);
+    return event_prints_;
 }
 
 }  // namespace app

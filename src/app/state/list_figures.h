@@ -6,19 +6,24 @@
 //
 // What they depend on are records of the application state: the address list and the groups,
 // the snapshot, the BitoPro prices and the change events. Whatever changes one of them marks it
-// here (changed, or balance_changed for one address's balances); a figure read afterwards is
-// worked out afresh. A reference handed out stays valid until the next change is marked.
+// here (changed, or balance_changed for one address's balances, events_added and events_trimmed
+// for the two ways a run changes the events); a figure read afterwards is worked out afresh, or
+// brought up to date where only a part changed. A reference handed out stays valid until the
+// next change is marked.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "chains/chain.h"
 #include "store/records.h"
 
 namespace app {
@@ -53,6 +58,11 @@ public:
     void changed(unsigned inputs);
     // The snapshot's balances of one address have changed, and nothing else of the snapshot.
     void balance_changed(std::string_view addr);
+    // Events were appended to App::records.events, and nothing else of them changed.
+    void events_added();
+    // The oldest `count` events are about to be taken from the front of App::records.events
+    // (called before they are).
+    void events_trimmed(const App& app, std::size_t count);
 
     const std::vector<GroupRow>& group_rows(const App& app);
     bool has_watch_group(const App& app);
@@ -65,6 +75,9 @@ public:
     // "BTC", "ETH" and every market coin an address of the list holds, in market order.
     const std::vector<std::string_view>& held_coins(const App& app);
     const LatestEvents& latest_events(const App& app);
+    // A number per event, in the order of App::records.events, that differs between two events
+    // whenever anything of them differs (so also whatever a view shows of them).
+    const std::vector<std::uint64_t>& event_prints(const App& app);
     // Numbers that change whenever the group rows, or the events, are worked out again; no two
     // lists of the process share one.
     std::uint64_t rows_version(const App& app);
@@ -82,20 +95,44 @@ private:
         std::uint32_t held = 0;
     };
     const AddressSums& address_sums(const App& app, std::string_view addr);
+    void count_held(const AddressSums& sums, int step);
     void work_out_list(const App& app);
     void work_out_sums(const App& app);
+    void work_out_events(const App& app);
+    void count_in_event(const store::ChangeEvent& event, std::uint64_t place);
 
     bool list_stale_ = true, sums_stale_ = true, events_stale_ = true;
     std::uint64_t rows_version_ = 0, events_version_ = 0;
     std::vector<GroupRow> rows_;
     bool any_watch_ = false;
     std::vector<std::string> own_;
+    // The entries' group names, numbered in the order they first appear in the list: each
+    // name's number, each number's entries (ascending), whether it names a watch group, and each
+    // entry's number; and each address text's entries.
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> group_at_;
+    std::vector<std::vector<std::size_t>> group_members_;
+    std::vector<bool> group_watched_;
+    std::vector<std::size_t> group_of_entry_;
+    std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> entries_of_;
     // By address text; an address missing is worked out on its next use.
     std::unordered_map<std::string, AddressSums, Hash, std::equal_to<>> by_address_;
+    // Addresses whose balances changed since the sums were last read, with the sums they had
+    // then (none when they had not been worked out).
+    std::unordered_map<std::string, std::optional<AddressSums>, Hash, std::equal_to<>> changed_sums_;
     double total_ = 0;
-    std::unordered_map<std::string, double, Hash, std::equal_to<>> group_totals_;
+    std::vector<double> group_totals_;  // by group number
+    // For each market coin, the entries that hold it.
+    std::array<int, chains::MARKET_COINS.size()> held_counts_{};
     std::vector<std::string_view> held_;
     LatestEvents latest_;
+    // Where the event in latest_ stands among every event since the figures were last worked
+    // out whole: events trimmed from the front move `first_event_` on, so that an entry whose
+    // event was trimmed is known by its place.
+    std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> latest_place_;
+    std::uint64_t first_event_ = 0;
+    std::size_t events_counted_ = 0;
+    bool events_grew_ = false;
+    std::vector<std::uint64_t> event_prints_;
 };
 
 }  // namespace app

@@ -3,9 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-
 #include <string>
 
 #include "app/widgets/widgets.h"
@@ -25,16 +23,6 @@ LogRowLook log_row_look(const store::ChangeEvent& event) {
 
 namespace {
 
-// A key of everything a row shows (two events that show the same have the same height).
-unsigned event_row_key(const store::ChangeEvent& e, unsigned seed) {
-    unsigned key = seed;
-    for (const std::string* text : {&e.time, &e.label, &e.addr, &e.chain, &e.sym, &e.kind, &e.note, &e.txid})
-        key = ui::text_key(*text, key + 1);
-    const std::uint64_t numbers[] = {e.dec, static_cast<std::uint64_t>(e.delta), static_cast<std::uint64_t>(e.delta >> 64),
-                                     e.twd ? std::bit_cast<std::uint64_t>(*e.twd) : 1, e.dust};
-    return ui::text_key(std::string_view(reinterpret_cast<const char*>(numbers), sizeof numbers), key);
-}
-
 // Every row, newest first, those out of view only as space; a clicked row's index goes into
 // `clicked`.
 void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
@@ -46,9 +34,9 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     if (list.describing()) {
         // A note makes a row a line taller: rows with one and rows without are sized apart.
         const ImGuiID two_lines = ImGui::GetID("##event row"), with_note = ImGui::GetID("##event row with note");
+        const std::vector<std::uint64_t>& prints = app.figures.event_prints(app);
         for (std::size_t i = app.records.events.size(); i-- > 0;)
-            list.row(event_row_key(app.records.events[i], two_lines),
-                     app.records.events[i].note.empty() ? two_lines : with_note, i);
+            list.row(ui::number_key(prints[i], two_lines), app.records.events[i].note.empty() ? two_lines : with_note, i);
     }
     list.draw([&](std::uint64_t row) {
         const std::size_t i = static_cast<std::size_t>(row);

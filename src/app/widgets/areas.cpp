@@ -69,6 +69,8 @@ std::vector<float> shared_heights(float room, std::span<const float> wants, floa
 
 unsigned text_key(std::string_view text, unsigned seed) { return ImHashStr(text.data(), text.size(), seed); }
 
+unsigned number_key(std::uint64_t number, unsigned seed) { return ImHashData(&number, sizeof number, seed); }
+
 unsigned index_key(int index) { return ImGui::GetCurrentWindow()->GetIDNoKeepAlive(index); }
 
 // What a list keeps between frames.
@@ -208,13 +210,14 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
             ++batch;
         }
     }
-    // Rows outdated one by one take from the same share.
-    std::size_t taken = 0;
-    for (; taken < m.outdated_keys.size() && batch < REMEASURED_PER_FRAME; ++taken) {
+    // Rows outdated one by one have a share of their own, and take from the same.
+    std::size_t taken = 0, one_by_one = 0;
+    for (; taken < m.outdated_keys.size() && batch < REMEASURED_PER_FRAME && one_by_one < OUTDATED_PER_FRAME; ++taken) {
         auto it = m.row_of_key.find(m.outdated_keys[taken]);
         if (it == m.row_of_key.end() || !m.outdated(it->second) || !out_of_view(it->second)) continue;
         needed.push_back(it->second);
         ++batch;
+        ++one_by_one;
     }
     m.outdated_keys.erase(m.outdated_keys.begin(), m.outdated_keys.begin() + static_cast<std::ptrdiff_t>(taken));
     if (m.sweep < n || !m.outdated_keys.empty()) app::settling::ask_another_frame();

@@ -33,6 +33,9 @@ std::vector<float> shared_heights(float room, std::span<const float> wants, floa
 
 // A key for LazyList made of a text (a name, an address) and a seed that tells kinds apart.
 unsigned text_key(std::string_view text, unsigned seed);
+// A key for LazyList made of a number that stands for a row's content, and a seed that tells
+// kinds apart.
+unsigned number_key(std::uint64_t number, unsigned seed);
 // A key for LazyList made of a row's number: the ID the number has in the current window, which
 // does not keep a widget of that ID alive.
 unsigned index_key(int index);
@@ -47,7 +50,9 @@ unsigned index_key(int index);
 // A height holds for the content and the width it was measured with: `content` names the content
 // (it changes whenever what the rows show may have), and a row measured with another content or
 // at another width is measured again wherever it lies, at most REMEASURED_PER_FRAME a frame (the
-// frames that follow measure the rest), so that rows out of view keep their true place.
+// frames that follow measure the rest), so that rows out of view keep their true place. A row
+// outdated on its own (outdate) is measured again the same way, at most OUTDATED_PER_FRAME a
+// frame: a run's end outdates dozens at once, each costing as much as a row drawn.
 class LazyList {
 public:
     // `id` names the list within the current window.
@@ -75,6 +80,8 @@ public:
 
     // Rows out of view measured again in one frame, at most.
     static constexpr std::size_t REMEASURED_PER_FRAME = 200;
+    // Rows out of view that were outdated one by one measured again in one frame, at most.
+    static constexpr std::size_t OUTDATED_PER_FRAME = 2;
 
 private:
     Memory* memory_ = nullptr;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/state/query/refresh_worker.h"
+#include "app/state/query/run_saves.h"
 #include "app/state/query/scan_tasks.h"
 #include "store/addresses.h"
 #include "store/events.h"
@@ -88,6 +89,7 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
     run.scan_errors.clear();
     run.auto_query_clock = env.now_monotonic ? env.now_monotonic() : std::chrono::steady_clock::now();
 
+    ready_run_writer();
     auto [sender, receiver] = base::make_channel<WorkerMsg>();
     run.query_receiver.emplace(std::move(receiver));
 

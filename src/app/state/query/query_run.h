@@ -37,6 +37,10 @@ struct UnsavedAcks {
 struct QueryRun {
     // Present while a run is in flight.
     std::optional<base::Receiver<WorkerMsg>> query_receiver;
+    // The worker's last message arrived with others: the run ends in the next frame, so that
+    // applying them and ending the run (the records handed to the writer, the notification)
+    // never fall in one frame.
+    bool last_message_taken = false;
     std::size_t progress_done = 0;
     std::size_t progress_total = 0;
     std::map<std::string, base::i128> pending_amounts;
@@ -47,9 +51,9 @@ struct QueryRun {
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
     UnsavedAcks unsaved_acks;  // cleared when the run start's settings save succeeds
-    // Present from the end of a run until its records are written. It borrows the snapshot of
-    // the records it was started with: whoever holds both declares the records first, so this
-    // goes first, once the writer has its copy.
+    // Present from the end of a run until its records are written. It borrows the snapshot and
+    // the events of the records it was started with: whoever holds both declares the records
+    // first, so this goes first, once the writer has its copy.
     std::optional<RunSaves> run_saves;
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.

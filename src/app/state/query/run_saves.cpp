@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/kept_thread.h"
 #include "store/events.h"
 #include "store/history.h"
 #include "store/settings.h"
@@ -18,16 +19,16 @@ namespace app {
 
 namespace {
 
-// The one thread that writes the runs' records, started by the first run that ends and kept for
-// the process's life: a run's end then costs the window no thread start, and the records of runs
-// that end close together are written in the order the runs ended. The process's end waits for
-// every write queued to be done.
+// The one thread that writes the runs' records, started by the first run (at its start, or at its
+// end if it could not start then) and kept for the process's life: a run's end then costs the
+// window no thread start, and the records of runs that end close together are written in the
+// order the runs ended. The process's end waits for every write queued to be done.
 struct Writer {
     std::mutex mutex;
     std::condition_variable work, done;
     std::deque<std::function<void()>> jobs;
     int count = 0;  // queued or being written
-    bool started = false;
+    base::KeptThread thread;
 };
 
 // Never destroyed: the thread still waits for work when the process ends.
@@ -137,6 +138,11 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         try {
             const store::Snapshot snapshot = *job->records.snapshot;
             job->records.snapshot = &snapshot;
+            std::vector<store::ChangeEvent> events;
+            if (job->records.events) {
+                events = *job->records.events;
+                job->records.events = &events;
+            }
             job->copied->open();
             saved = write_run_records(job->records);
         } catch (const std::exception& e) {
@@ -153,16 +159,9 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
     {
         std::lock_guard lock(w.mutex);
         ++w.count;
-        if (!w.started) {
-            try {
-                std::thread(serve, std::ref(w)).detach();
-                w.started = true;
-            } catch (...) {
-                // No thread: the window waits for the writes rather than losing them (and a
-                // later run tries again).
-            }
-        }
-        if (w.started) {
+        // No thread: the window waits for the writes rather than losing them (and a later run
+        // tries again).
+        if (w.thread.start([&w] { serve(w); })) {
             w.jobs.emplace_back(std::move(run));
             queued = true;
         }
@@ -174,6 +173,12 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         finished(w);
     }
     return RunSaves(std::move(receiver), std::move(copied), interrupted);
+}
+
+void ready_run_writer() {
+    Writer& w = writer();
+    std::lock_guard lock(w.mutex);
+    (void)w.thread.start([&w] { serve(w); });
 }
 
 void wait_for_run_records() {

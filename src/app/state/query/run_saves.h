@@ -17,13 +17,14 @@
 namespace app {
 
 // What is written, taken when the run ends. The snapshot, the largest of them (a few hundred
-// thousand balances with a long list), is only lent: the writer copies it on its own thread
-// first, and until then the lender must neither change nor free it (RunSaves sees to that).
+// thousand balances with a long list), and the events are only lent: the writer copies them on
+// its own thread first, and until then the lender must neither change nor free them (RunSaves
+// sees to that).
 struct RunRecords {
     const store::Snapshot* snapshot = nullptr;
     std::vector<store::AddressEntry> own;  // the entries outside watch groups, for the value history
     chains::PriceMap bitopro_prices;
-    std::optional<std::vector<store::ChangeEvent>> events;  // when the run brought new events
+    const std::vector<store::ChangeEvent>* events = nullptr;  // lent, when the run brought new events
     std::optional<store::Settings> settings;                // when it raised an alert
 };
 
@@ -35,7 +36,7 @@ struct RunRecordsSaved {
 
 // A finished run's records being written: the outcome to come, and whether the run's worker
 // went without its last message. Going away or replaced, it first waits until the writer has
-// copied the lent snapshot, so the snapshot it was lent from may change or go afterwards; a move
+// copied the lent records, so the records they were lent from may change or go afterwards; a move
 // hands that duty on.
 class RunSaves {
 public:
@@ -59,6 +60,10 @@ private:
 // Writes the records on the records' writer thread, after the runs that ended before (on this
 // thread when none can start), which sends the outcome and then calls `wake`.
 RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake);
+
+// Starts the records' writer thread if it is not there yet: a run's start does, so that its end
+// costs the window no thread start.
+void ready_run_writer();
 
 // Returns once no write that save_run_records started is still going: the process must not end
 // in the middle of one.

@@ -156,7 +156,16 @@ protected:
         fs::create_directories(dir_ / name / "in_the_way");
     }
     void send(app::WorkerMsg m) { ASSERT_TRUE(sender->send(std::move(m))); }
-    void frame() { app::run_frame_logic(app, fake.host()); }
+    // A frame, and those the logic asks for at once, as the window draws them.
+    void frame() {
+        for (int more = 0; more < 100; ++more) {
+            const std::size_t asked = fake.repaints.size();
+            app::run_frame_logic(app, fake.host());
+            if (std::find(fake.repaints.begin() + static_cast<std::ptrdiff_t>(asked), fake.repaints.end(),
+                          std::chrono::seconds{0}) == fake.repaints.end())
+                break;
+        }
+    }
     // A run's records are written on a thread of their own: waits for them and takes how the run
     // went, as a later frame does.
     void saved() { app::take_run_saves(app, true); }
@@ -216,6 +225,53 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     EXPECT_EQ(app.view.status->text, "查詢完成");
     EXPECT_EQ(store::load_events().size(), 2u);
     ASSERT_EQ(app.records.history.size(), 1u) << "one value-history point, read back";
+}
+
+// Applying a run's last replies and ending the run (the records handed to the writer, the
+// notification) fall in two frames: the end waits for the frame after, which the logic asks for.
+// The worker's thread may end meanwhile; the run was not cut short. The last message alone ends
+// the run in its own frame.
+TEST_F(FrameLogic, TheRunEndsInTheFrameAfterItsLastReplies) {
+    app.records.snapshot[BTC_KEY] = "100";
+    begin_run();
+    send(reply(BTC, {btc(150)}));
+    send(app::CycleFinished{});
+    app::run_frame_logic(app, fake.host());
+    EXPECT_EQ(app.records.snapshot[BTC_KEY], "150");
+    EXPECT_TRUE(app.query.query_receiver.has_value()) << "not ended yet";
+    EXPECT_FALSE(app.query.run_saves.has_value());
+    EXPECT_EQ(fake.repaints.front(), std::chrono::seconds{0}) << "the next frame at once";
+    sender.reset();
+    app::run_frame_logic(app, fake.host());
+    EXPECT_FALSE(app.query.query_receiver.has_value());
+    saved();
+    EXPECT_EQ(app.view.status->text, "查詢完成");
+    EXPECT_EQ(store::load_snapshot()[BTC_KEY], "150");
+
+    begin_run();
+    send(app::CycleFinished{});
+    app::run_frame_logic(app, fake.host());
+    EXPECT_FALSE(app.query.query_receiver.has_value());
+    EXPECT_TRUE(app.query.run_saves.has_value());
+    saved();
+
+    // Many messages at once are taken a few a frame, each frame asking for the next at once.
+    const std::size_t many = app::RUN_MESSAGES_PER_FRAME + 3;
+    begin_run();
+    app.query.progress_done = 0;
+    for (std::size_t i = 0; i < many; ++i) send(reply(BTC, {btc(static_cast<base::i128>(200 + i))}));
+    send(app::CycleFinished{});
+    fake.repaints.clear();
+    app::run_frame_logic(app, fake.host());
+    EXPECT_EQ(app.query.progress_done, app::RUN_MESSAGES_PER_FRAME);
+    EXPECT_EQ(fake.repaints.front(), std::chrono::seconds{0});
+    app::run_frame_logic(app, fake.host());
+    EXPECT_EQ(app.query.progress_done, many);
+    EXPECT_TRUE(app.query.query_receiver.has_value());
+    app::run_frame_logic(app, fake.host());
+    EXPECT_FALSE(app.query.query_receiver.has_value());
+    saved();
+    EXPECT_EQ(store::load_snapshot()[BTC_KEY], std::to_string(200 + many - 1));
 }
 
 TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {

@@ -2,6 +2,7 @@
 // from, made the way the program makes it, the kept figures are those worked out afresh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "action_fixture.h"
@@ -53,6 +54,8 @@ std::string figures_text(app::ListFigures& f, const app::App& a) {
     for (const std::string& addr : f.own_addresses(a)) out << " " << addr;
     out << "\nlatest:";
     for (const auto& [key, event] : f.latest_events(a)) out << " " << key << "@" << event.time;
+    out << "\nprints:";
+    for (std::uint64_t print : f.event_prints(a)) out << " " << print;
     return out.str();
 }
 
@@ -113,6 +116,15 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              run_sends({app::CycleFinished{}});
              app::take_run_saves(app, true);
          }},
+        {"events arrive and the oldest go in the same frame",
+         [&] {
+             store::ChangeEvent newest = event(EVM, "2026-01-05 00:00", "out");
+             newest.chain = "eth";
+             run_sends({app::ScanDone{std::vector<store::ChangeEvent>(499, event(TRON, "2026-01-05 00:00")), {}},
+                        app::ScanDone{{newest}, {}}, app::CycleFinished{}});
+             app::run_frame_logic(app, quiet_host());  // the run ends in the frame after its messages
+             app::take_run_saves(app, true);
+         }},
         {"an import adds an address and a group",
          [&] {
              app.import_box.import_text = "# 群組：新的\n備註\t" + LTC + "\n";
@@ -162,6 +174,29 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         EXPECT_EQ(now, figures_text(fresh, app));
         EXPECT_NE(now, before) << "the change is one the figures show";
     }
+}
+
+// A balance brings only its address's sums up to date: an address listed in two groups (one a
+// watch group) moves both groups' totals, and a coin whose last holder lets it go leaves the
+// quotes. Each time the kept figures are those worked out afresh.
+TEST_F(ListFiguresTest, BalancesOfAnAddressListedTwice) {
+    app.records.addresses.push_back(entry(EVM, "鯨魚", "d"));
+    app.figures.changed(app::figure_inputs::LIST);
+    const std::vector<std::vector<app::WorkerMsg>> runs = {
+        {app::BalanceReply{Chain::Eth, EVM, std::nullopt, {{"ETH", 3000000000000000000, 0, 18}}}},
+        {app::BalanceReply{Chain::Pol, EVM, std::nullopt, {{"USDT", 0, 0, 6}}},
+         app::BalanceReply{Chain::Eth, EVM, std::nullopt, {{"ETH", 1000000000000000000, 0, 18}}}},
+    };
+    for (const auto& messages : runs) {
+        const std::string before = figures_text(app.figures, app);
+        run_sends(messages);
+        const std::string now = figures_text(app.figures, app);
+        app::ListFigures fresh;
+        EXPECT_EQ(now, figures_text(fresh, app));
+        EXPECT_NE(now, before);
+    }
+    const auto& held = app.figures.held_coins(app);
+    EXPECT_EQ(std::find(held.begin(), held.end(), "USDT"), held.end()) << "no entry holds USDT any more";
 }
 
 // Kept figures are worked out once: frames that change nothing classify no address.

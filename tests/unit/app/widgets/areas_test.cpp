@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,8 @@ TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
 }
 
 // A row outdated by its key is measured again out of view, alone: the others keep their heights
-// without being built, and a key the list does not hold is no harm.
+// without being built, and a key the list does not hold is no harm. Many outdated at once (the
+// end of a run) are measured a few a frame, the frames that follow measuring the rest.
 TEST(Areas, AnOutdatedRowAloneIsMeasuredAgain) {
     ViewHarness h;
     constexpr int ROWS = 500;
@@ -147,6 +149,24 @@ TEST(Areas, AnOutdatedRowAloneIsMeasuredAgain) {
     EXPECT_EQ(built.size(), in_view + 1) << "the rows in view and the outdated one";
     EXPECT_EQ(built.back(), ROWS - 1);
     h.settle();
-    EXPECT_NEAR(content - settled, 2 * ImGui::GetTextLineHeightWithSpacing(), 1.5f);
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    EXPECT_NEAR(content - settled, 2 * line, 1.5f);
     EXPECT_EQ(built.size(), in_view);
+
+    constexpr int MANY = 3 * static_cast<int>(ui::LazyList::OUTDATED_PER_FRAME) + 1;
+    for (int i = 0; i < MANY; ++i) {
+        lines[ROWS - 2 - i] = 2;
+        rows.outdate.push_back(LazyRows::key(ROWS - 2 - i));
+    }
+    const float before = content;
+    app::settling::take_another_frame_request();
+    h.frame();
+    EXPECT_EQ(built.size(), in_view + ui::LazyList::OUTDATED_PER_FRAME);
+    std::set<int> measured(built.begin(), built.end());
+    for (int frame = 0; frame < 24 && app::settling::take_another_frame_request(); ++frame) {
+        h.frame();
+        measured.insert(built.begin(), built.end());
+    }
+    for (int i = 0; i < MANY; ++i) EXPECT_TRUE(measured.contains(ROWS - 2 - i)) << "row " << ROWS - 2 - i;
+    EXPECT_GT(content - before, (MANY - 1) * line) << "each grew by a line";
 }
