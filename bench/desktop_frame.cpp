@@ -276,8 +276,9 @@ public:
         ending_.push_back(ms);
         if (!finished_at_ && app_->view.status && app_->view.status->text.starts_with("查詢完成")) finished_at_ = frame_;
         if (finished_at_ && frame_ >= *finished_at_ + RUN_END_AFTER) {
-            std::printf("normal %.4f worst %.4f frames %zu %zu status %s\n", median(normal_),
-                        *std::max_element(ending_.begin(), ending_.end()), normal_.size(), ending_.size(),
+            std::printf("normal %.4f worst %.4f normal-worst %.4f frames %zu %zu status %s\n", median(normal_),
+                        *std::max_element(ending_.begin(), ending_.end()),
+                        *std::max_element(normal_.begin(), normal_.end()), normal_.size(), ending_.size(),
                         app_->view.status->text.c_str());
             std::fflush(stdout);
             fs::remove_all(store::data_dir());
@@ -389,24 +390,27 @@ int sizes_parent(const std::string& self, int rounds, int frames) {
 }
 
 int run_end_parent(const std::string& self, int rounds) {
-    std::vector<double> normal, worst, ratio;
+    std::vector<double> normal, worst, ratio, normal_ratio;
     for (int r = 0; r < rounds; ++r) {
         auto out = run_child({self, "--run-end-child"});
-        double n = 0, w = 0;
-        if (!out || std::sscanf(out->c_str(), "normal %lf worst %lf", &n, &w) != 2) {
+        double n = 0, w = 0, nw = 0;
+        if (!out || std::sscanf(out->c_str(), "normal %lf worst %lf normal-worst %lf", &n, &w, &nw) != 3) {
             std::fprintf(stderr, "the run-end window did not report: %s\n", out ? out->c_str() : "");
             return 1;
         }
         normal.push_back(n);
         worst.push_back(w);
         ratio.push_back(w / n);
+        normal_ratio.push_back(nw / n);
     }
-    const Spread n = spread(normal), w = spread(worst), q = spread(ratio);
+    const Spread n = spread(normal), w = spread(worst), q = spread(ratio), nq = spread(normal_ratio);
     std::printf("end of a run, %d addresses, 3-year history, %d runs (min / median / max)\n", RUN_END_ADDRESSES,
                 rounds);
     std::printf("normal frame (median) %.3f / %.3f / %.3f ms; worst frame of the run's end %.3f / %.3f / %.3f ms; "
                 "ratio %.2f / %.2f / %.2f\n",
                 n.min, n.med, n.max, w.min, w.med, w.max, q.min, q.med, q.max);
+    // What the machine's load alone does to a frame, to read the ratio by.
+    std::printf("the worst of the normal frames over their median: %.2f / %.2f / %.2f\n", nq.min, nq.med, nq.max);
     return 0;
 }
 
