@@ -111,9 +111,14 @@ struct LazyList::Memory {
         const std::size_t n = keys.size();
         tops.assign(n + 1, 0.0);
         unknown = 0;
+        // One look-up a row where one will do: a list of thousands is placed again whenever a
+        // row's height changes.
         for (std::size_t i = 0; i < n; ++i) {
-            tops[i + 1] = tops[i] + height(i) + gaps[i];
-            unknown += !known(i);
+            float h = 0;
+            if (auto it = key_heights.find(keys[i]); it != key_heights.end()) h = it->second;
+            else if (auto kind = kind_heights.find(kinds[i]); kind != kind_heights.end()) h = kind->second;
+            else ++unknown;
+            tops[i + 1] = tops[i] + h + gaps[i];
         }
         tops_stale = false;
     }
