@@ -474,8 +474,9 @@ struct Fonts::Impl {
         }
     }
 
-    // The first start's guesses: the first screens' own texts, and the characters of the data
-    // folder's record files.
+    // What a first start builds ahead: the first screens' own texts, and the characters of the
+    // data folder's record files. All of it is saved with the glyph set, so the next start
+    // builds the same atlas and draws the same picture.
     void guess_first_screen() {
         for (int s = 0; s < SLOTS; ++s) note_all(s, FIRST_SCREEN_TEXTS[s]);
         std::size_t room = RECORD_CHARS;
@@ -483,7 +484,7 @@ struct Fonts::Impl {
         for (const char* name : RECORD_FILES) note_record_file(dir / name, room);
     }
 
-    // Notes the characters beyond ASCII of a record file as guesses, at most `room` new ones.
+    // Notes the characters beyond ASCII of a record file, at most `room` new ones.
     // Its bytes are all that matters, so it is read in pieces and not parsed: a big events file
     // costs no memory. A file the store would not read (not a regular one, over its bound) is
     // left alone.

@@ -52,6 +52,12 @@ struct TempCache {
     fs::path glyph_file() const { return dir / store::DATA_FOLDER_NAME / "glyphs.txt"; }
 };
 
+// As the window's start does it: on the fonts' own thread, waited for.
+void build_at_start(app::Fonts& fonts, ImFontAtlas& atlas) {
+    fonts.start_building(&atlas);
+    fonts.wait();
+}
+
 }  // namespace
 
 // Noted texts are built into every font, ASCII always; nothing else is built ahead.
@@ -193,8 +199,7 @@ TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {
     {
         app::Fonts fonts;
         ImFontAtlas atlas;
-        fonts.start_building(&atlas);
-        fonts.wait();
+        build_at_start(fonts, atlas);
         EXPECT_FALSE(fonts.dirty());
         const app::FontSet& set = fonts.set();
         ASSERT_NE(set.body, nullptr);
@@ -210,8 +215,7 @@ TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {
         std::ofstream(cache.glyph_file(), std::ios::binary | std::ios::trunc) << bad;
         app::Fonts fonts;
         ImFontAtlas atlas;
-        fonts.start_building(&atlas);
-        fonts.wait();
+        build_at_start(fonts, atlas);
         EXPECT_EQ(glyph(fonts.set().body, U'龘'), nullptr);
     }
 }
@@ -244,8 +248,7 @@ TEST(Fonts, FirstStartBuildsTheDataFolderAhead) {
     {
         app::Fonts fonts;
         ImFontAtlas atlas;
-        fonts.start_building(&atlas);
-        fonts.wait();
+        build_at_start(fonts, atlas);
         EXPECT_FALSE(fonts.dirty());
         const app::FontSet& set = fonts.set();
         ASSERT_NE(set.body, nullptr);
@@ -264,8 +267,7 @@ TEST(Fonts, FirstStartBuildsTheDataFolderAhead) {
     write("addresses.json", R"([{"label": "龘"}])");
     app::Fonts fonts;
     ImFontAtlas atlas;
-    fonts.start_building(&atlas);
-    fonts.wait();
+    build_at_start(fonts, atlas);
     EXPECT_EQ(glyph(fonts.set().body, U'龘'), nullptr);
     EXPECT_NE(glyph(fonts.set().small, U'鯨'), nullptr);
     EXPECT_EQ(fonts.glyph_count(), first_count);
@@ -290,8 +292,7 @@ TEST(Fonts, FirstStartReadsOnlyWhatTheStoreWould) {
 
     app::Fonts fonts;
     ImFontAtlas atlas;
-    fonts.start_building(&atlas);
-    fonts.wait();
+    build_at_start(fonts, atlas);
     const app::FontSet& set = fonts.set();
     EXPECT_EQ(glyph(set.body, U'龘'), nullptr);
     EXPECT_NE(glyph(set.body, U'\u4E00'), nullptr);
