@@ -11,6 +11,7 @@
 #include "cli/launch.h"
 #include "cli/run.h"
 #include "app/notify/notify.h"
+#include "store/data_dir.h"
 
 namespace cli {
 
@@ -30,6 +31,9 @@ int open_window(const Args& args) {
     WindowLayout window = window_layout(args);
     app::set_active_layout(window.layout);
     app::LaunchOptions options = launch_options(args);
+    // Known before the window opens: on a first start its fonts build the glyphs of the folder's
+    // labels and group names while it opens.
+    if (options.data_dir) store::set_data_dir(*options.data_dir);
 
     app::WindowSettings ws;
     ws.title = window_title();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +156,50 @@ constexpr std::size_t GLYPH_FILE_LIMIT = 256 * 1024;
 // be built when drawn, so an odd file cannot make a start slow.
 constexpr std::size_t GLYPH_FILE_CHARS = 4096;
 
+// A first start has no saved glyph set. What the program's own texts show on the first screen of
+// each layout (with no addresses, and with a full list and its alarms), per font: built ahead,
+// so that first frame is drawn once. A text changed since only costs what every start cost
+// before: the frame that draws it is drawn again.
+constexpr std::array<std::string_view, SLOTS> FIRST_SCREEN_TEXTS = {
+    // body
+    "▼⚙✏✓⬆　、。「」一上下不並中了事交人他代以你值假做備傳像價元入全公其冷出分列別到刻剩助動包匯區千即"
+    "去只可台右名含單地址坊報場塊塵增外大天太如存它安定察對小就尾左己帳常幣很律後得從意我或所手才把拿按掃"
+    "援支收故料新方易是時月有果查核機檢檻次款每比沒波洩流清為特狗理瑞生產用疑的盡知碼示私移種稱立筆算粉系"
+    "紀組結給統縮總置群能自色萊萬裝製複要觀角記設註詞詢變貼資起跟轉通過道還那部都重量錄錢鏈鐘鑰門開除零頁"
+    "頭額顏顯餘點（）＋，／：；👁📊📜📱🔄🔒🔴🗑🧊",
+    // small
+    "↗⚠　、。「」一上下不之交以似個值價全公冷出到助動勢包區只可台各含地址坊報塊塵大太存安察對幣幾後我才"
+    "拿援支料新明易是最會查格次比沒特產用畫疑的看知示私種筆算粉紅細組總色萊裡觀記詞詢變資走超跟轉近這通進"
+    "過還部重錢鏈鑰開額顯餘點（），／：；＝👁🔒🚨",
+    // heading
+    "地址有沒還＋",
+    // bold
+    "—▼⚠了交值停偵備入冷出到動勢包匯可地址報增察情投新易是有止毒沒測疑知紀組總能行觀註警變走轉道錄錢！（）"
+    "＋／👁💰📁🚨🧊",
+    // mono
+    "",
+};
+
+// The record files whose texts (labels, group names, events) a first screen shows, and the most
+// characters taken from them: a folder of many scripts must not make a first start slow.
+constexpr std::array<const char*, 3> RECORD_FILES = {"addresses.json", "groups.json", "events.json"};
+constexpr std::size_t RECORD_CHARS = 1024;
+// The fonts those texts are drawn in.
+constexpr std::array<int, 3> RECORD_SLOTS = {BODY, SMALL, BOLD};
+
+// The length of `s` less an incomplete UTF-8 sequence at its end, left for the next piece.
+std::size_t whole_utf8_prefix(std::string_view s) {
+    for (std::size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+        const auto c = static_cast<unsigned char>(s[s.size() - back]);
+        if (c < 0x80) return s.size();
+        if (c >= 0xC0) {
+            const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            return length > back ? s.size() - back : s.size();
+        }
+    }
+    return s.size();
+}
+
 std::optional<std::filesystem::path> glyph_file() {
     auto dir = store::cache_dir();
     if (!dir) return std::nullopt;
@@ -215,13 +260,15 @@ struct Fonts::Impl {
         return emoji && FT_Get_Char_Index(emoji, c) != 0;
     }
 
-    void note(int slot, char32_t cp) {
-        if (cp < 0xA0) return;  // ASCII is always built; controls never
+    // True when the character is new to the font.
+    bool note(int slot, char32_t cp) {
+        if (cp < 0xA0) return false;  // ASCII is always built; controls never
         cp = ui_char(cp);
         Glyphs& g = glyphs[slot];
-        if (cp > 0xFFFF || g.has(cp)) return;
+        if (cp > 0xFFFF || g.has(cp)) return false;
         g.mark(cp);
         g.pending.insert(cp);
+        return true;
     }
 
     void note_all(int slot, std::string_view text) {
@@ -427,6 +474,59 @@ struct Fonts::Impl {
         }
     }
 
+    // What a first start builds ahead: the first screens' own texts, and the characters of the
+    // data folder's record files. All of it is saved with the glyph set, so the next start
+    // builds the same atlas and draws the same picture.
+    void guess_first_screen() {
+        for (int s = 0; s < SLOTS; ++s) note_all(s, FIRST_SCREEN_TEXTS[s]);
+        std::size_t room = RECORD_CHARS;
+        const std::filesystem::path dir = store::data_dir();
+        for (const char* name : RECORD_FILES) note_record_file(dir / name, room);
+    }
+
+    // Notes the characters beyond ASCII of a record file, at most `room` new ones.
+    // Its bytes are all that matters, so it is read in pieces and not parsed: a big events file
+    // costs no memory. A file the store would not read (not a regular one, over its bound) is
+    // left alone.
+    void note_record_file(const std::filesystem::path& path, std::size_t& room) {
+        if (room == 0) return;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<std::uint64_t>(st.st_size) <= store::MAX_RECORD_FILE_BYTES) {
+            std::string text;  // a piece, after the incomplete character the one before ended in
+            std::vector<char> buf(std::size_t{1} << 16);
+            std::size_t total = 0;
+            while (room > 0) {
+                const ssize_t n = ::read(fd, buf.data(), buf.size());
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                total += static_cast<std::size_t>(n);
+                if (total > store::MAX_RECORD_FILE_BYTES) break;
+                text.append(buf.data(), static_cast<std::size_t>(n));
+                const std::size_t whole = whole_utf8_prefix(text);
+                note_record_text(std::string_view(text).substr(0, whole), room);
+                text.erase(0, whole);
+            }
+        }
+        ::close(fd);
+    }
+
+    void note_record_text(std::string_view text, std::size_t& room) {
+        while (!text.empty() && room > 0) {
+            if (static_cast<unsigned char>(text.front()) < 0x80) {
+                text.remove_prefix(1);
+                continue;
+            }
+            char32_t cp;
+            text.remove_prefix(utf8_decode(text, cp));
+            bool fresh = false;
+            for (int s : RECORD_SLOTS) fresh = note(s, cp) || fresh;
+            if (fresh) --room;
+        }
+    }
+
     // A colour glyph's room in the atlas, painted once the atlas is built.
     struct ColourRoom {
         ImFont* font;
@@ -569,6 +669,8 @@ void Fonts::build(ImFontAtlas* atlas) {
     for (int s = 0; s < SLOTS; ++s) m.sort_pending(s, mapped);
 
     atlas->Clear();
+    // The texture ends where the glyphs do: a height rounded up to a power of two can double it.
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     std::array<ImFont**, SLOTS> slots = {&m.set.body, &m.set.small, &m.set.heading, &m.set.bold, &m.set.mono};
     const std::array<float, SLOTS> sizes = {BODY_SIZE, SMALL_SIZE, HEADING_SIZE, BODY_SIZE, BODY_SIZE};
     std::vector<Impl::ColourRoom> rooms;
@@ -590,6 +692,7 @@ void Fonts::start_building(ImFontAtlas* atlas) {
     if (m.worker.joinable()) m.worker.join();
     m.worker = std::thread([this, atlas] {
         impl_->read_glyph_file();
+        if (impl_->loaded.empty()) impl_->guess_first_screen();
         build(atlas);
         // The atlas holds the glyphs now: the font files' pages go before the window's own
         // memory (the OpenGL driver's) comes, not after, so the two never add up.

@@ -6,7 +6,9 @@
 // texts are noted where they are drawn (need_glyphs, called by the text widgets), and a frame
 // that drew a character its font lacked is thrown away and drawn again once the atlas holds it
 // (the window shell does that). The set the first screen needed is kept in the cache folder, so
-// the next start builds it ahead, on a thread of its own while the window opens.
+// the next start builds it ahead, on a thread of its own while the window opens. A start with no
+// saved set builds ahead what the first screens' own texts and the data folder's record files
+// hold instead.
 #pragma once
 
 #include <cstdint>
@@ -54,8 +56,9 @@ public:
     // Characters in the atlas beyond printable ASCII, counted once per font.
     std::size_t glyph_count() const;
 
-    // The window's start: finds the faces, reads the glyph set the last run saved and builds
-    // `atlas` on a thread of its own. Until wait() returns nothing else may use this object,
+    // The window's start: finds the faces, reads the glyph set the last run saved (or, with
+    // none, the data folder's record files: set the data folder first) and builds `atlas` on a
+    // thread of its own. Until wait() returns nothing else may use this object,
     // and no toolkit context may be made (the toolkit counts allocations in the current one).
     void start_building(ImFontAtlas* atlas);
     void wait();

@@ -2,16 +2,21 @@
 #include <imgui.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "app/draw/fonts.h"
 #include "app/draw/ui_text.h"
+#include "base/utf8.h"
 #include "platform/fonts.h"
 #include "store/data_dir.h"
+#include "store/json_file.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +51,12 @@ struct TempCache {
     }
     fs::path glyph_file() const { return dir / store::DATA_FOLDER_NAME / "glyphs.txt"; }
 };
+
+// As the window's start does it: on the fonts' own thread, waited for.
+void build_at_start(app::Fonts& fonts, ImFontAtlas& atlas) {
+    fonts.start_building(&atlas);
+    fonts.wait();
+}
 
 }  // namespace
 
@@ -188,8 +199,7 @@ TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {
     {
         app::Fonts fonts;
         ImFontAtlas atlas;
-        fonts.start_building(&atlas);
-        fonts.wait();
+        build_at_start(fonts, atlas);
         EXPECT_FALSE(fonts.dirty());
         const app::FontSet& set = fonts.set();
         ASSERT_NE(set.body, nullptr);
@@ -205,10 +215,89 @@ TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {
         std::ofstream(cache.glyph_file(), std::ios::binary | std::ios::trunc) << bad;
         app::Fonts fonts;
         ImFontAtlas atlas;
-        fonts.start_building(&atlas);
-        fonts.wait();
+        build_at_start(fonts, atlas);
         EXPECT_EQ(glyph(fonts.set().body, U'龘'), nullptr);
     }
+}
+
+// A first start has no glyph set saved: the first screen's own texts and the characters of the
+// data folder's labels, group names and events are built ahead while the window opens. The
+// next start builds the same atlas from the saved set, so it draws the same picture.
+TEST(Fonts, FirstStartBuildsTheDataFolderAhead) {
+    TempCache cache;
+    const fs::path data = cache.dir / "data";
+    fs::create_directories(data);
+    store::set_data_dir(data);
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(data / name, std::ios::binary | std::ios::trunc) << text;
+    };
+    write("addresses.json", R"([{"addr": "bc1q", "group": "家族基金", "label": "冷錢包甲"}])");
+    write("groups.json", R"([{"name": "家族基金"}])");
+    // Read in pieces of 64 KiB: one character falls across the first piece's end.
+    std::string events = "[{\"label\": \"";
+    events += std::string(65535 - events.size(), 'x') + "鯨魚乙\"}]";
+    write("events.json", events);
+    auto atlas_pixels = [](ImFontAtlas& atlas) {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+        return std::string(reinterpret_cast<const char*>(pixels), static_cast<std::size_t>(w) * h * 4);
+    };
+    std::string first;
+    std::size_t first_count = 0;
+    {
+        app::Fonts fonts;
+        ImFontAtlas atlas;
+        build_at_start(fonts, atlas);
+        EXPECT_FALSE(fonts.dirty());
+        const app::FontSet& set = fonts.set();
+        ASSERT_NE(set.body, nullptr);
+        for (ImFont* f : {set.body, set.small, set.bold})
+            for (char32_t c : std::u32string_view(U"冷錢包甲家族基金鯨魚乙")) EXPECT_NE(glyph(f, c), nullptr);
+        EXPECT_NE(glyph(set.body, U'查'), nullptr);  // the list's own texts
+        EXPECT_EQ(glyph(set.mono, U'鯨'), nullptr);
+        fonts.note_text("冷錢包甲", set.body);
+        EXPECT_FALSE(fonts.dirty());
+        fonts.save_glyph_set();
+        first = atlas_pixels(atlas);
+        first_count = fonts.glyph_count();
+    }
+    ASSERT_TRUE(fs::exists(cache.glyph_file()));
+    // The next start reads the saved set and nothing of the data folder.
+    write("addresses.json", R"([{"label": "龘"}])");
+    app::Fonts fonts;
+    ImFontAtlas atlas;
+    build_at_start(fonts, atlas);
+    EXPECT_EQ(glyph(fonts.set().body, U'龘'), nullptr);
+    EXPECT_NE(glyph(fonts.set().small, U'鯨'), nullptr);
+    EXPECT_EQ(fonts.glyph_count(), first_count);
+    EXPECT_TRUE(atlas_pixels(atlas) == first);
+}
+
+// Record files the store would not read are not read for glyphs either, and a folder of many
+// scripts adds at most so many characters.
+TEST(Fonts, FirstStartReadsOnlyWhatTheStoreWould) {
+    TempCache cache;
+    const fs::path data = cache.dir / "data";
+    fs::create_directories(data);
+    store::set_data_dir(data);
+    // Over the bound (sparse, so it costs no disk), a FIFO that would never end a read, and a
+    // list of 3,000 different ideographs of which only the first are taken.
+    std::ofstream(data / "events.json", std::ios::binary) << "[\"龘\"]";
+    fs::resize_file(data / "events.json", store::MAX_RECORD_FILE_BYTES + 1);
+    ASSERT_EQ(::mkfifo((data / "groups.json").c_str(), 0600), 0);
+    std::string many = "[\"";
+    for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) base::utf8_append(many, c);
+    std::ofstream(data / "addresses.json", std::ios::binary) << many << "\"]";
+
+    app::Fonts fonts;
+    ImFontAtlas atlas;
+    build_at_start(fonts, atlas);
+    const app::FontSet& set = fonts.set();
+    EXPECT_EQ(glyph(set.body, U'龘'), nullptr);
+    EXPECT_NE(glyph(set.body, U'\u4E00'), nullptr);
+    EXPECT_NE(glyph(set.bold, U'\u4E00' + 999), nullptr);
+    EXPECT_EQ(glyph(set.bold, U'\u4E00' + 2000), nullptr);
 }
 
 TEST(Fonts, WindowsFontsFolderComesFirst) {
