@@ -7,9 +7,9 @@
 
 namespace app {
 
-namespace {
-
 bool is_modifier(int key) { return key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER; }
+
+namespace {
 
 // A key whose work is the character it types: its press and that character go together.
 bool types_a_character(int key) {

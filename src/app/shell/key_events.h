@@ -14,7 +14,11 @@ struct KeyEvent {
     int key = -1;  // a GLFW key code; -1 for a typed character
     bool down = false;
     char32_t character = 0;
+    int mods = 0;  // the GLFW modifier bits held when the key changed
 };
+
+// Shift, Ctrl, Alt or Super, left or right.
+bool is_modifier(int key);
 
 // How many events from the front of `waiting` the next frame takes; at least one when any wait.
 // A frame shows each key in one state only, so it stops before a key whose state already changed
@@ -31,8 +35,8 @@ class KeyQueue {
 public:
     // A press or release (a repeat of a held key is left to the toolkit, which repeats a held
     // key itself).
-    void key(int key, bool down) { waiting_.push_back({key, down, 0}); }
-    void character(char32_t c) { waiting_.push_back({-1, false, c}); }
+    void key(int key, bool down, int mods) { waiting_.push_back({key, down, 0, mods}); }
+    void character(char32_t c) { waiting_.push_back({-1, false, c, 0}); }
 
     // Hands the events of the next frame to `apply`, in order, and drops them from the queue.
     template <class Apply>

@@ -137,10 +137,11 @@ struct ShellLoop {
     // Keys and typed characters wait in the queue rather than go to the toolkit as they come
     // (installed after the toolkit's own, which they replace).
     void take_keys(GLFWwindow* w) {
-        glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int) {
-            if (action == GLFW_REPEAT || key < 0 || key >= IM_ARRAYSIZE(ImGuiIO::KeysDown)) return;
-            of(win)->keys.key(key, action == GLFW_PRESS);
+        glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int mods) {
+            // A held key's repeats only bring frames: the toolkit repeats a held key itself.
             of(win)->had_input = true;
+            if (action == GLFW_REPEAT || key < 0 || key >= IM_ARRAYSIZE(ImGuiIO::KeysDown)) return;
+            of(win)->keys.key(key, action == GLFW_PRESS, mods);
         });
         glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int c) {
             of(win)->keys.character(c);
@@ -367,10 +368,19 @@ bool ShellLoop::feed_keys() {
             return;
         }
         io.KeysDown[e.key] = e.down;
-        io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
-        io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
-        io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
-        io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
+        if (is_modifier(e.key)) {
+            io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
+            io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
+            io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
+            io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
+            return;
+        }
+        // Any other key is read with the modifiers its own event says were held, also one held
+        // down before the window had the keyboard.
+        io.KeyCtrl = (e.mods & GLFW_MOD_CONTROL) != 0;
+        io.KeyShift = (e.mods & GLFW_MOD_SHIFT) != 0;
+        io.KeyAlt = (e.mods & GLFW_MOD_ALT) != 0;
+        io.KeySuper = (e.mods & GLFW_MOD_SUPER) != 0;
     });
     return true;
 }

@@ -15,16 +15,16 @@ namespace {
 
 using app::KeyEvent;
 
-KeyEvent down(int key) { return {key, true, 0}; }
-KeyEvent up(int key) { return {key, false, 0}; }
-KeyEvent typed(char32_t c) { return {-1, false, c}; }
+KeyEvent down(int key) { return {key, true, 0, 0}; }
+KeyEvent up(int key) { return {key, false, 0, 0}; }
+KeyEvent typed(char32_t c) { return {-1, false, c, 0}; }
 
 // The frames a queue is shared out into: the number of events each one takes.
 std::vector<std::size_t> frames(const std::vector<KeyEvent>& events) {
     app::KeyQueue queue;
     for (const KeyEvent& e : events) {
         if (e.key < 0) queue.character(e.character);
-        else queue.key(e.key, e.down);
+        else queue.key(e.key, e.down, e.mods);
     }
     std::vector<std::size_t> out;
     while (queue.waiting()) {

@@ -29,6 +29,7 @@
 #include "app/widgets/item_log.h"
 #include "support/draw_picture.h"
 #include "support/window_driver.h"
+#include "support/window_test.h"
 
 namespace fs = std::filesystem;
 using app::ui::DrawnItem;
@@ -120,23 +121,8 @@ const std::vector<store::AddressEntry> ADDRESSES = {
     {"", "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa", "我的錢包", false},
 };
 
-class KeyTaps : public ::testing::Test {
+class KeyTaps : public wintest::WindowTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        fs::create_directories(dir_ / "data");
-        ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        ::setenv("ZQ_THEME", "3", 1);
-    }
-    void TearDown() override {
-        app::set_active_layout(app::Layout::Desktop);
-        ::unsetenv("XDG_CACHE_HOME");
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("ZQ_THEME");
-        fs::remove_all(dir_);
-    }
-
     // Opens the program's window at `size` on an empty data folder with `setup` applied to its
     // state, and runs the script.
     void run(const Size& size, const std::function<void(app::App&)>& setup,
@@ -205,7 +191,6 @@ protected:
                                     *folder / (name + ".png"));
     }
 
-    const fs::path dir_ = fs::temp_directory_path() / ("key_taps_test_" + std::to_string(::getpid()));
     Seen seen_;
     std::optional<std::uint64_t> at_;  // the window's last rest
     std::pair<int, int> pointer_{10, 10};
