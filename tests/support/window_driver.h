@@ -26,6 +26,7 @@
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <imgui.h>
 
@@ -39,6 +40,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/shell/shell.h"
@@ -138,16 +140,25 @@ public:
         });
     }
 
-    // Presses and releases a key (see key_for), both sent at once: enough for a character, which
-    // the toolkit queues; a key it only reads as held (Return, Escape, the arrows) must be seen
-    // down in a frame of its own: press it with key(…, true), let a frame pass, then release it.
-    void press_key(int keycode) const {
+    // Presses and releases a key (see key_for), both sent at once, as a quick tap on a busy
+    // window arrives.
+    void press_key(int keycode) const { keys({{keycode, true}, {keycode, false}}); }
+    void key(int keycode, bool down) const { keys({{keycode, down}}); }
+    // Presses (true) and releases (false) keys in this order, all in one batch of events: a
+    // chord such as Ctrl+Home pressed and let go between two frames. The events carry the
+    // modifiers held at the time, as the keyboard's would.
+    void keys(const std::vector<std::pair<int, bool>>& events) const {
         with_display([&](Display* dpy) {
-            for (bool down : {true, false}) send_key(dpy, keycode, down);
+            unsigned held = 0;
+            for (const auto& [keycode, down] : events) {
+                send_key(dpy, keycode, down, held);
+                const KeySym sym = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(keycode), 0, 0);
+                const unsigned mask = sym == XK_Shift_L || sym == XK_Shift_R         ? ShiftMask
+                                      : sym == XK_Control_L || sym == XK_Control_R ? ControlMask
+                                                                                   : 0;
+                held = down ? held | mask : held & ~mask;
+            }
         });
-    }
-    void key(int keycode, bool down) const {
-        with_display([&](Display* dpy) { send_key(dpy, keycode, down); });
     }
 
     // A key of the X server's keyboard that types `c`: a key with no symbols is given it. Call
@@ -224,12 +235,13 @@ private:
         XCloseDisplay(dpy);
     }
 
-    void send_key(Display* dpy, int keycode, bool down) const {
+    void send_key(Display* dpy, int keycode, bool down, unsigned held = 0) const {
         XEvent ev{};
         ev.xkey.type = down ? KeyPress : KeyRelease;
         ev.xkey.window = x_window_;
         ev.xkey.root = DefaultRootWindow(dpy);
         ev.xkey.keycode = static_cast<unsigned>(keycode);
+        ev.xkey.state = held;
         ev.xkey.same_screen = True;
         XSendEvent(dpy, x_window_, True, down ? KeyPressMask : KeyReleaseMask, &ev);
     }

@@ -36,6 +36,21 @@ Layout frame_layout() {
                            w->Hidden ? 1.0f : 0.0f, w->Pos.x, w->Pos.y, w->Size.x, w->Size.y, measured_x, measured_y,
                            w->Scroll.x, w->Scroll.y, scroll_pending ? 1.0f : 0.0f});
     }
+    // Where the keyboard goes shows too: a field that took it draws its caret and selection, and
+    // a field that let it go draws its text without them.
+    const ImGuiID focused = g.NavWindow ? g.NavWindow->ID : 0;
+    out.values.insert(out.values.end(), {static_cast<float>(g.ActiveId & 0xffff), static_cast<float>(g.ActiveId >> 16),
+                                         static_cast<float>(focused & 0xffff), static_cast<float>(focused >> 16)});
+    if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) {
+        const ImGuiInputTextState& field = g.InputTextState;
+        out.values.insert(out.values.end(), {static_cast<float>(field.Stb.cursor), static_cast<float>(field.Stb.select_start),
+                                             static_cast<float>(field.Stb.select_end), field.ScrollX});
+    }
+    // A focus asked for (a field that takes the keyboard when it opens) or an activation queued is
+    // carried out in the next frame, which shows it: until then no two frames count as equal.
+    const bool focus_pending = g.NavMoveSubmitted || g.NavMoveScoringItems || g.NavNextActivateId != 0 ||
+                               g.NavActivateId != 0 || g.NavActivateInputId != 0 || g.NavInitRequest;
+    if (focus_pending) out.values.push_back(static_cast<float>(g.FrameCount & 0xffff));
     return out;
 }
 

@@ -17,7 +17,9 @@ void ask_another_frame();
 bool take_another_frame_request();
 
 // Where the toolkit's windows of the frame just built stand, how large they are and what their
-// content measured; two frames with equal layouts need no further frame between them.
+// content measured, which control has the keyboard and where a text field's caret and selection
+// stand; two frames with equal layouts need no further frame between them. A frame that leaves
+// a focus or an activation for the next one equals no other.
 struct Layout {
     std::vector<float> values;
     bool operator==(const Layout&) const = default;

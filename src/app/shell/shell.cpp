@@ -18,6 +18,7 @@
 #include "app/draw/settling.h"
 #include "app/draw/toolkit_state.h"
 #include "app/draw/ui_text.h"
+#include "app/shell/key_events.h"
 
 namespace app {
 
@@ -95,6 +96,7 @@ void Gui::request_attention() {
 struct ShellLoop {
     Gui gui;
     std::vector<std::string> drops;
+    KeyQueue keys;
     bool close_pending = false;
     bool had_input = false;
     std::uint64_t frames = 0;
@@ -105,6 +107,7 @@ struct ShellLoop {
     void update_fonts(Fonts& fonts);
     void rebuild_fonts(Fonts& fonts);
     void take_window_input();
+    bool feed_keys();
     bool draw_frame(Application& application, Fonts& fonts);
     void render_frame(GLFWwindow* window);
     bool closing() const { return gui.close_now_ || (gui.close_requested_ && !gui.close_cancelled_); }
@@ -128,9 +131,22 @@ struct ShellLoop {
         glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { of(win)->had_input = true; });
         glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { of(win)->had_input = true; });
         glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_input = true; });
-        glfwSetKeyCallback(w, [](GLFWwindow* win, int, int, int, int) { of(win)->had_input = true; });
-        glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int) { of(win)->had_input = true; });
         glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { of(win)->had_input = true; });
+    }
+
+    // Keys and typed characters wait in the queue rather than go to the toolkit as they come
+    // (installed after the toolkit's own, which they replace).
+    void take_keys(GLFWwindow* w) {
+        glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int mods) {
+            // A held key's repeats only bring frames: the toolkit repeats a held key itself.
+            of(win)->had_input = true;
+            if (action == GLFW_REPEAT || key < 0 || key >= IM_ARRAYSIZE(ImGuiIO::KeysDown)) return;
+            of(win)->keys.key(key, action == GLFW_PRESS, mods);
+        });
+        glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int c) {
+            of(win)->keys.character(c);
+            of(win)->had_input = true;
+        });
     }
 };
 
@@ -341,6 +357,34 @@ void ShellLoop::take_window_input() {
     gui.close_cancelled_ = false;
 }
 
+// This frame's share of the waiting keys and characters, handed to the toolkit as its window
+// backend would hand them; true when there was any.
+bool ShellLoop::feed_keys() {
+    if (!keys.waiting()) return false;
+    ImGuiIO& io = ImGui::GetIO();
+    keys.feed_frame([&io](const KeyEvent& e) {
+        if (e.key < 0) {
+            io.AddInputCharacter(static_cast<unsigned int>(e.character));
+            return;
+        }
+        io.KeysDown[e.key] = e.down;
+        if (is_modifier(e.key)) {
+            io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
+            io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
+            io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
+            io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
+            return;
+        }
+        // Any other key is read with the modifiers its own event says were held, also one held
+        // down before the window had the keyboard.
+        io.KeyCtrl = (e.mods & GLFW_MOD_CONTROL) != 0;
+        io.KeyShift = (e.mods & GLFW_MOD_SHIFT) != 0;
+        io.KeyAlt = (e.mods & GLFW_MOD_ALT) != 0;
+        io.KeySuper = (e.mods & GLFW_MOD_SUPER) != 0;
+    });
+    return true;
+}
+
 void ShellLoop::render_frame(GLFWwindow* window) {
     ImGui::Render();
     int fw = 0, fh = 0;
@@ -389,6 +433,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         return std::string("無法開啟視窗：OpenGL 著色器無法建立");
     }
     fonts.release_build_memory(&atlas);
+    loop->take_keys(window);
 
     set_fonts(&fonts);
     Gui& gui = loop->gui;
@@ -406,7 +451,8 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     for (;;) {
         const bool woken = !draw_now;
         loop->wait_for_frame(draw_now);
-        bool after_input = loop->had_input;
+        const bool keys_fed = loop->feed_keys();
+        bool after_input = loop->had_input || keys_fed;
         settle_run = woken || after_input ? 0 : settle_run + 1;
         loop->update_fonts(fonts);
         loop->take_window_input();
@@ -428,7 +474,9 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         const bool asked = std::exchange(gui.follow_up_, false);
         const bool unsettled = after_input || asked || settling::take_another_frame_request() || moved ||
                                toolkit_unsettled();
-        draw_now = loop->frames == 1 || drawn_again || fonts.dirty() || (unsettled && settle_run < SETTLE_FRAMES);
+        // Keys still waiting are input the toolkit has not seen: their frame comes at once.
+        draw_now = loop->frames == 1 || drawn_again || fonts.dirty() || loop->keys.waiting() ||
+                   (unsettled && settle_run < SETTLE_FRAMES);
         if (auto blink = next_cursor_blink()) gui.request_repaint_after(*blink);
     }
 

@@ -27,6 +27,7 @@
 #include "base/utf8.h"
 #include "store/addresses.h"
 #include "support/window_driver.h"
+#include "support/window_test.h"
 
 namespace fs = std::filesystem;
 using wintest::WindowDriver;
@@ -106,23 +107,8 @@ const Layout DESKTOP{"desktop", false, 1240, 860, "👁 範例：遠古／名人
 const std::string SAMPLE(app::SAMPLE_WATCH_LIST);
 const std::string TYPED_ADDRESS = "0xfb6916095ca1df60bb79ce92ce3ea74c37c5d359";
 
-class Typing : public ::testing::Test {
+class Typing : public wintest::WindowTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-        fs::create_directories(dir_ / "data");
-        ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        ::setenv("ZQ_THEME", "3", 1);
-    }
-    void TearDown() override {
-        app::set_active_layout(app::Layout::Desktop);
-        ::unsetenv("XDG_CACHE_HOME");
-        ::unsetenv("XDG_CONFIG_HOME");
-        ::unsetenv("ZQ_THEME");
-        fs::remove_all(dir_);
-    }
-
     // A key for every character the test types (before the window opens, which reads the
     // keyboard's layout once): the keyboard's own for a lower-case letter, a digit or the like,
     // else a free key given the character, kept for the process (there are few free keys).
@@ -209,7 +195,6 @@ protected:
         return std::array<float, 2>{x, (*box)[1] + layout.margin + layout.line * line};
     }
 
-    const fs::path dir_ = fs::temp_directory_path() / ("typing_test_" + std::to_string(::getpid()));
     Seen seen_;
     static inline std::map<char32_t, int> keys_;
     std::optional<std::uint64_t> at_;  // the window's last rest

@@ -1,8 +1,10 @@
 // The widget helpers driven through the view harness: clicks, typed values and the record of
 // what was drawn.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -155,6 +157,33 @@ TEST(Widgets, InlineEditorTakesFocusOnceAndCommits) {
     ASSERT_EQ(actions.size(), 2u);
     EXPECT_TRUE(is<app::act::CommitLabel>(actions[0]));
     EXPECT_TRUE(is<app::act::DeleteAddress>(actions[1]));
+}
+
+// However often an editor opens (the toolkit remembers the field's caret from the time before),
+// the frames drawn until the window settles leave it with the keyboard and its whole text
+// selected: the first character typed replaces the text.
+TEST(Widgets, InlineEditorOpensSettledWithItsTextSelected) {
+    ViewHarness h;
+    std::optional<std::string> editing;
+    h.frame([&] {
+        if (editing && ui::inline_editor("##name", *editing, "群組名稱", 220)) editing.reset();
+    });
+    for (const std::string name : {"我的錢包", "觀察名單", "xy"}) {
+        SCOPED_TRACE(name);
+        editing = name;
+        h.settle();
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        const ImGuiInputTextState& field = g.InputTextState;
+        EXPECT_TRUE(g.ActiveId != 0 && g.ActiveId == field.ID) << "the window settled before the field took the keyboard";
+        EXPECT_EQ(std::min(field.Stb.select_start, field.Stb.select_end), 0);
+        EXPECT_EQ(std::max(field.Stb.select_start, field.Stb.select_end), field.CurLenW);
+        h.type("新");
+        ASSERT_TRUE(editing.has_value());
+        EXPECT_EQ(*editing, "新");
+        h.press(ImGuiKey_Enter);
+        EXPECT_FALSE(editing.has_value());
+        h.settle();
+    }
 }
 
 TEST(Widgets, CheckboxAndSelectable) {

@@ -1,0 +1,39 @@
+// A test of the program's window on a display (see window_driver.h): a folder of its own for the
+// data, the cache and the settings, the light grey palette, and the desktop layout restored
+// afterwards. Skipped without a display.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/state/launch_options.h"
+
+namespace wintest {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        std::filesystem::create_directories(dir_ / "data");
+        ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        ::setenv("ZQ_THEME", "3", 1);
+    }
+    void TearDown() override {
+        app::set_active_layout(app::Layout::Desktop);
+        ::unsetenv("XDG_CACHE_HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("ZQ_THEME");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // The test's folder; the window's data folder is "data" in it.
+    const std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("window_test_" + std::to_string(::getpid()));
+};
+
+}  // namespace wintest
