@@ -80,17 +80,17 @@ BalancesResult tron_balances(std::string_view address) {
                                    std::nullopt, net::Keys::Unique);
     if (!reply.ok()) return fail(std::move(*reply.error));
     const json& v = reply.value;
-    // Only a reply that says it succeeded and carries no error speaks for the account: an empty
+    // Only a reply that says it succeeded, and carries no error, speaks for the account: an empty
     // "data" beside a failure is no never-activated account.
-    if (const json* success = member(v, "success"); success && !(success->is_boolean() && success->get<bool>()))
-        return fail(std::string(kTronFailed));
-    if (member(v, "error")) return fail(std::string(kTronFailed));
+    const json* success = member(v, "success");
+    const bool succeeded = success && success->is_boolean() && success->get<bool>();
+    if ((success && !succeeded) || member(v, "error")) return fail(std::string(kTronFailed));
     // An empty "data" array is an account that was never activated: zero. A reply without a
     // "data" array says nothing about the balance, and reading it as zero would raise a false
     // outflow.
     const json* data = member(v, "data");
     if (!data || !data->is_array()) return fail(std::string(kNoBalance));
-    if (!member(v, "success")) return fail(std::string(kTronFailed));
+    if (!succeeded) return fail(std::string(kTronFailed));
 
     base::i128 trx = 0, usdt = 0;
     const auto rows = coin_rows(Chain::Tron);
