@@ -1,5 +1,7 @@
-// ASCII-only letter case and hexadecimal digits. Addresses, hosts, file extensions and JSON-RPC
-// quantities are compared and read byte by byte, never with the locale's rules.
+// ASCII-only letter case, digits, white space and hexadecimal digits. Addresses, hosts, symbols,
+// price keys, file extensions and JSON-RPC quantities are compared and read byte by byte, never
+// with the locale's rules: the program takes the user's character type from the environment
+// (for typed input), and under a Turkish one 'I' does not lower-case to 'i'.
 #pragma once
 
 #include <string>
@@ -14,6 +16,20 @@ inline std::string ascii_lower(std::string_view s) {
     for (char& c : out) c = ascii_lower(c);
     return out;
 }
+
+inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string ascii_upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = ascii_upper(c);
+    return out;
+}
+
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The white space of JSON and of the protocols' texts: space, tab, line feed, carriage return,
+// vertical tab and form feed.
+inline bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // `lower_prefix` must already be lower case.
 inline bool starts_with_ascii_ci(std::string_view text, std::string_view lower_prefix) {

@@ -1,13 +1,12 @@
 #include "chains/balances.h"
 
-#include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "base/ascii.h"
 #include "base/json_member.h"
 #include "chains/address.h"
 #include "net/hosts.h"
+#include "net/strict_json.h"
 
 namespace chains {
 namespace {
@@ -15,57 +14,20 @@ namespace {
 using base::member;
 using nlohmann::json;
 
+namespace strict = net::strict;
+
 constexpr std::string_view kNoBalance = "回應裡沒有餘額";
-// A balance that cannot be true (below zero, an empty quantity, more than the program's numbers
-// hold): the reply is refused, so the stored balance stays and no change or alarm is made of it.
-constexpr std::string_view kBadNumber = "數字看不懂";
+// A reply that does not read exactly as its service documents it (a balance below zero, a number
+// of another type, a text with a stray sign or prefix, two values for one balance): it is
+// refused, so the stored balance stays and no change or alarm is made of it.
+constexpr std::string_view kBadNumber = net::TEXT_UNREADABLE_NUMBER;
+constexpr std::string_view kTronFailed = "TronGrid 回應失敗";
 
 struct HoldingResult {
     Holding holding;
     std::optional<std::string> error;
     bool ok() const { return !error.has_value(); }
 };
-
-// A JSON integer that is not negative and fits 64 bits.
-std::optional<std::uint64_t> read_u64(const json* v) {
-    if (!v) return std::nullopt;
-    if (v->is_number_unsigned()) return v->get<std::uint64_t>();
-    if (v->is_number_integer()) {
-        auto n = v->get<std::int64_t>();
-        if (n >= 0) return static_cast<std::uint64_t>(n);
-    }
-    return std::nullopt;
-}
-
-// A JSON integer in the signed 64-bit range.
-std::optional<std::int64_t> read_i64(const json* v) {
-    if (!v) return std::nullopt;
-    if (v->is_number_unsigned()) {
-        auto n = v->get<std::uint64_t>();
-        if (n <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return static_cast<std::int64_t>(n);
-        return std::nullopt;
-    }
-    if (v->is_number_integer()) return v->get<std::int64_t>();
-    return std::nullopt;
-}
-
-// Optional leading '+' or '-', then decimal digits, within the signed 128-bit range.
-std::optional<base::i128> read_signed_decimal(std::string_view s) {
-    if (!s.empty() && s.front() == '+') {
-        s.remove_prefix(1);
-        if (!s.empty() && s.front() == '-') return std::nullopt;
-    }
-    return base::parse_i128(s);
-}
-
-// A confirmed balance written as decimal text: optional '+', digits, at most the signed 128-bit
-// maximum.
-std::optional<base::i128> read_balance_text(std::string_view s) {
-    auto v = read_signed_decimal(s);
-    if (!v || *v < 0) return std::nullopt;
-    return v;
-}
 
 Holding row_holding(const CoinRow& row, base::i128 amount) {
     return Holding{std::string(row.symbol), amount, 0, row.decimals};
@@ -87,12 +49,13 @@ BalancesResult single(HoldingResult h) {
 HoldingResult dogecoin_balance(std::string_view address) {
     HoldingResult out;
     auto reply = net::request_json(
-        "GET", net::service_url(net::Service::BlockCypher, "/v1/doge/main/addrs/" + std::string(address) + "/balance"));
+        "GET", net::service_url(net::Service::BlockCypher, "/v1/doge/main/addrs/" + std::string(address) + "/balance"),
+        std::nullopt, net::Keys::Unique);
     if (!reply.ok()) {
         out.error = std::move(reply.error);
         return out;
     }
-    auto balance = read_i64(member(reply.value, "balance"));
+    auto balance = strict::int64_of(member(reply.value, "balance"));
     if (!balance) {
         out.error = std::string(kNoBalance);
         return out;
@@ -101,40 +64,61 @@ HoldingResult dogecoin_balance(std::string_view address) {
         out.error = std::string(kBadNumber);
         return out;
     }
-    out.holding = Holding{"DOGE", *balance, read_i64(member(reply.value, "unconfirmed_balance")).value_or(0), 8};
+    // Left out, nothing waits; given, it must read like the balance.
+    std::optional<std::int64_t> pending = 0;
+    if (const json* unconfirmed = member(reply.value, "unconfirmed_balance")) pending = strict::int64_of(unconfirmed);
+    if (!pending) {
+        out.error = std::string(kBadNumber);
+        return out;
+    }
+    out.holding = Holding{"DOGE", *balance, *pending, 8};
     return out;
 }
 
 BalancesResult tron_balances(std::string_view address) {
-    auto reply = net::request_json("GET", net::service_url(net::Service::TronGrid, "/v1/accounts/" + std::string(address)));
+    auto reply = net::request_json("GET", net::service_url(net::Service::TronGrid, "/v1/accounts/" + std::string(address)),
+                                   std::nullopt, net::Keys::Unique);
     if (!reply.ok()) return fail(std::move(*reply.error));
     const json& v = reply.value;
-    if (const json* success = member(v, "success"); success && success->is_boolean() && !success->get<bool>())
-        return fail("TronGrid 回應失敗");
+    // Only a reply that says it succeeded, and carries no error, speaks for the account: an empty
+    // "data" beside a failure is no never-activated account.
+    const json* success = member(v, "success");
+    const bool succeeded = success && success->is_boolean() && success->get<bool>();
+    if ((success && !succeeded) || member(v, "error")) return fail(std::string(kTronFailed));
     // An empty "data" array is an account that was never activated: zero. A reply without a
     // "data" array says nothing about the balance, and reading it as zero would raise a false
     // outflow.
     const json* data = member(v, "data");
     if (!data || !data->is_array()) return fail(std::string(kNoBalance));
+    if (!succeeded) return fail(std::string(kTronFailed));
 
     base::i128 trx = 0, usdt = 0;
     const auto rows = coin_rows(Chain::Tron);
     const std::string usdt_contract(rows.size() > 1 && rows[1].contract ? *rows[1].contract : std::string_view{});
     if (!data->empty()) {
+        // One address is one account, and the account is an object.
+        if (data->size() > 1 || !data->front().is_object()) return fail(std::string(kBadNumber));
         const json& account = data->front();
         // TronGrid leaves "balance" out of an account without TRX; one that is there must read.
         if (const json* balance = member(account, "balance")) {
-            auto n = read_u64(balance);
+            auto n = strict::uint64_of(balance);
             if (!n) return fail(std::string(kBadNumber));
             trx = static_cast<base::i128>(*n);
         }
-        if (const json* trc20 = member(account, "trc20"); trc20 && trc20->is_array()) {
+        // Left out, the account holds no token; given, it is a list of one-token objects, and
+        // USDT may stand in it once.
+        if (const json* trc20 = member(account, "trc20")) {
+            if (!trc20->is_array()) return fail(std::string(kBadNumber));
+            bool seen = false;
             for (const json& el : *trc20) {
+                if (!el.is_object()) return fail(std::string(kBadNumber));
                 const json* amount = member(el, usdt_contract.c_str());
                 if (!amount) continue;
-                auto n = amount->is_string() ? read_balance_text(amount->get_ref<const std::string&>()) : std::nullopt;
-                if (!n) return fail(std::string(kBadNumber));
+                const std::string* text = strict::text_of(amount);
+                auto n = text ? strict::decimal_amount(*text) : std::nullopt;
+                if (!n || seen) return fail(std::string(kBadNumber));
                 usdt = *n;
+                seen = true;
             }
         }
     }
@@ -147,25 +131,26 @@ BalancesResult tron_balances(std::string_view address) {
 BalancesResult xrp_balance(std::string_view address) {
     json req = {{"method", "account_info"},
                 {"params", json::array({json{{"account", std::string(address)}, {"ledger_index", "validated"}}})}};
-    auto reply = xrpl_post(req.dump());
+    auto reply = xrpl_post(req.dump(), net::Keys::Unique);
     if (!reply.ok()) return fail(std::move(*reply.error));
     const json* result = member(reply.value, "result");
     if (!result) return fail(std::string(kNoBalance));
-    if (const json* err = member(*result, "error"); err && err->is_string()) {
-        const std::string& e = err->get_ref<const std::string&>();
-        if (e == "actNotFound") {
+    // Any "error" means the ledger did not answer with the account; only an unfunded account's
+    // code is a balance (zero).
+    if (const json* err = member(*result, "error")) {
+        const std::string* e = strict::text_of(err);
+        if (e && *e == "actNotFound") {
             BalancesResult out;
             out.holdings.push_back(Holding{"XRP", 0, 0, 6});
             return out;
         }
-        return fail("XRP 節點錯誤：" + e);
+        return fail("XRP 節點錯誤：" + (e ? *e : std::string("?")));
     }
     const json* data = member(*result, "account_data");
-    const json* balance = data ? member(*data, "Balance") : nullptr;
-    if (!balance || !balance->is_string()) return fail(std::string(kNoBalance));
-    auto amount = read_signed_decimal(balance->get_ref<const std::string&>());
-    if (!amount) return fail(std::string(kNoBalance));
-    if (*amount < 0) return fail(std::string(kBadNumber));
+    const std::string* balance = data ? strict::text_of(member(*data, "Balance")) : nullptr;
+    if (!balance) return fail(std::string(kNoBalance));
+    auto amount = strict::decimal_amount(*balance);
+    if (!amount) return fail(std::string(kBadNumber));
     BalancesResult out;
     out.holdings.push_back(Holding{"XRP", *amount, 0, 6});
     return out;
@@ -174,15 +159,15 @@ BalancesResult xrp_balance(std::string_view address) {
 // Bitcoin and Litecoin: GET `base_url` + address (base ends in "/api/address/"); 8 decimals.
 HoldingResult esplora_balance(std::string_view base_url, std::string_view address, std::string_view symbol) {
     HoldingResult out;
-    auto reply = net::request_json("GET", std::string(base_url) + std::string(address));
+    auto reply = net::request_json("GET", std::string(base_url) + std::string(address), std::nullopt, net::Keys::Unique);
     if (!reply.ok()) {
         out.error = std::move(reply.error);
         return out;
     }
     // The confirmed sums must be there: a reply without them is no balance, not a zero one.
     const json* chain_stats = member(reply.value, "chain_stats");
-    auto funded = chain_stats ? read_u64(member(*chain_stats, "funded_txo_sum")) : std::nullopt;
-    auto spent = chain_stats ? read_u64(member(*chain_stats, "spent_txo_sum")) : std::nullopt;
+    auto funded = chain_stats ? strict::uint64_of(member(*chain_stats, "funded_txo_sum")) : std::nullopt;
+    auto spent = chain_stats ? strict::uint64_of(member(*chain_stats, "spent_txo_sum")) : std::nullopt;
     if (!funded || !spent) {
         out.error = std::string(kNoBalance);
         return out;
@@ -192,50 +177,49 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
         out.error = std::string(kBadNumber);
         return out;
     }
-    const json* mempool = member(reply.value, "mempool_stats");
-    const base::i128 m_funded = mempool ? static_cast<base::i128>(read_u64(member(*mempool, "funded_txo_sum")).value_or(0)) : 0;
-    const base::i128 m_spent = mempool ? static_cast<base::i128>(read_u64(member(*mempool, "spent_txo_sum")).value_or(0)) : 0;
+    // Left out, nothing waits; given, its sums must read like the confirmed ones.
+    std::optional<std::uint64_t> m_funded = 0, m_spent = 0;
+    if (const json* mempool = member(reply.value, "mempool_stats")) {
+        m_funded = strict::uint64_of(member(*mempool, "funded_txo_sum"));
+        m_spent = strict::uint64_of(member(*mempool, "spent_txo_sum"));
+    }
+    if (!m_funded || !m_spent) {
+        out.error = std::string(kBadNumber);
+        return out;
+    }
     out.holding = Holding{std::string(symbol), static_cast<base::i128>(*funded) - static_cast<base::i128>(*spent),
-                          m_funded - m_spent, 8};
+                          static_cast<base::i128>(*m_funded) - static_cast<base::i128>(*m_spent), 8};
     return out;
-}
-
-// Whether a JSON-RPC quantity holds a digit after its "0x" prefixes ("0x" alone holds none).
-bool has_hex_digits(std::string_view s) {
-    while (s.substr(0, 2) == "0x") s.remove_prefix(2);
-    return !s.empty();
 }
 
 // Ethereum, BSC and Polygon: one batched JSON-RPC call for every coin row of the chain.
 BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_view address) {
-    auto reply = net::request_json("POST", node_url, evm_balance_batch(chain, address));
+    auto reply = net::request_json("POST", node_url, evm_balance_batch(chain, address), net::Keys::Unique);
     if (!reply.ok()) return fail(std::move(*reply.error));
     if (!reply.value.is_array()) return fail("節點不支援一次查多筆");
 
     BalancesResult out;
     const auto rows = coin_rows(chain);
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Each row asked once, so one answer: two answers with one id say two things of it.
         const json* answer = nullptr;
         for (const json& el : reply.value) {
-            auto id = read_u64(member(el, "id"));
-            if (id && *id == i) {
-                answer = &el;
-                break;
-            }
+            auto id = strict::uint64_of(member(el, "id"));
+            if (!id || *id != i) continue;
+            if (answer) return fail(std::string(kBadNumber));
+            answer = &el;
         }
         if (!answer) return fail("節點少回了一筆");
         if (const json* err = member(*answer, "error")) {
-            const json* msg = member(*err, "message");
-            return fail("節點錯誤：" + (msg && msg->is_string() ? msg->get<std::string>() : std::string("?")));
+            const std::string* msg = strict::text_of(member(*err, "message"));
+            return fail("節點錯誤：" + (msg ? *msg : std::string("?")));
         }
-        // Only a quantity with a digit is a balance: a null or missing "result", or an empty "0x"
-        // (what a node answers for a token contract without code) must not read as zero, which
-        // would look like everything was moved out. Nor is a balance beyond the signed 128-bit
-        // range made smaller: it is refused.
-        const json* result = member(*answer, "result");
-        if (!result || !result->is_string()) return fail(std::string(kBadNumber));
-        const std::string& text = result->get_ref<const std::string&>();
-        auto value = has_hex_digits(text) ? parse_hex_u128(text) : std::nullopt;
+        // Only "0x" and hex digits are a balance: a null or missing "result", an empty "0x"
+        // (what a node answers for a token contract without code), a text with no prefix, a
+        // second prefix or a sign must not read as zero, which would look like everything was
+        // moved out. Nor is a balance beyond the signed 128-bit range made smaller: it is refused.
+        const std::string* text = strict::text_of(member(*answer, "result"));
+        auto value = text ? strict::hex_quantity(*text) : std::nullopt;
         if (!value || *value > static_cast<base::u128>(base::I128_MAX)) return fail(std::string(kBadNumber));
         out.holdings.push_back(row_holding(rows[i], static_cast<base::i128>(*value)));
     }
@@ -243,22 +227,6 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
 }
 
 }  // namespace
-
-std::optional<base::u128> parse_hex_u128(std::string_view s) {
-    while (s.substr(0, 2) == "0x") s.remove_prefix(2);
-    while (!s.empty() && s.front() == '0') s.remove_prefix(1);
-    if (s.empty()) return base::u128{0};
-    if (s.size() > 32) return std::nullopt;
-    if (s == "+" || s == "-") return std::nullopt;
-    if (s.front() == '+') s.remove_prefix(1);
-    base::u128 v = 0;
-    for (char c : s) {
-        const int d = base::hex_digit(c);
-        if (d < 0) return std::nullopt;
-        v = (v << 4) | static_cast<unsigned>(d);  // at most 32 digits: cannot overflow
-    }
-    return v;
-}
 
 std::string evm_balance_batch(Chain chain, std::string_view address) {
     const std::string lower = base::ascii_lower(address);
@@ -281,10 +249,10 @@ std::string evm_balance_batch(Chain chain, std::string_view address) {
     return batch.dump();
 }
 
-net::JsonResult xrpl_post(std::string_view body) {
-    auto first = net::request_json("POST", net::service_url(net::Service::XrplFirst, "/"), body);
+net::JsonResult xrpl_post(std::string_view body, net::Keys keys) {
+    auto first = net::request_json("POST", net::service_url(net::Service::XrplFirst, "/"), body, keys);
     if (first.ok()) return first;
-    return net::request_json("POST", net::service_url(net::Service::XrplSecond, "/"), body);
+    return net::request_json("POST", net::service_url(net::Service::XrplSecond, "/"), body, keys);
 }
 
 BalancesResult fetch_balances(Chain chain, std::string_view address_text) {

@@ -33,13 +33,9 @@ struct BalancesResult {
 // The address is trimmed first; `chain` must be one the address classifies as.
 BalancesResult fetch_balances(Chain chain, std::string_view address);
 
-// POSTs to the first XRP Ledger server, then, when that fails, to the second.
-net::JsonResult xrpl_post(std::string_view body);
-
-// A JSON-RPC hexadecimal quantity: every leading "0x" and then every leading '0' dropped, one '+'
-// allowed, at most 32 significant hex digits. "0x" alone is a present 0 here; as a balance it is
-// refused (a node answers it for a token contract that has no code).
-std::optional<base::u128> parse_hex_u128(std::string_view text);
+// POSTs to the first XRP Ledger server, then, when that fails (a reply refused by `keys` too),
+// to the second.
+net::JsonResult xrpl_post(std::string_view body, net::Keys keys = net::Keys::Any);
 
 // The batch body of evm_balances (compact, sorted keys), exposed for tests.
 std::string evm_balance_batch(Chain chain, std::string_view address);

@@ -1,9 +1,9 @@
 #include "chains/prices_feed.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
+#include "base/ascii.h"
 #include "base/json_member.h"
 #include "chains/chain.h"
 #include "net/hosts.h"
@@ -20,26 +20,20 @@ bool is_decimal_float(std::string_view s) {
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     size_t digits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+    while (i < s.size() && base::is_ascii_digit(s[i])) ++i, ++digits;
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+        while (i < s.size() && base::is_ascii_digit(s[i])) ++i, ++digits;
     }
     if (digits == 0) return false;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         size_t exp_digits = 0;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++exp_digits;
+        while (i < s.size() && base::is_ascii_digit(s[i])) ++i, ++exp_digits;
         if (exp_digits == 0) return false;
     }
     return i == s.size();
-}
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 template <class Map>
@@ -59,8 +53,8 @@ std::optional<double> read_price(const json* v) {
     }
     if (!v->is_string()) return std::nullopt;
     std::string_view s = v->get_ref<const std::string&>();
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    while (!s.empty() && base::is_ascii_space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && base::is_ascii_space(s.back())) s.remove_suffix(1);
     if (!is_decimal_float(s)) return std::nullopt;
     if (s.front() == '+') s.remove_prefix(1);
     double out = 0;
@@ -176,7 +170,7 @@ std::optional<SourcedStats> change_24h_source(std::string_view symbol, const Quo
         if (auto* s = find(bitopro, "usdt_twd")) return SourcedStats{*s, SOURCE_BITOPRO_TWD};
         return std::nullopt;
     }
-    const std::string low = lower(symbol);
+    const std::string low = base::ascii_lower(symbol);
     if (auto* s = find(bitopro, low + "_usdt")) return SourcedStats{*s, SOURCE_BITOPRO};
     if (auto* s = find(binance, std::string(symbol) + "USDT")) return SourcedStats{*s, SOURCE_BINANCE};
     if (auto* s = find(bitopro, low + "_twd")) return SourcedStats{*s, SOURCE_BITOPRO_TWD};
@@ -186,7 +180,7 @@ std::optional<SourcedStats> change_24h_source(std::string_view symbol, const Quo
 std::optional<SourcedPrice> usdt_quote(std::string_view symbol, const PriceMap& bitopro, const PriceMap& binance) {
     symbol = priced_as(symbol);
     if (symbol == "USDT") return SourcedPrice{1.0, ""};
-    const std::string low = lower(symbol);
+    const std::string low = base::ascii_lower(symbol);
     if (auto* p = find(bitopro, low + "_usdt")) return SourcedPrice{*p, SOURCE_BITOPRO};
     if (auto* p = find(binance, std::string(symbol) + "USDT")) return SourcedPrice{*p, SOURCE_BINANCE};
     auto* twd = find(bitopro, low + "_twd");

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <type_traits>
+#include <unordered_set>
+#include <vector>
 
 #include "net/json_depth.h"
 
@@ -18,6 +20,28 @@ constexpr std::string_view kTextNoName = "找不到伺服器（沒有網路？�
 constexpr std::string_view kTextHttpsOnly = "只支援 https 網址";
 constexpr std::string_view kTextTooBig = "回應太大";
 constexpr std::string_view kTextBadFormat = "回應格式看不懂";
+
+// Parses as one JSON value, noting whether some object names a key twice. The keys of each open
+// object are kept in a set of their own, so a hostile object of many keys costs no more than
+// reading it.
+nlohmann::json parse_with_unique_keys(std::string_view body, bool& repeated) {
+    using nlohmann::json;
+    std::vector<std::unordered_set<std::string>> open;
+    auto note = [&](int /*depth*/, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start: open.emplace_back(); break;
+            case json::parse_event_t::object_end:
+                if (!open.empty()) open.pop_back();
+                break;
+            case json::parse_event_t::key:
+                if (!open.empty() && !open.back().insert(parsed.get_ref<const std::string&>()).second) repeated = true;
+                break;
+            default: break;
+        }
+        return true;
+    };
+    return json::parse(body.begin(), body.end(), note, /*allow_exceptions=*/false);
+}
 
 // Test override of the time-outs; -1 means "use the defaults".
 std::atomic<long long> g_connect_ms{-1};
@@ -239,7 +263,7 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
     return reply;
 }
 
-JsonResult json_from_reply(std::uint32_t status, std::string_view body) {
+JsonResult json_from_reply(std::uint32_t status, std::string_view body, Keys keys) {
     JsonResult out;
     if (status == 200) {
         // The reader would skip a byte-order mark and stop at a NUL byte, taking what follows for
@@ -247,7 +271,15 @@ JsonResult json_from_reply(std::uint32_t status, std::string_view body) {
         const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
         const bool nul = body.find('\0') != std::string_view::npos;
         if (!bom && !nul && json_nesting_within(body)) {
-            out.value = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+            bool repeated = false;
+            out.value = keys == Keys::Unique
+                            ? parse_with_unique_keys(body, repeated)
+                            : nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+            if (!out.value.is_discarded() && repeated) {
+                out.value = nullptr;
+                out.error = std::string(TEXT_UNREADABLE_NUMBER);
+                return out;
+            }
             if (!out.value.is_discarded()) return out;
         }
         out.value = nullptr;
@@ -262,14 +294,14 @@ JsonResult json_from_reply(std::uint32_t status, std::string_view body) {
     return out;
 }
 
-JsonResult request_json(std::string_view method, std::string_view url, std::optional<std::string_view> body) {
+JsonResult request_json(std::string_view method, std::string_view url, std::optional<std::string_view> body, Keys keys) {
     HttpReply reply = https_request(method, url, body);
     if (!reply.ok()) {
         JsonResult out;
         out.error = std::move(reply.error);
         return out;
     }
-    return json_from_reply(reply.status, reply.body);
+    return json_from_reply(reply.status, reply.body, keys);
 }
 
 }  // namespace net

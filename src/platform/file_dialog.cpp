@@ -1,20 +1,16 @@
 #include "platform/file_dialog.h"
 
+#include <utility>
+
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "base/ascii.h"
 #include "platform/portal_request.h"
 #include "sys/process.h"
 
 namespace platform {
 
 namespace {
-
-std::string ascii_case(const std::string& s, bool upper) {
-    std::string out = s;
-    for (char& c : out) c = upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
-                                  : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string chomp(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -72,7 +68,11 @@ DialogResult portal_dialog(const FileDialogRequest& req) {
 
 DialogResult tool_result(const sys::ProcessRun& r) {
     DialogResult out;
-    if (!r.started()) return out;
+    if (r.status == sys::ProcessRun::Status::NotFound) return out;
+    if (!r.started()) {
+        out.outcome = DialogOutcome::NotStarted;
+        return out;
+    }
     std::string path = chomp(r.out);
     if (r.exit_code == 0 && !path.empty()) {
         out.outcome = DialogOutcome::Chosen;
@@ -121,7 +121,7 @@ std::vector<std::string> filter_patterns(const FileFilter& filter) {
             out.push_back("*");
             continue;
         }
-        std::string lo = "*." + ascii_case(ext, false), up = "*." + ascii_case(ext, true);
+        std::string lo = "*." + base::ascii_lower(ext), up = "*." + base::ascii_upper(ext);
         out.push_back(lo);
         if (up != lo) out.push_back(up);
     }
@@ -137,9 +137,8 @@ std::optional<std::filesystem::path> path_from_file_uri(const std::string& uri) 
     if (!host.empty() && host != "localhost") return std::nullopt;
     std::string path;
     for (std::size_t i = slash; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-            path += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+        if (rest[i] == '%' && i + 2 < rest.size() && base::hex_digit(rest[i + 1]) >= 0 && base::hex_digit(rest[i + 2]) >= 0) {
+            path += static_cast<char>(base::hex_digit(rest[i + 1]) * 16 + base::hex_digit(rest[i + 2]));
             i += 2;
         } else {
             path += rest[i];
@@ -151,12 +150,15 @@ std::optional<std::filesystem::path> path_from_file_uri(const std::string& uri) 
 DialogResult file_dialog(const FileDialogRequest& request) {
     DialogResult r = portal_dialog(request);
     if (r.outcome != DialogOutcome::Unavailable) return r;
-    if (sys::on_path("zenity")) {
-        r = zenity_dialog(request);
-        if (r.outcome != DialogOutcome::Unavailable) return r;
+    // A program that is there but could not be started is no reason to say none is installed.
+    bool not_started = false;
+    for (auto [name, dialog] : {std::pair{"zenity", &zenity_dialog}, std::pair{"kdialog", &kdialog_dialog}}) {
+        if (!sys::on_path(name)) continue;
+        r = dialog(request);
+        if (r.outcome == DialogOutcome::NotStarted) not_started = true;
+        else if (r.outcome != DialogOutcome::Unavailable) return r;
     }
-    if (sys::on_path("kdialog")) return kdialog_dialog(request);
-    return DialogResult{};
+    return DialogResult{not_started ? DialogOutcome::NotStarted : DialogOutcome::Unavailable, {}};
 }
 
 }  // namespace platform

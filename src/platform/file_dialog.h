@@ -20,14 +20,17 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
 };
 
-enum class DialogOutcome { Chosen, Cancelled, Unavailable };
+// NotStarted: a dialog program is there but could not be started (the user's process limit used
+// up, say); none being there is Unavailable.
+enum class DialogOutcome { Chosen, Cancelled, Unavailable, NotStarted };
 
 struct DialogResult {
     DialogOutcome outcome = DialogOutcome::Unavailable;
     std::filesystem::path path;  // when Chosen
 };
 
-// Modal: blocks until the user answers. Unavailable when no portal, zenity or kdialog exists.
+// Modal: blocks until the user answers. Unavailable when no portal, zenity or kdialog exists;
+// NotStarted when one of the programs exists but none could be started.
 DialogResult file_dialog(const FileDialogRequest& request);
 
 // Glob patterns of a filter, each extension in lower and upper case ("*.png", "*.PNG").

@@ -6,10 +6,10 @@
 
 #include "base/int128.h"
 #include "chains/address.h"
-#include "chains/balances.h"
 #include "chains/chain.h"
 #include "chains/prices.h"
 #include "chains/texts.h"
+#include "net/strict_json.h"
 #include "selftest/blocks.h"
 #include "selftest/clock.h"
 #include "selftest/samples.h"
@@ -88,10 +88,13 @@ void check_number_texts(CheckList& out) {
     add_check(out, chains::format_amount(big, 18) == "1,000", "千分位");
     add_check(out, chains::format_amount(1, 18) == "<0.00000001", "極小值不顯示成 0");
     add_check(out, chains::format_amount(-50000, 6) == "-0.05", "負數");
-    // The JSON-RPC quantity reader, where "0x" alone is a present 0.
-    auto a = chains::parse_hex_u128("0x141aa4f8");
-    auto b = chains::parse_hex_u128("0x");
-    add_check(out, a && *a == 337290488 && b && *b == 0, "十六進位");
+    // The JSON-RPC number reader: "0x" and hex digits, nothing else, so a bare prefix or a
+    // second one is no number (least of all zero).
+    auto a = net::strict::hex_quantity("0x141aa4f8");
+    auto zero = net::strict::hex_quantity("0x0");
+    add_check(out, a && *a == 337290488 && zero && *zero == 0 && !net::strict::hex_quantity("0x") &&
+                       !net::strict::hex_quantity("0x0x1"),
+              "十六進位");
 }
 
 void check_price_key(CheckList& out) {

@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
+
+#include "net/strict_json.h"
 
 namespace store::lenient {
 
@@ -23,27 +24,9 @@ std::optional<double> number_of(const json* v) {
     return v->get<double>();
 }
 
-std::optional<std::int64_t> int64_of(const json* v) {
-    if (v == nullptr) return std::nullopt;
-    if (v->is_number_unsigned()) {
-        auto u = v->get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(u);
-    }
-    if (v->is_number_integer()) return v->get<std::int64_t>();
-    return std::nullopt;
-}
+std::optional<std::int64_t> int64_of(const json* v) { return net::strict::int64_of(v); }
 
-std::optional<std::uint64_t> uint64_of(const json* v) {
-    if (v == nullptr) return std::nullopt;
-    if (v->is_number_unsigned()) return v->get<std::uint64_t>();
-    if (v->is_number_integer()) {
-        auto i = v->get<std::int64_t>();
-        if (i < 0) return std::nullopt;
-        return static_cast<std::uint64_t>(i);
-    }
-    return std::nullopt;
-}
+std::optional<std::uint64_t> uint64_of(const json* v) { return net::strict::uint64_of(v); }
 
 std::optional<base::i128> parse_signed_amount(std::string_view s) {
     bool negative = false;

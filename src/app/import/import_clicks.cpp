@@ -10,10 +10,12 @@ namespace app {
 
 namespace {
 
-// The open dialog; none after a cancel. When no dialog exists the import says so.
+// The open dialog; none after a cancel. When no dialog exists, or none could be started, the
+// import says so.
 std::optional<std::filesystem::path> pick(App& app, const ImportHost& host, std::string_view kind) {
     PickResult r = host.pick_open_file ? host.pick_open_file(kind) : PickResult{std::nullopt, true};
     if (r.unavailable) app.import_box.import_notices = {make_notice(zq_theme::ERROR, no_file_dialog_text())};
+    if (r.not_started) app.import_box.import_notices = {make_notice(zq_theme::ERROR, dialog_not_started_text())};
     return r.path;
 }
 

@@ -25,10 +25,12 @@ inline constexpr std::chrono::milliseconds PICTURE_READ_BUDGET{5000};
 // program's own reader).
 using PictureCodesReader = std::function<qr::PictureCodes(const qr::EncodedPicture&, std::chrono::milliseconds)>;
 
-// The open dialog's answer, telling "no dialog available" apart from a cancel.
+// The open dialog's answer, telling "no dialog available" and "no dialog could be started" apart
+// from a cancel.
 struct PickResult {
     std::optional<std::filesystem::path> path;
     bool unavailable = false;
+    bool not_started = false;
 };
 
 struct ImportHost {

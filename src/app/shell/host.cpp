@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "app/draw/ui_text.h"
+#include "base/ascii.h"
 
 #include "platform/clipboard_watch.h"
 #include "platform/file_dialog.h"
@@ -24,10 +25,7 @@ namespace app {
 namespace {
 
 bool ends_with_csv(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".csv";
+    return name.size() >= 4 && base::equal_ascii_ci(name.substr(name.size() - 4), ".csv");
 }
 
 }  // namespace
@@ -45,6 +43,7 @@ PickResult pick_open_file_result(std::string_view kind) {
     PickResult out;
     if (r.outcome == platform::DialogOutcome::Chosen) out.path = r.path;
     out.unavailable = r.outcome == platform::DialogOutcome::Unavailable;
+    out.not_started = r.outcome == platform::DialogOutcome::NotStarted;
     return out;
 }
 
@@ -71,6 +70,7 @@ std::optional<ExportMessage> save_text_with_dialog_result(std::string_view defau
     req.filters = {csv ? platform::FileFilter{"CSV（Excel 可開）", {"csv"}} : platform::FileFilter{"文字檔", {"txt"}}};
     platform::DialogResult r = host_facilities().file_dialog(req);
     if (r.outcome == platform::DialogOutcome::Unavailable) return ExportMessage{no_file_dialog_text(), false};
+    if (r.outcome == platform::DialogOutcome::NotStarted) return ExportMessage{dialog_not_started_text(), false};
     if (r.outcome != platform::DialogOutcome::Chosen) return std::nullopt;
     if (auto err = write_text_with_bom(r.path, text)) return ExportMessage{"匯出失敗：" + *err, false};
     return ExportMessage{"已匯出：" + r.path.string(), true};

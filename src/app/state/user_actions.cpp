@@ -21,6 +21,7 @@
 namespace app {
 
 std::string no_file_dialog_text() { return "沒有可用的檔案對話框（需要 xdg-desktop-portal、zenity 或 kdialog）"; }
+std::string dialog_not_started_text() { return "現在沒辦法開啟檔案對話框，請再試一次"; }
 
 namespace {
 

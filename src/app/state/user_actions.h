@@ -16,6 +16,8 @@ namespace app {
 
 // The text shown when no file dialog can be opened (export and import alike).
 std::string no_file_dialog_text();
+// The text shown when a dialog program is there but could not be started: trying again may work.
+std::string dialog_not_started_text();
 
 // What an export left for the status line: the text, and whether the file was written.
 struct ExportMessage {

@@ -6,6 +6,7 @@
 
 #include "chains/balances.h"
 #include "net/http.h"
+#include "net/strict_json.h"
 #include "netsim/netsim.h"
 
 using chains::Chain;
@@ -113,7 +114,9 @@ TEST(Balances, EsploraReplies) {
          Holding{"BTC", 150, -15, 8}, nullptr},
         {"mempool member unusable", {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", 0}}},
                                      {"mempool_stats", {{"funded_txo_sum", "9"}, {"spent_txo_sum", -3}}}},
-         Holding{"BTC", 1, 0, 8}, nullptr},
+         std::nullopt, bad},
+        {"mempool_stats not an object", {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", 0}}}, {"mempool_stats", nullptr}},
+         std::nullopt, bad},
         {"largest sums", {{"chain_stats", {{"funded_txo_sum", 18446744073709551615ull}, {"spent_txo_sum", 0}}}},
          Holding{"BTC", base::i128(18446744073709551615ull), 0, 8}, nullptr},
         {"confirmed spent above funded", {{"chain_stats", {{"funded_txo_sum", 100}, {"spent_txo_sum", 250}}}}, std::nullopt, bad},
@@ -147,7 +150,8 @@ TEST(Balances, DogecoinReplies) {
         const char* error;
     } cases[] = {
         {"negative unconfirmed", {{"balance", 1000}, {"unconfirmed_balance", -300}}, Holding{"DOGE", 1000, -300, 8}, nullptr},
-        {"unconfirmed float", {{"balance", 7}, {"unconfirmed_balance", 1.5}}, Holding{"DOGE", 7, 0, 8}, nullptr},
+        {"no unconfirmed", {{"balance", 7}}, Holding{"DOGE", 7, 0, 8}, nullptr},
+        {"unconfirmed float", {{"balance", 7}, {"unconfirmed_balance", 1.5}}, std::nullopt, "數字看不懂"},
         {"negative balance", {{"balance", -5}}, std::nullopt, "數字看不懂"},
         {"float balance", {{"balance", 1.5}}, std::nullopt, "回應裡沒有餘額"},
         {"text balance", {{"balance", "100"}}, std::nullopt, "回應裡沒有餘額"},
@@ -175,7 +179,9 @@ TEST(Balances, EvmReplies) {
         const char* error;
     } cases[] = {
         {"any order", json::array({ok(2, "0x3"), ok(0, "0x1"), ok(1, "0x2")}), {1, 2, 3}, nullptr},
-        {"zeros", json::array({ok(0, "0x0"), ok(1, "0x0000"), ok(2, "0x0x0")}), {0, 0, 0}, nullptr},
+        {"zeros", json::array({ok(0, "0x0"), ok(1, "0x0000"), ok(2, "0x" + std::string(64, '0'))}), {0, 0, 0}, nullptr},
+        {"prefix twice", json::array({ok(0, "0x0x0"), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"id twice", json::array({ok(0, "0x1"), ok(1, "0x2"), ok(2, "0x3"), ok(1, "0x2")}), {}, "數字看不懂"},
         {"largest signed 128-bit", json::array({ok(0, "0x7" + std::string(31, 'f')), ok(1, "0x2"), ok(2, "0x3")}),
          {base::I128_MAX, 2, 3}, nullptr},
         {"token contract without code", json::array({ok(0, "0x1"), ok(1, "0x"), ok(2, "0x3")}), {}, "數字看不懂"},
@@ -213,24 +219,40 @@ TEST(Balances, HexQuantity) {
         const char* text;
         std::optional<base::u128> want;
     } cases[] = {
-        {"", base::u128{0}},
-        {"0x", base::u128{0}},
-        {"0x0x", base::u128{0}},
-        {"0x000", base::u128{0}},
-        {"0x1f", base::u128{31}},
-        {"0xFF", base::u128{255}},
-        {"+ff", base::u128{255}},
-        {"0x+1", base::u128{1}},
-        {"0X10", std::nullopt},
-        {"+", std::nullopt},
-        {"-", std::nullopt},
-        {"-1", std::nullopt},
-        {"0x1g", std::nullopt},
+        {"0x0", u128{0}},
+        {"0x000", u128{0}},
+        {"0x1f", u128{31}},
+        {"0xFF", u128{255}},
         {"0xffffffffffffffffffffffffffffffff", base::U128_MAX},
-        {"0x00000000000000000000000000000000000000000000000000000000000f4240", base::u128{1000000}},
+        {"0x00000000000000000000000000000000000000000000000000000000000f4240", u128{1000000}},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"0", std::nullopt},
+        {"00", std::nullopt},
+        {"ff", std::nullopt},
+        {"0x0x0", std::nullopt},
+        {"0x+1", std::nullopt},
+        {"+0x1", std::nullopt},
+        {"0x-1", std::nullopt},
+        {"0X10", std::nullopt},
+        {" 0x1", std::nullopt},
+        {"0x1 ", std::nullopt},
+        {"0x1g", std::nullopt},
         {"0x100000000000000000000000000000000", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(chains::parse_hex_u128(c.text), c.want) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(net::strict::hex_quantity(c.text), c.want) << c.text;
+}
+
+TEST(Balances, DecimalAmount) {
+    const struct {
+        const char* text;
+        std::optional<base::i128> want;
+    } cases[] = {
+        {"0", 0}, {"25000000", 25000000}, {"007", 7}, {"170141183460469231731687303715884105727", base::I128_MAX},
+        {"170141183460469231731687303715884105728", std::nullopt}, {"", std::nullopt}, {"-0", std::nullopt},
+        {"+0", std::nullopt}, {"-1", std::nullopt}, {"1.5", std::nullopt}, {" 1", std::nullopt}, {"1e3", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(net::strict::decimal_amount(c.text), c.want) << c.text;
 }
 
 TEST(Balances, TronReplies) {
@@ -243,19 +265,25 @@ TEST(Balances, TronReplies) {
         const char* error;
     } cases[] = {
         {"unactivated", {{"data", json::array()}, {"success", true}, {"meta", json::object()}}, 0, 0, nullptr},
-        {"last trc20 element counts",
-         {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{"other", "1"}}, {{usdt, "+9"}}})}}})}},
+        {"USDT among other tokens",
+         {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{"other", "1"}}, {{usdt, "9"}}})}}})}, {"success", true}},
          5, 9, nullptr},
-        {"account without TRX", {{"data", json::array({{{"trc20", json::array({{{usdt, "7"}}})}}})}}, 0, 7, nullptr},
-        {"success missing passes", {{"data", json::array({{{"balance", 3}}})}}, 3, 0, nullptr},
-        {"non-text USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{usdt, 8}}})}}})}},
+        {"account without TRX", {{"data", json::array({{{"trc20", json::array({{{usdt, "7"}}})}}})}, {"success", true}}, 0, 7, nullptr},
+        {"account without tokens", {{"data", json::array({{{"balance", 3}, {"trc20", json::array()}}})}, {"success", true}}, 3, 0,
+         nullptr},
+        {"USDT twice", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{usdt, "9"}}})}}})}, {"success", true}},
          0, 0, "數字看不懂"},
-        {"unreadable USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "x"}}})}}})}}, 0, 0,
+        {"USDT with a sign", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "+9"}}})}}})}, {"success", true}},
+         0, 0, "數字看不懂"},
+        {"success missing", {{"data", json::array({{{"balance", 3}}})}}, 0, 0, "TronGrid 回應失敗"},
+        {"non-text USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "7"}}, {{usdt, 8}}})}}})}, {"success", true}},
+         0, 0, "數字看不懂"},
+        {"unreadable USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "x"}}})}}})}, {"success", true}}, 0, 0,
          "數字看不懂"},
-        {"negative USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "-1"}}})}}})}}, 0, 0,
+        {"negative USDT amount", {{"data", json::array({{{"balance", 5}, {"trc20", json::array({{{usdt, "-1"}}})}}})}, {"success", true}}, 0, 0,
          "數字看不懂"},
-        {"negative balance", {{"data", json::array({{{"balance", -5}}})}}, 0, 0, "數字看不懂"},
-        {"text balance", {{"data", json::array({{{"balance", "5"}}})}}, 0, 0, "數字看不懂"},
+        {"negative balance", {{"data", json::array({{{"balance", -5}}})}, {"success", true}}, 0, 0, "數字看不懂"},
+        {"text balance", {{"data", json::array({{{"balance", "5"}}})}, {"success", true}}, 0, 0, "數字看不懂"},
         {"success false", {{"success", false}, {"data", json::array()}}, 0, 0, "TronGrid 回應失敗"},
         {"data missing", {{"success", true}}, 0, 0, "回應裡沒有餘額"},
         {"data not an array", {{"success", true}, {"data", json::object()}}, 0, 0, "回應裡沒有餘額"},
@@ -291,7 +319,10 @@ TEST(Balances, XrpRepliesAndSecondServer) {
          "XRP 節點錯誤：noNetwork", 0},
         {"no balance", {{"body", {{"result", {{"account_data", json::object()}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
         {"balance as number", {{"body", {{"result", {{"account_data", {{"Balance", 5}}}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
-        {"balance unreadable", {{"body", {{"result", {{"account_data", {{"Balance", "1.5"}}}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
+        {"balance unreadable", {{"body", {{"result", {{"account_data", {{"Balance", "1.5"}}}}}}}}, std::nullopt, "數字看不懂", 0},
+        {"error not a text", {{"body", {{"result", {{"error", 5}, {"account_data", {{"Balance", "1"}}}}}}}}, std::nullopt,
+         "XRP 節點錯誤：?", 0},
+        {"first repeats Balance", {{"body_text", R"({"result":{"account_data":{"Balance":"1","Balance":"0"}}})"}}, 456, nullptr, 1},
         {"balance negative", {{"body", {{"result", {{"account_data", {{"Balance", "-5"}}}}}}}}, std::nullopt, "數字看不懂", 0},
         {"no result", {{"body", json::object()}}, std::nullopt, "回應裡沒有餘額", 0},
         {"first answers 500", {{"status", 500}, {"body", good}}, 456, nullptr, 1},

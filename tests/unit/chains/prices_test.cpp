@@ -3,8 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "base/ascii.h"
+#include "chains/chain.h"
+#include "chains/prices.h"
 #include "chains/prices_feed.h"
 #include "netsim/netsim.h"
+#include "support/turkish_locale.h"
 
 using nlohmann::json;
 
@@ -234,6 +238,36 @@ TEST(QuoteLookups, ChangeSources) {
     EXPECT_EQ(chains::eth_btc_stats(bito, binance)->change, 4);
     EXPECT_EQ(chains::eth_btc_stats({}, binance)->change, 8);
     EXPECT_FALSE(chains::eth_btc_stats({}, {}));
+}
+
+// Under a Turkish user's character type every market coin still finds its exchange pairs: "BITO"
+// and "SHIB" hold an 'I', which that locale's case functions would not lower-case.
+TEST(QuoteLookups, SameInATurkishLocale) {
+    chains::PriceMap bito, binance;
+    chains::QuoteStatsMap bito_stats;
+    for (std::string_view coin : chains::MARKET_COINS) {
+        const std::string low = base::ascii_lower(coin);
+        bito[low + "_usdt"] = 2.0;
+        bito[low + "_twd"] = 64.0;
+        bito_stats[low + "_usdt"] = {1.5, 0, 0};
+        binance[std::string(coin) + "USDT"] = 3.0;
+    }
+    test_locale::TurkishCharacterType turkish;
+    if (!turkish.why_not().empty()) GTEST_SKIP() << turkish.why_not();
+    for (std::string_view coin : chains::MARKET_COINS) {
+        if (coin == "USDT") continue;
+        SCOPED_TRACE(std::string(coin));
+        auto q = chains::usdt_quote(coin, bito, binance);
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->source, "BitoPro");
+        EXPECT_EQ(q->price, 2.0);
+        auto c = chains::change_24h_source(coin, bito_stats, {});
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->source, "BitoPro");
+        EXPECT_EQ(chains::twd_price_key(coin), base::ascii_lower(coin) + "_twd");
+    }
+    const json spaced = " 31.5\t";
+    EXPECT_EQ(chains::read_price(&spaced), 31.5);
 }
 
 TEST(ReadPrice, NumbersAndDecimalTexts) {

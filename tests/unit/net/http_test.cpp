@@ -201,6 +201,36 @@ TEST(JsonFromReply, StatusAndBodyTable) {
     }
 }
 
+// Where a reply must name each key once: in one object, at any depth; the same key in two
+// objects is no repeat.
+TEST(JsonFromReply, RepeatedKeys) {
+    const struct {
+        const char* body;
+        bool repeated;
+    } cases[] = {
+        {R"({"a":1,"b":2})", false},
+        {R"({"a":{"k":1},"b":{"k":2}})", false},
+        {R"([{"id":0,"r":"0x1"},{"id":0,"r":"0x2"}])", false},
+        {R"({"k":{"k":{"k":1}}})", false},
+        {R"({"a":{"b":1},"c":2,"b":3})", false},
+        {R"({"a":1,"a":1})", true},
+        {R"({"a":1,"b":{"c":2},"a":3})", true},
+        {R"([1,{"x":{"y":[{"k":1,"k":2}]}}])", true},
+        {R"({"a":{"b":1,"b":1},"c":2})", true},
+        {R"({"":1,"":2})", true},
+    };
+    for (const auto& c : cases) {
+        auto strict = net::json_from_reply(200, c.body, net::Keys::Unique);
+        EXPECT_EQ(strict.ok(), !c.repeated) << c.body;
+        if (c.repeated) {
+            EXPECT_EQ(strict.error, "數字看不懂") << c.body;
+        }
+        EXPECT_TRUE(net::json_from_reply(200, c.body).ok()) << c.body << ": any keys, any reader";
+    }
+    // Broken JSON stays broken JSON, whatever the key rule.
+    EXPECT_EQ(net::json_from_reply(200, R"({"a":1,"a":)", net::Keys::Unique).error, "回應格式看不懂");
+}
+
 TEST(TransferErrorText, MapsFailuresOntoTexts) {
     EXPECT_EQ(net::transfer_error_text("接收", CURLE_COULDNT_CONNECT), "連不上伺服器");
     EXPECT_EQ(net::transfer_error_text("讀取", CURLE_RECV_ERROR), "連不上伺服器");

@@ -11,6 +11,8 @@
 #include "platform/browser.h"
 #include "platform/file_dialog.h"
 #include "support/file_text.h"
+#include "support/turkish_locale.h"
+#include "support/xvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -101,8 +103,36 @@ TEST(HostRules, LinksAndDialogs) {
     EXPECT_EQ(platform::filter_patterns({"全部檔案", {"*"}}), (std::vector<std::string>{"*"}));
     EXPECT_EQ(platform::path_from_file_uri("file:///home/u/%E5%9C%B0%20a.txt"), fs::path("/home/u/地 a.txt"));
     EXPECT_EQ(platform::path_from_file_uri("file://localhost/tmp/x"), fs::path("/tmp/x"));
+    EXPECT_EQ(platform::path_from_file_uri("file:///tmp/%zz%4"), fs::path("/tmp/%zz%4"));
     EXPECT_EQ(platform::path_from_file_uri("https://x/y"), std::nullopt);
     EXPECT_EQ(platform::path_from_file_uri("file://otherhost/x"), std::nullopt);
+}
+
+// File suffixes keep their case rules under a Turkish user's character type, where 'i' would
+// upper-case to a letter outside ASCII and so stay as it is.
+TEST(HostRules, FilterPatternsInATurkishLocale) {
+    test_locale::TurkishCharacterType turkish;
+    if (!turkish.why_not().empty()) GTEST_SKIP() << turkish.why_not();
+    EXPECT_EQ(platform::filter_patterns({"圖片", {"gif", "TIFF", "bmp"}}),
+              (std::vector<std::string>{"*.gif", "*.GIF", "*.tiff", "*.TIFF", "*.bmp", "*.BMP"}));
+}
+
+// A dialog program that is there but cannot be started is not reported as none installed.
+TEST(HostRules, DialogProgramThatCannotStart) {
+    const fs::path dir = fs::temp_directory_path() / ("ambervane_dialog_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    qrtest::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str());
+    qrtest::ScopedEnv path("PATH", dir.c_str());
+    platform::FileDialogRequest req;
+    req.title = "選擇地址清單";
+    EXPECT_EQ(platform::file_dialog(req).outcome, platform::DialogOutcome::Unavailable) << "nothing there";
+    // Marked runnable but no program the system can run: starting it fails as when no process
+    // can be had.
+    std::ofstream(dir / "zenity") << "not a program\n";
+    fs::permissions(dir / "zenity", fs::perms::owner_all);
+    EXPECT_EQ(platform::file_dialog(req).outcome, platform::DialogOutcome::NotStarted);
+    fs::remove_all(dir);
 }
 
 namespace {
@@ -153,6 +183,12 @@ TEST(HostServices, SaveDialogWritesWithByteOrderMark) {
     ASSERT_TRUE(unavailable);
     EXPECT_EQ(unavailable->text, app::no_file_dialog_text());
 
+    fake.answer = {platform::DialogOutcome::NotStarted, {}};
+    auto not_started = app::save_text_with_dialog_result("地址清單.txt", "x");
+    ASSERT_TRUE(not_started);
+    EXPECT_EQ(not_started->text, app::dialog_not_started_text());
+    EXPECT_FALSE(not_started->ok);
+
     fake.answer = {platform::DialogOutcome::Chosen, dir / "missing" / "x.txt"};
     auto failed = app::save_text_with_dialog_result("地址清單.TXT", "x");
     ASSERT_TRUE(failed);
@@ -180,6 +216,10 @@ TEST(HostServices, OpenDialogsAndLinks) {
     fake.answer = {platform::DialogOutcome::Unavailable, {}};
     EXPECT_EQ(app::pick_open_file_result("txt").path, std::nullopt);
     EXPECT_TRUE(app::pick_open_file_result("txt").unavailable);
+    fake.answer = {platform::DialogOutcome::NotStarted, {}};
+    EXPECT_TRUE(app::pick_open_file_result("img").not_started);
+    EXPECT_FALSE(app::pick_open_file_result("img").unavailable);
+    fake.answer = {platform::DialogOutcome::Unavailable, {}};
     EXPECT_EQ(fake.dialogs[1].title, "選擇地址清單");
     ASSERT_EQ(fake.dialogs[1].filters.size(), 2u);
     EXPECT_EQ(fake.dialogs[1].filters[1].name, "全部檔案");

@@ -304,92 +304,266 @@ TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {
     EXPECT_TRUE(app.query.task_errors.empty()) << "a good reply clears the pair's error";
 }
 
-// Replies that cannot be true, from every kind of balance service, through the real client and
-// adapters: each fails its pair with its own text, and every stored balance stays, on cold
-// wallets too, so no change, event or alarm comes of them.
-TEST_F(FrameLogic, BalanceRepliesThatCannotBeTrueChangeNothing) {
-    using nlohmann::json;
-    app.records.addresses = {{"冷錢包", BTC, "我的錢包", true}, {"冷EVM", EVM, "我的錢包", true}, {"冷DOGE", DOGE, "我的錢包", true},
-                     {"冷TRON", TRON, "我的錢包", true}, {"冷XRP", XRP, "我的錢包", true}};
-    app.market.bitopro_prices = {{"btc_twd", 3000000.0}, {"eth_twd", 100000.0}, {"usdt_twd", 32.0}, {"doge_twd", 5.0},
-                          {"trx_twd", 8.0}, {"xrp_twd", 20.0}};
-    app.records.snapshot = {{BTC_KEY, "9000000000"},         {EVM + "|eth|ETH", "2000000000000000000"},
-                    {EVM + "|eth|USDT", "1500000"},   {DOGE + "|doge|DOGE", "100000000"},
-                    {TRON + "|tron|TRX", "5000000"},  {TRON + "|tron|USDT", "1500000"},
-                    {XRP + "|xrp|XRP", "25000000"}};
-    const store::Snapshot before = app.records.snapshot;
+// Balance replies through the real client, adapters and logic pass on cold-wallet addresses
+// holding something of every coin the replies speak of.
+class BalanceReplies : public FrameLogic {
+protected:
+    using json = nlohmann::json;
 
-    auto rest = [](const std::string& host, const std::string& path, json body) {
-        return json{{"host", host}, {"path", path}, {"body", std::move(body)}};
+    void SetUp() override {
+        FrameLogic::SetUp();
+        app.records.addresses = {{"冷錢包", BTC, "我的錢包", true},   {"冷EVM", EVM, "我的錢包", true},
+                                 {"冷DOGE", DOGE, "我的錢包", true}, {"冷TRON", TRON, "我的錢包", true},
+                                 {"冷XRP", XRP, "我的錢包", true}};
+        app.market.bitopro_prices = {{"btc_twd", 3000000.0}, {"eth_twd", 100000.0}, {"usdt_twd", 32.0},
+                                     {"doge_twd", 5.0},      {"trx_twd", 8.0},      {"xrp_twd", 20.0}};
+        app.records.snapshot = {{BTC_KEY, "9000000000"},        {EVM + "|eth|ETH", "2000000000000000000"},
+                                {EVM + "|eth|USDT", "1500000"}, {DOGE + "|doge|DOGE", "100000000"},
+                                {TRON + "|tron|TRX", "5000000"}, {TRON + "|tron|USDT", "1500000"},
+                                {XRP + "|xrp|XRP", "25000000"}};
+    }
+
+    // One shape of reply: the routes that answer with it and the text it must be refused with.
+    struct Shape {
+        const char* what;
+        json routes;
+        std::string error;
     };
-    auto rpc = [](const std::string& method, json answer) {
+
+    // Every shape fails its pair with its text; every stored balance stays, so no change, event or
+    // alarm comes of any of them, and the run's saves hold the balances as they were.
+    void expect_refused(Chain chain, const std::string& addr, const std::vector<Shape>& shapes) {
+        const store::Snapshot before = app.records.snapshot;
+        begin_run();
+        for (const Shape& c : shapes) {
+            SCOPED_TRACE(c.what);
+            netsim::Server net({}, c.routes);
+            ASSERT_TRUE(net.ok()) << net.error();
+            chains::BalancesResult r = chains::fetch_balances(chain, addr);
+            EXPECT_EQ(r.error, c.error);
+            send(app::BalanceReply{chain, addr, r.error, r.holdings});
+            frame();
+            EXPECT_EQ((app.query.task_errors[{addr, chain}]), c.error);
+            EXPECT_EQ(app.records.snapshot, before);
+            EXPECT_TRUE(app.query.new_events.empty());
+        }
+        send(app::CycleFinished{});
+        frame();
+        saved();
+        EXPECT_TRUE(app.records.events.empty());
+        EXPECT_FALSE(app.records.settings.cold_alert);
+        EXPECT_FALSE(app.records.settings.dust_alert);
+        EXPECT_TRUE(fake.notifications.empty());
+        EXPECT_EQ(store::load_snapshot(), before);
+        EXPECT_TRUE(store::load_events().empty());
+    }
+
+    static json rest(const std::string& host, const std::string& path, json body) {
+        return json::array({json{{"host", host}, {"path", path}, {"body", std::move(body)}}});
+    }
+    // A reply written as text: a key twice cannot be built as a JSON value.
+    static json rest_text(const std::string& host, const std::string& path, std::string text) {
+        return json::array({json{{"host", host}, {"path", path}, {"body_text", std::move(text)}}});
+    }
+    static json esplora(json body) { return rest("mempool.space", "/api/address/" + BTC, std::move(body)); }
+    static json esplora_text(std::string text) { return rest_text("mempool.space", "/api/address/" + BTC, std::move(text)); }
+    static json doge(json body) { return rest("api.blockcypher.com", "/v1/doge/main/addrs/" + DOGE + "/balance", std::move(body)); }
+    static json doge_text(std::string text) {
+        return rest_text("api.blockcypher.com", "/v1/doge/main/addrs/" + DOGE + "/balance", std::move(text));
+    }
+    static json tron(json body) { return rest("api.trongrid.io", "/v1/accounts/" + TRON, std::move(body)); }
+    static json tron_text(std::string text) { return rest_text("api.trongrid.io", "/v1/accounts/" + TRON, std::move(text)); }
+    // TronGrid's account with this member beside its TRX.
+    static json tron_account(const std::string& key, json value) {
+        json account = {{"balance", 5000000}};
+        account[key] = std::move(value);
+        return tron({{"data", json::array({account})}, {"success", true}});
+    }
+    // Both XRP Ledger servers answer alike: a reply the first cannot give is asked of the second.
+    static json xrpl_reply(json reply) {
+        json routes = json::array();
+        for (const char* host : {"s1.ripple.com", "xrplcluster.com"}) {
+            reply["host"] = host;
+            reply["method"] = "POST";
+            reply["path"] = "/";
+            reply["rpc"] = "account_info";
+            routes.push_back(reply);
+        }
+        return routes;
+    }
+    static json xrpl(json result) { return xrpl_reply({{"body", {{"result", std::move(result)}}}}); }
+    static json rpc(const std::string& method, json answer) {
         answer["host"] = "ethereum-rpc.publicnode.com";
         answer["method"] = "POST";
         answer["path"] = "/";
         answer["rpc"] = method;
         return answer;
-    };
-    const json tokens_ok = rpc("eth_call", {{"result", "0x" + std::string(63, '0') + "1"}});
-    const json eth_ok = rpc("eth_getBalance", {{"result", "0x1bc16d674ec80000"}});
-    const struct Case {
+    }
+    static json eth_balance(json result) {
+        return json::array({rpc("eth_getBalance", {{"result", std::move(result)}}), tokens_ok()});
+    }
+    static json tokens_ok() { return rpc("eth_call", {{"result", "0x" + std::string(63, '0') + "1"}}); }
+    // The whole batch answered as given, for shapes a route per method cannot make.
+    static json eth_batch(std::string text) {
+        return json::array({rpc("[batch]", {{"body_text", std::move(text)}})});
+    }
+    static constexpr const char* ETH_ROW0 = R"({"jsonrpc":"2.0","id":0,"result":"0x1bc16d674ec80000"})";
+    // Batch text: `first` answering the ETH row, a good answer for every token row, then `extra`.
+    static std::string eth_answers(const std::string& first, const std::string& extra = "") {
+        std::string text = "[" + first;
+        for (std::size_t i = 1; i < chains::coin_rows(Chain::Eth).size(); ++i)
+            text += R"(,{"jsonrpc":"2.0","id":)" + std::to_string(i) + R"(,"result":"0x1"})";
+        return text + extra + "]";
+    }
+};
+
+TEST_F(BalanceReplies, EsploraShapesThatDoNotReadChangeNothing) {
+    expect_refused(Chain::Btc, BTC, {
+        {"spent more than it received", esplora({{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", 9000000001ull}}}}),
+         "數字看不懂"},
+        {"a sum written twice, the last zeroing it",
+         esplora_text(R"({"chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0,"spent_txo_sum":9000000000}})"),
+         "數字看不懂"},
+        {"chain_stats twice",
+         esplora_text(R"({"chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0},)"
+                      R"("chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":9000000000}})"),
+         "數字看不懂"},
+        {"a key twice elsewhere in the reply",
+         esplora_text(R"({"address":"a","address":"b","chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0}})"),
+         "數字看不懂"},
+        {"a waiting sum that is text",
+         esplora({{"chain_stats", {{"funded_txo_sum", 9000000000ull}, {"spent_txo_sum", 0}}},
+                  {"mempool_stats", {{"funded_txo_sum", "0"}, {"spent_txo_sum", 0}}}}),
+         "數字看不懂"},
+        {"a sum as a float", esplora({{"chain_stats", {{"funded_txo_sum", 9000000000.0}, {"spent_txo_sum", 0}}}}),
+         "回應裡沒有餘額"},
+    });
+}
+
+TEST_F(BalanceReplies, DogecoinShapesThatDoNotReadChangeNothing) {
+    expect_refused(Chain::Doge, DOGE, {
+        {"below zero", doge({{"balance", -5}}), "數字看不懂"},
+        {"balance twice", doge_text(R"({"balance":100000000,"balance":0})"), "數字看不懂"},
+        {"balance as text", doge({{"balance", "0"}}), "回應裡沒有餘額"},
+        {"waiting change as a float", doge({{"balance", 0}, {"unconfirmed_balance", 0.5}}), "數字看不懂"},
+    });
+}
+
+TEST_F(BalanceReplies, EvmShapesThatDoNotReadChangeNothing) {
+    expect_refused(Chain::Eth, EVM, {
+        {"token contract without code", json::array({rpc("eth_getBalance", {{"result", "0x1bc16d674ec80000"}}),
+                                                     rpc("eth_call", {{"result", "0x"}})}),
+         "數字看不懂"},
+        {"empty", eth_balance(""), "數字看不懂"},
+        {"0x alone", eth_balance("0x"), "數字看不懂"},
+        {"0 without a prefix", eth_balance("0"), "數字看不懂"},
+        {"00 without a prefix", eth_balance("00"), "數字看不懂"},
+        {"a sign after the prefix", eth_balance("0x+0"), "數字看不懂"},
+        {"the prefix twice", eth_balance("0x0x0"), "數字看不懂"},
+        {"upper-case prefix", eth_balance("0X0"), "數字看不懂"},
+        {"a number, not text", eth_balance(0), "數字看不懂"},
+        {"null", eth_balance(nullptr), "數字看不懂"},
+        {"answer without a result",
+         json::array({rpc("eth_getBalance", {{"body", {{"jsonrpc", "2.0"}, {"id", 0}}}}), tokens_ok()}), "數字看不懂"},
+        {"2^128 - 1 wei", eth_balance("0x" + std::string(32, 'f')), "數字看不懂"},
+        {"an id answered twice, the second zero", eth_batch(eth_answers(ETH_ROW0, R"(,{"jsonrpc":"2.0","id":0,"result":"0x0"})")),
+         "數字看不懂"},
+        {"an id answered twice alike", eth_batch(eth_answers(ETH_ROW0, std::string(",") + ETH_ROW0)), "數字看不懂"},
+        {"result twice in one answer",
+         eth_batch(eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x1bc16d674ec80000","result":"0x0"})")), "數字看不懂"},
+        {"a JSON-RPC error", json::array({rpc("eth_getBalance", {{"error", {{"code", -32000}, {"message", "header not found"}}}}),
+                                          tokens_ok()}),
+         "節點錯誤：header not found"},
+    });
+}
+
+TEST_F(BalanceReplies, TronShapesThatDoNotReadChangeNothing) {
+    const std::string usdt = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t";
+    expect_refused(Chain::Tron, TRON, {
+        {"account null", tron({{"data", json::array({nullptr})}, {"success", true}}), "數字看不懂"},
+        {"account a number", tron({{"data", json::array({1})}, {"success", true}}), "數字看不懂"},
+        {"account a text", tron({{"data", json::array({"x"})}, {"success", true}}), "數字看不懂"},
+        {"account a list", tron({{"data", json::array({json::array()})}, {"success", true}}), "數字看不懂"},
+        {"two accounts", tron({{"data", json::array({{{"balance", 5000000}}, {{"balance", 0}}})}, {"success", true}}),
+         "數字看不懂"},
+        {"trc20 an object", tron_account("trc20", {{usdt, "0"}}), "數字看不懂"},
+        {"trc20 null", tron_account("trc20", nullptr), "數字看不懂"},
+        {"trc20 a text", tron_account("trc20", "0"), "數字看不懂"},
+        {"trc20 holding null", tron_account("trc20", json::array({nullptr})), "數字看不懂"},
+        {"USDT twice, the last zero", tron_account("trc20", json::array({{{usdt, "1500000"}}, {{usdt, "0"}}})), "數字看不懂"},
+        {"USDT with a sign", tron_account("trc20", json::array({{{usdt, "+0"}}})), "數字看不懂"},
+        {"USDT with a fraction", tron_account("trc20", json::array({{{usdt, "1.5"}}})), "數字看不懂"},
+        {"balance twice", tron_text(R"({"data":[{"balance":5000000,"balance":0}],"success":true})"), "數字看不懂"},
+        {"USDT key twice in one entry",
+         tron_text(R"({"data":[{"balance":5000000,"trc20":[{")" + usdt + R"(":"1500000",")" + usdt + R"(":"0"}]}],"success":true})"),
+         "數字看不懂"},
+        {"no accounts beside success as text", tron({{"data", json::array()}, {"success", "false"}}), "TronGrid 回應失敗"},
+        {"no accounts beside an error", tron({{"data", json::array()}, {"success", true}, {"error", "rate limited"}}),
+         "TronGrid 回應失敗"},
+        {"no accounts without success", tron({{"data", json::array()}}), "TronGrid 回應失敗"},
+        {"success false", tron({{"data", json::array()}, {"success", false}}), "TronGrid 回應失敗"},
+    });
+}
+
+TEST_F(BalanceReplies, XrplShapesThatDoNotReadChangeNothing) {
+    expect_refused(Chain::Xrp, XRP, {
+        {"below zero", xrpl({{"account_data", {{"Balance", "-1"}}}}), "數字看不懂"},
+        {"minus zero", xrpl({{"account_data", {{"Balance", "-0"}}}}), "數字看不懂"},
+        {"plus zero", xrpl({{"account_data", {{"Balance", "+0"}}}}), "數字看不懂"},
+        {"an error that is no text beside a balance", xrpl({{"error", 5}, {"account_data", {{"Balance", "0"}}}}),
+         "XRP 節點錯誤：?"},
+        {"Balance twice",
+         xrpl_reply({{"body_text", R"({"result":{"account_data":{"Balance":"25000000","Balance":"0"},"status":"success"}})"}}),
+         "數字看不懂"},
+    });
+}
+
+// What is truly zero still reads as zero, and an outflow from a cold wallet still rings.
+TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
+    const struct {
         const char* what;
         Chain chain;
         std::string addr;
         json routes;
-        std::string error;
+        std::vector<std::string> moved;  // the symbols whose outflow is recorded
     } cases[] = {
-        {"Bitcoin spent more than it received", Chain::Btc, BTC,
-         json::array({rest("mempool.space", "/api/address/" + BTC,
-                           {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", 9000000001ull}}}})}),
-         "數字看不懂"},
-        {"token contract without code", Chain::Eth, EVM, json::array({eth_ok, rpc("eth_call", {{"result", "0x"}})}),
-         "數字看不懂"},
-        {"empty ETH balance", Chain::Eth, EVM, json::array({rpc("eth_getBalance", {{"result", ""}}), tokens_ok}),
-         "數字看不懂"},
-        {"ETH balance 0x", Chain::Eth, EVM, json::array({rpc("eth_getBalance", {{"result", "0x"}}), tokens_ok}),
-         "數字看不懂"},
-        {"ETH answer without a result", Chain::Eth, EVM,
-         json::array({rpc("eth_getBalance", {{"body", {{"jsonrpc", "2.0"}, {"id", 0}}}}), tokens_ok}), "數字看不懂"},
-        {"ETH balance of 2^128 - 1 wei", Chain::Eth, EVM,
-         json::array({rpc("eth_getBalance", {{"result", "0x" + std::string(32, 'f')}}), tokens_ok}), "數字看不懂"},
-        {"a JSON-RPC error reply", Chain::Eth, EVM,
-         json::array({rpc("eth_getBalance", {{"error", {{"code", -32000}, {"message", "header not found"}}}}), tokens_ok}),
-         "節點錯誤：header not found"},
-        {"Dogecoin below zero", Chain::Doge, DOGE,
-         json::array({rest("api.blockcypher.com", "/v1/doge/main/addrs/" + DOGE + "/balance", {{"balance", -5}})}),
-         "數字看不懂"},
-        {"TRON USDT that does not read", Chain::Tron, TRON,
-         json::array({rest("api.trongrid.io", "/v1/accounts/" + TRON,
-                           {{"data", json::array({{{"balance", 5000000},
-                                                   {"trc20", json::array({{{"TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t", "1.5"}}})}}})}})}),
-         "數字看不懂"},
-        {"XRP below zero", Chain::Xrp, XRP,
-         json::array({{{"host", "s1.ripple.com"}, {"method", "POST"}, {"path", "/"}, {"rpc", "account_info"},
-                       {"body", {{"result", {{"account_data", {{"Balance", "-1"}}}}}}}}}),
-         "數字看不懂"},
+        {"TRON never activated", Chain::Tron, TRON, tron({{"data", json::array()}, {"success", true}}), {"TRX", "USDT"}},
+        {"every ETH row 0x0", Chain::Eth, EVM,
+         json::array({rpc("eth_getBalance", {{"result", "0x0"}}), rpc("eth_call", {{"result", "0x" + std::string(64, '0')}})}),
+         {"ETH", "USDT"}},
+        {"XRP account not found", Chain::Xrp, XRP, xrpl({{"error", "actNotFound"}, {"status", "error"}}), {"XRP"}},
+        {"Bitcoin spent part", Chain::Btc, BTC,
+         esplora({{"chain_stats", {{"funded_txo_sum", 9000000000ull}, {"spent_txo_sum", 4000000000ull}}},
+                  {"mempool_stats", {{"funded_txo_sum", 0}, {"spent_txo_sum", 0}}}}),
+         {"BTC"}},
+        {"Dogecoin emptied", Chain::Doge, DOGE, doge({{"balance", 0}, {"unconfirmed_balance", 0}}), {"DOGE"}},
     };
-    begin_run();
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        fake.notifications.clear();
+        app.records.settings.cold_alert = false;
         netsim::Server net({}, c.routes);
         ASSERT_TRUE(net.ok()) << net.error();
         chains::BalancesResult r = chains::fetch_balances(c.chain, c.addr);
-        EXPECT_EQ(r.error, c.error);
+        ASSERT_TRUE(r.ok()) << *r.error;
+        begin_run();
         send(app::BalanceReply{c.chain, c.addr, r.error, r.holdings});
+        send(app::CycleFinished{});
         frame();
-        EXPECT_EQ((app.query.task_errors[{c.addr, c.chain}]), c.error);
-        EXPECT_EQ(app.records.snapshot, before);
-        EXPECT_TRUE(app.query.new_events.empty());
+        saved();
+        std::vector<std::string> moved;
+        for (const auto& e : app.query.new_events) {
+            EXPECT_EQ(e.kind, "out");
+            EXPECT_LT(e.delta, 0);
+            moved.push_back(e.sym);
+        }
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_TRUE(app.records.settings.cold_alert);
+        EXPECT_FALSE(fake.notifications.empty());
+        for (const auto& sym : c.moved)
+            EXPECT_EQ(app.records.snapshot[c.addr + "|" + std::string(chains::chain_key(c.chain)) + "|" + sym],
+                      c.chain == Chain::Btc ? "5000000000" : "0");
     }
-    send(app::CycleFinished{});
-    frame();
-    saved();
-    EXPECT_TRUE(app.records.events.empty());
-    EXPECT_FALSE(app.records.settings.cold_alert);
-    EXPECT_FALSE(app.records.settings.dust_alert);
-    EXPECT_TRUE(fake.notifications.empty());
-    EXPECT_EQ(store::load_snapshot(), before);
-    EXPECT_TRUE(store::load_events().empty());
 }
 
 TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {

@@ -90,6 +90,12 @@ app::PickResult cancelled(bool no_dialog = false) {
     r.unavailable = no_dialog;
     return r;
 }
+// A dialog program is there, but none could be started (the process limit used up, say).
+app::PickResult not_started() {
+    app::PickResult r;
+    r.not_started = true;
+    return r;
+}
 
 qr::EncodedPicture code_of(const std::string& text) {
     auto img = qr::render_qr_image(text, 4);
@@ -153,6 +159,7 @@ TEST_F(UiInput, TextFileButton) {
         {picked(dir_ / "missing.txt"), "", {"讀不到檔案：No such file or directory"}},
         {cancelled(), "", {"舊的"}},
         {cancelled(true), "", {app::no_file_dialog_text()}},
+        {not_started(), "", {app::dialog_not_started_text()}},
     };
     for (const Case& c : cases) {
         app = app::App{};
@@ -193,6 +200,15 @@ TEST_F(UiInput, ClickFlagsInTheirOrder) {
         EXPECT_TRUE(app.import_box.import_notices.empty());
         EXPECT_EQ(app.import_box.import_text, "QR\t" + XRP + "\n");
     }
+}
+
+TEST_F(UiInput, PictureFileWhenNoDialogCouldStart) {
+    app.import_box.import_open = true;
+    desk.pick = not_started();
+    click({.image_file = true});
+    EXPECT_TRUE(desk.loaded.empty());
+    EXPECT_EQ(notice_texts(), std::vector<std::string>{app::dialog_not_started_text()});
+    EXPECT_NE(app::dialog_not_started_text(), app::no_file_dialog_text());
 }
 
 TEST_F(UiInput, SnipStartCancelAndTimeOut) {
