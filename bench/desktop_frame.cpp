@@ -386,6 +386,9 @@ public:
         ++frame_;
         if (frame_ > WARM_UP && !started_) normal_.push_back(ms);
         if (!started_) return;
+        // The frame that takes what the worker worked out (the count of tasks is known from then
+        // on); a run worked out in the window's own frame takes it in its first frame.
+        if (!taken_ && app_->query.progress_total > 0) taken_ = ms;
         if (!start_frame_) {
             start_frame_ = ms;
             return;
@@ -393,8 +396,9 @@ public:
         after_.push_back(ms);
         if (!replied_at_ && app_->query.progress_done > 0) replied_at_ = frame_;
         if (replied_at_ && frame_ >= *replied_at_ + RUN_START_AFTER) {
-            std::printf("normal %.4f start %.4f after %.4f frames %zu %zu\n", median(normal_), *start_frame_,
-                        *std::max_element(after_.begin(), after_.end()), normal_.size(), after_.size());
+            std::printf("normal %.4f start %.4f taken %.4f after %.4f median-after %.4f frames %zu %zu\n", median(normal_),
+                        *start_frame_, taken_.value_or(0), *std::max_element(after_.begin(), after_.end()),
+                        median(after_), normal_.size(), after_.size());
             finish(0);
         }
         if (after_.size() > 20000) {
@@ -414,7 +418,7 @@ private:
     double start_ = 0;
     int frame_ = 0;
     bool started_ = false;
-    std::optional<double> start_frame_;
+    std::optional<double> start_frame_, taken_;
     std::optional<int> replied_at_;
     std::vector<double> normal_, after_;
 };
@@ -513,29 +517,37 @@ int run_end_parent(const std::string& self, int rounds) {
 
 int run_start_parent(const std::string& self, int rounds) {
     const std::vector<int> sizes = {200, 20000};
-    std::map<int, std::vector<double>> normal, start, after;
+    std::map<int, std::vector<double>> normal, start, taken, after, median_after;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < sizes.size(); ++k) {
             const int size = sizes[(k + static_cast<std::size_t>(r)) % sizes.size()];
             auto out = run_child({self, "--run-start-child", std::to_string(size)});
-            double n = 0, s = 0, a = 0;
-            if (!out || std::sscanf(out->c_str(), "normal %lf start %lf after %lf", &n, &s, &a) != 3) {
+            double n = 0, s = 0, t = 0, a = 0, m = 0;
+            if (!out || std::sscanf(out->c_str(), "normal %lf start %lf taken %lf after %lf median-after %lf", &n, &s, &t,
+                                    &a, &m) != 5) {
                 std::fprintf(stderr, "the run-start window of %d addresses did not report: %s\n", size,
                              out ? out->c_str() : "");
                 return 1;
             }
             normal[size].push_back(n);
             start[size].push_back(s / n);
+            taken[size].push_back(t / n);
             after[size].push_back(a / n);
+            median_after[size].push_back(m / n);
         }
         std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
     }
     std::printf("start of a run, %d change events, %d runs per size (min / median / max)\n", RUN_START_EVENTS, rounds);
+    std::printf("each over the median frame before the run: the run's first frame; the frame that takes what the "
+                "worker read back (the first frame when the window reads it itself); the worst and the median frame "
+                "from the second until 30 frames after the first reply\n");
     for (int size : sizes) {
-        const Spread n = spread(normal[size]), s = spread(start[size]), a = spread(after[size]);
-        std::printf("%6d addresses: normal frame %.3f / %.3f / %.3f ms; the run's first frame over it %.2f / %.2f / %.2f; "
-                    "the worst frame until the first replies are in, over it %.2f / %.2f / %.2f\n",
-                    size, n.min, n.med, n.max, s.min, s.med, s.max, a.min, a.med, a.max);
+        const Spread n = spread(normal[size]), s = spread(start[size]), t = spread(taken[size]), a = spread(after[size]),
+                     m = spread(median_after[size]);
+        std::printf("%6d addresses: normal %.3f / %.3f / %.3f ms; first %.2f / %.2f / %.2f; taken %.2f / %.2f / %.2f; "
+                    "worst after %.2f / %.2f / %.2f; median after %.2f / %.2f / %.2f\n",
+                    size, n.min, n.med, n.max, s.min, s.med, s.max, t.min, t.med, t.max, a.min, a.med, a.max, m.min, m.med,
+                    m.max);
     }
     return 0;
 }
