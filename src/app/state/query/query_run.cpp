@@ -72,9 +72,11 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
     start.now = env.now_unix ? std::max<std::int64_t>(env.now_unix(), 0) : 0;
     start.started = env.now_monotonic ? env.now_monotonic() : std::chrono::steady_clock::now();
 
-    // The count is known once the worker has expanded the tasks.
+    // The count is known once the worker has expanded the tasks. A worker gone before it could
+    // say so ends the run as interrupted, which must not hand the last run's events on again.
     run.progress_done = 0;
     run.progress_total = 0;
+    run.new_events.clear();
 
     ready_run_writer();
     auto [sender, receiver] = base::make_channel<WorkerMsg>();
@@ -168,7 +170,6 @@ bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prep
     }
     run.progress_done = 0;
     run.progress_total = prepared.tasks;
-    run.new_events.clear();
     run.scan_errors.clear();
     run.auto_query_clock = prepared.started;
     return true;
