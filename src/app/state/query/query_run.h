@@ -1,7 +1,7 @@
-// A query run as the UI thread keeps it, and its start: the window hands copies of what it holds
+// A query run as the UI thread keeps it, and its start: the window lends or copies what it holds
 // to a new worker thread, which reads back the records the run compares against, decides whether
 // the watch groups are due and expands the tasks before it queries; the window takes what it
-// read in as the run's first message.
+// read back with the run's first message.
 #pragma once
 
 #include <chrono>
@@ -96,9 +96,9 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
 // touches nothing of the window's.
 RunPrepared prepare_run(RefreshJob& job);
 
-// The window's side of that step, in the frame that takes the message: a readable snapshot or
-// events file replaces the records in memory (the snapshot less the keys of addresses deleted
-// meanwhile), the file's alert flags and watch time are merged in, a due watch query is stamped
+// The window's side of that step, in the frame that takes the message: a snapshot or events file
+// that was read and holds other records than the window replaces them (the snapshot less the
+// keys of addresses deleted meanwhile), the file's alert flags and watch time are merged in, a due watch query is stamped
 // and saved, and the run's progress starts. What is replaced is freed on another thread. False when
 // the run has no task: it is over then, its receiver dropped.
 bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prepared);

@@ -1,7 +1,5 @@
 #include "app/state/query/refresh_worker.h"
 
-#include "app/state/query/query_run.h"
-
 #include <array>
 #include <exception>
 #include <optional>
@@ -10,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/state/query/query_run.h"
 #include "chains/address.h"
 #include "chains/chain.h"
 #include "engine/suspicious.h"
