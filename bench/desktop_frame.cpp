@@ -4,6 +4,8 @@
 // Run under a display, for example:
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame [rounds] [frames]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-end [rounds]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-start [rounds]
+//   ./build/bench_desktop_frame --write-records FOLDER ADDRESSES [EVENTS]
 //
 // The first form draws the window with 20, 200, 2,000 and 20,000 addresses in 10 groups (one a
 // watch group, 3 holdings each, prices known) and 50, 500 and 5,000 change events and a 1100-day
@@ -17,6 +19,15 @@
 // (1100 days of 100 holdings, about 18 MB): it measures the frames from the one that takes the
 // run's last message until the status line says how the run ended, and prints the largest of
 // them beside the median frame before the run ended.
+//
+// The third form starts a query run, as "立即查詢" does, in windows of 200 and 20,000 addresses
+// (500 change events), the sizes taking turns: it measures the frame that starts the run and the
+// worst frame from then until 30 frames after the first balance reply was applied, each over the
+// median frame before the run, and prints them per size, paired by round. The services answer at
+// once (prices and balances refused), so what is measured is the window's own work.
+//
+// The fourth writes the records of a window of that many addresses (and 500 events) into a
+// data folder, for bench_window_startup.
 #include <cryptopp/keccak.h>
 #include <unistd.h>
 
@@ -33,12 +44,14 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/frame.h"
 #include "child_process.h"
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
+#include "app/state/app_query.h"
 #include "app/state/list_figures.h"
 #include "app/state/query/run_saves.h"
 #include "chains/chain.h"
@@ -331,6 +344,94 @@ int run_end_child() {
     return run_window_with([&](app::Gui& gui) { return std::make_unique<RunEndApp>(gui, options); });
 }
 
+// ---- the start of a run, in a child process ----
+
+constexpr int RUN_START_EVENTS = 500, RUN_START_NORMAL_FRAMES = 120, RUN_START_AFTER = 30;
+
+// A network that answers at once and refuses everything: the run's messages come as fast as the
+// worker's own pacing lets them.
+app::WorkerServices refusing_services() {
+    app::WorkerServices s = app::real_worker_services();
+    s.bitopro_tickers = [] { return chains::BitoProTickers{{}, {}, "bench"}; };
+    s.binance_tickers = [] { return chains::BinanceTickers{{}, {}, "bench"}; };
+    s.balances = [](chains::Chain, const std::string&) { return chains::BalancesResult{{}, "bench"}; };
+    s.recent_txs = [](chains::Chain, const std::string&, txscan::TxScanMode, std::uint64_t) {
+        return txscan::TxFetchResult{txscan::Err{"bench"}};
+    };
+    s.read_tx_seen = [] { return std::optional<nlohmann::json>(); };
+    s.write_tx_seen = [](const nlohmann::json&) { return store::WriteResult{}; };
+    return s;
+}
+
+class RunStartApp : public app::Application {
+public:
+    RunStartApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
+    void logic(app::Gui& gui) override {
+        start_ = thread_cpu_ms();
+        if (frame_ == WARM_UP + RUN_START_NORMAL_FRAMES) {
+            app::QueryRunEnv env = app::query_run_env(app_->window.gui);
+            env.services = refusing_services();
+            if (!app::start_query_run(*app_, env, true)) {
+                std::printf("the run did not start\n");
+                finish(1);
+            }
+            started_ = true;
+        }
+        app::frame_logic(*app_, gui);
+    }
+    void ui(app::Gui& gui) override {
+        app::frame_ui(*app_, gui);
+        const double ms = thread_cpu_ms() - start_;
+        gui.request_repaint();
+        ++frame_;
+        if (frame_ > WARM_UP && !started_) normal_.push_back(ms);
+        if (!started_) return;
+        // The frame that takes what the worker worked out (the count of tasks is known from then
+        // on); a run worked out in the window's own frame takes it in its first frame.
+        if (!taken_ && app_->query.progress_total > 0) taken_ = ms;
+        if (!start_frame_) {
+            start_frame_ = ms;
+            return;
+        }
+        after_.push_back(ms);
+        if (!replied_at_ && app_->query.progress_done > 0) replied_at_ = frame_;
+        if (replied_at_ && frame_ >= *replied_at_ + RUN_START_AFTER) {
+            std::printf("normal %.4f start %.4f taken %.4f after %.4f median-after %.4f frames %zu %zu\n", median(normal_),
+                        *start_frame_, taken_.value_or(0), *std::max_element(after_.begin(), after_.end()),
+                        median(after_), normal_.size(), after_.size());
+            finish(0);
+        }
+        if (after_.size() > 20000) {
+            std::printf("no balance reply arrived\n");
+            finish(1);
+        }
+    }
+
+private:
+    static void finish(int code) {
+        std::fflush(stdout);
+        fs::remove_all(store::data_dir());
+        std::_Exit(code);
+    }
+
+    std::unique_ptr<app::App> app_;
+    double start_ = 0;
+    int frame_ = 0;
+    bool started_ = false;
+    std::optional<double> start_frame_, taken_;
+    std::optional<int> replied_at_;
+    std::vector<double> normal_, after_;
+};
+
+int run_start_child(int addresses) {
+    const fs::path dir = fresh_data_dir();
+    write_records(addresses, RUN_START_EVENTS, false);
+    app::LaunchOptions options;
+    options.data_dir = dir;
+    options.no_query = true;
+    return run_window_with([&](app::Gui& gui) { return std::make_unique<RunStartApp>(gui, options); });
+}
+
 // ---- the parent ----
 
 // What the child printed (also when it failed: it says why); none when it could not start.
@@ -414,12 +515,56 @@ int run_end_parent(const std::string& self, int rounds) {
     return 0;
 }
 
+int run_start_parent(const std::string& self, int rounds) {
+    const std::vector<int> sizes = {200, 20000};
+    std::map<int, std::vector<double>> normal, start, taken, after, median_after;
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            const int size = sizes[(k + static_cast<std::size_t>(r)) % sizes.size()];
+            auto out = run_child({self, "--run-start-child", std::to_string(size)});
+            double n = 0, s = 0, t = 0, a = 0, m = 0;
+            if (!out || std::sscanf(out->c_str(), "normal %lf start %lf taken %lf after %lf median-after %lf", &n, &s, &t,
+                                    &a, &m) != 5) {
+                std::fprintf(stderr, "the run-start window of %d addresses did not report: %s\n", size,
+                             out ? out->c_str() : "");
+                return 1;
+            }
+            normal[size].push_back(n);
+            start[size].push_back(s / n);
+            taken[size].push_back(t / n);
+            after[size].push_back(a / n);
+            median_after[size].push_back(m / n);
+        }
+        std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
+    }
+    std::printf("start of a run, %d change events, %d runs per size (min / median / max)\n", RUN_START_EVENTS, rounds);
+    std::printf("each over the median frame before the run: the run's first frame; the frame that takes what the "
+                "worker read back (the first frame when the window reads it itself); the worst and the median frame "
+                "from the second until 30 frames after the first reply\n");
+    for (int size : sizes) {
+        const Spread n = spread(normal[size]), s = spread(start[size]), t = spread(taken[size]), a = spread(after[size]),
+                     m = spread(median_after[size]);
+        std::printf("%6d addresses: normal %.3f / %.3f / %.3f ms; first %.2f / %.2f / %.2f; taken %.2f / %.2f / %.2f; "
+                    "worst after %.2f / %.2f / %.2f; median after %.2f / %.2f / %.2f\n",
+                    size, n.min, n.med, n.max, s.min, s.med, s.max, t.min, t.med, t.max, a.min, a.med, a.max, m.min, m.med,
+                    m.max);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--size") == 0)
         return size_child(std::atoi(argv[2]), std::atoi(argv[3]), std::max(20, std::atoi(argv[4])));
     if (argc == 2 && std::strcmp(argv[1], "--run-end-child") == 0) return run_end_child();
+    if (argc == 3 && std::strcmp(argv[1], "--run-start-child") == 0) return run_start_child(std::atoi(argv[2]));
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-records") == 0) {
+        fs::create_directories(argv[2]);
+        store::set_data_dir(fs::absolute(argv[2]));
+        write_records(std::max(1, std::atoi(argv[3])), argc == 5 ? std::atoi(argv[4]) : RUN_START_EVENTS, false);
+        return 0;
+    }
     auto self = sys::executable_path();
     if (!self) return 2;
     if (!std::getenv("DISPLAY")) {
@@ -428,6 +573,8 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "--run-end") == 0)
         return run_end_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+    if (argc >= 2 && std::strcmp(argv[1], "--run-start") == 0)
+        return run_start_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int frames = argc > 2 ? std::max(20, std::atoi(argv[2])) : 200;
     return sizes_parent(self->string(), rounds, frames);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <string_view>
@@ -273,6 +274,116 @@ std::optional<json> read_json(const std::string& name) {
     auto value = parse_json_text(*text);
     if (!value) keep_unreadable(name);
     return value;
+}
+
+namespace {
+
+// Parse events of a whole document, turned into its top-level members one at a time; a member
+// that is itself an array or object is built whole before it is handed on.
+class MemberReader {
+public:
+    MemberReader(bool object, const std::function<void(std::string&&, json&&)>& take) : object_(object), take_(take) {}
+    bool other_value() const { return !wanted_; }
+    // What the taker threw: it stops the parse and is thrown again to the reader's caller.
+    std::exception_ptr taker_threw;
+
+    bool null() { return value(json(nullptr)); }
+    bool boolean(bool v) { return value(json(v)); }
+    bool number_integer(json::number_integer_t v) { return value(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return value(json(v)); }
+    bool number_float(json::number_float_t v, const std::string&) { return value(json(v)); }
+    bool string(std::string& v) { return value(json(std::move(v))); }
+    bool binary(json::binary_t& v) { return value(json(std::move(v))); }
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string& k) {
+        (depth_ == 1 ? key_ : inner_key_) = std::move(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    // Places a value inside the member being built; the caller knows one is.
+    json& place(json&& v) {
+        json& into = *building_.back();
+        if (into.is_array()) {
+            into.push_back(std::move(v));
+            return into.back();
+        }
+        json& slot = into[inner_key_];
+        slot = std::move(v);
+        return slot;
+    }
+    bool value(json&& v) {
+        if (!wanted_ || depth_ == 0) return true;  // a top-level scalar or another kind: only checked
+        if (depth_ == 1) return hand_on(std::move(v));
+        place(std::move(v));
+        return true;
+    }
+    bool open(json&& empty) {
+        if (depth_ == 0) {
+            wanted_ = empty.is_object() == object_;
+        } else if (wanted_) {
+            if (depth_ == 1) {
+                member_ = std::move(empty);
+                building_.assign(1, &member_);
+            } else {
+                building_.push_back(&place(std::move(empty)));
+            }
+        }
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        if (!wanted_ || depth_ == 0) return true;
+        building_.pop_back();
+        if (depth_ == 1) return hand_on(std::move(member_));
+        return true;
+    }
+    bool hand_on(json&& v) {
+        try {
+            take_(std::move(key_), std::move(v));
+            return true;
+        } catch (...) {
+            taker_threw = std::current_exception();
+            return false;
+        }
+    }
+
+    bool object_;
+    const std::function<void(std::string&&, json&&)>& take_;
+    bool wanted_ = false;
+    int depth_ = 0;
+    std::string key_, inner_key_;
+    json member_;
+    std::vector<json*> building_;
+};
+
+}  // namespace
+
+MembersRead read_json_members(const std::string& name, bool object,
+                              const std::function<void(std::string&& key, json&& value)>& take) {
+    auto text = read_file_text(name);
+    if (!text) return MembersRead::None;
+    MemberReader reader(object, take);
+    bool parsed = false;
+    // The same refusals as parse_json_text.
+    if (text->find('\0') == std::string::npos && net::json_nesting_within(*text)) {
+        try {
+            parsed = json::sax_parse(*text, &reader, json::input_format_t::json, /*strict=*/true);
+        } catch (...) {
+            parsed = false;
+        }
+    }
+    if (reader.taker_threw) std::rethrow_exception(reader.taker_threw);
+    if (!parsed) {
+        keep_unreadable(name);
+        return MembersRead::None;
+    }
+    return reader.other_value() ? MembersRead::OtherValue : MembersRead::Read;
 }
 
 std::optional<json> parse_json_text(std::string_view text) {

@@ -22,18 +22,37 @@ namespace store {
 // does not destroy it; one that cannot be read is left alone and not saved over.
 std::optional<nlohmann::json> read_json(const std::string& name);
 
+// How reading a record file's members went: not there or not readable (as read_json: nothing),
+// a JSON value of another kind than the one asked for, or read.
+enum class MembersRead { None, OtherValue, Read };
+
+// Reads the file as read_json does, with the same bounds and refusals (a file that cannot be
+// parsed is put aside), but hands each member of its top-level object (with its key) or each
+// element of its top-level array (with an empty key) to `take` as soon as it is read: a file of
+// hundreds of thousands of members never stands in memory as one document. Duplicate keys reach
+// `take` in file order (the last one is what read_json keeps). What `take` was handed is of use
+// only when Read comes back.
+MembersRead read_json_members(const std::string& name, bool object,
+                              const std::function<void(std::string&& key, nlohmann::json&& value)>& take);
+
 // The elements of the file's array that `read_element` (JSON value → optional record) accepts,
-// in order; a rejected element is skipped alone. Empty when the file is missing, unreadable or
+// in order; a rejected element is skipped alone. None when the file is missing, unreadable or
 // not an array.
 template <class ReadElement>
-auto read_json_list(const std::string& name, ReadElement read_element) {
+auto read_json_array(const std::string& name, ReadElement read_element)
+    -> std::optional<std::vector<typename decltype(read_element(std::declval<const nlohmann::json&>()))::value_type>> {
     std::vector<typename decltype(read_element(std::declval<const nlohmann::json&>()))::value_type> out;
-    auto value = read_json(name);
-    if (!value || !value->is_array()) return out;
-    for (const auto& element : *value) {
+    const MembersRead read = read_json_members(name, false, [&](std::string&&, nlohmann::json&& element) {
         if (auto record = read_element(element)) out.push_back(std::move(*record));
-    }
+    });
+    if (read != MembersRead::Read) return std::nullopt;
     return out;
+}
+
+// The same, empty when the file is missing, unreadable or not an array.
+template <class ReadElement>
+auto read_json_list(const std::string& name, ReadElement read_element) {
+    return read_json_array(name, read_element).value_or(typename decltype(read_json_array(name, read_element))::value_type{});
 }
 
 // Writes the value pretty-printed (sorted keys, 2-space indent, no byte-order mark, no final

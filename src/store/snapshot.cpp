@@ -7,13 +7,16 @@ namespace store {
 
 using nlohmann::json;
 
-Snapshot load_snapshot() {
+std::optional<Snapshot> read_snapshot_file() {
     Snapshot out;
-    auto value = read_json("snapshot.json");
-    if (!value || !value->is_object()) return out;
-    for (auto& [key, v] : value->items()) out.emplace(key, std::move(v));
+    // A key met twice keeps its last value, as a parsed document does.
+    const MembersRead read =
+        read_json_members("snapshot.json", true, [&out](std::string&& key, json&& value) { out[std::move(key)] = std::move(value); });
+    if (read != MembersRead::Read) return std::nullopt;
     return out;
 }
+
+Snapshot load_snapshot() { return read_snapshot_file().value_or(Snapshot{}); }
 
 WriteResult save_snapshot(const Snapshot& snapshot) {
     json obj = json::object();

@@ -9,7 +9,10 @@
 
 namespace store {
 
-// The file's object as the map; empty when missing, unreadable or not an object.
+// The file's object as the map; none when missing, unreadable or not an object. Read member by
+// member: a long list's snapshot never stands in memory twice.
+std::optional<Snapshot> read_snapshot_file();
+// The same, empty for none.
 Snapshot load_snapshot();
 WriteResult save_snapshot(const Snapshot& snapshot);
 

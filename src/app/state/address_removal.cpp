@@ -12,6 +12,9 @@ namespace app {
 void remove_address_at(App& app, std::size_t index) {
     // A finished run may still be writing the snapshot it was lent: its writes go first.
     take_run_saves(app, true);
+    // So may a run just started, which compares the files it reads back with it.
+    app.query.addresses_lent.wait();
+    app.query.records_lent.wait();
     const std::string addr = app.records.addresses[index].addr;
     app.records.addresses.erase(app.records.addresses.begin() + static_cast<std::ptrdiff_t>(index));
     positions_after_removal(app.view, index);

@@ -11,12 +11,8 @@ QueryRunEnv query_run_env(const GuiHandle& gui) {
 bool start_query_run(App& app, const QueryRunEnv& env, bool force) {
     // The last run's records are still being written: a start now would read them half done.
     if (app.query.run_saves) return false;
-    const bool started = start_query_worker(app.records, app.query, env, force);
-    // The run starts from the stored snapshot and events, which the lists then show.
-    ++app.content_version;
-    // The run starter reads the snapshot and the events back from their files, started or not.
-    app.figures.changed(figure_inputs::SNAPSHOT | figure_inputs::EVENTS);
-    return started;
+    // The snapshot and the events the worker reads back reach the lists with its first message.
+    return start_query_worker(app.records, app.query, env, force);
 }
 
 }  // namespace app

@@ -132,6 +132,17 @@ void apply(App& app, ScanDone& m) {
 // The caller ends the run at this message and never hands it here.
 void apply(App&, CycleFinished&) {}
 
+// The run starts from the stored snapshot and events, which the lists then show.
+void apply(App& app, RunPrepared& m) {
+    unsigned read_back = 0;
+    if (m.snapshot) read_back |= figure_inputs::SNAPSHOT;
+    if (m.events) read_back |= figure_inputs::EVENTS;
+    (void)take_run_prepared(app.records, app.query, m);
+    if (!read_back) return;
+    app.figures.changed(read_back);
+    ++app.content_version;
+}
+
 void apply_message(App& app, WorkerMsg& msg) {
     std::visit([&](auto& m) { apply(app, m); }, msg);
 }
@@ -266,8 +277,9 @@ void take_run_messages(App& app, const LogicHost& host) {
         // A balance changes one address's cards; anything else (prices, found transactions)
         // may change any card.
         if (auto* reply = std::get_if<BalanceReply>(&msg)) app.changed_cards.push_back(reply->addr);
-        else ++app.content_version;
+        else if (!std::holds_alternative<RunPrepared>(msg)) ++app.content_version;  // it says itself
         apply_message(app, msg);
+        if (!app.query.query_receiver) return;  // the run had no task after all
     }
 }
 

@@ -314,6 +314,8 @@ ActionHost core_action_host() {
 }
 
 void apply_action(App& app, UiAction action, const ActionHost& host) {
+    // A run just started may still be copying the address list the actions change.
+    app.query.addresses_lent.wait();
     std::visit([&](const auto& a) { apply(app, a, host); }, action);
 }
 

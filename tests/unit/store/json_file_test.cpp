@@ -9,6 +9,7 @@
 #include <system_error>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -483,4 +484,110 @@ TEST_F(StoreTest, ALinkedRecordFileIsWrittenThrough) {
     fs::create_symlink("loop.json", path("loop.json"));
     EXPECT_EQ(*store::write_json("loop.json", json::array()).error,
               "存檔失敗（loop.json）：" + std::system_category().message(ELOOP));
+}
+
+// A record file read member by member gives what reading it as one document gave: the same
+// members with the same values (kinds of number included, so they are written back the same),
+// nothing for the same files, and the same files put aside.
+TEST_F(StoreTest, MemberByMemberReadingAgreesWithTheDocument) {
+    // A value and its kind, member by member; "none" for nothing.
+    auto describe = [](const std::optional<std::vector<std::pair<std::string, json>>>& members) {
+        if (!members) return std::string("none");
+        std::string out;
+        for (const auto& [key, value] : *members) out += key + "=" + value.dump() + "#" + value.type_name() + ";";
+        return out;
+    };
+    // The document's way, as the readers did it before.
+    auto as_document = [](const std::string& name, bool object) -> std::optional<std::vector<std::pair<std::string, json>>> {
+        auto value = store::read_json(name);
+        if (!value || value->is_object() != object || (!object && !value->is_array())) return std::nullopt;
+        std::vector<std::pair<std::string, json>> out;
+        if (object) {
+            for (auto& [key, v] : value->items()) out.emplace_back(key, v);
+        } else {
+            for (auto& v : *value) out.emplace_back("", v);
+        }
+        return out;
+    };
+    auto by_member = [](const std::string& name, bool object) -> std::optional<std::vector<std::pair<std::string, json>>> {
+        std::vector<std::pair<std::string, json>> out;
+        std::map<std::string, std::size_t> at;  // a key met again keeps its first place, as in a document
+        const store::MembersRead read = store::read_json_members(name, object, [&](std::string&& key, json&& v) {
+            if (object && at.count(key)) {
+                out[at[key]].second = std::move(v);
+                return;
+            }
+            at[key] = out.size();
+            out.emplace_back(std::move(key), std::move(v));
+        });
+        if (read != store::MembersRead::Read) return std::nullopt;
+        if (object) std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return out;
+    };
+
+    const std::string deep_ok = "{\"x\": " + std::string(127, '[') + std::string(127, ']') + "}";
+    const std::string too_deep = "{\"x\": " + std::string(128, '[') + std::string(128, ']') + "}";
+    const std::vector<std::pair<const char*, std::optional<std::string>>> files = {
+        {"missing", std::nullopt},
+        {"empty object", "{}"},
+        {"empty array", "[]"},
+        {"balances", R"({"b|eth|ETH":"0","a|btc|BTC":"5","":"")"},
+        {"odd values", R"({"n":7,"neg":-3,"f":1.5,"e":1E2,"t":true,"z":null,"big":18446744073709551615,"bigger":18446744073709551616,"min":-9223372036854775808})"},
+        {"nested members", R"({"o":{"y":[1,{"z":[[],{}]}],"w":{},"y2":{"k":"v","k":"w"}},"a":[[1,[2]],"s",{"q":null}]})"},
+        {"elements", R"([{"addr":"x","cold":true},[1,2,[3]],"s",5,-1,2.25,null,false,{}])"},
+        {"a key twice", R"({"a":"1","b":"2","a":"3"})"},
+        {"escapes", "{\"\\u00e9\\ud83d\\ude00\":\"\\\"\\\\\\n\\t\",\"é\":\"é\"}"},
+        {"byte-order marks and blanks", "\xEF\xBB\xBF\xEF\xBB\xBF {\"a\": [1]} \r\n\t"},
+        {"nested as deep as allowed", deep_ok},
+        {"nested too deep", too_deep},
+        {"text after the value", "{\"a\":\"1\"} x"},
+        {"two values", "[] []"},
+        {"cut off", "{\"a\":[\"1\","},
+        {"cut off inside a member", "[{\"a\":1},{\"b\":"},
+        {"a NUL byte", std::string("{\"a\":\"1\"}\0", 10)},
+        {"bad UTF-8", "{\"a\":\"\xff\"}"},
+        {"empty file", ""},
+        {"blanks only", " \n"},
+        {"a bare number", "5"},
+        {"a bare text", "\"text\""},
+        {"comments", "{/* c */\"a\":1}"},
+        {"a trailing comma", "{\"a\":1,}"},
+    };
+    for (bool object : {true, false}) {
+        for (const auto& [what, bytes] : files) {
+            SCOPED_TRACE(std::string(what) + (object ? " as an object" : " as an array"));
+            std::string seen[2];
+            std::optional<std::string> aside[2];
+            for (int way = 0; way < 2; ++way) {
+                SetUp();
+                if (bytes) write_raw("f.json", *bytes);
+                seen[way] = describe(way == 0 ? as_document("f.json", object) : by_member("f.json", object));
+                aside[way] = read_raw("f.json.unreadable");
+            }
+            EXPECT_EQ(seen[1], seen[0]);
+            EXPECT_EQ(aside[1], aside[0]);
+        }
+    }
+
+    // A file that is there but cannot be read gives nothing and is never saved over.
+    SetUp();
+    write_raw("snapshot.json", R"({"a|btc|BTC":"5"})");
+    store::inject_read_error("snapshot.json", EACCES);
+    EXPECT_FALSE(store::read_snapshot_file());
+    EXPECT_FALSE(store::save_snapshot({{"b|btc|BTC", "1"}}).ok());
+    store::inject_read_error("snapshot.json", 0);
+    EXPECT_EQ(read_raw("snapshot.json"), R"({"a|btc|BTC":"5"})");
+
+    // The snapshot and the lists the store reads come out as from the document, and write back
+    // the same bytes.
+    SetUp();
+    write_raw("snapshot.json", R"({"b|eth|ETH":"0","a|btc|BTC":"5","odd":7,"odd":[1,{"x":2.5}]})");
+    const auto snapshot = store::read_snapshot_file();
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(*snapshot, (store::Snapshot{{"a|btc|BTC", "5"}, {"b|eth|ETH", "0"}, {"odd", json::parse(R"([1,{"x":2.5}])")}}));
+    const std::string document_text = store::json_text(*store::read_json("snapshot.json"));
+    ASSERT_TRUE(store::save_snapshot(*snapshot).ok());
+    EXPECT_EQ(read_raw("snapshot.json"), document_text);
+    write_raw("groups.json", R"([{"name":"甲","big":5,"watch":true},7,{"name":""},{"name":"乙"}])");
+    EXPECT_EQ(store::load_groups(), (std::vector<store::Group>{{"甲", 5, true}, {"乙", store::DEFAULT_GROUP_BIG, false}}));
 }

@@ -1,6 +1,7 @@
-// A query run as the UI thread keeps it, and its start: reload the records the run compares
-// against, decide whether the watch groups are due, expand the tasks and hand them to a new
-// worker thread.
+// A query run as the UI thread keeps it, and its start: the window lends or copies what it holds
+// to a new worker thread, which reads back the records the run compares against, decides whether
+// the watch groups are due and expands the tasks before it queries; the window takes what it
+// read back with the run's first message.
 #pragma once
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "app/state/query/run_saves.h"
 #include "app/state/query/worker_msg.h"
 #include "base/channel.h"
+#include "base/lending.h"
 #include "base/int128.h"
 #include "chains/chain.h"
 #include "store/records.h"
@@ -58,6 +60,11 @@ struct QueryRun {
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.
     std::set<std::string> removed_during_run;
+    // From a run's start until its worker has copied the address list, and until it has compared
+    // the files it read back with the snapshot and the events held: whatever changes them waits
+    // for these first. Declared after the records wherever both are held, as run_saves.
+    base::Lending addresses_lent;
+    base::Lending records_lent;
 };
 
 // Whether a query run is in flight: its worker still sends, or its records are still being
@@ -77,9 +84,23 @@ struct QueryRunEnv {
 // The system clock, the steady clock, a detached thread and the real services.
 QueryRunEnv default_query_run_env(std::function<void()> repaint);
 
-// Reloads the snapshot, the events and the alert flags the run compares against, then hands the
-// due tasks to a new worker, unless a worker is in flight or there are no addresses. `force`
-// queries the watch groups whatever their interval. True when a worker was started.
+// Hands the run to a new worker, unless a worker is in flight or there are no addresses: the
+// worker reads back the snapshot, the events and the alert flags the run compares against and
+// works out the due tasks (prepare_run), and the run's first message brings them
+// (take_run_prepared). `force` queries the watch groups whatever their interval. True when a
+// worker was started; the run is in flight from then on, until the worker finds it has no task.
 bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEnv& env, bool force);
+
+// The worker's first step for a job that came with RunStartInputs: reads the three files, decides
+// whether the watch groups are due, and fills the job's tasks, own entries and scan flag. It
+// touches nothing of the window's.
+RunPrepared prepare_run(RefreshJob& job);
+
+// The window's side of that step, in the frame that takes the message: a snapshot or events file
+// that was read and holds other records than the window replaces them (the snapshot less the
+// keys of addresses deleted meanwhile), the file's alert flags and watch time are merged in, a due watch query is stamped
+// and saved, and the run's progress starts. What is replaced is freed on another thread. False when
+// the run has no task: it is over then, its receiver dropped.
+bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prepared);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/state/query/query_run.h"
 #include "chains/address.h"
 #include "chains/chain.h"
 #include "engine/suspicious.h"
@@ -179,6 +180,18 @@ bool run_refresh(RefreshJob& job) {
 }  // namespace
 
 void refresh_worker(RefreshJob job) {
+    if (job.start) {
+        std::optional<RunPrepared> prepared;
+        try {
+            prepared = prepare_run(job);
+        } catch (...) {
+            return;  // the window sees the worker gone: the run was interrupted
+        }
+        const bool has_tasks = prepared->tasks > 0;
+        if (!job.sender.send(WorkerMsg(std::move(*prepared)))) return;
+        request_repaint(job.repaint);
+        if (!has_tasks) return;  // no run: nothing follows
+    }
     bool ui_gone = false;
     try {
         ui_gone = !run_refresh(job);

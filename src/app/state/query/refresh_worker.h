@@ -7,8 +7,9 @@
 
 namespace app {
 
-// Prices, then every task's balances, then (when the job says so) the transaction scan with the
-// scan memory, then CycleFinished. Stops at once, sending nothing more, when a balance reply
+// For a job with RunStartInputs, first the run worked out from them (RunPrepared; nothing more
+// when it has no task). Then prices, then every task's balances, then (when the job says so) the
+// transaction scan with the scan memory, then CycleFinished. Stops at once, sending nothing more, when a balance reply
 // cannot be delivered because the receiving end is gone.
 void refresh_worker(RefreshJob job);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "app/state/query/scan_tasks.h"
 #include "app/state/query/worker_services.h"
 #include "base/channel.h"
+#include "base/lending.h"
 #include "chains/balances.h"
 #include "chains/chain.h"
 #include "chains/prices.h"
@@ -45,13 +47,45 @@ struct ScanDone {  // 4: once, only when the run scans transactions
     std::vector<std::string> errors;         // one line per transaction list that failed to load
 };
 struct CycleFinished {};  // 5: once, last
+// 6: once, first, when the worker worked the run out itself (RefreshJob::start): the records the
+// run compares against as the files hold them, and what the window takes over from the start.
+struct RunPrepared {
+    // The file's, when it holds an object other than the snapshot the window holds.
+    std::optional<store::Snapshot> snapshot;
+    // The file's, when it holds an array of other events than the window holds.
+    std::optional<std::vector<store::ChangeEvent>> events;
+    store::Settings file_settings;                          // "settings.json" (defaults when unreadable)
+    bool stamp_watch = false;  // the watch groups are due and there are some: the window stamps watch_last
+    std::int64_t now = 0;      // the run's start in Unix seconds, for that stamp
+    std::chrono::steady_clock::time_point started;  // the run's start, for the auto query's clock
+    std::size_t tasks = 0;     // none: there is no run, and nothing follows
+};
 
-using WorkerMsg =
-    std::variant<chains::BitoProPrices, BinanceQuotes, BitoProStats, BalanceReply, ScanDone, CycleFinished>;
+using WorkerMsg = std::variant<chains::BitoProPrices, BinanceQuotes, BitoProStats, BalanceReply, ScanDone,
+                               CycleFinished, RunPrepared>;
+
+// What the window holds when a run starts, handed to the worker: reading the files, copying the
+// list, classifying the addresses and building the run's maps then cost the window nothing. The
+// list, the snapshot and the events are lent (QueryRun's lendings), the rest copied.
+struct RunStartInputs {
+    const std::vector<store::AddressEntry>* addresses = nullptr;  // copied first, then given back
+    base::Borrowed addresses_back;
+    // What the files read back are compared with; given back once they are.
+    const store::Snapshot* snapshot = nullptr;
+    const std::vector<store::ChangeEvent>* events = nullptr;
+    base::Borrowed records_back;
+    std::vector<store::Group> groups;
+    store::Settings settings;
+    bool force = false;  // the watch groups are queried whatever their interval
+    std::int64_t now = 0;
+    std::chrono::steady_clock::time_point started;
+};
 
 // What the refresh worker owns for one run.
 struct RefreshJob {
     base::Sender<WorkerMsg> sender;
+    // When present, the worker first works out the three below from it and sends RunPrepared.
+    std::optional<RunStartInputs> start;
     std::vector<ScanTask> tasks;                    // in run order
     std::vector<store::AddressEntry> own_entries;  // the user's own addresses when the run started
     std::function<void()> repaint;                  // the GUI's repaint request; may be empty

@@ -163,8 +163,8 @@ TEST_F(QueryRunE2E, ForcedRunThenTimedRun) {
     EXPECT_EQ((*memory)["ids"].size(), 4u);
     EXPECT_EQ(store::load_settings().watch_last, h.now) << "the forced run stamped the watch query";
     // The bound only ends a failing test.
-    for (int i = 0; i < 1000 && repaints.load() < 10; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(repaints.load(), 10) << "after the prices, after each of 8 balances, at the end";
+    for (int i = 0; i < 1000 && repaints.load() < 11; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(repaints.load(), 11) << "after the records read back, the prices, each of 8 balances, at the end";
     {
         std::lock_guard<std::mutex> lock(fetch_mutex);
         ASSERT_EQ(fetches.size(), 7u);
@@ -243,7 +243,7 @@ TEST_F(QueryRunE2E, WorkerStopsWhenTheReceiverIsGone) {
     EXPECT_EQ(net.requests_to("eth.blockscout.com").size(), 0u) << "no transaction scan";
     EXPECT_EQ(requests_with(net, "mempool.space", "/txs"), 0u);
     EXPECT_FALSE(store::read_json("txseen.json").has_value());
-    EXPECT_EQ(repaints.load(), 1) << "only the one after the prices";
+    EXPECT_EQ(repaints.load(), 2) << "only the ones after the records read back and the prices";
 }
 
 TEST_F(QueryRunE2E, WithoutANetworkEveryStepFailsAndTheRunStillEnds) {

@@ -1139,3 +1139,44 @@ TEST_F(FrameLogic, ScreenshotModeStaysOffTheDesktop) {
     frame();
     EXPECT_FALSE(fake.touched_outside());
 }
+
+// The run's first message says what the worker read back and found to do: the frame takes it in
+// with the replies that came with it, and a run with nothing to do ends there, quietly, whatever
+// follows it; a worker gone before it said anything ends the run as interrupted.
+TEST_F(FrameLogic, TheRunsFirstMessageStartsItOrEndsItQuietly) {
+    app.records.snapshot[BTC_KEY] = "500";
+    const std::uint64_t content = app.content_version;
+    begin_run();
+    app::RunPrepared prepared;
+    prepared.tasks = 2;
+    prepared.snapshot = store::Snapshot{{BTC_KEY, "600"}};
+    send(std::move(prepared));
+    send(reply(BTC, {btc(600)}));
+    frame();
+    EXPECT_EQ(app.query.progress_total, 2u);
+    EXPECT_EQ(app.query.progress_done, 1u);
+    EXPECT_TRUE(app.query.new_events.empty()) << "the reply is compared with the snapshot read back";
+    EXPECT_GT(app.content_version, content);
+    send(app::CycleFinished{});
+    frame();
+    saved();
+
+    app.view.status.reset();
+    begin_run();
+    send(app::RunPrepared{});
+    send(app::CycleFinished{});
+    frame();
+    EXPECT_FALSE(app::run_in_flight(app.query));
+    EXPECT_FALSE(app.view.status) << "no run, nothing to say";
+
+    app.records.events = {};
+    app.query.new_events = {store::ChangeEvent{}};
+    qr_test::Harness fakes;
+    ASSERT_TRUE(app::start_query_run(app, fakes.env(), true));
+    fakes.jobs.clear();  // the worker goes without a word
+    frame();
+    saved();
+    ASSERT_TRUE(app.view.status);
+    EXPECT_NE(app.view.status->text.find(app::RUN_INTERRUPTED_TEXT), std::string::npos) << app.view.status->text;
+    EXPECT_FALSE(fs::exists(dir_ / "events.json")) << "the last run's events are not handed on again";
+}

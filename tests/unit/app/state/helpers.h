@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "app/state/app_state.h"
@@ -155,8 +156,22 @@ struct Harness {
         };
         return e;
     }
-    bool start(bool force) { return app::start_query_worker(records, query, env(), force); }
-    bool start_with(const app::QueryRunEnv& e, bool force) { return app::start_query_worker(records, query, e, force); }
+    bool start(bool force) { return start_with(env(), force); }
+    // Starts as the window does and takes the run's first message as its logic pass would: a
+    // job kept for inspection is worked out here, a worker thread's message is waited for.
+    bool start_with(const app::QueryRunEnv& e, bool force) {
+        const std::size_t kept = jobs.size();
+        if (!app::start_query_worker(records, query, e, force)) return false;
+        std::optional<app::RunPrepared> prepared;
+        if (jobs.size() > kept) {
+            prepared = app::prepare_run(jobs.back());
+        } else {
+            auto r = query.query_receiver->recv_for(std::chrono::seconds(60));
+            if (!r.has_value() || !std::holds_alternative<app::RunPrepared>(*r.value)) return false;
+            prepared = std::get<app::RunPrepared>(std::move(*r.value));
+        }
+        return app::take_run_prepared(records, query, *prepared);
+    }
 };
 
 }  // namespace qr_test

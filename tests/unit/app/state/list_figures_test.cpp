@@ -161,6 +161,9 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              ASSERT_TRUE(store::save_events({event(BTC, "2026-02-02 00:00")}).ok());
              qr_test::Harness fakes;
              ASSERT_TRUE(app::start_query_run(app, fakes.env(), true));
+             ASSERT_EQ(fakes.jobs.size(), 1u);
+             app.query.query_receiver.reset();
+             run_sends({app::prepare_run(fakes.jobs[0])});
              app.query.query_receiver.reset();
          }},
     };

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "app/state/query/query_run.h"
+#include "app/state/query/refresh_worker.h"
 #include "app/state/query/scan_tasks.h"
 #include "helpers.h"
 #include "store/events.h"
@@ -12,6 +17,7 @@ using app::ScanTask;
 using chains::Chain;
 using nlohmann::json;
 using namespace qr_test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -217,12 +223,12 @@ TEST_F(RunStart, NoTaskMeansNoRunButTheReloadsStay) {
     h.records.snapshot = {{"x", "1"}};
     write_raw("snapshot.json", R"({"y":"2"})");
     EXPECT_FALSE(h.start(true));
-    EXPECT_TRUE(h.jobs.empty());
+    ASSERT_EQ(h.jobs.size(), 1u);
+    EXPECT_TRUE(h.jobs[0].tasks.empty()) << "the worker finds nothing to do and sends nothing more";
     EXPECT_FALSE(h.query.query_receiver.has_value());
     EXPECT_EQ(h.records.snapshot.count("y"), 1u);
     EXPECT_EQ(h.records.settings.watch_last, h.now) << "the watch stamp is saved before the tasks are known";
-    EXPECT_EQ(h.query.progress_done, 7u);
-    EXPECT_EQ(h.query.progress_total, 9u);
+    EXPECT_EQ(h.query.progress_total, 0u) << "the count was not known while the worker worked it out";
     EXPECT_EQ(h.query.scan_errors.size(), 1u);
     EXPECT_EQ(h.query.auto_query_clock, std::chrono::steady_clock::time_point{});
 }
@@ -256,4 +262,72 @@ TEST_F(RunStart, AThreadThatCannotStartLeavesNoRunInFlight) {
     h.spawn_fails = true;
     EXPECT_FALSE(h.start(true));
     EXPECT_FALSE(h.query.query_receiver.has_value()) << "the next request can try again";
+}
+
+// The window hands the run over and goes on: however slow the disk, the records are read back on
+// the worker, and what it read arrives as the run's first message, before any price or balance.
+TEST_F(RunStart, TheWorkerReadsTheRecordsBackAndTheyArriveFirst) {
+    Harness h;
+    h.records.addresses = {entry(BTC)};
+    h.records.snapshot = {{"old|btc|BTC", "1"}};
+    h.records.events = {event("mem")};
+    h.records.settings.scan = false;
+    write_raw("snapshot.json", R"({"a|btc|BTC":"5"})");
+    ASSERT_TRUE(store::save_events({event("f1"), event("f2")}).ok());
+
+    std::mutex m;
+    std::condition_variable go;
+    bool released = false;
+    std::vector<std::thread::id> readers;
+    store::set_record_access_hook([&](const std::string&, store::RecordAccess) {
+        std::unique_lock lock(m);
+        readers.push_back(std::this_thread::get_id());
+        go.wait_for(lock, 30s, [&] { return released; });
+    });
+    app::QueryRunEnv e = h.env();
+    e.services.bitopro_tickers = [] { return chains::BitoProTickers{{}, {}, "離線"}; };
+    e.services.binance_tickers = [] { return chains::BinanceTickers{{}, {}, "離線"}; };
+    e.services.balances = [](Chain, const std::string&) { return chains::BalancesResult{{}, "離線"}; };
+    e.services.sleep = [](std::chrono::steady_clock::duration) {};
+    e.services.now = [] { return std::chrono::steady_clock::now(); };
+    std::thread worker;
+    e.spawn = [&worker](app::RefreshJob job) { worker = std::thread(app::refresh_worker, std::move(job)); };
+
+    const bool started = app::start_query_worker(h.records, h.query, e, true);
+    const store::Snapshot held = h.records.snapshot;
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    go.notify_all();
+    std::vector<app::WorkerMsg> msgs;
+    if (h.query.query_receiver) msgs = collect_until_end(*h.query.query_receiver);
+    if (worker.joinable()) worker.join();
+    store::set_record_access_hook({});
+
+    ASSERT_TRUE(started);
+    EXPECT_EQ(held, (store::Snapshot{{"old|btc|BTC", "1"}})) << "nothing is read back before the worker does";
+    EXPECT_EQ(readers.size(), 3u) << "the snapshot, the events and the settings";
+    for (std::thread::id t : readers) EXPECT_NE(t, std::this_thread::get_id()) << "a record file read on the window's thread";
+    ASSERT_EQ(tags(msgs), "6 0 1 3 5");
+    EXPECT_TRUE(app::take_run_prepared(h.records, h.query, std::get<app::RunPrepared>(msgs[0])));
+    EXPECT_EQ(h.records.snapshot, (store::Snapshot{{"a|btc|BTC", "5"}}));
+    ASSERT_EQ(h.records.events.size(), 2u);
+    EXPECT_EQ(h.records.events[1].txid, "f2");
+    EXPECT_EQ(h.query.progress_total, 1u);
+}
+
+// An address deleted while the worker read the snapshot back stays deleted: its keys in what was
+// read are dropped, as its late replies are.
+TEST_F(RunStart, AnAddressDeletedMeanwhileDoesNotComeBackWithTheFile) {
+    Harness h;
+    h.records.addresses = {entry(BTC), entry(TRON)};
+    write_raw("snapshot.json", "{\"" + BTC + "|btc|BTC\":\"5\",\"" + TRON + "|tron|TRX\":\"7\",\"" + TRON +
+                                   "x|tron|TRX\":\"8\"}");
+    ASSERT_TRUE(app::start_query_worker(h.records, h.query, h.env(), true));
+    h.query.removed_during_run.insert(TRON);
+    app::RunPrepared prepared = app::prepare_run(h.jobs.at(0));
+    EXPECT_TRUE(app::take_run_prepared(h.records, h.query, prepared));
+    EXPECT_EQ(h.records.snapshot,
+              (store::Snapshot{{BTC + "|btc|BTC", "5"}, {TRON + "x|tron|TRX", "8"}}));
 }
