@@ -295,8 +295,12 @@ void drag_selection(BoxState& st, const ImRect& area, const Measure& ms, ImVec2 
         // The next step comes with a later frame, until the text's end (or start) is in sight.
         if (past > 0 ? box->Scroll.y < end : box->Scroll.y > 0) settling::ask_frame_after(EDGE_SCROLL_FRAME);
     }
-    const float y = std::clamp(at.y, box->Scroll.y, box->Scroll.y + std::max(ms.inner - ms.line_height / 2, 0.0f));
-    st.edit.tap(at.x, y, ms.line_height, true);
+    // Within the lines wholly in sight: the caret on a line cut by the edge would scroll the text
+    // on top of the steady pace.
+    const float lh = ms.line_height;
+    const float first = std::ceil(box->Scroll.y / lh) * lh + lh / 2;
+    const float last = std::floor((box->Scroll.y + ms.inner) / lh) * lh - lh / 2;
+    st.edit.tap(at.x, std::clamp(at.y, first, std::max(first, last)), lh, true);
 }
 
 // This frame's pointer and keys, applied to the box. True when the box has the keyboard after them.
