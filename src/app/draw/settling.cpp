@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 
 namespace app::settling {
 
 namespace {
 bool asked = false;
-}
+std::optional<double> asked_after;
+}  // namespace
+
+void ask_frame_after(double seconds) { asked_after = std::min(asked_after.value_or(seconds), seconds); }
+
+std::optional<double> take_frame_after_request() { return std::exchange(asked_after, std::nullopt); }
 
 void ask_another_frame() { asked = true; }
 

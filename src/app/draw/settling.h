@@ -6,6 +6,7 @@
 // another, so the screen never rests half-drawn until the pointer moves.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 namespace app::settling {
@@ -15,6 +16,12 @@ namespace app::settling {
 void ask_another_frame();
 // Whether a frame was asked for since the last call; clears the request.
 bool take_another_frame_request();
+
+// Something moves on its own while the user holds still (a drag held past a text box's edge
+// scrolls it at a steady pace): a frame is asked for `seconds` from now. UI thread only.
+void ask_frame_after(double seconds);
+// The soonest such frame asked for since the last call, if any; clears the request.
+std::optional<double> take_frame_after_request();
 
 // Where the toolkit's windows of the frame just built stand, how large they are and what their
 // content measured, which control has the keyboard and where a text field's caret and selection

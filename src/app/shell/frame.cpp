@@ -72,13 +72,17 @@ void import_clicks_pass(App& app, Gui& gui, const ImportClicks& clicks, bool win
     gui.request_follow_up();
 }
 
-void qr_share_pass(App& app) {
+// `bar`: the height the bottom bar takes. The window stands at the screen's centre; kept as clear
+// of the top edge as of the bottom bar, its lower edge never runs under the bar.
+void qr_share_pass(App& app, float bar) {
     if (!app.view.share_pages) return;
     const std::vector<std::string> pages = app.view.share_pages->pages;
     std::size_t page = app.view.share_pages->page;
     bool open = true;
-    panel::shared_window("地址清單 QR 碼", open,
-                         [&] { qr_share_window(active_layout(), panel::screen_rect(), pages, page); });
+    ScreenRect room = panel::screen_rect();
+    room.y += bar;
+    room.height = std::max(room.height - 2 * bar, 0.0f);
+    panel::shared_window("地址清單 QR 碼", open, [&] { qr_share_window(active_layout(), room, pages, page); });
     if (open) app.view.share_pages->page = page;
     else app.view.share_pages.reset();
 }
@@ -99,16 +103,19 @@ void change_details_pass(App& app, Gui& gui) {
 
 }  // namespace
 
-void desktop_panels(App& app, Actions& actions) {
+float desktop_panels(App& app, Actions& actions) {
     using namespace zq_theme;
     panel::Area area = panel::window_area();
+    const float window_bottom = area.y1;
     panel::top("##top_panel", area, {PAGE_BG, 14, 0, true}, [&] { top_bar(app, actions); });
     panel::bottom("##bottom_panel", area, {RAISED_BG, 10, 3, true},
                   [&] { bottom_bar(actions, app.window.window_handle); });
+    const float bottom_bar_height = window_bottom - area.y1;
     const float widest = std::clamp(area.x1 - area.x0 - LIST_MIN_WIDTH, RIGHT_PANEL_MIN, RIGHT_PANEL_MAX);
     panel::right("##right_panel", area, app.view.right_panel_width, RIGHT_PANEL_MIN, widest, {RAISED_BG, 10, 0, true},
                  [&] { right_panel(app, actions); });
     panel::central("##central_panel", area, {PAGE_BG, 14, 0, false}, [&] { central_panel(app, actions); });
+    return bottom_bar_height;
 }
 
 void phone_panels(App& app, Actions& actions, ImportClicks& import_clicks) {
@@ -144,15 +151,16 @@ void frame_ui(App& app, Gui& gui) {
     Actions actions;
     ImportClicks import_clicks;
     bool import_window_open = true;
+    float bottom_bar = 0;
     if (active_layout() == Layout::Phone) {
         phone_panels(app, actions, import_clicks);
     } else {
-        desktop_panels(app, actions);
+        bottom_bar = desktop_panels(app, actions);
         if (app.import_box.import_open)
             panel::shared_window("匯入／新增地址", import_window_open, [&] { import_window(app, import_clicks); });
     }
     import_clicks_pass(app, gui, import_clicks, import_window_open, import_host);
-    qr_share_pass(app);
+    qr_share_pass(app, bottom_bar);
     change_details_pass(app, gui);
     // The phone's editor goes over everything, the shared windows included: the Back key closes it first.
     if (active_layout() == Layout::Phone) mobile::prompt_window(app, actions);

@@ -17,8 +17,8 @@ void frame_ui(App& app, Gui& gui);
 
 // The panels of a frame in the desktop and in the phone layout, with the views in them; the
 // shared windows are not among them. The phone's import screen is in its central panel and sets
-// `import_clicks`.
-void desktop_panels(App& app, Actions& actions);
+// `import_clicks`. The desktop's returns the height its bottom bar takes.
+float desktop_panels(App& app, Actions& actions);
 void phone_panels(App& app, Actions& actions, ImportClicks& import_clicks);
 
 // Screenshot mode: counts frames with neither a query run nor a change-details fetch in flight,

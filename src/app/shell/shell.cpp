@@ -478,6 +478,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         draw_now = loop->frames == 1 || drawn_again || fonts.dirty() || loop->keys.waiting() ||
                    (unsettled && settle_run < SETTLE_FRAMES);
         if (auto blink = next_cursor_blink()) gui.request_repaint_after(*blink);
+        if (auto later = settling::take_frame_after_request()) gui.request_repaint_after(std::chrono::duration<double>(*later));
     }
 
     fonts.save_glyph_set();

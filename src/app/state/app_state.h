@@ -131,6 +131,8 @@ struct ViewState {
     std::set<std::string> collapsed_groups;
     std::optional<std::pair<std::size_t, std::string>> label_edit;
     std::optional<std::pair<std::string, std::string>> group_rename;
+    // A group the desktop list brings into view: one just made, or just named.
+    std::optional<std::string> reveal_group;
     std::optional<std::size_t> pending_address_delete;
     std::optional<std::string> pending_group_delete;
     std::optional<PhonePrompt> phone_prompt;  // the phone layout's open editor, at most one

@@ -1,28 +1,14 @@
 #include "app/state/phone_prompt.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "app/state/user_actions.h"
-#include "base/utf8.h"
 #include "store/settings.h"
 
 namespace app {
 
 using Field = PhonePrompt::Field;
-
-namespace {
-
-// std::round rounds halves away from zero, as the values' texts on the page do.
-std::string whole_number_text(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", std::round(value));
-    return text;
-}
-
-}  // namespace
 
 bool is_number_prompt(Field field) { return field != Field::GroupName && field != Field::Label; }
 
@@ -34,27 +20,6 @@ PromptRange prompt_range(Field field) {
         case Field::DustTwd: return {store::DUST_TWD_MIN, store::DUST_TWD_MAX};
         default: return {};
     }
-}
-
-std::optional<double> whole_number(std::string_view text) {
-    text = base::trim_unicode(text);
-    double sign = 1;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        sign = text.front() == '-' ? -1 : 1;
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    double value = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const char32_t c = base::utf8_next(text, i);
-        int digit = -1;
-        if (c >= U'0' && c <= U'9') digit = static_cast<int>(c - U'0');
-        else if (c >= U'０' && c <= U'９') digit = static_cast<int>(c - U'０');
-        if (digit < 0) return std::nullopt;
-        // Exact for every number in any range here; a longer one only has to stay out of range.
-        value = value * 10 + digit;
-    }
-    return sign * value;
 }
 
 std::string prompt_key(const PhonePrompt& p) {
@@ -90,10 +55,7 @@ PhonePrompt settings_prompt(const store::Settings& s, Field field) {
     return p;
 }
 
-std::string prompt_range_text(Field field) {
-    const PromptRange range = prompt_range(field);
-    return "可填 " + whole_number_text(range.min) + "～" + whole_number_text(range.max);
-}
+std::string prompt_range_text(Field field) { return whole_range_text(prompt_range(field)); }
 
 namespace {
 
@@ -104,11 +66,7 @@ namespace {
 std::optional<std::string> prompt_refusal(const store::Records& records, const PhonePrompt& p) {
     if (p.field == Field::GroupName) return group_rename_refusal(records, p.group, p.text);
     if (!is_number_prompt(p.field)) return std::nullopt;
-    const std::optional<double> number = whole_number(p.text);
-    if (!number) return "只能填整數，" + prompt_range_text(p.field);
-    const PromptRange range = prompt_range(p.field);
-    if (*number < range.min || *number > range.max) return "超出範圍，" + prompt_range_text(p.field);
-    return std::nullopt;
+    return whole_number_refusal(p.text, prompt_range(p.field));
 }
 
 }  // namespace

@@ -7,14 +7,13 @@
 #include <string_view>
 
 #include "app/state/app_state.h"
+#include "app/state/typed_number.h"
 #include "app/state/ui_action.h"
 
 namespace app {
 
 // The whole numbers a number prompt takes.
-struct PromptRange {
-    double min = 0, max = 0;
-};
+using PromptRange = WholeRange;
 
 bool is_number_prompt(PhonePrompt::Field field);
 PromptRange prompt_range(PhonePrompt::Field field);
@@ -32,10 +31,6 @@ PhonePrompt settings_prompt(const store::Settings& settings, PhonePrompt::Field 
 
 // The number fields' range, "可填 {min}～{max}" (whole numbers).
 std::string prompt_range_text(PhonePrompt::Field field);
-
-// The whole number a text holds: digits (full-width ones too) after an optional sign, blanks
-// around them allowed. None for anything else: a decimal point, letters, separators.
-std::optional<double> whole_number(std::string_view text);
 
 // Queues the action that stores and saves the edited value (RenameGroup or SetLabel), or puts a
 // number where it belongs and queues SaveGroups or SaveSettings; the prompt closes. A refused

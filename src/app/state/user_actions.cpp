@@ -104,6 +104,7 @@ void new_group(App& app) {
     }
     app.records.groups.push_back(store::Group{name, store::DEFAULT_GROUP_BIG, false});
     save_groups_or_report(app);
+    if (active_layout() == Layout::Desktop) app.view.reveal_group = name;
     begin_group_rename(app, name);
 }
 
@@ -119,6 +120,8 @@ void rename_group(App& app, const std::string& old_name, const std::string& type
         if (e.group == old_name) e.group = name;
     if (app.view.collapsed_groups.erase(old_name) > 0) app.view.collapsed_groups.insert(name);
     if (app.import_box.import_group == old_name) app.import_box.import_group = name;
+    // Its header, now as tall as the name, stays in sight (a new group's sits at the list's end).
+    if (active_layout() == Layout::Desktop) app.view.reveal_group = name;
     save_addresses_or_report(app);
     save_groups_or_report(app);
 }

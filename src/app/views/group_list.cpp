@@ -85,9 +85,10 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
         })};
         if (group) {
             const ui::DragLook look{.prefix = "NT$ "};
-            threshold.push_back(item(ui::drag_size(store::GROUP_BIG_MAX, look), [&actions, group, look] {
-                if (ui::drag_number("##big", group->big, 0, store::GROUP_BIG_MAX, BIG_DRAG_SPEED, look))
-                    actions.push_back(act::SaveGroups{});
+            threshold.push_back(item(ui::drag_size(store::GROUP_BIG_MAX, look), [&app, &actions, group, look] {
+                const ui::DragResult r = ui::drag_number("##big", group->big, 0, store::GROUP_BIG_MAX, BIG_DRAG_SPEED, look);
+                if (r) actions.push_back(act::SaveGroups{});
+                if (!r.refusal.empty()) app.view.status = make_notice(zq_theme::WARNING, r.refusal);
             }));
         }
         right.push_back(ui::kept_together(std::move(threshold)));
@@ -158,6 +159,26 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
 
 }  // namespace
 
+namespace {
+
+// Asks the list for a group's rows in view: its header, and its cards or its empty group's hint
+// when it is expanded. False when there is no such group (any more).
+bool reveal_group(ui::LazyList& list, const App& app, const std::vector<GroupRow>& rows, const std::string& name) {
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+        if (rows[p].name != name) continue;
+        const std::uint64_t header = group_list_payload({GroupListRow::Kind::Header, p, 0});
+        std::uint64_t last = header;
+        if (!app.view.collapsed_groups.contains(name))
+            last = rows[p].indices.empty() ? group_list_payload({GroupListRow::Kind::Hint, p, 0})
+                                           : group_list_payload({GroupListRow::Kind::Card, p, rows[p].indices.size() - 1});
+        list.reveal(header, last);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     const std::vector<GroupRow>& rows = group_rows(app);
     // Headers, cards and hints outside the visible part of the list are not built (a list of a
@@ -168,6 +189,7 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     ui::LazyList list("##groups", group_list_layout(app), app.content_version);
     if (list.describing()) describe_group_list(list, app, 6);
     outdate_changed_cards(list, app);
+    if (app.view.reveal_group && !reveal_group(list, app, rows, *app.view.reveal_group)) app.view.reveal_group.reset();
     list.draw(
         [&](std::uint64_t payload) {
             const GroupListRow r = group_list_row(payload);
@@ -192,6 +214,8 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
             ImGui::PopID();
         },
         group_list_always(app));
+    // Kept until the group is seen: its rows may first be measured in the frame that shows them.
+    if (app.view.reveal_group && list.revealed()) app.view.reveal_group.reset();
 }
 
 std::uint64_t group_list_payload(GroupListRow row) {

@@ -47,9 +47,13 @@ public:
             if (ui::checkbox(text, value)) actions.push_back(act::SetAutoQuery{value});
         });
     }
-    void minutes(const char* id, std::uint32_t& value, Actions& actions) {
-        add(ui::drag_size(MINUTES_MAX), [id, &value, &actions] {
-            if (ui::drag_number(id, value, MINUTES_MIN, MINUTES_MAX, DRAG_SPEED)) actions.push_back(act::SaveSettings{});
+    // A setting's number field: a change is saved; a typed value refused is said on the status line.
+    template <class T>
+    void number(const char* id, T& value, T min, T max, App& app, Actions& actions) {
+        add(ui::drag_size(max), [id, &value, min, max, &app, &actions] {
+            const ui::DragResult r = ui::drag_number(id, value, min, max, DRAG_SPEED);
+            if (r) actions.push_back(act::SaveSettings{});
+            if (!r.refusal.empty()) app.view.status = make_notice(zq_theme::WARNING, r.refusal);
         });
     }
     void draw(bool wrap) { ui::centred_row(items_, wrap); }
@@ -78,13 +82,11 @@ void toolbar_controls(Actions& actions, App& app) {
     });
     row.separator();
     row.auto_query("自動每", s.auto_query, actions);
-    row.minutes("##minutes", s.minutes, actions);
+    row.number("##minutes", s.minutes, MINUTES_MIN, MINUTES_MAX, app, actions);
     row.label("分鐘查一次");
     row.separator();
     row.label("粉塵門檻 NT$", {}, {}, "收到的錢換算台幣比這個少，就當成可疑粉塵（地址投毒）跳紅色警示");
-    row.add(ui::drag_size(DUST_TWD_MAX), [&] {
-        if (ui::drag_number("##dust", s.dust_twd, DUST_TWD_MIN, DUST_TWD_MAX, DRAG_SPEED)) actions.push_back(act::SaveSettings{});
-    });
+    row.number("##dust", s.dust_twd, DUST_TWD_MIN, DUST_TWD_MAX, app, actions);
     row.separator();
     row.setting("顯示 0 餘額", s.show_zero, actions);
     row.separator();
@@ -96,7 +98,7 @@ void toolbar_controls(Actions& actions, App& app) {
     if (has_watch_group(app)) {
         row.separator();
         row.label("👁 觀察組每", {}, {}, "觀察組（別人的地址）自動查詢的間隔；按「立即查詢」時一律一起查");
-        row.minutes("##watch_minutes", s.watch_minutes, actions);
+        row.number("##watch_minutes", s.watch_minutes, MINUTES_MIN, MINUTES_MAX, app, actions);
         row.label("分鐘");
     }
     row.draw(true);

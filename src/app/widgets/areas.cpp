@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -199,6 +200,21 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const double top = window->DC.CursorPos.y;
     const double view_top = window->ClipRect.Min.y - top, view_bottom = window->ClipRect.Max.y - top;
+    if (reveal_) {
+        auto a = m.row_of_payload.find(reveal_->first), b = m.row_of_payload.find(reveal_->second);
+        revealed_ = true;
+        if (a != m.row_of_payload.end() && b != m.row_of_payload.end() && a->second <= b->second) {
+            const double y0 = m.tops[a->second], y1 = m.tops[b->second + 1];
+            const bool fits = y1 - y0 <= view_bottom - view_top;
+            const double move = !fits || y0 < view_top ? y0 - view_top : std::max(y1 - view_bottom, 0.0);
+            const float target = std::clamp(window->Scroll.y + static_cast<float>(move), 0.0f, window->ScrollMax.y);
+            if (std::abs(target - window->Scroll.y) >= 0.5f) {
+                revealed_ = false;
+                ImGui::SetScrollY(window, target);
+                app::settling::ask_another_frame();
+            }
+        }
+    }
 
     std::vector<std::size_t> needed;
     for (std::uint64_t payload : always)

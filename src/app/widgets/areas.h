@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,12 @@ public:
     // see every frame, also out of view), each by `draw` with its payload, and leaves the room of
     // the others.
     void draw(const std::function<void(std::uint64_t payload)>& draw_row, std::span<const std::uint64_t> always = {});
+    // Before draw(): scrolls the window so that the rows from the one of payload `first` to the
+    // one of `last` are in view (their top, when they are taller than the view), asking for the
+    // frame that shows it. After draw(): whether they are (or are as near as the scroll goes, or
+    // are not in the list).
+    void reveal(std::uint64_t first, std::uint64_t last) { reveal_ = {first, last}; }
+    bool revealed() const { return revealed_; }
 
     struct Memory;
 
@@ -86,6 +93,8 @@ public:
 private:
     Memory* memory_ = nullptr;
     bool describing_ = false;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> reveal_;
+    bool revealed_ = false;
 };
 
 }  // namespace app::ui

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "app/draw/fonts.h"
 #include "app/draw/ui_text.h"
+#include "app/state/typed_number.h"
+#include "app/widgets/text_edit.h"
 #include "app/widgets/item_log.h"
 
 namespace app::ui {
@@ -25,16 +28,77 @@ std::string number_format(const DragLook& look, bool integer) {
     return f;
 }
 
-bool drag_scalar(std::string_view id, ImGuiDataType type, void* value, const void* min, const void* max, float speed,
-                 const DragLook& look, double widest) {
+// The drag field being typed into: one at a time, as typing takes the keyboard. UI thread only.
+struct TypedDrag {
+    ImGuiContext* context = nullptr;
+    ImGuiID id = 0;
+    std::string text;
+    int started = 0, last_drawn = 0;  // frames
+    bool taken = false;               // the field has had the keyboard
+};
+TypedDrag typed_drag;
+
+bool typing_into(ImGuiID id) {
+    const TypedDrag& t = typed_drag;
+    // A field that was not drawn in the previous frame (gone, or another window's) is not typed into.
+    return t.id == id && t.context == ImGui::GetCurrentContext() && t.last_drawn >= ImGui::GetFrameCount() - 1;
+}
+
+// The typed form of a whole-number drag field: a text field in its place, free of any filter, so
+// that what is typed is read whole when the typing ends and refused unless it is a whole number
+// within the range. The new value, if any.
+std::optional<double> typed_number(std::string_view id, float width, double value, WholeRange range,
+                                   std::string& refusal) {
+    TypedDrag& t = typed_drag;
+    t.last_drawn = ImGui::GetFrameCount();
+    const std::string field = std::string(id) + "#typed";
+    const TextFieldResult r = text_field(field, t.text, {.width = width, .focus_on_open = true});
+    t.taken = t.taken || ImGui::IsItemActive();
+    // Asked for the keyboard and never given it: back to the drag.
+    if (!r.committed && !(t.taken || ImGui::GetFrameCount() - t.started <= 3)) t.id = 0;
+    if (!r.committed) return std::nullopt;
+    t.id = 0;
+    if (auto why = whole_number_refusal(t.text, range)) {
+        refusal = std::move(*why);
+        return std::nullopt;
+    }
+    const double typed = *whole_number(t.text);
+    if (typed == value) return std::nullopt;
+    return typed;
+}
+
+// A drag field on [min, max] (as doubles, exact for every value here). A whole-number field
+// takes typed text through typed_number rather than the toolkit's own, which drops letters as
+// they are typed and reads "12.5" as 12, or puts 3 up to 5, without a word.
+DragResult drag_scalar(std::string_view id, ImGuiDataType type, void* value, double current, double min, double max,
+                       float speed, const DragLook& look, std::optional<double>& typed) {
     need_glyphs(look.prefix);
     std::string label = ui_text(id);
+    const bool whole = type == ImGuiDataType_S64 || look.decimals <= 0;
+    const float width = look.width > 0 ? look.width : drag_size(max, look).x;
+    const ImGuiID gid = ImGui::GetID(label.c_str());
+    DragResult result;
+    if (whole && typing_into(gid)) {
+        typed = typed_number(id, width, current, {min, max}, result.refusal);
+        result.changed = typed.has_value();
+        return result;
+    }
     std::string format = number_format(look, type == ImGuiDataType_S64);
-    ImGui::SetNextItemWidth(look.width > 0 ? look.width : drag_size(widest, look).x);
-    bool changed = ImGui::DragScalar(label.c_str(), type, value, speed, min, max, format.c_str(),
-                                     ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SetNextItemWidth(width);
+    ImGuiSliderFlags flags = ImGuiSliderFlags_AlwaysClamp;
+    if (whole) flags |= ImGuiSliderFlags_NoInput;
+    const std::int64_t lo64 = static_cast<std::int64_t>(min), hi64 = static_cast<std::int64_t>(max);
+    const void* lo = type == ImGuiDataType_S64 ? static_cast<const void*>(&lo64) : &min;
+    const void* hi = type == ImGuiDataType_S64 ? static_cast<const void*>(&hi64) : &max;
+    result.changed = ImGui::DragScalar(label.c_str(), type, value, speed, lo, hi, format.c_str(), flags);
     record_item(ItemKind::Drag, id);
-    return changed;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (whole && ImGui::IsItemHovered() &&
+        (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) || (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && io.KeyCtrl))) {
+        const int frame = ImGui::GetFrameCount();
+        typed_drag = TypedDrag{ImGui::GetCurrentContext(), gid, whole_number_text(current), frame, frame, false};
+    }
+    return result;
 }
 
 int grow_buffer(ImGuiInputTextCallbackData* data) {
@@ -44,6 +108,74 @@ int grow_buffer(ImGuiInputTextCallbackData* data) {
         data->Buf = bytes->data();
     }
     return 0;
+}
+
+// The toolkit's field steps over one code point at a time, where the user sees one character in
+// a flag, a keycap or joined emoji (one Backspace would leave half a flag). Before it takes this
+// frame's Backspace, Delete, Left or Right, its selection (or caret) is set so that its one step
+// covers the whole character, as the multi-line box's steps do (character_end).
+void whole_character_keys(ImGuiID id) {
+    ImGuiInputTextState* state = ImGui::GetInputTextState(id);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!state || ImGui::GetActiveID() != id || io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
+    auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); };
+    const bool back = pressed(ImGuiKey_Backspace), forward = pressed(ImGuiKey_Delete);
+    const bool left = pressed(ImGuiKey_LeftArrow), right = pressed(ImGuiKey_RightArrow);
+    if (!(back || forward || left || right) || int(back) + int(forward) + int(left) + int(right) > 1) return;
+    ImStb::STB_TexteditState& stb = state->Stb;
+    const bool selection = stb.select_start != stb.select_end;
+    if ((back || forward) && selection) return;
+    // The field's code points as the program's, and where each starts in their UTF-8.
+    const std::vector<char32_t> emoji = mapped_emoji();
+    std::string text;
+    std::vector<std::size_t> at;  // byte offset of each code point, and of the end
+    for (int i = 0; i < state->CurLenW; ++i) {
+        char32_t cp = state->TextW[i];
+        if (cp >= EMOJI_PUA_BASE && cp - EMOJI_PUA_BASE < emoji.size()) cp = emoji[cp - EMOJI_PUA_BASE];
+        at.push_back(text.size());
+        utf8_append(text, cp);
+    }
+    at.push_back(text.size());
+    auto index_of = [&](std::size_t byte) {
+        return static_cast<int>(std::lower_bound(at.begin(), at.end(), byte) - at.begin());
+    };
+    // The characters around the caret: the one ending at it and the one starting at it.
+    const int caret = std::clamp(stb.cursor, 0, state->CurLenW);
+    int before = 0, after = state->CurLenW;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const int start = index_of(pos);
+        pos = character_end(text, pos);
+        const int end = index_of(pos);
+        if (end <= caret) before = start;
+        if (start >= caret) {
+            after = end;
+            break;
+        }
+        if (end > caret) {  // the caret stands inside a character: leave the toolkit alone
+            return;
+        }
+    }
+    if ((back || left) && caret - before > 1) {
+        if (back) {
+            stb.select_start = before;
+            stb.select_end = caret;
+        } else if (io.KeyShift) {
+            if (!selection) stb.select_start = caret;
+            stb.select_end = stb.cursor = before + 1;
+        } else if (!selection) {
+            stb.cursor = before + 1;
+        }
+    } else if ((forward || right) && after - caret > 1) {
+        if (forward) {
+            stb.select_start = caret;
+            stb.select_end = after;
+        } else if (io.KeyShift) {
+            if (!selection) stb.select_start = caret;
+            stb.select_end = stb.cursor = after - 1;
+        } else if (!selection) {
+            stb.cursor = after - 1;
+        }
+    }
 }
 
 // Edits `value` in the toolkit's text field; true when the text changed.
@@ -56,6 +188,7 @@ bool edit_text(std::string_view id, std::string_view hint, std::string& value) {
     std::string shown = ui_text(value);
     std::vector<char> bytes(shown.begin(), shown.end());
     bytes.push_back('\0');
+    whole_character_keys(ImGui::GetID(label.c_str()));
     bool changed = ImGui::InputTextEx(label.c_str(), hint.empty() ? nullptr : shown_hint.c_str(), bytes.data(),
                                       static_cast<int>(bytes.size()), ImVec2(0, 0),
                                       ImGuiInputTextFlags_CallbackResize, grow_buffer, &bytes);
@@ -68,23 +201,27 @@ bool edit_text(std::string_view id, std::string_view hint, std::string& value) {
 
 }  // namespace
 
-bool drag_number(std::string_view id, std::uint32_t& value, std::uint32_t min, std::uint32_t max, float speed,
-                 const DragLook& look) {
-    // Edited as a signed number, so that a typed "-5" is clamped to the minimum instead of
-    // wrapping round to a huge unsigned value.
-    std::int64_t v = value, lo = min, hi = max;
+DragResult drag_number(std::string_view id, std::uint32_t& value, std::uint32_t min, std::uint32_t max, float speed,
+                       const DragLook& look) {
+    // Dragged as a signed number, so that nothing wraps round below zero.
+    std::int64_t v = value;
     DragLook whole = look;
     whole.decimals = 0;
-    bool changed = drag_scalar(id, ImGuiDataType_S64, &v, &lo, &hi, speed, whole, static_cast<double>(max));
-    if (changed) value = static_cast<std::uint32_t>(std::clamp(v, lo, hi));
-    return changed;
+    std::optional<double> typed;
+    DragResult r = drag_scalar(id, ImGuiDataType_S64, &v, value, min, max, speed, whole, typed);
+    if (typed) v = static_cast<std::int64_t>(*typed);
+    if (r.changed) value = static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, min, max));
+    return r;
 }
 
-bool drag_number(std::string_view id, double& value, double min, double max, float speed, const DragLook& look) {
-    bool changed = drag_scalar(id, ImGuiDataType_Double, &value, &min, &max, speed, look, max);
+DragResult drag_number(std::string_view id, double& value, double min, double max, float speed, const DragLook& look) {
+    double v = value;
+    std::optional<double> typed;
+    DragResult r = drag_scalar(id, ImGuiDataType_Double, &v, value, min, max, speed, look, typed);
+    if (typed) v = *typed;
     // A whole-number field shows and keeps whole numbers.
-    if (changed) value = std::clamp(look.decimals <= 0 ? std::round(value) : value, min, max);
-    return changed;
+    if (r.changed) value = std::clamp(look.decimals <= 0 ? std::round(v) : v, min, max);
+    return r;
 }
 
 ImVec2 drag_size(double max, const DragLook& look) {
@@ -104,7 +241,17 @@ void focus_when_opened(std::string_view id) {
     // The toolkit's memory says whether the field was drawn in the previous frame.
     std::string key = ui_text(id) + "#shown";
     int* last = ImGui::GetStateStorage()->GetIntRef(ImGui::GetID(key.c_str()), -2);
-    if (*last != ImGui::GetFrameCount() - 1) ImGui::SetKeyboardFocusHere();
+    if (*last != ImGui::GetFrameCount() - 1) {
+        // The toolkit keeps the caret and selection of the field last edited under this id and
+        // would open on them (the caret where an earlier editor of the same kind was left, what
+        // is typed landing in the middle). Forgotten, the field opens as every editor does: its
+        // whole text selected, so typing replaces it.
+        const std::string label = ui_text(id);
+        const ImGuiID field = ImGui::GetID(label.c_str());
+        if (ImGuiInputTextState* kept = ImGui::GetInputTextState(field); kept && ImGui::GetActiveID() != field)
+            kept->ID = 0;
+        ImGui::SetKeyboardFocusHere();
+    }
     *last = ImGui::GetFrameCount();
 }
 

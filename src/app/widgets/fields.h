@@ -1,5 +1,5 @@
 // Fields the user types or drags into: number drag fields that keep their range also for typed
-// values (Ctrl+click or double-click types one) and a single-line text field for inline editors
+// values (Ctrl+click or double-click types one, read as the phone's editor reads it) and a single-line text field for inline editors
 // and the phone's editor (the multi-line box is text_box.h). Text fields are bound to a
 // std::string of the program's own UTF-8: emoji are mapped for the toolkit on the way in and
 // back on the way out.
@@ -19,11 +19,20 @@ struct DragLook {
     float width = 0;            // 0: as wide as the largest value needs
 };
 
-// Drag fields on [min, max]; `speed` is the change per point of mouse movement. True in each
-// frame in which the value changed.
-bool drag_number(std::string_view id, std::uint32_t& value, std::uint32_t min, std::uint32_t max, float speed,
-                 const DragLook& look = {});
-bool drag_number(std::string_view id, double& value, double min, double max, float speed, const DragLook& look = {});
+struct DragResult {
+    bool changed = false;  // the value changed in this frame
+    std::string refusal;   // why a typed value was refused in this frame (the value stays)
+    explicit operator bool() const { return changed; }
+};
+
+// Drag fields on [min, max]; `speed` is the change per point of mouse movement. A whole-number
+// field (no decimals) typed into, after a double-click or Ctrl+click, takes the typed text when
+// the typing ends (Enter, or a click elsewhere) and only as it reads: a whole number within the
+// range; anything else is refused with its reason and the value stays. Escape leaves it as it was.
+DragResult drag_number(std::string_view id, std::uint32_t& value, std::uint32_t min, std::uint32_t max, float speed,
+                       const DragLook& look = {});
+DragResult drag_number(std::string_view id, double& value, double min, double max, float speed,
+                       const DragLook& look = {});
 ImVec2 drag_size(double max, const DragLook& look = {});
 
 struct TextFieldLook {

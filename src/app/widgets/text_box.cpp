@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "app/draw/fonts.h"
+#include "app/draw/settling.h"
 #include "app/draw/ui_text.h"
 #include "app/widgets/item_log.h"
 #include "app/widgets/text_edit.h"
@@ -19,6 +20,13 @@ namespace {
 
 // The toolkit's caret blink: shown for 0.8 s of every 1.2 s, steadily for 0.3 s after a change.
 constexpr float BLINK_PERIOD = 1.2f, BLINK_SHOWN = 0.8f, BLINK_STEADY = -0.3f;
+
+// A drag held past the box's top or bottom edge scrolls the text this many lines a second: more
+// the farther the pointer is past the edge, up to a pace the eye can still follow.
+constexpr float EDGE_SCROLL_LINES = 4.0f, EDGE_SCROLL_PER_LINE_PAST = 4.0f, EDGE_SCROLL_MAX_LINES = 40.0f;
+// A frame's step at most, in seconds: a late frame does not jump. The steps come this often.
+constexpr float EDGE_SCROLL_LONGEST_STEP = 0.1f;
+constexpr double EDGE_SCROLL_FRAME = 1.0 / 60;
 
 struct BoxState {
     TextEdit edit;
@@ -266,6 +274,35 @@ bool begin_frame(const TextBoxLook& look, const Measure& ms, bool scroll) {
     return open;
 }
 
+// A drag that selects: its end follows the pointer, kept within the lines in sight. Held past the
+// box's top or bottom edge, the text scrolls at a steady pace, moving or not, and stops once the
+// pointer is back inside: a scroll for each motion of the pointer ran on at the rate the mouse
+// reports motions (a hand never holds it quite still) and stopped when it did.
+void drag_selection(BoxState& st, const ImRect& area, const Measure& ms, ImVec2 at) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGuiWindow* box = ImGui::GetCurrentWindow();
+    const float past = io.MousePos.y > area.Max.y ? io.MousePos.y - area.Max.y
+                       : io.MousePos.y < area.Min.y ? io.MousePos.y - area.Min.y
+                                                    : 0.0f;
+    const bool moved = io.MouseDelta.x != 0 || io.MouseDelta.y != 0;
+    if (past == 0 && !moved) return;
+    if (past != 0) {
+        const float lines = std::min(EDGE_SCROLL_LINES + EDGE_SCROLL_PER_LINE_PAST * std::abs(past) / ms.line_height,
+                                     EDGE_SCROLL_MAX_LINES);
+        const float step = lines * ms.line_height * std::min(io.DeltaTime, EDGE_SCROLL_LONGEST_STEP);
+        const float end = std::max(ms.content - ms.inner, 0.0f);
+        box->Scroll.y = std::clamp(box->Scroll.y + std::copysign(step, past), 0.0f, end);
+        // The next step comes with a later frame, until the text's end (or start) is in sight.
+        if (past > 0 ? box->Scroll.y < end : box->Scroll.y > 0) settling::ask_frame_after(EDGE_SCROLL_FRAME);
+    }
+    // Within the lines wholly in sight: the caret on a line cut by the edge would scroll the text
+    // on top of the steady pace.
+    const float lh = ms.line_height;
+    const float first = std::ceil(box->Scroll.y / lh) * lh + lh / 2;
+    const float last = std::floor((box->Scroll.y + ms.inner) / lh) * lh - lh / 2;
+    st.edit.tap(at.x, std::clamp(at.y, first, std::max(first, last)), lh, true);
+}
+
 // This frame's pointer and keys, applied to the box. True when the box has the keyboard after them.
 bool take_input(BoxState& st, ImGuiID box_id, const Measure& ms, const TextBoxLook& look, bool focus,
                 TextBoxResult& result) {
@@ -310,8 +347,8 @@ bool take_input(BoxState& st, ImGuiID box_id, const Measure& ms, const TextBoxLo
             if (io.MouseDoubleClicked[0]) edit.select_word(at.x, at.y, ms.line_height);
             else edit.tap(at.x, at.y, ms.line_height, io.KeyShift && !activate);
             st.dragging = true;
-        } else if (st.dragging && io.MouseDown[0] && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0)) {
-            edit.tap(at.x, at.y, ms.line_height, true);
+        } else if (st.dragging && io.MouseDown[0]) {
+            drag_selection(st, area, ms, at);
         }
         if (!io.MouseDown[0]) st.dragging = false;
         const std::size_t page = std::max<std::size_t>(1, static_cast<std::size_t>(ms.inner / ms.line_height) - 1);

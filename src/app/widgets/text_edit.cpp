@@ -33,6 +33,28 @@ bool continues_character(char32_t c) {
            (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
+bool regional_indicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+
+}  // namespace
+
+std::size_t character_end(std::string_view text, std::size_t pos) {
+    const char32_t first = char_at(text, pos);
+    pos = next_char(text, pos);
+    // A flag is a pair of regional indicators; pairs are counted from where the walk starts, a
+    // character's start.
+    if (regional_indicator(first) && regional_indicator(char_at(text, pos))) pos = next_char(text, pos);
+    // A keycap's U+20E3 is among the marks that continue a character.
+    while (pos < text.size()) {
+        const char32_t c = char_at(text, pos);
+        if (!continues_character(c)) break;
+        pos = next_char(text, pos);
+        if (c == 0x200D) pos = next_char(text, pos);
+    }
+    return pos;
+}
+
+namespace {
+
 enum class CharClass { Blank, Newline, Punct, Ideograph, Word };
 
 CharClass class_of(char32_t c) {
@@ -188,16 +210,7 @@ void TextEdit::collapse() {
     ++version_;
 }
 
-std::size_t TextEdit::step_right(std::size_t pos) const {
-    pos = next_char(text_, pos);
-    while (pos < text_.size()) {
-        const char32_t c = char_at(text_, pos);
-        if (!continues_character(c)) break;
-        pos = next_char(text_, pos);
-        if (c == 0x200D) pos = next_char(text_, pos);
-    }
-    return pos;
-}
+std::size_t TextEdit::step_right(std::size_t pos) const { return character_end(text_, pos); }
 
 std::size_t TextEdit::step_left(std::size_t pos) const {
     if (pos == 0) return 0;

@@ -17,6 +17,12 @@
 
 namespace app::ui {
 
+// Where the character that starts at `pos` ends: a user sees one character, and Backspace,
+// Delete and the caret step over it whole: a letter with its combining marks, an emoji with its
+// variation selector, skin tone and joined parts, a flag (two regional indicators), a keycap
+// (digit, "#" or "*", U+FE0F, U+20E3). UTF-8.
+std::size_t character_end(std::string_view text, std::size_t pos);
+
 enum class CaretMove { Left, Right, WordLeft, WordRight, Up, Down, LineStart, LineEnd, TextStart, TextEnd };
 
 class TextEdit {

@@ -6,6 +6,8 @@
 // tests/typing.cmake runs these under one. They wait for the window's own rests, never for time
 // to pass (tests/support/window_driver.h).
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +17,8 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,15 +45,27 @@ using Rect = std::array<float, 4>;  // x0, y0, x1, y1
 struct Seen {
     mutable std::mutex mutex;
     std::map<std::string, Rect> items;  // by label and by id
+    std::vector<std::pair<std::string, Rect>> shown;  // labels of the items in view, in drawing order
     std::string import_text;
     std::vector<store::AddressEntry> addresses;
     std::vector<store::Group> groups;
     std::optional<app::PhonePrompt> prompt;
+    store::Settings settings;
+    std::string status;
+    std::optional<std::string> typing;  // the text of the field that has the keyboard
 
     template <class Fn>
     auto read(Fn fn) const {
         std::lock_guard lock(mutex);
         return fn();
+    }
+    // The n-th item in view with this label (from 0), for tools every card repeats.
+    std::optional<Rect> nth(const std::string& label, std::size_t n) const {
+        return read([&]() -> std::optional<Rect> {
+            for (const auto& [text, r] : shown)
+                if (text == label && n-- == 0) return r;
+            return std::nullopt;
+        });
     }
     std::optional<Rect> item(const std::string& text) const {
         return read([&]() -> std::optional<Rect> {
@@ -76,15 +92,23 @@ public:
         app::ui::set_item_log(nullptr);
         std::lock_guard lock(seen_.mutex);
         seen_.items.clear();
+        seen_.shown.clear();
         for (const app::ui::DrawnItem& item : log.items) {
             const Rect r{item.x0, item.y0, item.x1, item.y1};
             seen_.items[item.label] = r;
             seen_.items[item.id] = r;
+            if (item.visible) seen_.shown.emplace_back(item.label, r);
         }
         seen_.import_text = app_->import_box.import_text;
         seen_.addresses = app_->records.addresses;
         seen_.groups = app_->records.groups;
         seen_.prompt = app_->view.phone_prompt;
+        seen_.settings = app_->records.settings;
+        seen_.status = app_->view.status ? app_->view.status->text : std::string();
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        seen_.typing.reset();
+        if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID)
+            seen_.typing = g.InputTextState.TextAIsValid ? std::string(g.InputTextState.TextA.Data) : std::string();
     }
 
 private:
@@ -155,6 +179,18 @@ protected:
         const std::optional<Rect> r = seen_.item(label);
         EXPECT_TRUE(r) << label << " is not drawn";
         return r && tap_at(d, ((*r)[0] + (*r)[2]) / 2, ((*r)[1] + (*r)[3]) / 2, until);
+    }
+    bool tap_nth(WindowDriver& d, const std::string& label, std::size_t n, const std::function<bool()>& until = {}) {
+        const std::optional<Rect> r = seen_.nth(label, n);
+        EXPECT_TRUE(r) << label << " #" << n << " is not in view";
+        return r && tap_at(d, ((*r)[0] + (*r)[2]) / 2, ((*r)[1] + (*r)[3]) / 2, until);
+    }
+    // Presses a key that need not change anything (a caret move), each half seen by the window.
+    bool hold(WindowDriver& d, int key) {
+        d.key(key, true);
+        if (!(at_ = d.quiet(at_.value_or(0)))) return false;
+        d.key(key, false);
+        return static_cast<bool>(at_ = d.quiet(*at_));
     }
     // A press, a move and a release, each seen by the window.
     bool drag(WindowDriver& d, float x0, float y0, float x1, float y1) {
@@ -317,4 +353,159 @@ TEST_F(Typing, ARefusedValueKeepsTheKeyboard) {
         EXPECT_EQ(prompt_state(), "closed");
         EXPECT_TRUE(c.saved(seen_.read([&] { return seen_.groups; })));
     }
+}
+
+// Every phone editor opens with its whole text selected, whatever an earlier editor of the same
+// kind was left with: a caret moved and the editor cancelled, or a new group's name typed and
+// committed. What is typed next replaces the text instead of landing where that caret stood.
+TEST_F(Typing, AnEditorOpensAsEveryEditorDoes) {
+    keys_for("xyz");
+    bool done = false;
+    auto prompt_open = [&] { return seen_.read([&] { return seen_.prompt.has_value(); }); };
+    auto prompt_closed = [&] { return !prompt_open(); };
+    auto prompt_state = [&] {
+        return seen_.read([&] { return seen_.prompt ? seen_.prompt->text : std::string("closed"); });
+    };
+    auto setup = [](app::App& a) {
+        a.import_box.import_open = false;
+        a.records.groups = {{"我的錢包", 1000000, false}};
+        a.records.addresses = {{"冷錢包一號", "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", "我的錢包", false},
+                               {"主錢包：日常", "bc1qxy2kgdygjrsqtzq2n0yrf2493p83kkfjhx0wlh", "我的錢包", false}};
+    };
+    std::string step;  // the script's last step begun
+    ASSERT_TRUE(run(PHONE, setup, [&](WindowDriver& d) {
+        step = "the cards";
+        if (!(at_ = d.quiet(0, [&] { return seen_.nth("✏ 備註", 1).has_value(); }))) return;
+        // The first card's note: the caret moved to the third character, then 取消.
+        step = "the first note";
+        if (!tap_nth(d, "✏ 備註", 0, prompt_open)) return;
+        step = "the caret moved";
+        for (KeySym k : {XK_Home, XK_Right, XK_Right})
+            if (!hold(d, WindowDriver::key_of(k))) return;
+        step = "取消";
+        if (!tap(d, "取消", prompt_closed)) return;
+        // The second card's note, typed over.
+        step = "the second note";
+        if (!tap_nth(d, "✏ 備註", 1, prompt_open)) return;
+        if (!type(d, "x\n", prompt_state)) return;
+        // A new group named with Enter, then another group's name typed over.
+        step = "a new group";
+        if (!tap(d, "＋ 新群組", prompt_open)) return;
+        if (!type(d, "y\n", prompt_state)) return;
+        step = "a group's name";
+        if (!tap_nth(d, "✏ 名稱", 0, prompt_open)) return;
+        done = type(d, "z\n", prompt_state);
+    }));
+    ASSERT_TRUE(done) << "at " << step << "; the editor: " << prompt_state();
+    const std::vector<store::AddressEntry> listed = seen_.read([&] { return seen_.addresses; });
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].label, "冷錢包一號");
+    EXPECT_EQ(listed[1].label, "x");
+    const std::vector<store::Group> groups = seen_.read([&] { return seen_.groups; });
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].name, "z");
+    EXPECT_EQ(groups[1].name, "y");
+}
+
+// The desktop's whole-number drag fields read typed text as the phone's editor does: Ctrl+click
+// (as a double-click) makes one a text field, and when the typing ends with Enter anything but
+// a whole number within its range is refused on the status line with the editor's reasons, the
+// value kept. A whole number in range is taken.
+TEST_F(Typing, ADragFieldRefusesWhatIsNoWholeNumberInRange) {
+    struct Typed {
+        std::string text;
+        const char* refusal;  // its reason; empty: taken
+    };
+    struct Field {
+        const char* id;
+        std::function<double(const Seen&)> value;
+        std::string range;
+        std::vector<Typed> typed;
+    };
+    const std::vector<Typed> minutes = {{"12abc.5", "只能填整數，"}, {"3", "超出範圍，"}, {"99999", "超出範圍，"}, {"45", ""}};
+    const std::vector<Field> fields = {
+        {"##minutes", [](const Seen& s) { return double(s.settings.minutes); }, "可填 5～1440", minutes},
+        {"##dust", [](const Seen& s) { return s.settings.dust_twd; }, "可填 0～100000",
+         {{"12abc.5", "只能填整數，"}, {"3", ""}, {"100001", "超出範圍，"}, {"99999", ""}}},
+        {"##watch_minutes", [](const Seen& s) { return double(s.settings.watch_minutes); }, "可填 5～1440", minutes},
+        {"##big", [](const Seen& s) { return s.groups.size() > 1 ? s.groups[1].big : -1.0; }, "可填 0～10000000000000",
+         {{"12abc.5", "只能填整數，"}, {"10000000000001", "超出範圍，"}, {"3", ""}}},
+    };
+    for (const Field& f : fields)
+        for (const Typed& t : f.typed) keys_for(t.text);
+    const int ctrl = WindowDriver::key_of(XK_Control_L);
+    auto setup = [](app::App& a) {
+        a.import_box.import_open = false;
+        a.records.groups = {{"我的錢包", 1000000, false}, {"觀察名單", 500000, true}};
+        a.records.addresses = {{"鯨魚", "0xde0B295669a9FD93d5F28D9Ec85E40f4cb697BAe", "觀察名單", false}};
+        a.records.settings.minutes = 30;
+        a.records.settings.dust_twd = 30;
+        a.records.settings.watch_minutes = 60;
+    };
+    // "{field} {typed}: kept, {status}" or "{field} {typed}: {value}".
+    auto outcome = [](const Field& f, const Typed& t, bool kept, double value, const std::string& status) {
+        std::ostringstream line;
+        line << f.id << " " << t.text << ": ";
+        if (kept) line << "kept, " << status;
+        else line << std::fixed << std::setprecision(0) << value;
+        return line.str();
+    };
+    std::vector<std::string> outcomes, expected;
+    for (const Field& f : fields)
+        for (const Typed& t : f.typed)
+            expected.push_back(outcome(f, t, *t.refusal, std::stod(t.text), t.refusal + f.range));
+    bool done = false;
+    ASSERT_TRUE(run(DESKTOP, setup, [&](WindowDriver& d) {
+        if (!(at_ = d.quiet(0, [&] { return seen_.item("##big").has_value(); }))) return;
+        for (const Field& f : fields) {
+            for (const Typed& t : f.typed) {
+                const double before = seen_.read([&] { return f.value(seen_); });
+                // Ctrl held while the field is clicked: it takes the keyboard as a text field.
+                const std::optional<Rect> r = seen_.item(f.id);
+                if (!r) return;
+                d.key(ctrl, true);
+                if (!(at_ = d.quiet(*at_))) return;
+                if (!tap_at(d, ((*r)[0] + (*r)[2]) / 2, ((*r)[1] + (*r)[3]) / 2,
+                            [&] { return seen_.read([&] { return seen_.typing.has_value(); }); }))
+                    return;
+                d.key(ctrl, false);
+                if (!(at_ = d.quiet(*at_))) return;
+                auto typing = [&] { return seen_.read([&] { return seen_.typing.value_or("(left)"); }); };
+                if (!type(d, t.text, typing)) return;
+                if (!press(d, WindowDriver::key_of(XK_Return), typing)) return;
+                const auto [after, status] = seen_.read([&] { return std::make_pair(f.value(seen_), seen_.status); });
+                outcomes.push_back(outcome(f, t, after == before, after, status));
+            }
+        }
+        done = true;
+    }));
+    EXPECT_TRUE(done) << "a field did not take the keyboard or the keys";
+    EXPECT_EQ(outcomes, expected);
+}
+
+// The editor's field steps over a flag and a keycap whole, as the import box does: one Backspace
+// takes a keycap, Left steps over a flag, and what is typed lands before it.
+TEST_F(Typing, AFlagOrAKeycapIsOneCharacterInTheEditor) {
+    keys_for("b");
+    const std::string tw = "🇹🇼", keycap = "1\uFE0F\u20E3";
+    auto prompt_state = [&] {
+        return seen_.read([&] { return seen_.prompt ? seen_.prompt->text : std::string("closed"); });
+    };
+    auto setup = [&](app::App& a) {
+        a.import_box.import_open = false;
+        a.records.groups = {{"我的錢包", 1000000, false}};
+        a.records.addresses = {{"A" + tw + keycap, "0xde0B295669a9FD93d5F28D9Ec85E40f4cb697BAe", "我的錢包", false}};
+        a.view.phone_prompt = app::label_prompt(a.records, 0);
+    };
+    std::vector<std::string> steps;
+    ASSERT_TRUE(run(PHONE, setup, [&](WindowDriver& d) {
+        if (!(at_ = d.quiet(0, [&] { return seen_.item("##prompt_text").has_value(); }))) return;
+        if (!hold(d, WindowDriver::key_of(XK_End))) return;
+        if (!press(d, WindowDriver::key_of(XK_BackSpace), prompt_state)) return;
+        steps.push_back(prompt_state());
+        if (!hold(d, WindowDriver::key_of(XK_Left))) return;
+        if (!type(d, "b", prompt_state)) return;
+        steps.push_back(prompt_state());
+    }));
+    EXPECT_EQ(steps, (std::vector<std::string>{"A" + tw, "Ab" + tw}));
 }

@@ -141,20 +141,32 @@ TEST_F(GroupListTest, GroupDeleteAsksFirstAndMovesBetweenGroups) {
     EXPECT_EQ(store::load_addresses().size(), 2u);  // TRON and the entry of no group
 }
 
-TEST_F(GroupListTest, TypedThresholdIsClampedAndSaved) {
+// A typed threshold is taken as typed or refused on the status line, the threshold kept.
+TEST_F(GroupListTest, TypedThresholdIsTakenOrRefused) {
     show();
     struct Case {
         const char* typed;
-        double big;
+        const char* refusal;  // empty: taken
     };
-    for (Case c : {Case{"99999999999999999", 1e13}, Case{"-5", 0}, Case{"2500000", 2500000}}) {
+    for (Case c : {Case{"99999999999999999", "超出範圍，可填 0～10000000000000"}, Case{"-5", "超出範圍，可填 0～10000000000000"},
+                   Case{"12.5", "只能填整數，可填 0～10000000000000"}, Case{"2500000", ""}}) {
         SCOPED_TRACE(c.typed);
         queued.clear();
+        app->view.status.reset();
+        const double before = app->records.groups[1].big;
         ASSERT_TRUE(h.type_into("##big", c.typed));
-        EXPECT_EQ(app->records.groups[1].big, c.big);
+        if (*c.refusal) {
+            EXPECT_EQ(app->records.groups[1].big, before);
+            EXPECT_TRUE(queued.empty());
+            ASSERT_TRUE(app->view.status);
+            EXPECT_EQ(app->view.status->text, c.refusal);
+            continue;
+        }
+        EXPECT_EQ(app->records.groups[1].big, 2500000);
+        EXPECT_FALSE(app->view.status);
         ASSERT_FALSE(queued.empty());
         EXPECT_TRUE(std::all_of(queued.begin(), queued.end(), [](const auto& a) { return is<act::SaveGroups>(a); }));
-        EXPECT_EQ(store::load_groups()[1].big, c.big);
+        EXPECT_EQ(store::load_groups()[1].big, 2500000);
     }
 }
 

@@ -93,7 +93,9 @@ TEST(TopBar, ButtonsQueueTheirActions) {
     EXPECT_TRUE(h.shows("例如：BitoPro 卡 A、卡 B、冷錢包 X；或建一個「觀察組」看鯨魚、遠古地址"));
 }
 
-TEST(TopBar, TypedIntervalsAndThresholdStayInRange) {
+// Typed intervals and thresholds are taken as typed when they are whole numbers in range; anything
+// else is refused on the status line and the setting kept.
+TEST(TopBar, TypedIntervalsAndThresholdAreTakenOrRefused) {
     ViewHarness h;
     auto app = viewtest::fixture_app();
     app::Actions actions;
@@ -102,22 +104,27 @@ TEST(TopBar, TypedIntervalsAndThresholdStayInRange) {
         const char* field;
         const char* typed;
         double expected;
+        const char* refusal;  // empty: taken
     };
     const Case cases[] = {
-        {"##minutes", "2", 5},          {"##minutes", "5000", 1440},       {"##minutes", "45", 45},
-        {"##dust", "250000", 100000},   {"##dust", "-3", 0},               {"##dust", "120", 120},
-        {"##watch_minutes", "1", 5},    {"##watch_minutes", "99999", 1440}, {"##watch_minutes", "90", 90},
+        {"##minutes", "2", 30, "超出範圍，可填 5～1440"},         {"##minutes", "5000", 30, "超出範圍，可填 5～1440"},
+        {"##minutes", "45", 45, ""},                              {"##dust", "250000", 30, "超出範圍，可填 0～100000"},
+        {"##dust", "-3", 30, "超出範圍，可填 0～100000"},          {"##dust", "12.6", 30, "只能填整數，可填 0～100000"},
+        {"##dust", "120", 120, ""},                               {"##watch_minutes", "1", 60, "超出範圍，可填 5～1440"},
+        {"##watch_minutes", "9O", 60, "只能填整數，可填 5～1440"}, {"##watch_minutes", "90", 90, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         actions.clear();
+        app->view.status.reset();
         ASSERT_TRUE(h.type_into(c.field, c.typed));
         const std::string f = c.field;
         double got = f == "##minutes" ? app->records.settings.minutes
                      : f == "##dust"  ? app->records.settings.dust_twd
                                       : app->records.settings.watch_minutes;
         EXPECT_EQ(got, c.expected);
-        ASSERT_FALSE(actions.empty());
+        EXPECT_EQ(app->view.status ? app->view.status->text : "", c.refusal);
+        EXPECT_EQ(actions.empty(), *c.refusal != 0);
         for (const app::UiAction& a : actions) EXPECT_TRUE(is<app::act::SaveSettings>(a));
     }
 }

@@ -211,6 +211,46 @@ TEST(TextEdit, SelectionAndErasing) {
     EXPECT_FALSE(e.erase_back(false));
 }
 
+// A flag (two regional indicators) and a keycap (digit, U+FE0F, U+20E3) are one character to
+// Backspace, Delete and the arrows, as joined emoji are; flags side by side pair up from the
+// start.
+TEST(TextEdit, FlagsAndKeycapsAreOneCharacter) {
+    const std::string tw = "🇹🇼", jp = "🇯🇵", one = "1\uFE0F\u20E3", hash = "#\u20E3";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t caret;  // bytes
+        enum { Back, Forward, Left, Right } key;
+        std::string text_after;
+        std::size_t caret_after;
+    };
+    const std::vector<Case> cases = {
+        {"backspace after a flag", "A" + tw, 1 + tw.size(), Case::Back, "A", 1},
+        {"backspace after the second of two flags", tw + jp, 2 * tw.size(), Case::Back, tw, tw.size()},
+        {"delete before a flag", tw + "B", 0, Case::Forward, "B", 0},
+        {"left over a flag", "A" + tw, 1 + tw.size(), Case::Left, "A" + tw, 1},
+        {"right over two flags, one at a time", tw + jp, 0, Case::Right, tw + jp, tw.size()},
+        {"backspace after a keycap", "x" + one, 1 + one.size(), Case::Back, "x", 1},
+        {"backspace after a keycap without its selector", hash + hash, 2 * hash.size(), Case::Back, hash, hash.size()},
+        {"delete before a keycap", one + "y", 0, Case::Forward, "y", 0},
+        {"left over a keycap", "x" + one, 1 + one.size(), Case::Left, "x" + one, 1},
+    };
+    for (const Case& c : cases) {
+        TextEdit e = editing(c.text, 100);
+        e.move(CaretMove::TextEnd, false);
+        if (c.caret == 0) e.move(CaretMove::TextStart, false);
+        ASSERT_EQ(e.caret(), c.caret) << c.what;
+        switch (c.key) {
+            case Case::Back: EXPECT_TRUE(e.erase_back(false)) << c.what; break;
+            case Case::Forward: EXPECT_TRUE(e.erase_forward(false)) << c.what; break;
+            case Case::Left: e.move(CaretMove::Left, false); break;
+            case Case::Right: e.move(CaretMove::Right, false); break;
+        }
+        EXPECT_EQ(e.text(), c.text_after) << c.what;
+        EXPECT_EQ(e.caret(), c.caret_after) << c.what;
+    }
+}
+
 // Typing is taken back a run at a time, Backspace likewise; the program's own change of the
 // text ends the history.
 TEST(TextEdit, UndoAndRedo) {

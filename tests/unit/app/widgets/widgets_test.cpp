@@ -90,35 +90,46 @@ TEST(Widgets, TwoStepDelete) {
     EXPECT_EQ(std::get<app::act::DeleteAddress>(actions[0]).index, 2u);
 }
 
-TEST(Widgets, TypedDragValuesStayInRange) {
+// A whole-number drag field takes a typed whole number in its range, full-width digits too, and
+// refuses anything else with its reason, the value kept: never rounded or moved into range.
+TEST(Widgets, TypedDragValuesAreTakenOrRefused) {
     ViewHarness h;
     auto app = viewtest::fixture_app();
     app::Actions actions;
+    std::string refusal;
+    auto note = [&](const ui::DragResult& r, app::UiAction action) {
+        if (r) actions.push_back(action);
+        if (!r.refusal.empty()) refusal = r.refusal;
+    };
     h.frame([&] {
-        if (ui::drag_number("##minutes", app->records.settings.minutes, 5, 1440, 1)) actions.push_back(app::act::SaveSettings{});
-        if (ui::drag_number("##dust", app->records.settings.dust_twd, 0, 100000, 1)) actions.push_back(app::act::SaveSettings{});
-        double& big = app->records.groups[1].big;
-        if (ui::drag_number("##big", big, 0, 1e13, 10000, {.prefix = "NT$ "})) actions.push_back(app::act::SaveGroups{});
+        note(ui::drag_number("##minutes", app->records.settings.minutes, 5, 1440, 1), app::act::SaveSettings{});
+        note(ui::drag_number("##dust", app->records.settings.dust_twd, 0, 100000, 1), app::act::SaveSettings{});
+        note(ui::drag_number("##big", app->records.groups[1].big, 0, 1e13, 10000, {.prefix = "NT$ "}), app::act::SaveGroups{});
     });
     struct Case {
         const char* field;
         const char* typed;
         double expected;
+        const char* refusal;  // empty: taken
     };
     const Case cases[] = {
-        {"##minutes", "5000", 1440}, {"##minutes", "2", 5},        {"##minutes", "45", 45}, {"##minutes", "-5", 5},
-        {"##dust", "250000", 100000}, {"##dust", "-3", 0},          {"##dust", "12.6", 13},
-        {"##big", "1e20", 1e13},      {"##big", "2500000", 2500000},
+        {"##minutes", "5000", 30, "超出範圍，可填 5～1440"}, {"##minutes", "-5", 30, "超出範圍，可填 5～1440"},
+        {"##minutes", "12abc.5", 30, "只能填整數，可填 5～1440"}, {"##minutes", " 45 ", 45, ""},
+        {"##dust", "12.6", 30, "只能填整數，可填 0～100000"}, {"##dust", "1,000", 30, "只能填整數，可填 0～100000"},
+        {"##dust", "１２０", 120, ""},
+        {"##big", "1e20", 500000, "只能填整數，可填 0～10000000000000"}, {"##big", "2500000", 2500000, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         actions.clear();
+        refusal.clear();
         ASSERT_TRUE(h.type_into(c.field, c.typed));
         double got = std::string(c.field) == "##minutes" ? app->records.settings.minutes
                      : std::string(c.field) == "##dust"  ? app->records.settings.dust_twd
                                                           : app->records.groups[1].big;
         EXPECT_EQ(got, c.expected);
-        EXPECT_FALSE(actions.empty());
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_EQ(actions.empty(), *c.refusal != 0);
     }
 }
 
