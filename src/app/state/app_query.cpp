@@ -10,7 +10,7 @@ QueryRunEnv query_run_env(const GuiHandle& gui) {
 
 bool start_query_run(App& app, const QueryRunEnv& env, bool force) {
     // The last run's records are still being written: a start now would read them half done.
-    if (app.query.run_saves) return false;
+    if (records_being_written(app.query)) return false;
     const bool started = start_query_worker(app.records, app.query, env, force);
     // The run starts from the stored snapshot and events, which the lists then show.
     ++app.content_version;
