@@ -13,8 +13,8 @@ void save_groups_or_report(App& app);
 // a finished run's records are being written, the save is queued behind them and its outcome
 // comes in a later frame (take_run_saves).
 void save_settings_or_report(App& app);
-// "snapshot.json" after keys were taken out; a failure is not reported (the next run's end writes
-// the snapshot again). Queued like the settings while a run's records are being written.
+// "snapshot.json" after keys were taken out (a failure is not reported). Queued like the settings
+// while a run's records are being written.
 void save_snapshot_quietly(App& app);
 
 }  // namespace app
