@@ -5,13 +5,12 @@
 
 #include "app/state/frame_logic.h"
 #include "app/state/list_positions.h"
-#include "store/snapshot.h"
 
 namespace app {
 
 void remove_address_at(App& app, std::size_t index) {
-    // A finished run may still be writing the snapshot it was lent: its writes go first.
-    take_run_saves(app, true);
+    // A finished run's writer may still be copying the snapshot it was lent.
+    if (app.query.run_saves) app.query.run_saves->wait_for_copy();
     // So may a run just started, which compares the files it reads back with it.
     app.query.addresses_lent.wait();
     app.query.records_lent.wait();
@@ -25,7 +24,6 @@ void remove_address_at(App& app, std::size_t index) {
     std::erase_if(app.query.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
     app.figures.changed(figure_inputs::LIST);
     app.figures.balance_changed(addr);
-    (void)store::save_snapshot(app.records.snapshot);
     note_address_removed(app.query, addr);
 }
 

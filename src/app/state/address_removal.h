@@ -8,8 +8,8 @@
 namespace app {
 
 // Removes entry `index` (the caller checks it is in range), every snapshot key of its address
-// and its failed balance queries, and writes "snapshot.json" (a failure there is not reported).
-// The entries are not saved: every caller saves them afterwards.
+// and its failed balance queries. Neither the entries nor the snapshot are saved: every caller
+// saves them afterwards, once however many it removed.
 void remove_address_at(App& app, std::size_t index);
 
 }  // namespace app

@@ -10,7 +10,7 @@ QueryRunEnv query_run_env(const GuiHandle& gui) {
 
 bool start_query_run(App& app, const QueryRunEnv& env, bool force) {
     // The last run's records are still being written: a start now would read them half done.
-    if (app.query.run_saves) return false;
+    if (records_being_written(app.query)) return false;
     // The snapshot and the events the worker reads back reach the lists with its first message.
     return start_query_worker(app.records, app.query, env, force);
 }

@@ -333,20 +333,41 @@ void run_frame_logic(App& app, const LogicHost& host) {
 }
 
 void take_run_saves(App& app, bool wait) {
-    if (!app.query.run_saves) return;
-    auto r = wait ? app.query.run_saves->receiver().recv() : app.query.run_saves->receiver().try_recv();
-    if (r.empty()) return;
-    const bool interrupted = app.query.run_saves->interrupted();
-    app.query.run_saves.reset();
-    if (!r.has_value()) {
-        show_run_outcome(app, {"存檔失敗"}, interrupted);  // the writer never answered
-        return;
+    // An acknowledgement made after a save was queued is stored only by a later settings save.
+    auto no_later_settings_save = [&app] {
+        return std::none_of(app.query.queued_saves.begin(), app.query.queued_saves.end(),
+                            [](const QueuedSave& q) { return q.settings; });
+    };
+    if (app.query.run_saves) {
+        auto r = wait ? app.query.run_saves->receiver().recv() : app.query.run_saves->receiver().try_recv();
+        if (r.empty()) return;
+        const bool interrupted = app.query.run_saves->interrupted();
+        app.query.run_saves.reset();
+        if (!r.has_value()) {
+            show_run_outcome(app, {"存檔失敗"}, interrupted);  // the writer never answered
+        } else {
+            RunRecordsSaved& saved = *r.value;
+            app.records.history = std::move(saved.history);
+            // A stored acknowledgement no longer needs guarding against the next run's merge.
+            if (saved.settings_saved && no_later_settings_save()) app.query.unsaved_acks = {};
+            show_run_outcome(app, std::move(saved.errors), interrupted);
+        }
     }
-    RunRecordsSaved& saved = *r.value;
-    app.records.history = std::move(saved.history);
-    // A stored acknowledgement no longer needs guarding against the next run's merge.
-    if (saved.settings_saved) app.query.unsaved_acks = {};
-    show_run_outcome(app, std::move(saved.errors), interrupted);
+    // The saves queued behind the run's writes, in their order, as if each had been made then.
+    while (!app.query.queued_saves.empty()) {
+        auto r = wait ? app.query.queued_saves.front().receiver.recv() : app.query.queued_saves.front().receiver.try_recv();
+        if (r.empty()) return;
+        const bool settings = app.query.queued_saves.front().settings;
+        app.query.queued_saves.pop_front();
+        if (!settings) continue;
+        if (!r.has_value()) {
+            app.view.status = make_notice(zq_theme::ERROR, "存檔失敗");  // the writer never answered
+        } else if (r.value->error) {
+            app.view.status = make_notice(zq_theme::ERROR, *r.value->error);
+        } else if (no_later_settings_save()) {
+            app.query.unsaved_acks = {};
+        }
+    }
 }
 
 void note_address_removed(QueryRun& run, const std::string& addr) {

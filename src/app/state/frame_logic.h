@@ -77,9 +77,9 @@ struct LogicHost {
 // One logic pass over the application state.
 void run_frame_logic(App& app, const LogicHost& host);
 
-// Takes the outcome of a finished run's record writes once it has come (with `wait`, waits for
-// it) and says in the status line how the run went. The logic pass looks every frame; a save of
-// one of those records on the UI thread waits first, so the run's older copy cannot land after it.
+// Takes the outcome of a finished run's record writes, and of the saves queued behind them, once
+// it has come (with `wait`, waits for all of it), and says in the status line how the run went
+// and which queued save failed. The logic pass looks every frame, never waiting.
 void take_run_saves(App& app, bool wait);
 
 // The delete of an address tells the pass about it: while a run is in flight, that run's late

@@ -9,7 +9,12 @@ namespace app {
 
 void save_addresses_or_report(App& app);
 void save_groups_or_report(App& app);
-// A successful settings save also stores the alarm acknowledgements still waiting for one.
+// A successful settings save also stores the alarm acknowledgements still waiting for one. While
+// a finished run's records are being written, the save is queued behind them and its outcome
+// comes in a later frame (take_run_saves).
 void save_settings_or_report(App& app);
+// "snapshot.json" after keys were taken out (a failure is not reported). Queued like the settings
+// while a run's records are being written.
+void save_snapshot_quietly(App& app);
 
 }  // namespace app

@@ -127,8 +127,13 @@ void rename_group(App& app, const std::string& old_name, const std::string& type
 }
 
 void delete_group(App& app, const std::string& name) {
-    for (std::size_t i = app.records.addresses.size(); i-- > 0;)
-        if (app.records.addresses[i].group == name) remove_address_at(app, i);
+    bool removed = false;
+    for (std::size_t i = app.records.addresses.size(); i-- > 0;) {
+        if (app.records.addresses[i].group != name) continue;
+        remove_address_at(app, i);
+        removed = true;
+    }
+    if (removed) save_snapshot_quietly(app);
     std::erase_if(app.records.groups, [&](const store::Group& g) { return g.name == name; });
     app.view.collapsed_groups.erase(name);
     if (app.import_box.import_group == name) {
@@ -174,6 +179,7 @@ void delete_address(App& app, std::size_t i) {
     const bool armed_elsewhere = app.view.pending_address_delete && *app.view.pending_address_delete != i;
     if (i < app.records.addresses.size() && !armed_elsewhere) {
         remove_address_at(app, i);
+        save_snapshot_quietly(app);
         save_addresses_or_report(app);
     }
     app.view.pending_address_delete.reset();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -34,6 +35,12 @@ struct UnsavedAcks {
     bool dust = false;
 };
 
+// A record file's save queued behind a finished run's writes; its outcome is taken in order.
+struct QueuedSave {
+    base::Receiver<store::WriteResult> receiver;
+    bool settings = false;  // a settings save: its failure is shown, its success stores the acknowledgements
+};
+
 // A query run: its worker's channel and progress while it is in flight, what it brought so far,
 // and the clocks that decide when the next one is due.
 struct QueryRun {
@@ -57,6 +64,10 @@ struct QueryRun {
     // the events of the records it was started with: whoever holds both declares the records
     // first, so this goes first, once the writer has its copy.
     std::optional<RunSaves> run_saves;
+    // Saves of those records made meanwhile (a setting, an acknowledgement, a delete's snapshot):
+    // queued behind the run's writes on the writer's thread, oldest first, the window never
+    // waiting for them.
+    std::deque<QueuedSave> queued_saves;
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.
     std::set<std::string> removed_during_run;
@@ -67,9 +78,13 @@ struct QueryRun {
     base::Lending records_lent;
 };
 
+// Whether a finished run's records, or saves queued behind them, are still being written: a save
+// of one of those files then queues behind them.
+inline bool records_being_written(const QueryRun& run) { return run.run_saves.has_value() || !run.queued_saves.empty(); }
+
 // Whether a query run is in flight: its worker still sends, or its records are still being
 // written (a run started meanwhile would read the files back half done).
-inline bool run_in_flight(const QueryRun& run) { return run.query_receiver.has_value() || run.run_saves.has_value(); }
+inline bool run_in_flight(const QueryRun& run) { return run.query_receiver.has_value() || records_being_written(run); }
 
 // Clocks, the repaint request and the thread start, replaceable in tests.
 struct QueryRunEnv {

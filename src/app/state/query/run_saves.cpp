@@ -19,10 +19,11 @@ namespace app {
 
 namespace {
 
-// The one thread that writes the runs' records, started by the first run (at its start, or at its
-// end if it could not start then) and kept for the process's life: a run's end then costs the
-// window no thread start, and the records of runs that end close together are written in the
-// order the runs ended. The process's end waits for every write queued to be done.
+// The one thread that writes the runs' records (and the saves of those files that come while they
+// are still being written), started by the first run (at its start, or at its end if it could not
+// start then) and kept for the process's life: a run's end then costs the window no thread start,
+// and the records of runs that end close together are written in the order the runs ended. The
+// process's end waits for every write queued to be done.
 struct Writer {
     std::mutex mutex;
     std::condition_variable work, done;
@@ -77,6 +78,27 @@ RunRecordsSaved write_run_records(const RunRecords& records) {
         keep(r);
     }
     return saved;
+}
+
+// Hands a job to the writer thread, behind those queued before it. No thread: the caller waits
+// for the job rather than losing it (and a later save tries again to start one).
+void enqueue(std::function<void()> job) {
+    Writer& w = writer();
+    bool queued = false;
+    {
+        std::lock_guard lock(w.mutex);
+        ++w.count;
+        if (w.thread.start([&w] { serve(w); })) {
+            w.jobs.emplace_back(std::move(job));
+            queued = true;
+        }
+    }
+    if (queued) {
+        w.work.notify_one();
+    } else {
+        job();
+        finished(w);
+    }
 }
 
 }  // namespace
@@ -154,25 +176,28 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         (void)job->sender.send(std::move(saved));
         if (job->wake) job->wake();
     };
-    Writer& w = writer();
-    bool queued = false;
-    {
-        std::lock_guard lock(w.mutex);
-        ++w.count;
-        // No thread: the window waits for the writes rather than losing them (and a later run
-        // tries again).
-        if (w.thread.start([&w] { serve(w); })) {
-            w.jobs.emplace_back(std::move(run));
-            queued = true;
-        }
-    }
-    if (queued) {
-        w.work.notify_one();
-    } else {
-        run();
-        finished(w);
-    }
+    enqueue(std::move(run));
     return RunSaves(std::move(receiver), std::move(copied), interrupted);
+}
+
+base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteResult()> save,
+                                                    std::function<void()> wake) {
+    auto [sender, receiver] = base::make_channel<store::WriteResult>();
+    auto job = std::make_shared<std::pair<std::function<store::WriteResult()>, base::Sender<store::WriteResult>>>(
+        std::move(save), std::move(sender));
+    enqueue([job, wake = std::move(wake)] {
+        store::WriteResult result;
+        try {
+            result = job->first();
+        } catch (const std::exception& e) {
+            result.error = std::string("存檔失敗：") + e.what();
+        } catch (...) {
+            result.error = "存檔失敗";
+        }
+        (void)job->second.send(std::move(result));
+        if (wake) wake();
+    });
+    return std::move(receiver);
 }
 
 void ready_run_writer() {

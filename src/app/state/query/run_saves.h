@@ -48,10 +48,11 @@ public:
 
     base::Receiver<RunRecordsSaved>& receiver() { return receiver_; }
     bool interrupted() const { return interrupted_; }
-
-private:
+    // Returns once the writer has its copy of the lent records (the first thing its job does), so
+    // that they may change; the writes themselves go on.
     void wait_for_copy() const;
 
+private:
     base::Receiver<RunRecordsSaved> receiver_;
     std::shared_ptr<Copied> copied_;
     bool interrupted_ = false;
@@ -61,12 +62,18 @@ private:
 // thread when none can start), which sends the outcome and then calls `wake`.
 RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake);
 
+// Saves one record file on the records' writer thread, behind every write queued before it (a
+// finished run's among them), so that an older copy of the file never lands after this one;
+// sends the outcome, then calls `wake`. On this thread when no writer can start.
+base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteResult()> save,
+                                                    std::function<void()> wake);
+
 // Starts the records' writer thread if it is not there yet: a run's start does, so that its end
 // costs the window no thread start.
 void ready_run_writer();
 
-// Returns once no write that save_run_records started is still going: the process must not end
-// in the middle of one.
+// Returns once no write that save_run_records or queue_record_save started is still going: the
+// process must not end in the middle of one.
 void wait_for_run_records();
 
 }  // namespace app

@@ -28,6 +28,7 @@
 #include "app/notify/notify.h"
 #include "platform/session_bus.h"
 #include "store/data_dir.h"
+#include "support/data_folder.h"
 #include "sys/process.h"
 
 using namespace std::chrono_literals;
@@ -151,14 +152,14 @@ protected:
     }
 
     void TearDown() override {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        if (!dir_.empty()) testsupport::remove_data_folder(dir_);
     }
 
     // A query run whose worker reported a cold wallet's fall and ended, waiting for the logic
     // pass; its records go to a fresh folder.
     void finished_outflow_run(app::App& a, const std::string& label) {
         dir_ = std::filesystem::temp_directory_path() / ("session_bus_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
+        testsupport::remove_data_folder(dir_);
         store::set_data_dir(dir_);
         const std::string btc = "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq";
         a.records.groups = {{"我的錢包", 1000000, false}};

@@ -32,6 +32,7 @@
 #include "app/widgets/item_log.h"
 #include "chains/chain.h"
 #include "store/records.h"
+#include "support/data_folder.h"
 #include "support/draw_picture.h"
 #include "support/window_driver.h"
 
@@ -165,7 +166,7 @@ protected:
         ::unsetenv("XDG_CACHE_HOME");
         app::set_active_layout(app::Layout::Desktop);
         fs::remove_all(home_);
-        fs::remove_all(data_);
+        testsupport::remove_data_folder(data_);
     }
 
     enum class Balances { Stored, AllZero };
@@ -176,7 +177,7 @@ protected:
     app::LaunchOptions busy_data(const nlohmann::json& settings = nlohmann::json::object(),
                                  Balances balances = Balances::Stored) const {
         const fs::path& data = data_;
-        fs::remove_all(data);
+        testsupport::remove_data_folder(data);
         fs::create_directories(data);
         for (const auto& e : fs::directory_iterator(fs::path(AMBERVANE_SOURCE_DIR) / "tests" / "window" / "busy_data"))
             fs::copy_file(e.path(), data / e.path().filename());

@@ -17,6 +17,7 @@
 #include "app/state/app_query.h"
 #include "app/state/frame_logic.h"
 #include "app/state/launch_options.h"
+#include "app/state/user_actions.h"
 #include "chains/balances.h"
 #include "helpers.h"
 #include "netsim/netsim.h"
@@ -787,6 +788,34 @@ struct RecordAccessHook {
     ~RecordAccessHook() { store::set_record_access_hook({}); }
 };
 
+// A disk so slow that every read and write of a record file off the test's thread waits until the
+// test lets it go. Those of the test's thread (the window's) are only noted: a window that waited
+// for the writer would wait here until the disk gives up after 30 s, and then write on its own
+// thread, which the test sees.
+struct SlowDisk {
+    std::mutex m;
+    std::condition_variable go;
+    bool released = false;
+    const std::thread::id window_thread = std::this_thread::get_id();
+    std::vector<std::string> accesses;         // off the window's thread, in order
+    std::vector<std::string> window_accesses;  // on it
+    RecordAccessHook hook{[this](const std::string& name, store::RecordAccess access) {
+        std::unique_lock lock(m);
+        const std::string seen = name + (access == store::RecordAccess::Read ? " read" : " written");
+        if (std::this_thread::get_id() == window_thread) return window_accesses.push_back(seen);
+        accesses.push_back(seen);
+        if (!go.wait_for(lock, 30s, [this] { return released; })) released = true;
+    }};
+
+    void release() {
+        {
+            std::lock_guard lock(m);
+            released = true;
+        }
+        go.notify_all();
+    }
+};
+
 // The end of a run leaves its records to a thread of their own. With a disk so slow that every
 // read and write of a record file waits until the test lets it go, the frames go on without
 // touching one; once the writes are made, in the order snapshot, value history, events and
@@ -794,39 +823,102 @@ struct RecordAccessHook {
 TEST_F(FrameLogic, TheEndOfARunLeavesItsRecordsToAnotherThread) {
     app.market.bitopro_prices = {{"btc_twd", 3000000.0}};
     app.records.snapshot[BTC_KEY] = "500";
-    std::mutex m;
-    std::condition_variable go;
-    bool released = false;
-    std::vector<std::string> accesses;
-    std::vector<std::thread::id> threads;
-    RecordAccessHook slow_disk([&](const std::string& name, store::RecordAccess access) {
-        std::unique_lock lock(m);
-        accesses.push_back(name + (access == store::RecordAccess::Read ? " read" : " written"));
-        threads.push_back(std::this_thread::get_id());
-        go.wait_for(lock, 30s, [&] { return released; });
-    });
+    SlowDisk disk;
     begin_run();
     send(reply(BTC, {btc(400)}));  // the cold wallet's outflow: events and settings are written too
     send(app::CycleFinished{});
-    for (int i = 0; i < 3; ++i) frame();  // a write on this thread would wait here for ever
+    for (int i = 0; i < 3; ++i) frame();
     EXPECT_TRUE(app::run_in_flight(app.query)) << "the run lasts until its records are written";
     EXPECT_FALSE(app.view.status.has_value());
     EXPECT_TRUE(app.records.settings.cold_alert) << "the alarm does not wait for the disk";
     EXPECT_EQ(fake.notifications.size(), 1u);
-    {
-        std::lock_guard lock(m);
-        released = true;
-    }
-    go.notify_all();
+    disk.release();
     saved();
     EXPECT_FALSE(app::run_in_flight(app.query));
-    for (std::thread::id t : threads) EXPECT_NE(t, std::this_thread::get_id()) << "a record file on the UI thread";
+    EXPECT_EQ(disk.window_accesses, std::vector<std::string>{}) << "a record file on the UI thread";
     EXPECT_EQ(app.view.status->text, "查詢完成");
-    EXPECT_EQ(accesses, (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
-                                                  "events.json written", "settings.json written"}));
+    EXPECT_EQ(disk.accesses, (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
+                                                       "events.json written", "settings.json written"}));
     ASSERT_EQ(app.records.history.size(), 1u) << "the point just recorded, not read back";
     EXPECT_DOUBLE_EQ(app.records.history[0].second, 400 * 3000000.0 / 1e8);
     EXPECT_TRUE(store::load_settings().cold_alert);
+}
+
+// What the user changes right after a run, while its records are still being written on a held
+// disk: the window waits for none of it. The saves of the same files wait their turn behind the
+// run's writes, in order, so the run's older settings and snapshot never land last; no run starts
+// before they are made, and the close's wait covers them too.
+TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
+    const std::string xrp_key = XRP + "|xrp|XRP";
+    app.market.bitopro_prices = {{"btc_twd", 3000000.0}};
+    app.records.snapshot[BTC_KEY] = "500";
+    app.records.snapshot[xrp_key] = "7";
+    SlowDisk disk;
+    begin_run();
+    send(reply(BTC, {btc(400)}));  // the cold wallet's outflow: the run writes the settings too
+    send(app::CycleFinished{});
+    frame();
+    ASSERT_TRUE(app.records.settings.cold_alert);
+
+    const app::ActionHost actions;
+    app::apply_action(app, app::act::AckColdAlarm{}, actions);
+    app.records.settings.minutes = 30;
+    app::apply_action(app, app::act::SaveSettings{}, actions);
+    app::apply_action(app, app::act::DeleteAddress{2}, actions);  // the whale's XRP address
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(disk.window_accesses, std::vector<std::string>{"addresses.json written"})
+        << "only the list, which no run writes, is saved on the UI thread";
+    EXPECT_FALSE(app.records.settings.cold_alert);
+    EXPECT_TRUE(app::run_in_flight(app.query));
+    qr_test::Harness fakes;
+    EXPECT_FALSE(app::start_query_run(app, fakes.env(), true)) << "a start now would read the files half written";
+    EXPECT_FALSE(app.view.status.has_value());
+
+    EXPECT_EQ(disk.window_accesses, std::vector<std::string>{"addresses.json written"})
+        << "nor while the frames go on";
+    disk.release();
+    app::wait_for_run_records();  // as the close does
+    EXPECT_EQ(disk.accesses,
+              (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
+                                        "events.json written", "settings.json written", "settings.json written",
+                                        "settings.json written", "snapshot.json written"}));
+    const store::Settings stored = store::load_settings();
+    EXPECT_FALSE(stored.cold_alert) << "the acknowledgement landed after the run's alarm";
+    EXPECT_EQ(stored.minutes, 30);
+    const store::Snapshot snapshot = store::load_snapshot();
+    EXPECT_EQ(snapshot.count(xrp_key), 0u) << "the delete landed after the run's snapshot";
+    EXPECT_EQ(snapshot.at(BTC_KEY), "400");
+
+    frame();
+    EXPECT_FALSE(app::run_in_flight(app.query));
+    EXPECT_EQ(app.view.status->text, "查詢完成");
+    EXPECT_FALSE(app.query.unsaved_acks.cold) << "the acknowledgement is stored";
+}
+
+// A setting saved behind a run's writes that fails says so in the status line with the text a
+// save on the spot shows, and an acknowledgement that did not reach the file stays guarded
+// against the next run start's merge.
+TEST_F(FrameLogic, AQueuedSettingsSaveThatFailsSaysSo) {
+    app.records.snapshot[BTC_KEY] = "500";
+    app.records.settings.cold_alert = true;  // raised by an earlier run
+    SlowDisk disk;
+    begin_run();
+    send(reply(BTC, {btc(500)}));  // nothing changed: the run writes no settings of its own
+    send(app::CycleFinished{});
+    frame();
+    block("settings.json");
+    app::apply_action(app, app::act::AckColdAlarm{}, app::ActionHost{});
+    EXPECT_FALSE(app.view.status.has_value());
+    disk.release();
+    frame();
+    saved();
+    const store::WriteResult on_the_spot = store::save_settings(app.records.settings);
+    ASSERT_TRUE(on_the_spot.error.has_value());
+    ASSERT_TRUE(app.view.status.has_value());
+    EXPECT_EQ(app.view.status->text, *on_the_spot.error);
+    EXPECT_EQ(app.view.status->color(), zq_theme::slot_color(zq_theme::ERROR));
+    EXPECT_TRUE(app.query.unsaved_acks.cold);
+    EXPECT_FALSE(app::run_in_flight(app.query));
 }
 
 // Nothing of a finished run is lost when the program ends during its writes: the end waits for

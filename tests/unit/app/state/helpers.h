@@ -22,6 +22,7 @@
 #include "base/channel.h"
 #include "store/data_dir.h"
 #include "store/json_file.h"
+#include "support/data_folder.h"
 
 namespace qr_test {
 
@@ -34,7 +35,8 @@ inline const std::string EVM = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
 inline const std::string TRON = "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb";
 inline const std::string XRP = "rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh";
 
-// Every test works in a fresh, missing data folder of this process.
+// Every test works in a fresh, missing data folder of this process; its runs' writes end before
+// the folder goes.
 class DataDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,13 +44,9 @@ protected:
         dir_ = store::data_dir();
         store::forget_record_file_troubles();  // each test starts as a fresh run
         ASSERT_NE(dir_.string().find("ambervane_query_run_test_"), std::string::npos);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        testsupport::remove_data_folder(dir_);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { testsupport::remove_data_folder(dir_); }
     void write_raw(const std::string& name, const std::string& bytes) const {
         fs::create_directories(dir_);
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
