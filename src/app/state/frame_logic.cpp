@@ -240,13 +240,14 @@ void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupte
     if (!errors.empty()) {
         app.view.status = make_notice(zq_theme::ERROR, base::join(errors, "；"));
     } else if (!app.query.task_errors.empty()) {
-        app.view.status = make_notice(zq_theme::WARNING, "查詢完成，" + std::to_string(app.query.task_errors.size()) +
-                                                        " 項失敗（卡片上有原因，下次會再試）");
+        app.view.status = make_notice(zq_theme::WARNING, std::string(RUN_DONE_TEXT) + "，" +
+                                                        std::to_string(app.query.task_errors.size()) + RUN_TASKS_FAILED_TEXT);
     } else if (!app.query.scan_errors.empty()) {
-        app.view.status = make_notice(zq_theme::WARNING, "查詢完成；交易明細有 " + std::to_string(app.query.scan_errors.size()) +
-                                                        " 項這次讀不到，下次會再試（" + app.query.scan_errors.front() + "）");
+        app.view.status = make_notice(zq_theme::WARNING, std::string(RUN_DONE_TEXT) + RUN_SCANS_FAILED_TEXT +
+                                                        std::to_string(app.query.scan_errors.size()) +
+                                                        RUN_SCANS_FAILED_AFTER_TEXT + app.query.scan_errors.front() + "）");
     } else {
-        app.view.status = make_notice(zq_theme::SUCCESS, "查詢完成");
+        app.view.status = make_notice(zq_theme::SUCCESS, RUN_DONE_TEXT);
     }
 }
 
