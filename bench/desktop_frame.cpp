@@ -281,14 +281,17 @@ app::WorkerMsg changed_balance(const app::App& a, std::size_t i) {
 
 // ---- the end of a run, in a child process ----
 
-constexpr int RUN_END_EVENTS = 500, RUN_END_NORMAL_FRAMES = 120, RUN_END_SETTLE = 30, RUN_END_AFTER = 30;
+// The window's first frames measure rows for a while (at 20,000 addresses, a few hundred frames):
+// the normal frames are those after them.
+constexpr int RUN_END_EVENTS = 500, RUN_END_WARM_UP = 300, RUN_END_NORMAL_FRAMES = 120, RUN_END_SETTLE = 30,
+              RUN_END_AFTER = 30;
 
 class RunEndApp : public app::Application {
 public:
     RunEndApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
     void logic(app::Gui& gui) override {
-        if (frame_ == WARM_UP + RUN_END_NORMAL_FRAMES) run(gui);
-        if (frame_ == WARM_UP + RUN_END_NORMAL_FRAMES + RUN_END_SETTLE) end_run();
+        if (frame_ == RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES) run(gui);
+        if (frame_ == RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES + RUN_END_SETTLE) end_run();
         start_ = thread_cpu_ms();
         app::frame_logic(*app_, gui);
     }
@@ -297,7 +300,7 @@ public:
         const double ms = thread_cpu_ms() - start_;
         gui.request_repaint();
         ++frame_;
-        if (frame_ > WARM_UP && frame_ <= WARM_UP + RUN_END_NORMAL_FRAMES) normal_.push_back(ms);
+        if (frame_ > RUN_END_WARM_UP && frame_ <= RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES) normal_.push_back(ms);
         if (!ended_) return;
         ending_.push_back(ms);
         if (!finished_at_ && app_->view.status && app_->view.status->text.starts_with("查詢完成")) finished_at_ = frame_;
@@ -369,9 +372,8 @@ int run_end_child(int addresses, bool first_start) {
 
 // ---- a run in which every balance changes, in a child process ----
 
-// The window's first frames measure rows for a while (at 20,000 addresses, a few hundred frames):
-// the run starts once they are over.
-constexpr int RUN_EVENTS = 500, RUN_MEASURED = 50, RUN_REPLIES_A_FRAME = 2, RUN_WARM_UP = 300;
+// The run starts once the window's first frames are over (see RUN_END_WARM_UP).
+constexpr int RUN_EVENTS = 500, RUN_MEASURED = 50, RUN_REPLIES_A_FRAME = 2, RUN_WARM_UP = RUN_END_WARM_UP;
 
 class RunApp : public app::Application {
 public:

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <utility>
 
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/valuation.h"
+#include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/snapshot.h"
@@ -60,15 +62,31 @@ void ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
     work_out_events(app);  // the events to go are then counted in
     const std::vector<store::ChangeEvent>& events = app.records.events;
     count = std::min(count, events_counted_);
-    // An entry whose event goes had no newer event of its key: the key goes too. Only the keys
-    // of the events that go are looked at.
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string key = store::snapshot_key(events[i].addr, events[i].chain, events[i].sym);
-        auto it = latest_place_.find(key);
-        if (it == latest_place_.end() || it->second >= first_event_ + count) continue;
-        changed.push_back(events[i].addr);
-        latest_.erase(latest_.find(key));
-        latest_place_.erase(it);
+    const std::uint64_t cut = first_event_ + count;
+    if (count > events_counted_ - count) {
+        // Most go (a run over a long list trims thousands): the holdings whose newest change
+        // goes are found among the entries, the events kept are counted in afresh, and the old
+        // entries are freed on another thread.
+        for (const auto& [key, place] : latest_place_) {
+            if (place >= cut) continue;
+            // "{addr}|{chain key}|{sym}": neither the chain's key nor the symbol holds a '|'.
+            const std::size_t sym = key.rfind('|');
+            changed.push_back(key.substr(0, sym == 0 || sym == std::string::npos ? 0 : key.rfind('|', sym - 1)));
+        }
+        base::release_elsewhere(std::exchange(latest_, {}));
+        base::release_elsewhere(std::exchange(latest_place_, {}));
+        for (std::size_t i = count; i < events_counted_; ++i) count_latest(events[i], first_event_ + i);
+    } else {
+        // An entry whose event goes had no newer event of its key: the key goes too. Only the
+        // keys of the events that go are looked at.
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string key = store::snapshot_key(events[i].addr, events[i].chain, events[i].sym);
+            auto it = latest_place_.find(key);
+            if (it == latest_place_.end() || it->second >= cut) continue;
+            changed.push_back(events[i].addr);
+            latest_.erase(latest_.find(key));
+            latest_place_.erase(it);
+        }
     }
     event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
     events_counted_ -= count;
@@ -247,10 +265,14 @@ std::uint64_t ListFigures::events_version(const App& app) {
     return events_version_;
 }
 
-void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t place) {
+void ListFigures::count_latest(const store::ChangeEvent& event, std::uint64_t place) {
     std::string key = store::snapshot_key(event.addr, event.chain, event.sym);
     latest_place_.insert_or_assign(key, place);
     latest_.insert_or_assign(std::move(key), event);
+}
+
+void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t place) {
+    count_latest(event, place);
     event_prints_.push_back(event_print(event));
 }
 

@@ -108,6 +108,7 @@ private:
     void work_out_list(const App& app);
     void work_out_sums(const App& app);
     void work_out_events(const App& app);
+    void count_latest(const store::ChangeEvent& event, std::uint64_t place);
     void count_in_event(const store::ChangeEvent& event, std::uint64_t place);
 
     bool list_stale_ = true, sums_stale_ = true, events_stale_ = true;
