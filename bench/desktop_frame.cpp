@@ -281,9 +281,9 @@ app::WorkerMsg changed_balance(const app::App& a, std::size_t i) {
 
 // ---- the end of a run, in a child process ----
 
-// The window's first frames measure rows for a while (at 20,000 addresses, a few hundred frames):
+// The window's first frames measure rows for a while (at 20,000 addresses, several hundred frames):
 // the normal frames are those after them.
-constexpr int RUN_END_EVENTS = 500, RUN_END_WARM_UP = 300, RUN_END_NORMAL_FRAMES = 120, RUN_END_SETTLE = 30,
+constexpr int RUN_END_EVENTS = 500, RUN_END_WARM_UP = 800, RUN_END_NORMAL_FRAMES = 120, RUN_END_SETTLE = 30,
               RUN_END_AFTER = 30;
 
 class RunEndApp : public app::Application {
