@@ -3,7 +3,8 @@
 //
 // Run under a display, for example:
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame [rounds] [frames]
-//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-end [rounds]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-end [rounds] [addresses] [first]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run [rounds]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-start [rounds]
 //   ./build/bench_desktop_frame --write-records FOLDER ADDRESSES [EVENTS]
 //
@@ -15,18 +16,28 @@
 // size the minimum, median and maximum over the rounds of each run's median, and, paired by
 // round, the ratio of 20,000 addresses and 5,000 events to 200 addresses and 500 events.
 //
-// The second form ends a query run in a window of 200 addresses with a 3-year value history
-// (1100 days of 100 holdings, about 18 MB): it measures the frames from the one that takes the
-// run's last message until the status line says how the run ended, and prints the largest of
-// them beside the median frame before the run ended.
+// The second form ends a query run in which every balance changes, in a window of 200 addresses
+// (or as many as given) with a 3-year value history (1100 days of 100 holdings, about 18 MB):
+// the run's replies but the last are taken without drawing, then the frames are measured from
+// the one that takes the run's last message until the status line says how the run ended, and
+// it prints the largest of them beside the median frame before the run. With "first" the window
+// starts with an empty cache folder, as on a machine's first start.
 //
-// The third form starts a query run, as "立即查詢" does, in windows of 200 and 20,000 addresses
+// The third form draws the window through a first run in which every balance changes, with 200,
+// 2,000 and 20,000 addresses (500 change events before it), each in a process of its own, the
+// sizes taking turns in each round: the run's replies arrive two a frame, each bringing a new
+// event, as a run that reaches every address does. It measures the frames of the run's first
+// and last RUN_MEASURED replies (those between are taken without drawing, so that a long run
+// ends in seconds) and prints per size their medians, and, paired by round, the ratios of
+// 2,000 and 20,000 addresses to 200 and of the run's end to its start.
+//
+// The fourth form starts a query run, as "立即查詢" does, in windows of 200 and 20,000 addresses
 // (500 change events), the sizes taking turns: it measures the frame that starts the run and the
 // worst frame from then until 30 frames after the first balance reply was applied, each over the
 // median frame before the run, and prints them per size, paired by round. The services answer at
 // once (prices and balances refused), so what is measured is the window's own work.
 //
-// The fourth writes the records of a window of that many addresses (and 500 events) into a
+// The fifth writes the records of a window of that many addresses (and 500 events) into a
 // data folder, for bench_window_startup.
 #include <cryptopp/keccak.h>
 #include <unistd.h>
@@ -52,6 +63,7 @@
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
 #include "app/state/app_query.h"
+#include "app/state/frame_logic.h"
 #include "app/state/list_figures.h"
 #include "app/state/query/run_saves.h"
 #include "chains/chain.h"
@@ -267,15 +279,32 @@ int size_child(int addresses, int events, int frames) {
     return run_window_with([&](app::Gui& gui) { return std::make_unique<SizeApp>(gui, options); });
 }
 
+// The reply of a run for the `i`th address: its ether balance changed.
+app::WorkerMsg changed_balance(const app::App& a, std::size_t i) {
+    app::BalanceReply reply;
+    reply.addr = a.records.addresses[i].addr;
+    reply.chain = chains::Chain::Eth;
+    chains::Holding h;
+    h.symbol = "ETH";
+    h.decimals = 18;
+    h.amount = 3000000000000000000LL + static_cast<long long>(i);
+    reply.holdings.push_back(h);
+    return app::WorkerMsg{std::move(reply)};
+}
+
 // ---- the end of a run, in a child process ----
 
-constexpr int RUN_END_ADDRESSES = 200, RUN_END_EVENTS = 500, RUN_END_NORMAL_FRAMES = 120, RUN_END_AFTER = 30;
+// The window's first frames measure rows for a while (at 20,000 addresses, several hundred frames):
+// the normal frames are those after them.
+constexpr int RUN_END_EVENTS = 500, RUN_END_WARM_UP = 800, RUN_END_NORMAL_FRAMES = 120, RUN_END_SETTLE = 30,
+              RUN_END_AFTER = 30;
 
 class RunEndApp : public app::Application {
 public:
     RunEndApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
     void logic(app::Gui& gui) override {
-        if (frame_ == WARM_UP + RUN_END_NORMAL_FRAMES) end_run();
+        if (frame_ == RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES) run(gui);
+        if (frame_ == RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES + RUN_END_SETTLE) end_run();
         start_ = thread_cpu_ms();
         app::frame_logic(*app_, gui);
     }
@@ -284,7 +313,7 @@ public:
         const double ms = thread_cpu_ms() - start_;
         gui.request_repaint();
         ++frame_;
-        if (frame_ > WARM_UP && !ended_) normal_.push_back(ms);
+        if (frame_ > RUN_END_WARM_UP && frame_ <= RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES) normal_.push_back(ms);
         if (!ended_) return;
         ending_.push_back(ms);
         if (!finished_at_ && app_->view.status && app_->view.status->text.starts_with("查詢完成")) finished_at_ = frame_;
@@ -294,6 +323,7 @@ public:
                         *std::max_element(normal_.begin(), normal_.end()), normal_.size(), ending_.size(),
                         app_->view.status->text.c_str());
             std::fflush(stdout);
+            app::wait_for_run_records();
             fs::remove_all(store::data_dir());
             std::_Exit(0);
         }
@@ -306,28 +336,31 @@ public:
     }
 
 private:
-    // The run's last message arrives with a change of one balance per address and new events
-    // (so events.json is saved too).
-    void end_run() {
+    // A run in which every balance changes, all but its last reply taken by logic passes alone
+    // (the frames of a long run are not what is measured here), and frames drawn after them
+    // until the window has settled.
+    void run(app::Gui& gui) {
         app::ready_run_writer();  // as the run's start does
         auto [sender, receiver] = base::make_channel<app::WorkerMsg>();
-        for (int i = 0; i < RUN_END_ADDRESSES; i += 10) {
-            app::BalanceReply reply;
-            reply.addr = app_->records.addresses[static_cast<std::size_t>(i)].addr;
-            reply.chain = chains::Chain::Eth;
-            chains::Holding h;
-            h.symbol = "ETH";
-            h.decimals = 18;
-            h.amount = 2000000000000000000LL + i;
-            reply.holdings.push_back(h);
-            (void)sender.send(app::WorkerMsg{std::move(reply)});
-        }
-        (void)sender.send(app::WorkerMsg{app::CycleFinished{}});
+        sender_.emplace(std::move(sender));
         app_->query.query_receiver.emplace(std::move(receiver));
+        const std::size_t n = app_->records.addresses.size();
+        for (std::size_t i = 0; i + 1 < n;) {
+            for (std::size_t k = 0; k < app::RUN_MESSAGES_PER_FRAME && i + 1 < n; ++k)
+                (void)sender_->send(changed_balance(*app_, i++));
+            app::frame_logic(*app_, gui);
+        }
+    }
+    // The run's last reply arrives with its last message (so events.json is saved too).
+    void end_run() {
+        (void)sender_->send(changed_balance(*app_, app_->records.addresses.size() - 1));
+        (void)sender_->send(app::WorkerMsg{app::CycleFinished{}});
+        sender_.reset();
         ended_ = true;
     }
 
     std::unique_ptr<app::App> app_;
+    std::optional<base::Sender<app::WorkerMsg>> sender_;
     double start_ = 0;
     int frame_ = 0;
     bool ended_ = false;
@@ -335,16 +368,91 @@ private:
     std::vector<double> normal_, ending_;
 };
 
-int run_end_child() {
+// `first_start`: with an empty cache folder, as the program's first start on a machine.
+int run_end_child(int addresses, bool first_start) {
     const fs::path dir = fresh_data_dir();
-    write_records(RUN_END_ADDRESSES, RUN_END_EVENTS, true);
+    if (first_start) {
+        const fs::path cache = dir / "cache";  // removed with the data folder
+        fs::create_directories(cache);
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
+    write_records(addresses, RUN_END_EVENTS, true);
     app::LaunchOptions options;
     options.data_dir = dir;
     options.no_query = true;
     return run_window_with([&](app::Gui& gui) { return std::make_unique<RunEndApp>(gui, options); });
 }
 
-// ---- the start of a run, in a child process ----
+// ---- a run in which every balance changes, in a child process ----
+
+// The run starts once the window's first frames are over (see RUN_END_WARM_UP).
+constexpr int RUN_EVENTS = 500, RUN_MEASURED = 50, RUN_REPLIES_A_FRAME = 2, RUN_WARM_UP = RUN_END_WARM_UP;
+
+class RunApp : public app::Application {
+public:
+    RunApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
+    void logic(app::Gui& gui) override {
+        if (frame_ == RUN_WARM_UP) start_run();
+        if (sender_) feed(gui);
+        start_ = thread_cpu_ms();
+        app::frame_logic(*app_, gui);
+    }
+    void ui(app::Gui& gui) override {
+        app::frame_ui(*app_, gui);
+        const double ms = thread_cpu_ms() - start_;
+        gui.request_repaint();
+        ++frame_;
+        if (!sender_) return;
+        (measuring_end_ ? end_ : start_frames_).push_back(ms);
+        if (sent_ < app_->records.addresses.size()) return;
+        std::printf("start %.4f end %.4f frames %zu %zu events %zu\n", median(start_frames_), median(end_),
+                    start_frames_.size(), end_.size(), app_->records.events.size());
+        std::fflush(stdout);
+        app::wait_for_run_records();
+        fs::remove_all(store::data_dir());
+        std::_Exit(0);
+    }
+
+private:
+    void start_run() {
+        app::ready_run_writer();  // as the run's start does
+        auto [sender, receiver] = base::make_channel<app::WorkerMsg>();
+        sender_.emplace(std::move(sender));
+        app_->query.query_receiver.emplace(std::move(receiver));
+    }
+    // The replies of this frame; between the measured start and end, the replies of the run's
+    // middle are taken by logic passes alone, a frame's worth at a time.
+    void feed(app::Gui& gui) {
+        const std::size_t n = app_->records.addresses.size(), measured = RUN_MEASURED * RUN_REPLIES_A_FRAME;
+        if (sent_ >= measured && !measuring_end_) {
+            while (sent_ + measured < n) {
+                for (std::size_t k = 0; k < app::RUN_MESSAGES_PER_FRAME && sent_ + measured < n; ++k)
+                    (void)sender_->send(changed_balance(*app_, sent_++));
+                app::frame_logic(*app_, gui);
+            }
+            measuring_end_ = true;
+        }
+        for (int k = 0; k < RUN_REPLIES_A_FRAME && sent_ < n; ++k) (void)sender_->send(changed_balance(*app_, sent_++));
+    }
+
+    std::unique_ptr<app::App> app_;
+    std::optional<base::Sender<app::WorkerMsg>> sender_;
+    std::size_t sent_ = 0;
+    bool measuring_end_ = false;
+    double start_ = 0;
+    int frame_ = 0;
+    std::vector<double> start_frames_, end_;
+};
+
+int run_through_child(int addresses) {
+    const fs::path dir = fresh_data_dir();
+    write_records(addresses, RUN_EVENTS, false);
+    app::LaunchOptions options;
+    options.data_dir = dir;
+    options.no_query = true;
+    return run_window_with([&](app::Gui& gui) { return std::make_unique<RunApp>(gui, options); });
+}
+
 
 constexpr int RUN_START_EVENTS = 500, RUN_START_NORMAL_FRAMES = 120, RUN_START_AFTER = 30;
 
@@ -368,7 +476,7 @@ public:
     RunStartApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
     void logic(app::Gui& gui) override {
         start_ = thread_cpu_ms();
-        if (frame_ == WARM_UP + RUN_START_NORMAL_FRAMES) {
+        if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) {
             app::QueryRunEnv env = app::query_run_env(app_->window.gui);
             env.services = refusing_services();
             if (!app::start_query_run(*app_, env, true)) {
@@ -384,7 +492,7 @@ public:
         const double ms = thread_cpu_ms() - start_;
         gui.request_repaint();
         ++frame_;
-        if (frame_ > WARM_UP && !started_) normal_.push_back(ms);
+        if (frame_ > RUN_END_WARM_UP && !started_) normal_.push_back(ms);
         if (!started_) return;
         // The frame that takes what the worker worked out (the count of tasks is known from then
         // on); a run worked out in the window's own frame takes it in its first frame.
@@ -490,10 +598,10 @@ int sizes_parent(const std::string& self, int rounds, int frames) {
     return 0;
 }
 
-int run_end_parent(const std::string& self, int rounds) {
+int run_end_parent(const std::string& self, int rounds, int addresses, bool first_start) {
     std::vector<double> normal, worst, ratio, normal_ratio;
     for (int r = 0; r < rounds; ++r) {
-        auto out = run_child({self, "--run-end-child"});
+        auto out = run_child({self, "--run-end-child", std::to_string(addresses), first_start ? "first" : "cached"});
         double n = 0, w = 0, nw = 0;
         if (!out || std::sscanf(out->c_str(), "normal %lf worst %lf normal-worst %lf", &n, &w, &nw) != 3) {
             std::fprintf(stderr, "the run-end window did not report: %s\n", out ? out->c_str() : "");
@@ -505,13 +613,55 @@ int run_end_parent(const std::string& self, int rounds) {
         normal_ratio.push_back(nw / n);
     }
     const Spread n = spread(normal), w = spread(worst), q = spread(ratio), nq = spread(normal_ratio);
-    std::printf("end of a run, %d addresses, 3-year history, %d runs (min / median / max)\n", RUN_END_ADDRESSES,
-                rounds);
+    std::printf("end of a run in which every balance changes, %d addresses, 3-year history, %s, %d runs "
+                "(min / median / max)\n",
+                addresses, first_start ? "first start (no glyph set saved)" : "glyph set as saved", rounds);
     std::printf("normal frame (median) %.3f / %.3f / %.3f ms; worst frame of the run's end %.3f / %.3f / %.3f ms; "
                 "ratio %.2f / %.2f / %.2f\n",
                 n.min, n.med, n.max, w.min, w.med, w.max, q.min, q.med, q.max);
     // What the machine's load alone does to a frame, to read the ratio by.
     std::printf("the worst of the normal frames over their median: %.2f / %.2f / %.2f\n", nq.min, nq.med, nq.max);
+    return 0;
+}
+
+int run_parent(const std::string& self, int rounds) {
+    const std::vector<int> sizes = {200, 2000, 20000};
+    std::map<int, std::vector<double>> start, end, end_over_start;
+    std::map<int, std::vector<double>> start_ratio, end_ratio;  // over 200 addresses, paired by round
+    for (int r = 0; r < rounds; ++r) {
+        std::map<int, std::pair<double, double>> round;
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            const int size = sizes[(k + static_cast<std::size_t>(r)) % sizes.size()];
+            auto out = run_child({self, "--run-child", std::to_string(size)});
+            double s = 0, e = 0;
+            if (!out || std::sscanf(out->c_str(), "start %lf end %lf", &s, &e) != 2) {
+                std::fprintf(stderr, "%d addresses: the window did not report: %s\n", size, out ? out->c_str() : "");
+                return 1;
+            }
+            start[size].push_back(s);
+            end[size].push_back(e);
+            end_over_start[size].push_back(e / s);
+            round[size] = {s, e};
+        }
+        for (int size : sizes) {
+            start_ratio[size].push_back(round[size].first / round[200].first);
+            end_ratio[size].push_back(round[size].second / round[200].second);
+        }
+        std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
+    }
+    std::printf("a run in which every balance changes, %d replies a frame: logic + UI passes, UI thread CPU ms per "
+                "frame (median of each run; min / median / max over %d runs)\n",
+                RUN_REPLIES_A_FRAME, rounds);
+    std::printf("%-10s %-26s %-26s %-22s %-22s %-22s\n", "addresses", "run's start", "run's end", "end over start",
+                "start over 200", "end over 200");
+    for (int size : sizes) {
+        const Spread s = spread(start[size]), e = spread(end[size]), q = spread(end_over_start[size]),
+                     sr = spread(start_ratio[size]), er = spread(end_ratio[size]);
+        std::printf("%-10d %7.3f / %7.3f / %7.3f   %7.3f / %7.3f / %7.3f   %5.2f / %5.2f / %5.2f   "
+                    "%5.2f / %5.2f / %5.2f   %5.2f / %5.2f / %5.2f\n",
+                    size, s.min, s.med, s.max, e.min, e.med, e.max, q.min, q.med, q.max, sr.min, sr.med, sr.max, er.min,
+                    er.med, er.max);
+    }
     return 0;
 }
 
@@ -557,7 +707,9 @@ int run_start_parent(const std::string& self, int rounds) {
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "--size") == 0)
         return size_child(std::atoi(argv[2]), std::atoi(argv[3]), std::max(20, std::atoi(argv[4])));
-    if (argc == 2 && std::strcmp(argv[1], "--run-end-child") == 0) return run_end_child();
+    if (argc == 4 && std::strcmp(argv[1], "--run-end-child") == 0)
+        return run_end_child(std::atoi(argv[2]), std::strcmp(argv[3], "first") == 0);
+    if (argc == 3 && std::strcmp(argv[1], "--run-child") == 0) return run_through_child(std::atoi(argv[2]));
     if (argc == 3 && std::strcmp(argv[1], "--run-start-child") == 0) return run_start_child(std::atoi(argv[2]));
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-records") == 0) {
         fs::create_directories(argv[2]);
@@ -571,8 +723,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "needs a display: python3 tests/with_xvfb.py 1240x860x24 -- %s\n", argv[0]);
         return 2;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--run") == 0)
+        return run_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 3);
     if (argc >= 2 && std::strcmp(argv[1], "--run-end") == 0)
-        return run_end_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+        return run_end_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5,
+                              argc > 3 ? std::max(2, std::atoi(argv[3])) : 200, argc > 4 && std::strcmp(argv[4], "first") == 0);
     if (argc >= 2 && std::strcmp(argv[1], "--run-start") == 0)
         return run_start_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;

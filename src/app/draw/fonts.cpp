@@ -209,6 +209,7 @@ std::optional<std::filesystem::path> glyph_file() {
 }  // namespace
 
 struct Fonts::Impl {
+    std::string ahead;  // built ahead on every start (build_ahead)
     bool faces_found = false;
     Face regular, bold, mono;
     FT_Library ft = nullptr;
@@ -687,12 +688,15 @@ void Fonts::release_build_memory(ImFontAtlas* atlas) {
     release_mapped_pages();
 }
 
+void Fonts::build_ahead(std::string text) { impl_->ahead = std::move(text); }
+
 void Fonts::start_building(ImFontAtlas* atlas) {
     Impl& m = *impl_;
     if (m.worker.joinable()) m.worker.join();
     m.worker = std::thread([this, atlas] {
         impl_->read_glyph_file();
         if (impl_->loaded.empty()) impl_->guess_first_screen();
+        for (int s : RECORD_SLOTS) impl_->note_all(s, impl_->ahead);
         build(atlas);
         // The atlas holds the glyphs now: the font files' pages go before the window's own
         // memory (the OpenGL driver's) comes, not after, so the two never add up.

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 struct ImFont;
@@ -61,6 +62,10 @@ public:
     // thread of its own. Until wait() returns nothing else may use this object,
     // and no toolkit context may be made (the toolkit counts allocations in the current one).
     void start_building(ImFontAtlas* atlas);
+    // Characters start_building builds ahead too, saved glyph set or not, in the fonts records
+    // are drawn in: what the window may show later without a glyph built for it in the frame
+    // that first shows it (the end of a run). Called before start_building.
+    void build_ahead(std::string text);
     void wait();
     // The glyph set drawn so far is the first screen's (called once the window first idles);
     // save_glyph_set() writes it (or, when never called, the whole set) to the cache folder.

@@ -19,6 +19,7 @@
 #include "app/draw/toolkit_state.h"
 #include "app/draw/ui_text.h"
 #include "app/shell/key_events.h"
+#include "app/views/run_texts.h"
 
 namespace app {
 
@@ -417,6 +418,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     // its OpenGL context open.
     Fonts fonts;
     ImFontAtlas atlas;
+    fonts.build_ahead(texts_a_run_can_show());
     fonts.start_building(&atlas);
     const char* glsl = nullptr;
     auto opened = open_main_window(settings, glsl);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "app/state/query/run_saves.h"
 #include "app/state/valuation.h"
 #include "base/join.h"
+#include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/events.h"
@@ -43,11 +45,14 @@ struct AddressFacts {
     double watch_big = 0.0;
 };
 
-AddressFacts address_facts(const store::Records& records, const std::string& addr) {
+AddressFacts address_facts(const App& app, const std::string& addr) {
+    const store::Records& records = app.records;
     AddressFacts facts;
+    // Only the address's own entries are looked at: a run takes a reply at a time for each of
+    // tens of thousands.
     const store::AddressEntry* first = nullptr;
-    for (const store::AddressEntry& e : records.addresses) {
-        if (e.addr != addr) continue;
+    for (std::size_t i : app.figures.entries_of(app, addr)) {
+        const store::AddressEntry& e = records.addresses[i];
         if (!first) first = &e;
         facts.cold = facts.cold || e.cold;
     }
@@ -100,7 +105,7 @@ void apply(App& app, BalanceReply& reply) {
     }
     app.query.task_errors.erase(task);
     app.figures.balance_changed(reply.addr);
-    const AddressFacts facts = address_facts(app.records, reply.addr);
+    const AddressFacts facts = address_facts(app, reply.addr);
     const std::string_view chain_key = chains::chain_key(reply.chain);
     for (const chains::Holding& h : reply.holdings) {
         const std::string pending_key = store::snapshot_key(reply.addr, chain_key, h.symbol);
@@ -214,9 +219,12 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
         if (app.records.events.size() > store::EVENTS_KEPT) {
             const auto kept_from = app.records.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
             // A holding's newest change may have gone with the oldest ones.
-            for (auto it = app.records.events.begin(); it != kept_from; ++it) app.changed_cards.push_back(it->addr);
-            app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()));
-            app.records.events.erase(app.records.events.begin(), kept_from);
+            app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()),
+                                       app.changed_cards);
+            // A run over a long list trims thousands: they are freed on another thread.
+            std::vector<store::ChangeEvent> kept(std::make_move_iterator(kept_from),
+                                                 std::make_move_iterator(app.records.events.end()));
+            base::release_elsewhere(std::exchange(app.records.events, std::move(kept)));
         }
         records.events = &app.records.events;
         const engine::NotificationSummary summary = engine::notification_summary(app.query.new_events);
@@ -243,13 +251,14 @@ void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupte
     if (!errors.empty()) {
         app.view.status = make_notice(zq_theme::ERROR, base::join(errors, "；"));
     } else if (!app.query.task_errors.empty()) {
-        app.view.status = make_notice(zq_theme::WARNING, "查詢完成，" + std::to_string(app.query.task_errors.size()) +
-                                                        " 項失敗（卡片上有原因，下次會再試）");
+        app.view.status = make_notice(zq_theme::WARNING, std::string(RUN_DONE_TEXT) + "，" +
+                                                        std::to_string(app.query.task_errors.size()) + RUN_TASKS_FAILED_TEXT);
     } else if (!app.query.scan_errors.empty()) {
-        app.view.status = make_notice(zq_theme::WARNING, "查詢完成；交易明細有 " + std::to_string(app.query.scan_errors.size()) +
-                                                        " 項這次讀不到，下次會再試（" + app.query.scan_errors.front() + "）");
+        app.view.status = make_notice(zq_theme::WARNING, std::string(RUN_DONE_TEXT) + RUN_SCANS_FAILED_TEXT +
+                                                        std::to_string(app.query.scan_errors.size()) +
+                                                        RUN_SCANS_FAILED_AFTER_TEXT + app.query.scan_errors.front() + "）");
     } else {
-        app.view.status = make_notice(zq_theme::SUCCESS, "查詢完成");
+        app.view.status = make_notice(zq_theme::SUCCESS, RUN_DONE_TEXT);
     }
 }
 

@@ -94,5 +94,11 @@ inline constexpr std::chrono::seconds CLOSE_WAITS_FOR_ICON{2};
 
 // The status text of a run whose worker ended without its last message.
 inline constexpr const char* RUN_INTERRUPTED_TEXT = "查詢沒有正常結束（背景查詢中斷），下次會再試";
+// The status line of a run that ended: "查詢完成", or with the count of failed tasks, or of
+// transaction lists that could not be read and the first one's reason.
+inline constexpr const char* RUN_DONE_TEXT = "查詢完成";
+inline constexpr const char* RUN_TASKS_FAILED_TEXT = " 項失敗（卡片上有原因，下次會再試）";
+inline constexpr const char* RUN_SCANS_FAILED_TEXT = "；交易明細有 ";
+inline constexpr const char* RUN_SCANS_FAILED_AFTER_TEXT = " 項這次讀不到，下次會再試（";
 
 }  // namespace app

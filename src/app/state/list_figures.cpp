@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <utility>
 
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/valuation.h"
+#include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/snapshot.h"
@@ -56,23 +58,39 @@ void ListFigures::changed(unsigned inputs) {
 
 void ListFigures::events_added() { events_grew_ = true; }
 
-void ListFigures::events_trimmed(const App& app, std::size_t count) {
+void ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<std::string>& changed) {
     work_out_events(app);  // the events to go are then counted in
     const std::vector<store::ChangeEvent>& events = app.records.events;
     count = std::min(count, events_counted_);
-    // An entry whose event goes had no newer event of its key: the key goes too. Only the keys
-    // of the events that go are looked at.
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string key = store::snapshot_key(events[i].addr, events[i].chain, events[i].sym);
-        auto it = latest_place_.find(key);
-        if (it == latest_place_.end() || it->second >= first_event_ + count) continue;
-        latest_.erase(latest_.find(key));
-        latest_place_.erase(it);
+    const std::uint64_t cut = first_event_ + count;
+    if (count > events_counted_ - count) {
+        // Most go (a run over a long list trims thousands): the holdings whose newest change
+        // goes are found among the entries, the events kept are counted in afresh, and the old
+        // entries are freed on another thread.
+        for (const auto& [key, place] : latest_place_) {
+            if (place >= cut) continue;
+            // "{addr}|{chain key}|{sym}": neither the chain's key nor the symbol holds a '|'.
+            const std::size_t sym = key.rfind('|');
+            changed.push_back(key.substr(0, sym == 0 || sym == std::string::npos ? 0 : key.rfind('|', sym - 1)));
+        }
+        base::release_elsewhere(std::exchange(latest_, {}));
+        base::release_elsewhere(std::exchange(latest_place_, {}));
+        for (std::size_t i = count; i < events_counted_; ++i) count_latest(events[i], first_event_ + i);
+    } else {
+        // An entry whose event goes had no newer event of its key: the key goes too. Only the
+        // keys of the events that go are looked at.
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string key = store::snapshot_key(events[i].addr, events[i].chain, events[i].sym);
+            auto it = latest_place_.find(key);
+            if (it == latest_place_.end() || it->second >= cut) continue;
+            changed.push_back(events[i].addr);
+            latest_.erase(latest_.find(key));
+            latest_place_.erase(it);
+        }
     }
     event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
     events_counted_ -= count;
     first_event_ += count;
-    events_version_ = next_version();
 }
 
 void ListFigures::balance_changed(std::string_view addr) {
@@ -145,7 +163,13 @@ void ListFigures::work_out_sums(const App& app) {
         sums_stale_ = false;
         changed_sums_.clear();
         held_counts_.fill(0);
-        for (const store::AddressEntry& e : app.records.addresses) count_held(address_sums(app, e.addr), 1);
+        const std::vector<store::AddressEntry>& addresses = app.records.addresses;
+        entry_value_.assign(addresses.size(), 0.0);
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            const AddressSums& sums = address_sums(app, addresses[i].addr);
+            count_held(sums, 1);
+            entry_value_[i] = sums.value_twd;
+        }
         group_totals_.assign(group_members_.size(), 0.0);
         groups.resize(group_members_.size());
         for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = g;
@@ -160,6 +184,7 @@ void ListFigures::work_out_sums(const App& app) {
             for (std::size_t i : entries->second) {
                 if (before) count_held(*before, -1);
                 count_held(now, 1);
+                entry_value_[i] = now.value_twd;
                 groups.push_back(group_of_entry_[i]);
             }
         }
@@ -171,7 +196,7 @@ void ListFigures::work_out_sums(const App& app) {
     // the order their names first appear: worked out afresh or again, the same sums.
     for (std::size_t g : groups) {
         double sum = 0;
-        for (std::size_t i : group_members_[g]) sum += address_sums(app, app.records.addresses[i].addr).value_twd;
+        for (std::size_t i : group_members_[g]) sum += entry_value_[i];
         group_totals_[g] = sum;
     }
     total_ = 0;
@@ -195,6 +220,13 @@ const std::vector<GroupRow>& ListFigures::group_rows(const App& app) {
 bool ListFigures::has_watch_group(const App& app) {
     work_out_list(app);
     return any_watch_;
+}
+
+std::span<const std::size_t> ListFigures::entries_of(const App& app, std::string_view addr) {
+    work_out_list(app);
+    auto it = entries_of_.find(addr);
+    if (it == entries_of_.end()) return {};
+    return it->second;
 }
 
 const std::vector<std::string>& ListFigures::own_addresses(const App& app) {
@@ -223,15 +255,24 @@ std::uint64_t ListFigures::rows_version(const App& app) {
     return rows_version_;
 }
 
+std::uint64_t ListFigures::first_event_number(const App& app) {
+    work_out_events(app);
+    return first_event_;
+}
+
 std::uint64_t ListFigures::events_version(const App& app) {
     work_out_events(app);
     return events_version_;
 }
 
-void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t place) {
+void ListFigures::count_latest(const store::ChangeEvent& event, std::uint64_t place) {
     std::string key = store::snapshot_key(event.addr, event.chain, event.sym);
     latest_place_.insert_or_assign(key, place);
     latest_.insert_or_assign(std::move(key), event);
+}
+
+void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t place) {
+    count_latest(event, place);
     event_prints_.push_back(event_print(event));
 }
 
@@ -246,9 +287,9 @@ void ListFigures::work_out_events(const App& app) {
         event_prints_.clear();
         first_event_ = 0;
         events_counted_ = 0;
+        events_version_ = next_version();
     }
     events_stale_ = events_grew_ = false;
-    events_version_ = next_version();
     for (std::size_t i = events_counted_; i < events.size(); ++i) count_in_event(events[i], first_event_ + i);
     events_counted_ = events.size();
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,11 +62,15 @@ public:
     // Events were appended to App::records.events, and nothing else of them changed.
     void events_added();
     // The oldest `count` events are about to be taken from the front of App::records.events
-    // (called before they are).
-    void events_trimmed(const App& app, std::size_t count);
+    // (called before they are). Adds to `changed` the address of each holding whose newest
+    // change goes with them (its card shows it no more).
+    void events_trimmed(const App& app, std::size_t count, std::vector<std::string>& changed);
 
     const std::vector<GroupRow>& group_rows(const App& app);
     bool has_watch_group(const App& app);
+    // The positions (in App::records.addresses, ascending) of the entries of address text
+    // `addr`; none when the list has none.
+    std::span<const std::size_t> entries_of(const App& app, std::string_view addr);
     // The address texts of the entries outside watch groups (store::own_addresses), in list order.
     const std::vector<std::string>& own_addresses(const App& app);
     // NT$ total of the entries outside watch groups (an address listed twice counts twice).
@@ -78,8 +83,12 @@ public:
     // A number per event, in the order of App::records.events, that differs between two events
     // whenever anything of them differs (so also whatever a view shows of them).
     const std::vector<std::uint64_t>& event_prints(const App& app);
-    // Numbers that change whenever the group rows, or the events, are worked out again; no two
-    // lists of the process share one.
+    // The number of the first of App::records.events: each event keeps its number from when it
+    // is appended until it is trimmed, the numbers rising along the list.
+    std::uint64_t first_event_number(const App& app);
+    // Numbers that change whenever the group rows, or the events, are worked out again (the
+    // events' numbers then start again: appending and trimming keep them); no two lists of the
+    // process share one.
     std::uint64_t rows_version(const App& app);
     std::uint64_t events_version(const App& app);
 
@@ -99,6 +108,7 @@ private:
     void work_out_list(const App& app);
     void work_out_sums(const App& app);
     void work_out_events(const App& app);
+    void count_latest(const store::ChangeEvent& event, std::uint64_t place);
     void count_in_event(const store::ChangeEvent& event, std::uint64_t place);
 
     bool list_stale_ = true, sums_stale_ = true, events_stale_ = true;
@@ -119,6 +129,9 @@ private:
     // Addresses whose balances changed since the sums were last read, with the sums they had
     // then (none when they had not been worked out).
     std::unordered_map<std::string, std::optional<AddressSums>, Hash, std::equal_to<>> changed_sums_;
+    // Each entry's NT$ value, by its position: a group's total adds these up without a look-up
+    // per member.
+    std::vector<double> entry_value_;
     double total_ = 0;
     std::vector<double> group_totals_;  // by group number
     // For each market coin, the entries that hold it.

@@ -17,6 +17,10 @@ constexpr float CARD_RADIUS = 6.0f;
 constexpr float COLD_STROKE_WIDTH = 3.0f;
 constexpr float AFTER_CARD = 6.0f;
 
+constexpr const char* COLD_TITLE = "🚨 冷錢包有錢轉出！";
+constexpr const char* COLD_ACK = "知道了（停止警報）";
+constexpr const char* SUSPICIOUS_TITLE = "⚠ 偵測到可疑交易（可能是地址投毒）";
+constexpr const char* SUSPICIOUS_ACK = "知道了";
 constexpr const char* COLD_ADVICE =
     "如果不是你自己轉的：私鑰或助記詞可能外洩了。立刻把剩下的錢轉到「新產生、從沒外流過助記詞」的錢包，並檢查錢包裝置。";
 constexpr const char* SUSPICIOUS_ADVICE =
@@ -50,6 +54,10 @@ std::vector<const store::ChangeEvent*> newest_events(const std::vector<store::Ch
     return out;
 }
 
+std::vector<std::string_view> alarm_card_texts() {
+    return {COLD_TITLE, COLD_ACK, COLD_ADVICE, SUSPICIOUS_TITLE, SUSPICIOUS_ACK, SUSPICIOUS_ADVICE};
+}
+
 std::string alarm_event_line(const store::ChangeEvent& e) { return e.time + "　" + engine::event_line(e); }
 
 namespace {
@@ -77,8 +85,8 @@ CardHeights alarm_card(const ui::FrameLook& look, std::string_view id, float bod
 
 // The cold-wallet card's header row: title and the acknowledge button, wrapping when narrow.
 void cold_outflow_header(ui::Paint text, Actions& actions) {
-    constexpr const char* TITLE = "🚨 冷錢包有錢轉出！";
-    constexpr const char* ACK = "知道了（停止警報）";
+    constexpr const char* TITLE = COLD_TITLE;
+    constexpr const char* ACK = COLD_ACK;
     const ui::TextStyle title_style = ui::strong(ui::size::HEADING);
     const ui::ButtonLook ack_look{.text = ui::strong()};
     const ui::RowItem items[] = {
@@ -108,7 +116,7 @@ namespace {
 // The suspicious-transaction card's header row: the title, and on the desktop the "知道了" button
 // at the right end.
 void suspicious_tx_header(Layout layout, ui::Paint text, Actions& actions) {
-    constexpr const char* TITLE = "⚠ 偵測到可疑交易（可能是地址投毒）";
+    constexpr const char* TITLE = SUSPICIOUS_TITLE;
     const bool compact = layout == Layout::Phone;
     const ui::TextStyle title_style = ui::strong(compact ? ui::size::TITLE : ui::size::HEADER);
     if (compact) {
@@ -116,8 +124,8 @@ void suspicious_tx_header(Layout layout, ui::Paint text, Actions& actions) {
         return;
     }
     ui::label(TITLE, title_style, text);
-    const ui::RowItem dismiss[] = {{ui::button_size("知道了"), [&] {
-                                        if (ui::button("知道了")) actions.push_back(act::DismissPoisonAlert{});
+    const ui::RowItem dismiss[] = {{ui::button_size(SUSPICIOUS_ACK), [&] {
+                                        if (ui::button(SUSPICIOUS_ACK)) actions.push_back(act::DismissPoisonAlert{});
                                     }}};
     ui::right_to_left(dismiss);
 }
@@ -136,7 +144,7 @@ CardHeights suspicious_tx_card(const App& app, Actions& actions, Layout layout, 
                               if (!e->note.empty()) ui::wrapped("　　" + e->note, ui::sized(ui::size::NOTE), white);
                           }
                           ui::wrapped(SUSPICIOUS_ADVICE, white);
-                          if (compact && ui::button("知道了")) actions.push_back(act::DismissPoisonAlert{});
+                          if (compact && ui::button(SUSPICIOUS_ACK)) actions.push_back(act::DismissPoisonAlert{});
                       });
 }
 

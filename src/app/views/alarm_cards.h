@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/app_state.h"
@@ -35,6 +36,8 @@ std::vector<const store::ChangeEvent*> newest_events(const std::vector<store::Ch
 
 // "{time}　{event line}".
 std::string alarm_event_line(const store::ChangeEvent& e);
+// The cards' own texts: titles, buttons and advice.
+std::vector<std::string_view> alarm_card_texts();
 
 // How many events a card lists.
 inline constexpr std::size_t COLD_CARD_EVENTS = 3;

@@ -29,18 +29,26 @@ void change_log_rows(const App& app, std::optional<std::size_t>& clicked) {
     // A row outside the visible part of the list is not built: the height it had when it was
     // last drawn (or, never drawn, that of the first row drawn) stands in for it. Rows are kept
     // by what they show, not by their place, so that trimming the oldest events or adding new
-    // ones leaves the heights of the others standing.
-    ui::LazyList list("##events", app.figures.events_version(app));
-    if (list.describing()) {
+    // ones leaves the heights of the others standing; and each is described once, by its
+    // event's number, so that a run adding events one by one to thousands costs a frame only
+    // the new ones.
+    ui::LazyList list("##events", app.figures.events_version(app), 0, ui::LazyList::Order::LastFirst);
+    const std::vector<store::ChangeEvent>& events = app.records.events;
+    const std::uint64_t first = app.figures.first_event_number(app), end = first + events.size();
+    const std::uint64_t from = list.window(first, end);
+    if (from < end) {
         // A note makes a row a line taller: rows with one and rows without are sized apart.
         const ImGuiID two_lines = ImGui::GetID("##event row"), with_note = ImGui::GetID("##event row with note");
         const std::vector<std::uint64_t>& prints = app.figures.event_prints(app);
-        for (std::size_t i = app.records.events.size(); i-- > 0;)
-            list.row(ui::number_key(prints[i], two_lines), app.records.events[i].note.empty() ? two_lines : with_note, i);
+        for (std::uint64_t number = from; number < end; ++number) {
+            const std::size_t i = static_cast<std::size_t>(number - first);
+            list.row(ui::number_key(prints[i], two_lines), events[i].note.empty() ? two_lines : with_note, number);
+        }
     }
-    list.draw([&](std::uint64_t row) {
-        const std::size_t i = static_cast<std::size_t>(row);
-        const store::ChangeEvent& event = app.records.events[i];
+    // Newest first.
+    list.draw([&](std::uint64_t number) {
+        const std::size_t i = static_cast<std::size_t>(number - first);
+        const store::ChangeEvent& event = events[i];
         const LogRowLook look = log_row_look(event);
         const ui::FrameLook frame{.fill = look.flagged ? zq_theme::WIDGET_BG : zq_theme::PAGE_BG,  // suspicious-row fill
                                   .margin = ui::margin_all(6),

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "app/state/card_model.h"
@@ -259,10 +258,14 @@ void describe_group_list(ui::LazyList& list, const App& app, float group_gap) {
 
 void outdate_changed_cards(ui::LazyList& list, const App& app) {
     if (app.changed_cards.empty()) return;
-    const std::unordered_set<std::string_view> changed(app.changed_cards.begin(), app.changed_cards.end());
+    // Only the entries of the addresses named are looked at: a run changes a few cards a frame
+    // of a list of thousands.
     const ImGuiID card_seed = ImGui::GetID("##card");
-    for (const store::AddressEntry& e : app.records.addresses)
-        if (changed.contains(e.addr)) list.outdate(ui::text_key(e.addr, ui::text_key(e.group, card_seed)));
+    for (const std::string& addr : app.changed_cards)
+        for (std::size_t i : app.figures.entries_of(app, addr)) {
+            const store::AddressEntry& e = app.records.addresses[i];
+            list.outdate(ui::text_key(e.addr, ui::text_key(e.group, card_seed)));
+        }
 }
 
 std::vector<std::uint64_t> group_list_always(const App& app) {

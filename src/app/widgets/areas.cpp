@@ -74,14 +74,18 @@ unsigned number_key(std::uint64_t number, unsigned seed) { return ImHashData(&nu
 
 unsigned index_key(int index) { return ImGui::GetCurrentWindow()->GetIDNoKeepAlive(index); }
 
-// What a list keeps between frames.
+// What a list keeps between frames. Rows are kept in the order described; `last_first` draws
+// them the other way round.
 struct LazyList::Memory {
     std::uint64_t layout = 0;
     bool described = false;
+    bool last_first = false;
     std::vector<unsigned> keys, kinds;
     std::vector<float> gaps;  // room below each row
     std::vector<std::uint64_t> payloads;
     std::unordered_map<std::uint64_t, std::size_t> row_of_payload;
+    // The numbers of a list named by window(): its rows are those from `first` up to `end`.
+    std::uint64_t first = 0, end = 0;
     // Heights of the rows (their own room below them not counted) by key, and of each kind.
     std::unordered_map<unsigned, float> key_heights, kind_heights;
     // What each row's own height was measured with (the content and the width, see stamp), and
@@ -92,9 +96,11 @@ struct LazyList::Memory {
     // Rows whose own content changed, by key, still to be measured again; and each key's row.
     std::vector<unsigned> outdated_keys;
     std::unordered_map<unsigned, std::size_t> row_of_key;
-    // tops[i]: where row i starts below the list's top; tops[n] is the list's height.
-    std::vector<double> tops;
-    bool tops_stale = true;
+    // sums[i]: the room the rows before row i take, each with the room below it (rows in the
+    // order described); sums[n] is the list's height. Kept up to date as rows come, go or change
+    // height; only a height of a kind never measured before places every row again.
+    std::vector<double> sums;
+    bool sums_stale = true;
 
     std::size_t unknown = 0;  // rows with neither a height of their own nor one of their kind
 
@@ -110,18 +116,70 @@ struct LazyList::Memory {
     }
     void place_rows() {
         const std::size_t n = keys.size();
-        tops.assign(n + 1, 0.0);
+        sums.assign(n + 1, 0.0);
         unknown = 0;
         // One look-up a row where one will do: a list of thousands is placed again whenever a
-        // row's height changes.
+        // kind is first measured.
         for (std::size_t i = 0; i < n; ++i) {
             float h = 0;
             if (auto it = key_heights.find(keys[i]); it != key_heights.end()) h = it->second;
             else if (auto kind = kind_heights.find(kinds[i]); kind != kind_heights.end()) h = kind->second;
             else ++unknown;
-            tops[i + 1] = tops[i] + h + gaps[i];
+            sums[i + 1] = sums[i] + h + gaps[i];
         }
-        tops_stale = false;
+        sums_stale = false;
+    }
+    void clear_rows() {
+        keys.clear();
+        kinds.clear();
+        gaps.clear();
+        payloads.clear();
+        row_of_payload.clear();
+        row_of_key.clear();
+        sweep = 0;
+        sums_stale = true;
+    }
+    // Takes the first `count` rows away; the others keep their measure.
+    void drop_front(std::size_t count) {
+        if (count == 0) return;
+        const auto erase = [count](auto& v) { v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(count)); };
+        erase(keys);
+        erase(kinds);
+        erase(gaps);
+        erase(payloads);
+        if (!sums_stale) {
+            erase(sums);
+            const double gone = sums.front();
+            for (double& s : sums) s -= gone;
+        }
+        row_of_payload.clear();
+        row_of_key.clear();
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            row_of_payload.emplace(payloads[i], i);
+            row_of_key.emplace(keys[i], i);
+        }
+        sweep = sweep > count ? sweep - count : 0;
+        // Rows of a kind never measured may have gone.
+        if (unknown > 0) sums_stale = true;
+    }
+    // Where the `r`th row drawn stands among the rows described (and back).
+    std::size_t stored(std::size_t r) const { return last_first ? keys.size() - 1 - r : r; }
+    double top(std::size_t r) const {
+        return last_first ? sums.back() - sums[keys.size() - r] : sums[r];
+    }
+    double bottom(std::size_t r) const {
+        return last_first ? sums.back() - sums[keys.size() - 1 - r] : sums[r + 1];
+    }
+    // The first row drawn that reaches `y` or below it (found by halving); the number of rows
+    // when none does.
+    std::size_t first_reaching(double y) const {
+        const std::size_t n = keys.size();
+        if (!last_first)
+            return static_cast<std::size_t>(std::lower_bound(sums.begin() + 1, sums.end(), y) - (sums.begin() + 1));
+        // Row r reaches y when the rows described before it take at most the height less y.
+        const auto after = std::upper_bound(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(n), sums.back() - y);
+        if (after == sums.begin()) return n;
+        return n - static_cast<std::size_t>(after - sums.begin());
     }
 };
 
@@ -148,7 +206,7 @@ LazyList::Memory& list_memory(ImGuiID id) {
 
 }  // namespace
 
-LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content) {
+LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content, Order order) {
     const std::string name(id);
     memory_ = &list_memory(ImGui::GetID(name.c_str()));
     // A height holds for the content and the width it was measured with.
@@ -158,27 +216,43 @@ LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t cont
         memory_->stamp = stamp;
         memory_->sweep = 0;
     }
-    describing_ = !memory_->described || memory_->layout != layout;
+    const bool last_first = order == Order::LastFirst;
+    describing_ = !memory_->described || memory_->layout != layout || memory_->last_first != last_first;
     if (!describing_) return;
-    memory_->sweep = 0;
     memory_->layout = layout;
     memory_->described = true;
-    memory_->keys.clear();
-    memory_->kinds.clear();
-    memory_->gaps.clear();
-    memory_->payloads.clear();
-    memory_->row_of_payload.clear();
-    memory_->row_of_key.clear();
-    memory_->tops_stale = true;
+    memory_->last_first = last_first;
+    memory_->clear_rows();
+}
+
+std::uint64_t LazyList::window(std::uint64_t first, std::uint64_t end) {
+    Memory& m = *memory_;
+    // The rows kept are those numbered from `first` up to the last frame's end.
+    const bool kept = !describing_ && first >= m.first && first <= m.end && end >= m.end;
+    const std::uint64_t from = kept ? m.end : first;
+    if (kept) {
+        m.drop_front(static_cast<std::size_t>(first - m.first));
+    } else {
+        describing_ = true;
+        m.clear_rows();
+    }
+    m.first = first;
+    m.end = end;
+    return from;
 }
 
 void LazyList::row(unsigned key, unsigned kind, std::uint64_t payload) {
-    memory_->keys.push_back(key);
-    memory_->kinds.push_back(kind);
-    memory_->gaps.push_back(0);
-    memory_->payloads.push_back(payload);
-    memory_->row_of_payload.emplace(payload, memory_->keys.size() - 1);
-    memory_->row_of_key.emplace(key, memory_->keys.size() - 1);
+    Memory& m = *memory_;
+    m.keys.push_back(key);
+    m.kinds.push_back(kind);
+    m.gaps.push_back(0);
+    m.payloads.push_back(payload);
+    m.row_of_payload.emplace(payload, m.keys.size() - 1);
+    m.row_of_key.emplace(key, m.keys.size() - 1);
+    // A row added to rows kept is placed on its own; a list described afresh is placed whole.
+    if (m.sums_stale) return;
+    if (!m.known(m.keys.size() - 1)) ++m.unknown;
+    m.sums.push_back(m.sums.back() + m.height(m.keys.size() - 1));
 }
 
 void LazyList::outdate(unsigned key) {
@@ -190,12 +264,15 @@ void LazyList::outdate(unsigned key) {
 }
 
 void LazyList::space(float height) {
-    if (!memory_->gaps.empty()) memory_->gaps.back() += height;
+    Memory& m = *memory_;
+    if (m.gaps.empty()) return;
+    m.gaps.back() += height;
+    if (!m.sums_stale) m.sums.back() += height;
 }
 
 void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::span<const std::uint64_t> always) {
     Memory& m = *memory_;
-    if (m.tops_stale) m.place_rows();
+    if (m.sums_stale) m.place_rows();
     const std::size_t n = m.keys.size();
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const double top = window->DC.CursorPos.y;
@@ -204,7 +281,8 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
         auto a = m.row_of_payload.find(reveal_->first), b = m.row_of_payload.find(reveal_->second);
         revealed_ = true;
         if (a != m.row_of_payload.end() && b != m.row_of_payload.end() && a->second <= b->second) {
-            const double y0 = m.tops[a->second], y1 = m.tops[b->second + 1];
+            const std::size_t ra = m.stored(a->second), rb = m.stored(b->second);
+            const double y0 = std::min(m.top(ra), m.top(rb)), y1 = std::max(m.bottom(ra), m.bottom(rb));
             const bool fits = y1 - y0 <= view_bottom - view_top;
             const double move = !fits || y0 < view_top ? y0 - view_top : std::max(y1 - view_bottom, 0.0);
             const float target = std::clamp(window->Scroll.y + static_cast<float>(move), 0.0f, window->ScrollMax.y);
@@ -216,18 +294,19 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
         }
     }
 
+    // Rows by the order they are drawn in: r is drawn r-th, and described stored(r)-th.
     std::vector<std::size_t> needed;
     for (std::uint64_t payload : always)
-        if (auto it = m.row_of_payload.find(payload); it != m.row_of_payload.end()) needed.push_back(it->second);
+        if (auto it = m.row_of_payload.find(payload); it != m.row_of_payload.end()) needed.push_back(m.stored(it->second));
     // Rows measured before the content or the width changed are measured again wherever they
     // lie, a share each frame, so that rows out of view keep their true place; the frames that
     // follow measure the rest. Rows in view are built anyway and take no share.
-    auto out_of_view = [&](std::size_t i) { return m.tops[i + 1] < view_top || m.tops[i] > view_bottom; };
+    auto out_of_view = [&](std::size_t r) { return m.bottom(r) < view_top || m.top(r) > view_bottom; };
     std::size_t batch = 0;
     for (; m.sweep < n && batch < REMEASURED_PER_FRAME; ++m.sweep) {
-        const std::size_t i = m.sweep;
-        if (m.outdated(i) && out_of_view(i)) {
-            needed.push_back(i);
+        const std::size_t r = m.stored(m.sweep);
+        if (m.outdated(m.sweep) && out_of_view(r)) {
+            needed.push_back(r);
             ++batch;
         }
     }
@@ -235,8 +314,8 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
     std::size_t taken = 0, one_by_one = 0;
     for (; taken < m.outdated_keys.size() && batch < REMEASURED_PER_FRAME && one_by_one < OUTDATED_PER_FRAME; ++taken) {
         auto it = m.row_of_key.find(m.outdated_keys[taken]);
-        if (it == m.row_of_key.end() || !m.outdated(it->second) || !out_of_view(it->second)) continue;
-        needed.push_back(it->second);
+        if (it == m.row_of_key.end() || !m.outdated(it->second) || !out_of_view(m.stored(it->second))) continue;
+        needed.push_back(m.stored(it->second));
         ++batch;
         ++one_by_one;
     }
@@ -247,49 +326,63 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
 
     double at = 0;     // where the cursor stands, below the list's top
     double shift = 0;  // how much the rows built so far grew (or shrank) from what was kept
-    auto build = [&](std::size_t i) {
-        const double place = m.tops[i] + shift;
+    // Rows whose height changed (by the order described) and by how much.
+    std::vector<std::pair<std::size_t, double>> grown;
+    auto build = [&](std::size_t r) {
+        const std::size_t i = m.stored(r);
+        const double place = m.top(r) + shift;
         if (place > at) ui::space(static_cast<float>(place - at));
         const float start = ImGui::GetCursorScreenPos().y;
         draw_row(m.payloads[i]);
         const float drawn = ImGui::GetCursorScreenPos().y - start;
+        const bool was_known = m.known(i);
         const float kept = m.height(i);
         m.key_stamps[m.keys[i]] = m.stamp;
-        if (!m.known(i) || drawn != kept) {
+        if (!was_known || drawn != kept) {
             m.key_heights[m.keys[i]] = drawn;
             shift += static_cast<double>(drawn - kept);
-            m.tops_stale = true;
+            grown.emplace_back(i, static_cast<double>(drawn - kept));
         }
-        m.kind_heights.emplace(m.kinds[i], drawn);
+        // A kind measured for the first time gives the rows of that kind not yet measured a
+        // height: every row is placed again.
+        if (m.kind_heights.emplace(m.kinds[i], drawn).second && m.unknown > 0) m.sums_stale = true;
+        if (!was_known) m.sums_stale = true;
         if (m.gaps[i] > 0) ui::space(m.gaps[i]);
         at = ImGui::GetCursorScreenPos().y - top;
     };
-    auto in_view = [&](std::size_t i) {
-        return m.tops[i + 1] + shift >= view_top && m.tops[i] + shift <= view_bottom;
-    };
+    auto in_view = [&](std::size_t r) { return m.bottom(r) + shift >= view_top && m.top(r) + shift <= view_bottom; };
     auto next_needed = needed.begin();
     if (m.unknown > 0) {
         // Rows of a kind never drawn are built wherever they stand, one of each kind at least,
         // so that every row has a height; this walk over all rows ends once every kind has one.
-        for (std::size_t i = 0; i < n; ++i) {
-            const bool need = next_needed != needed.end() && *next_needed == i;
-            while (next_needed != needed.end() && *next_needed <= i) ++next_needed;
-            if (need || !m.known(i) || in_view(i)) build(i);
+        for (std::size_t r = 0; r < n; ++r) {
+            const bool need = next_needed != needed.end() && *next_needed == r;
+            while (next_needed != needed.end() && *next_needed <= r) ++next_needed;
+            if (need || !m.known(m.stored(r)) || in_view(r)) build(r);
         }
     } else {
         // The rows to build, in order: those a field needs, and the run from the first row that
-        // reaches into the view (found by halving) for as long as the view goes on.
-        const std::size_t first = static_cast<std::size_t>(
-            std::lower_bound(m.tops.begin() + 1, m.tops.end(), view_top) - (m.tops.begin() + 1));
-        for (std::size_t i = first; i < n && m.tops[i] + shift <= view_bottom; ++i) {
-            for (; next_needed != needed.end() && *next_needed < i; ++next_needed) build(*next_needed);
-            if (next_needed != needed.end() && *next_needed == i) ++next_needed;
-            build(i);
+        // reaches into the view for as long as the view goes on.
+        for (std::size_t r = m.first_reaching(view_top); r < n && m.top(r) + shift <= view_bottom; ++r) {
+            for (; next_needed != needed.end() && *next_needed < r; ++next_needed) build(*next_needed);
+            if (next_needed != needed.end() && *next_needed == r) ++next_needed;
+            build(r);
         }
         for (; next_needed != needed.end(); ++next_needed) build(*next_needed);
     }
-    const double end = m.tops[n] + shift;
+    const double end = m.sums[n] + shift;
     if (end > at) ui::space(static_cast<float>(end - at));
+    // The rows after a row that changed height move by as much: from the first of them on, each
+    // sum takes the changes before it.
+    if (!m.sums_stale && !grown.empty()) {
+        std::sort(grown.begin(), grown.end());
+        double moved = 0;
+        auto change = grown.begin();
+        for (std::size_t i = change->first; i < n; ++i) {
+            for (; change != grown.end() && change->first == i; ++change) moved += change->second;
+            m.sums[i + 1] += moved;
+        }
+    }
 }
 
 }  // namespace app::ui

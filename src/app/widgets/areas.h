@@ -46,7 +46,8 @@ unsigned index_key(int index);
 // measured, or for a row never drawn the first height measured of its kind) and its place are
 // kept from frame to frame. The caller describes the rows only when describing() asks, which it
 // does when `layout` differs from last frame's: a number that changes whenever rows are added,
-// removed, moved, shown or hidden.
+// removed, moved, shown or hidden. A list of numbered rows that only grows at its end and loses
+// rows at its start (a log) names them by window() instead, and describes only the new ones.
 //
 // A height holds for the content and the width it was measured with: `content` names the content
 // (it changes whenever what the rows show may have), and a row measured with another content or
@@ -56,13 +57,24 @@ unsigned index_key(int index);
 // frame: a run's end outdates dozens at once, each costing as much as a row drawn.
 class LazyList {
 public:
+    // The order the rows are drawn in: as described, or the last described on top (a log whose
+    // newest entries come last).
+    enum class Order { AsDescribed, LastFirst };
+
     // `id` names the list within the current window.
-    LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content = 0);
+    LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content = 0, Order order = Order::AsDescribed);
     LazyList(const LazyList&) = delete;
     LazyList& operator=(const LazyList&) = delete;
 
     // Whether the rows must be described, in order, before draw().
     bool describing() const { return describing_; }
+    // For a list whose rows are numbered, each row's payload its number, in ascending order: the
+    // rows are now those numbered from `first` up to `end`. Rows kept from the last frame keep
+    // their place and measure, rows numbered below `first` leave; returns the number from which
+    // rows must be described (up to `end`, in order). A layout changed since the rows were
+    // described, or rows that cannot have been kept (a number missing in between), describe them
+    // all.
+    std::uint64_t window(std::uint64_t first, std::uint64_t end);
     // The next row: its `key` (its measured height is kept by it, also across layouts), its
     // `kind` (whose first measured height a row never drawn takes), and what draw() hands back
     // for it.

@@ -125,6 +125,17 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              app::run_frame_logic(app, quiet_host());  // the run ends in the frame after its messages
              app::take_run_saves(app, true);
          }},
+        {"a long run ends and most events go, a holding's newest change with them",
+         [&] {
+             std::vector<store::ChangeEvent> found(300, event(TRON, "2026-01-06 00:00"));
+             for (int i = 0; i < 900; ++i) found.push_back(event(i % 2 ? BTC : EVM, "2026-01-07 00:" + std::to_string(10 + i % 50)));
+             app.changed_cards.clear();
+             run_sends({app::ScanDone{std::move(found), {}}});
+             run_sends({app::CycleFinished{}});
+             app::take_run_saves(app, true);
+             EXPECT_NE(std::find(app.changed_cards.begin(), app.changed_cards.end(), TRON), app.changed_cards.end())
+                 << "its card shows it no more";
+         }},
         {"an import adds an address and a group",
          [&] {
              app.import_box.import_text = "# 群組：新的\n備註\t" + LTC + "\n";

@@ -3,6 +3,8 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -169,4 +171,95 @@ TEST(Areas, AnOutdatedRowAloneIsMeasuredAgain) {
     }
     for (int i = 0; i < MANY; ++i) EXPECT_TRUE(measured.contains(ROWS - 2 - i)) << "row " << ROWS - 2 - i;
     EXPECT_GT(content - before, (MANY - 1) * line) << "each grew by a line";
+}
+
+// A log of numbered rows drawn newest on top, row n being n % 3 + 1 blocks tall (a kind per
+// height, so that a row never drawn takes its true height): once kept from frame to frame and
+// told only of the rows added and trimmed, once described afresh every frame. Each records where
+// it drew every row it built, below the list's top.
+struct LogRows {
+    std::uint64_t first = 0, end = 0;
+    float scroll = 0;
+    std::uint64_t fresh_layout = 0;
+    std::size_t described = 0;  // rows the kept list described in the last frame
+    std::map<std::uint64_t, float> kept_places, fresh_places;
+    float kept_height = 0, fresh_height = 0;
+
+    static int lines(std::uint64_t n) { return static_cast<int>(n % 3) + 1; }
+    void list(const char* id, bool kept, std::map<std::uint64_t, float>& places, float& height) {
+        places.clear();
+        ImGui::SetNextWindowScroll(ImVec2(0, scroll));
+        ImGui::BeginChild(id, ImVec2(400, 300));
+        ui::LazyList list("##log", kept ? 1 : ++fresh_layout, 0, ui::LazyList::Order::LastFirst);
+        const std::uint64_t from = list.window(first, end);
+        if (kept) described = static_cast<std::size_t>(end - from);
+        for (std::uint64_t n = from; n < end; ++n)
+            list.row(ui::number_key(n, 7), static_cast<unsigned>(lines(n)), n);
+        ImGuiWindow* window = ImGui::GetCurrentWindow();
+        list.draw([&](std::uint64_t n) {
+            places[n] = ImGui::GetCursorScreenPos().y - window->DC.CursorStartPos.y;
+            // Whole points: a text's height would leave each place to the toolkit's rounding.
+            ImGui::Dummy(ImVec2(100, 20.0f * static_cast<float>(lines(n))));
+        });
+        height = window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y;
+        ImGui::EndChild();
+    }
+    void draw() {
+        list("##kept", true, kept_places, kept_height);
+        list("##fresh", false, fresh_places, fresh_height);
+    }
+};
+
+// A log that grows at its end and loses rows at its start describes only its new rows, and
+// places every row where a log described afresh does: at the top, scrolled into the middle and
+// to the bottom, after rows were added, trimmed, or both at once, and after a trim past every
+// row it held.
+TEST(Areas, ALogKeepsItsRowsAndDescribesOnlyTheNewOnes) {
+    ViewHarness h;
+    LogRows log;
+    log.end = 40;
+    h.frame([&] { log.draw(); });
+    h.settle();
+    auto same_places = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_FLOAT_EQ(log.kept_height, log.fresh_height);
+        ASSERT_FALSE(log.kept_places.empty());
+        for (const auto& [n, y] : log.fresh_places) {
+            auto it = log.kept_places.find(n);
+            if (it == log.kept_places.end()) ADD_FAILURE() << "row " << n << " not drawn";
+            else EXPECT_FLOAT_EQ(it->second, y) << "row " << n;
+        }
+        // Newest on top: a higher number stands higher.
+        for (auto it = log.kept_places.begin(); std::next(it) != log.kept_places.end(); ++it)
+            EXPECT_GT(it->second, std::next(it)->second) << "row " << it->first;
+    };
+    same_places("described once");
+    for (float scroll : {0.0f, 400.0f, 1e6f}) {
+        log.scroll = scroll;
+        h.settle();
+        for (int frame = 0; frame < 6; ++frame) {
+            log.end += 5;
+            h.frame();
+            EXPECT_EQ(log.described, 5u) << "only the new rows";
+            h.settle();
+            same_places("rows added");
+        }
+        log.first += 12;
+        h.frame();
+        EXPECT_EQ(log.described, 0u);
+        h.settle();
+        same_places("rows trimmed");
+        log.first += 7;
+        log.end += 3;
+        h.frame();
+        EXPECT_EQ(log.described, 3u);
+        h.settle();
+        same_places("rows trimmed and added");
+    }
+    log.first = log.end + 10;
+    log.end = log.first + 30;
+    h.frame();
+    EXPECT_EQ(log.described, 30u) << "none of the rows held are kept";
+    h.settle();
+    same_places("a trim past every row held");
 }

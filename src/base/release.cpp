@@ -1,0 +1,64 @@
+#include "base/release.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "base/kept_thread.h"
+
+namespace base {
+
+namespace {
+
+struct Releaser {
+    std::mutex mutex;
+    std::condition_variable work, done;
+    std::deque<std::shared_ptr<void>> queue;
+    bool busy = false;
+    KeptThread thread;
+};
+
+// Never destroyed: the thread may still be freeing while the process ends.
+Releaser& releaser() {
+    static Releaser* r = new Releaser;
+    return *r;
+}
+
+void release_loop() {
+    Releaser& r = releaser();
+    std::unique_lock lock(r.mutex);
+    for (;;) {
+        r.work.wait(lock, [&] { return !r.queue.empty(); });
+        std::shared_ptr<void> held = std::move(r.queue.front());
+        r.queue.pop_front();
+        r.busy = true;
+        lock.unlock();
+        held.reset();
+        lock.lock();
+        r.busy = false;
+        if (r.queue.empty()) r.done.notify_all();
+    }
+}
+
+}  // namespace
+
+void release_owner_elsewhere(std::shared_ptr<void> held) {
+    Releaser& r = releaser();
+    {
+        std::lock_guard lock(r.mutex);
+        if (r.thread.start(release_loop)) {
+            r.queue.push_back(std::move(held));
+            r.work.notify_one();
+            return;
+        }
+    }
+    held.reset();  // no thread: freed here, outside the lock
+}
+
+void wait_for_releases() {
+    Releaser& r = releaser();
+    std::unique_lock lock(r.mutex);
+    r.done.wait(lock, [&] { return r.queue.empty() && !r.busy; });
+}
+
+}  // namespace base
