@@ -444,15 +444,21 @@ private:
     std::vector<double> start_frames_, end_;
 };
 
-int run_through_child(int addresses) {
+// A window of `addresses` addresses and `events` change events, without a query of its own,
+// drawn by `AppT`.
+template <class AppT>
+int window_child(int addresses, int events) {
     const fs::path dir = fresh_data_dir();
-    write_records(addresses, RUN_EVENTS, false);
+    write_records(addresses, events, false);
     app::LaunchOptions options;
     options.data_dir = dir;
     options.no_query = true;
-    return run_window_with([&](app::Gui& gui) { return std::make_unique<RunApp>(gui, options); });
+    return run_window_with([&](app::Gui& gui) { return std::make_unique<AppT>(gui, options); });
 }
 
+int run_through_child(int addresses) { return window_child<RunApp>(addresses, RUN_EVENTS); }
+
+// ---- the start of a run, in a child process ----
 
 constexpr int RUN_START_EVENTS = 500, RUN_START_NORMAL_FRAMES = 120, RUN_START_AFTER = 30;
 
@@ -531,14 +537,7 @@ private:
     std::vector<double> normal_, after_;
 };
 
-int run_start_child(int addresses) {
-    const fs::path dir = fresh_data_dir();
-    write_records(addresses, RUN_START_EVENTS, false);
-    app::LaunchOptions options;
-    options.data_dir = dir;
-    options.no_query = true;
-    return run_window_with([&](app::Gui& gui) { return std::make_unique<RunStartApp>(gui, options); });
-}
+int run_start_child(int addresses) { return window_child<RunStartApp>(addresses, RUN_START_EVENTS); }
 
 // ---- the parent ----
 
