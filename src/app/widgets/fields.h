@@ -1,8 +1,8 @@
 // Fields the user types or drags into: number drag fields that keep their range also for typed
-// values (Ctrl+click or double-click types one, read as the phone's editor reads it) and a single-line text field for inline editors
-// and the phone's editor (the multi-line box is text_box.h). Text fields are bound to a
-// std::string of the program's own UTF-8: emoji are mapped for the toolkit on the way in and
-// back on the way out.
+// values (Ctrl+click or double-click types one, read as the phone's editor reads it) and a
+// single-line text field for inline editors and the phone's editor (the multi-line box is
+// text_box.h). Text fields are bound to a std::string of the program's own UTF-8: emoji are
+// mapped for the toolkit on the way in and back on the way out.
 #pragma once
 
 #include <cstdint>

@@ -113,9 +113,9 @@ RunPrepared prepare_run(RefreshJob& job);
 
 // The window's side of that step, in the frame that takes the message: a snapshot or events file
 // that was read and holds other records than the window replaces them (the snapshot less the
-// keys of addresses deleted meanwhile), the file's alert flags and watch time are merged in, a due watch query is stamped
-// and saved, and the run's progress starts. What is replaced is freed on another thread. False when
-// the run has no task: it is over then, its receiver dropped.
+// keys of addresses deleted meanwhile), the file's alert flags and watch time are merged in, a
+// due watch query is stamped and saved, and the run's progress starts. What is replaced is freed
+// on another thread. False when the run has no task: it is over then, its receiver dropped.
 bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prepared);
 
 }  // namespace app
