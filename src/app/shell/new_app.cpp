@@ -90,7 +90,10 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options) {
     // Screenshot mode shows no tray icon and makes no notifications, flashing or beeps.
     app->window.notify_window = options.shot ? nullptr : gui.window();
     app->window.gui = gui.repaint_handle();
-    if (!options.shot) notify::register_main_window(gui.window(), app->window.gui);
+    if (!options.shot) {
+        notify::register_main_window(gui.window(), app->window.gui);
+        ready_run_threads();
+    }
 
     if (!options.no_query && !app->records.addresses.empty() && app->records.settings.auto_query)
         start_query_run(*app, query_run_env(app->window.gui), true);

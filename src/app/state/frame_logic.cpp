@@ -148,6 +148,11 @@ void apply(App& app, RunPrepared& m) {
     ++app.content_version;
 }
 
+bool changes_any_card(const WorkerMsg& msg) {
+    if (const auto* prices = std::get_if<chains::BitoProPrices>(&msg)) return !prices->error;
+    return std::holds_alternative<ScanDone>(msg);  // the first message says itself what it changes
+}
+
 void apply_message(App& app, WorkerMsg& msg) {
     std::visit([&](auto& m) { apply(app, m); }, msg);
 }
@@ -283,10 +288,11 @@ void take_run_messages(App& app, const LogicHost& host) {
             app.query.last_message_taken = true;
             return host.repaint_after(std::chrono::seconds{0});
         }
-        // A balance changes one address's cards; anything else (prices, found transactions)
-        // may change any card.
+        // A balance changes one address's cards; new prices and found transactions may change
+        // any card. The market's other figures and a failed price request show only in the
+        // quotes and the top bar, drawn afresh each frame.
         if (auto* reply = std::get_if<BalanceReply>(&msg)) app.changed_cards.push_back(reply->addr);
-        else if (!std::holds_alternative<RunPrepared>(msg)) ++app.content_version;  // it says itself
+        else if (changes_any_card(msg)) ++app.content_version;
         apply_message(app, msg);
         if (!app.query.query_receiver) return;  // the run had no task after all
     }
@@ -342,11 +348,6 @@ void run_frame_logic(App& app, const LogicHost& host) {
 }
 
 void take_run_saves(App& app, bool wait) {
-    // An acknowledgement made after a save was queued is stored only by a later settings save.
-    auto no_later_settings_save = [&app] {
-        return std::none_of(app.query.queued_saves.begin(), app.query.queued_saves.end(),
-                            [](const QueuedSave& q) { return q.settings; });
-    };
     if (app.query.run_saves) {
         auto r = wait ? app.query.run_saves->receiver().recv() : app.query.run_saves->receiver().try_recv();
         if (r.empty()) return;
@@ -357,26 +358,13 @@ void take_run_saves(App& app, bool wait) {
         } else {
             RunRecordsSaved& saved = *r.value;
             app.records.history = std::move(saved.history);
-            // A stored acknowledgement no longer needs guarding against the next run's merge.
-            if (saved.settings_saved && no_later_settings_save()) app.query.unsaved_acks = {};
+            // A stored acknowledgement no longer needs guarding against the next run's merge,
+            // unless it was made after a settings save was queued: only a later one stores it.
+            if (saved.settings_saved && !settings_save_queued(app.query)) app.query.unsaved_acks = {};
             show_run_outcome(app, std::move(saved.errors), interrupted);
         }
     }
-    // The saves queued behind the run's writes, in their order, as if each had been made then.
-    while (!app.query.queued_saves.empty()) {
-        auto r = wait ? app.query.queued_saves.front().receiver.recv() : app.query.queued_saves.front().receiver.try_recv();
-        if (r.empty()) return;
-        const bool settings = app.query.queued_saves.front().settings;
-        app.query.queued_saves.pop_front();
-        if (!settings) continue;
-        if (!r.has_value()) {
-            app.view.status = make_notice(zq_theme::ERROR, "存檔失敗");  // the writer never answered
-        } else if (r.value->error) {
-            app.view.status = make_notice(zq_theme::ERROR, *r.value->error);
-        } else if (no_later_settings_save()) {
-            app.query.unsaved_acks = {};
-        }
-    }
+    if (auto failure = take_queued_saves(app.query, wait)) app.view.status = make_notice(zq_theme::ERROR, std::move(*failure));
 }
 
 void note_address_removed(QueryRun& run, const std::string& addr) {

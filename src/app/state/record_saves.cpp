@@ -20,7 +20,7 @@ bool report(App& app, const store::WriteResult& result) {
 void queue_behind_run_writes(App& app, std::function<store::WriteResult()> save, bool settings) {
     std::function<void()> wake;
     if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
-    app.query.queued_saves.push_back({queue_record_save(std::move(save), std::move(wake)), settings});
+    app.query.queued_saves.push_back({queue_record_save(std::move(save), std::move(wake)), settings, settings});
 }
 
 }  // namespace

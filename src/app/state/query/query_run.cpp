@@ -1,7 +1,9 @@
 #include "app/state/query/query_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "app/state/query/refresh_worker.h"
 #include "app/state/query/run_saves.h"
 #include "app/state/query/scan_tasks.h"
+#include "base/kept_thread.h"
 #include "store/addresses.h"
 #include "store/events.h"
 #include "store/json_file.h"
@@ -41,7 +44,63 @@ bool same_snapshot(const store::Snapshot& a, const store::Snapshot& b) {
     });
 }
 
+// The runs' worker thread, kept from one run to the next: starting a thread costs the frame that
+// starts a run about as much as drawing it.
+struct RunThread {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<RefreshJob> job;
+    bool busy = false;  // a job handed over and not yet done
+    base::KeptThread thread;
+};
+
+// Never destroyed: the thread still waits for the next run when the process ends.
+RunThread& run_thread() {
+    static auto* t = new RunThread;
+    return *t;
+}
+
+void serve(RunThread& t) {
+    for (;;) {
+        std::optional<RefreshJob> job;
+        {
+            std::unique_lock lock(t.mutex);
+            t.wake.wait(lock, [&t] { return t.job.has_value(); });
+            job = std::move(t.job);
+            t.job.reset();
+        }
+        // The job, and with it the run's channel, goes when the worker returns: the window then
+        // sees the worker gone, as when its thread ends.
+        refresh_worker(std::move(*job));
+        std::lock_guard lock(t.mutex);
+        t.busy = false;
+    }
+}
+
+// A run that starts while the last one's worker still winds down (the window let it go with a
+// request still out) gets a thread of its own rather than waiting for it.
+void spawn_worker(RefreshJob job) {
+    RunThread& t = run_thread();
+    {
+        std::lock_guard lock(t.mutex);
+        if (!t.busy && t.thread.start([&t] { serve(t); })) {
+            t.job.emplace(std::move(job));
+            t.busy = true;
+            t.wake.notify_one();
+            return;
+        }
+    }
+    std::thread(refresh_worker, std::move(job)).detach();
+}
+
 }  // namespace
+
+void ready_run_threads() {
+    ready_run_writer();
+    RunThread& t = run_thread();
+    std::lock_guard lock(t.mutex);
+    (void)t.thread.start([&t] { serve(t); });
+}
 
 QueryRunEnv default_query_run_env(std::function<void()> repaint) {
     QueryRunEnv env;
@@ -52,7 +111,7 @@ QueryRunEnv default_query_run_env(std::function<void()> repaint) {
         return std::max<std::int64_t>(secs, 0);
     };
     env.now_monotonic = [] { return std::chrono::steady_clock::now(); };
-    env.spawn = [](RefreshJob job) { std::thread(refresh_worker, std::move(job)).detach(); };
+    env.spawn = spawn_worker;
     env.services = real_worker_services();
     return env;
 }
@@ -78,6 +137,7 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
     run.progress_total = 0;
     run.new_events.clear();
 
+    run.wake = env.repaint;
     ready_run_writer();
     auto [sender, receiver] = base::make_channel<WorkerMsg>();
     run.query_receiver.emplace(std::move(receiver));
@@ -91,7 +151,7 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
         if (env.spawn) {
             env.spawn(std::move(job));
         } else {
-            std::thread(refresh_worker, std::move(job)).detach();
+            spawn_worker(std::move(job));
         }
     } catch (...) {
         // No worker: drop the receiver so the run does not stay in flight for ever and the next
@@ -134,6 +194,29 @@ RunPrepared prepare_run(RefreshJob& job) {
     return out;
 }
 
+std::optional<std::string> take_queued_saves(QueryRun& run, bool wait) {
+    std::optional<std::string> shown;
+    while (!run.queued_saves.empty()) {
+        auto r = wait ? run.queued_saves.front().receiver.recv() : run.queued_saves.front().receiver.try_recv();
+        if (r.empty()) break;
+        const bool settings = run.queued_saves.front().settings, show = run.queued_saves.front().shown;
+        run.queued_saves.pop_front();
+        if (!r.has_value()) {
+            if (show) shown = "存檔失敗";  // the writer never answered
+        } else if (r.value->error) {
+            if (show) shown = *r.value->error;
+        } else if (settings && !settings_save_queued(run)) {
+            // An acknowledgement made after a save was queued is stored only by a later one.
+            run.unsaved_acks = {};
+        }
+    }
+    return shown;
+}
+
+bool settings_save_queued(const QueryRun& run) {
+    return std::any_of(run.queued_saves.begin(), run.queued_saves.end(), [](const QueuedSave& q) { return q.settings; });
+}
+
 bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prepared) {
     if (prepared.snapshot) {
         store::Snapshot& fresh = *prepared.snapshot;
@@ -159,8 +242,11 @@ bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prep
     records.settings.watch_last = std::max(records.settings.watch_last, file.watch_last);
     if (prepared.stamp_watch) {
         records.settings.watch_last = prepared.now;
-        // A failed save only costs an early re-query; a successful one stores the acknowledgements.
-        if (store::save_settings(records.settings).ok()) run.unsaved_acks = {};
+        // A failed save only costs an early re-query, so it is not shown; a successful one
+        // stores the acknowledgements.
+        run.queued_saves.push_back(
+            {queue_record_save([settings = records.settings] { return store::save_settings(settings); }, run.wake), true,
+             false});
     }
 
     if (prepared.tasks == 0) {

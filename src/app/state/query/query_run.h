@@ -38,7 +38,8 @@ struct UnsavedAcks {
 // A record file's save queued behind a finished run's writes; its outcome is taken in order.
 struct QueuedSave {
     base::Receiver<store::WriteResult> receiver;
-    bool settings = false;  // a settings save: its failure is shown, its success stores the acknowledgements
+    bool settings = false;  // a settings save: its success stores the acknowledgements
+    bool shown = false;     // its failure reaches the status line
 };
 
 // A query run: its worker's channel and progress while it is in flight, what it brought so far,
@@ -60,13 +61,16 @@ struct QueryRun {
     Clock::time_point auto_query_clock;
     Clock::time_point alarm_clock;
     UnsavedAcks unsaved_acks;  // cleared when the run start's settings save succeeds
+    // The GUI's repaint request of the run in flight (any thread; may be empty): a save the run
+    // queued wakes the window when it lands.
+    std::function<void()> wake;
     // Present from the end of a run until its records are written. It borrows the snapshot and
     // the events of the records it was started with: whoever holds both declares the records
     // first, so this goes first, once the writer has its copy.
     std::optional<RunSaves> run_saves;
-    // Saves of those records made meanwhile (a setting, an acknowledgement, a delete's snapshot):
-    // queued behind the run's writes on the writer's thread, oldest first, the window never
-    // waiting for them.
+    // Saves of those records made meanwhile (a setting, an acknowledgement, a delete's snapshot,
+    // a run start's watch stamp): queued behind the run's writes on the writer's thread, oldest
+    // first, the window never waiting for them.
     std::deque<QueuedSave> queued_saves;
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.
@@ -82,6 +86,14 @@ struct QueryRun {
 // of one of those files then queues behind them.
 inline bool records_being_written(const QueryRun& run) { return run.run_saves.has_value() || !run.queued_saves.empty(); }
 
+// Takes the outcomes of the queued saves that have landed (all of them, waiting, when `wait`), in
+// their order, as if each had been made then: a settings save that succeeds stores the
+// acknowledgements. The last shown failure's text, if any.
+std::optional<std::string> take_queued_saves(QueryRun& run, bool wait);
+
+// Whether a settings save is still queued (an acknowledgement made before it is stored with it).
+bool settings_save_queued(const QueryRun& run);
+
 // Whether a query run is in flight: its worker still sends, or its records are still being
 // written (a run started meanwhile would read the files back half done).
 inline bool run_in_flight(const QueryRun& run) { return run.query_receiver.has_value() || records_being_written(run); }
@@ -91,13 +103,19 @@ struct QueryRunEnv {
     std::function<void()> repaint;  // the GUI's repaint request (any thread); may be empty
     std::function<std::int64_t()> now_unix;
     std::function<Clock::time_point()> now_monotonic;
-    // Runs the worker; the default starts a detached thread. It may throw when no thread can start.
+    // Runs the worker; the default hands it to the runs' worker thread. It may throw when no thread
+    // can start.
     std::function<void(RefreshJob)> spawn;
     WorkerServices services;  // handed to the worker
 };
 
-// The system clock, the steady clock, a detached thread and the real services.
+// The system clock, the steady clock, the runs' worker thread and the real services.
 QueryRunEnv default_query_run_env(std::function<void()> repaint);
+
+// Starts the threads runs use, the records' writer and the worker kept from one run to the next,
+// if they are not there yet: the window does as it opens, so that no frame that starts a run
+// pays for a thread start.
+void ready_run_threads();
 
 // Hands the run to a new worker, unless a worker is in flight or there are no addresses: the
 // worker reads back the snapshot, the events and the alert flags the run compares against and
@@ -114,7 +132,8 @@ RunPrepared prepare_run(RefreshJob& job);
 // The window's side of that step, in the frame that takes the message: a snapshot or events file
 // that was read and holds other records than the window replaces them (the snapshot less the
 // keys of addresses deleted meanwhile), the file's alert flags and watch time are merged in, a
-// due watch query is stamped and saved, and the run's progress starts. What is replaced is freed
+// due watch query is stamped and its save queued on the records' writer (the window does not
+// wait for the disk), and the run's progress starts. What is replaced is freed
 // on another thread. False when the run has no task: it is over then, its receiver dropped.
 bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prepared);
 

@@ -683,6 +683,8 @@ TEST_F(Actions, AlarmAcknowledgementHoldsUntilSaved) {
         forced.records.settings = app.records.settings;
         forced.query.unsaved_acks = app.query.unsaved_acks;
         ASSERT_TRUE(forced.start(true));
+        EXPECT_TRUE(forced.query.unsaved_acks.*c.unsaved) << "until the save has landed";
+        forced.take_saves();
         EXPECT_FALSE(forced.query.unsaved_acks.*c.unsaved);
         EXPECT_FALSE(store::load_settings().*c.alert);
 

@@ -161,10 +161,12 @@ TEST_F(QueryRunE2E, ForcedRunThenTimedRun) {
         << "the Litecoin pair stays undone";
     EXPECT_EQ((*memory)["bsc"], json({{EVM, 5000}, {"pol:" + EVM, 4000000}}));
     EXPECT_EQ((*memory)["ids"].size(), 4u);
+    h.take_saves();
     EXPECT_EQ(store::load_settings().watch_last, h.now) << "the forced run stamped the watch query";
     // The bound only ends a failing test.
-    for (int i = 0; i < 1000 && repaints.load() < 11; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(repaints.load(), 11) << "after the records read back, the prices, each of 8 balances, at the end";
+    for (int i = 0; i < 1000 && repaints.load() < 12; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(repaints.load(), 12)
+        << "after the records read back, the watch stamp's save, the prices, each of 8 balances, at the end";
     {
         std::lock_guard<std::mutex> lock(fetch_mutex);
         ASSERT_EQ(fetches.size(), 7u);
@@ -243,7 +245,9 @@ TEST_F(QueryRunE2E, WorkerStopsWhenTheReceiverIsGone) {
     EXPECT_EQ(net.requests_to("eth.blockscout.com").size(), 0u) << "no transaction scan";
     EXPECT_EQ(requests_with(net, "mempool.space", "/txs"), 0u);
     EXPECT_FALSE(store::read_json("txseen.json").has_value());
-    EXPECT_EQ(repaints.load(), 2) << "only the ones after the records read back and the prices";
+    // The bound only ends a failing test.
+    for (int i = 0; i < 1000 && repaints.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(repaints.load(), 3) << "only the ones after the records read back, the watch stamp's save and the prices";
 }
 
 TEST_F(QueryRunE2E, WithoutANetworkEveryStepFailsAndTheRunStillEnds) {
@@ -261,4 +265,58 @@ TEST_F(QueryRunE2E, WithoutANetworkEveryStepFailsAndTheRunStillEnds) {
     ASSERT_TRUE(memory.has_value());
     EXPECT_TRUE((*memory)["done"].empty()) << "every pair keeps its first scan for the next run";
     EXPECT_TRUE(wait_worker());
+}
+
+// Runs share a worker thread kept from one run to the next. A run that starts while the last
+// run's worker still waits for a reply gets a thread of its own rather than waiting behind it.
+TEST_F(QueryRunE2E, ARunNeverWaitsForTheLastRunsWorker) {
+    // Shared with the workers, which may outlive a failing test.
+    struct Held {
+        std::atomic<bool> first{true};
+        std::promise<void> asking, release;
+        std::shared_future<void> released = release.get_future().share();
+    };
+    auto held = std::make_shared<Held>();
+    struct ReleaseAtEnd {
+        std::shared_ptr<Held> held;
+        ~ReleaseAtEnd() {
+            try {
+                held->release.set_value();
+            } catch (const std::future_error&) {
+            }
+        }
+    } release_at_end{held};
+
+    app::QueryRunEnv e = app::default_query_run_env({});
+    e.now_unix = [this] { return h.now; };
+    e.services.sleep = [](std::chrono::steady_clock::duration) {};
+    e.services.bitopro_tickers = [] { return chains::BitoProTickers{{}, {}, "test"}; };
+    e.services.binance_tickers = [] { return chains::BinanceTickers{{}, {}, "test"}; };
+    e.services.balances = [held](Chain, const std::string&) {
+        if (held->first.exchange(false)) {
+            held->asking.set_value();
+            held->released.wait();
+        }
+        return chains::BalancesResult{{}, "test"};
+    };
+    e.services.recent_txs = [](Chain, const std::string&, txscan::TxScanMode, std::uint64_t) {
+        return txscan::TxFetchResult{txscan::Err{"test"}};
+    };
+    e.services.read_tx_seen = [] { return std::optional<json>(); };
+    e.services.write_tx_seen = [](const json&) { return store::WriteResult{}; };
+
+    ASSERT_TRUE(app::start_query_worker(h.records, h.query, e, true));
+    ASSERT_EQ(held->asking.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+    Harness next;
+    next.records = h.records;
+    ASSERT_TRUE(app::start_query_worker(next.records, next.query, e, true));
+    const auto next_msgs = collect_until_end(*next.query.query_receiver);
+    ASSERT_FALSE(next_msgs.empty());
+    EXPECT_TRUE(std::holds_alternative<app::CycleFinished>(next_msgs.back())) << "the second run ended meanwhile";
+
+    held->release.set_value();
+    const auto msgs = collect_until_end(*h.query.query_receiver);
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_TRUE(std::holds_alternative<app::CycleFinished>(msgs.back()));
 }

@@ -921,6 +921,43 @@ TEST_F(FrameLogic, AQueuedSettingsSaveThatFailsSaysSo) {
     EXPECT_FALSE(app::run_in_flight(app.query));
 }
 
+// A run start that stamps the watch query leaves its settings save to the records' writer: the
+// frame that takes the worker's first message touches no file on a held disk. Once the save
+// lands it stores an acknowledgement whose own save had failed; a failed one is not shown (it
+// costs only an early watch query) and the acknowledgement stays guarded.
+TEST_F(FrameLogic, ARunStartsWatchStampIsSavedBehindTheWindowsBack) {
+    for (const bool disk_full : {false, true}) {
+        SCOPED_TRACE(disk_full ? "the save fails" : "the save lands");
+        SetUp();
+        app.records.settings.watch_last = 100;
+        app.query.unsaved_acks.cold = true;
+        {
+            SlowDisk disk;
+            if (disk_full) block("settings.json");
+            begin_run();
+            app::RunPrepared prepared;
+            prepared.tasks = 1;
+            prepared.stamp_watch = true;
+            prepared.now = 1800000000;
+            send(std::move(prepared));
+            frame();
+            EXPECT_EQ(disk.window_accesses, std::vector<std::string>{}) << "a record file on the UI thread";
+            EXPECT_EQ(app.records.settings.watch_last, 1800000000);
+            EXPECT_TRUE(app.query.unsaved_acks.cold) << "not stored before the save lands";
+            disk.release();
+            send(app::CycleFinished{});
+            frame();
+            saved();
+        }
+        EXPECT_EQ(store::load_settings().watch_last, disk_full ? 0 : 1800000000);
+        EXPECT_EQ(app.query.unsaved_acks.cold, disk_full);
+        ASSERT_TRUE(app.view.status.has_value());
+        EXPECT_EQ(app.view.status->text, "查詢完成");
+        EXPECT_FALSE(app::run_in_flight(app.query));
+        TearDown();
+    }
+}
+
 // Nothing of a finished run is lost when the program ends during its writes: the end waits for
 // them, however slow the disk; no run starts before they are made.
 TEST_F(FrameLogic, TheEndWaitsForTheRunsWrites) {
@@ -1230,6 +1267,36 @@ TEST_F(FrameLogic, ScreenshotModeStaysOffTheDesktop) {
     fake.t += 24h;
     frame();
     EXPECT_FALSE(fake.touched_outside());
+}
+
+// Only what can change a card has the lists describe every card in view again: new prices and
+// found transactions; the market's other figures and a failed price request show in the quotes
+// and the top bar alone.
+TEST_F(FrameLogic, OnlyWhatChangesCardsDescribesThemAgain) {
+    chains::BitoProPrices failed;
+    failed.error = "連不上";
+    const struct {
+        const char* what;
+        app::WorkerMsg msg;
+        bool cards;
+    } cases[] = {
+        {"new prices", chains::BitoProPrices{{{"btc_twd", 3000000.0}}, std::nullopt}, true},
+        {"a failed price request", failed, false},
+        {"the other market's quotes", app::BinanceQuotes{}, false},
+        {"the day's changes", app::BitoProStats{}, false},
+        {"a transaction scan", app::ScanDone{}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        begin_run();
+        const std::uint64_t content = app.content_version;
+        send(c.msg);
+        frame();
+        EXPECT_EQ(app.content_version != content, c.cards);
+        send(app::CycleFinished{});
+        frame();
+        saved();
+    }
 }
 
 // The run's first message says what the worker read back and found to do: the frame takes it in

@@ -155,6 +155,8 @@ struct Harness {
         return e;
     }
     bool start(bool force) { return start_with(env(), force); }
+    // Waits for the saves the start queued on the records' writer and takes their outcome.
+    void take_saves() { (void)app::take_queued_saves(query, true); }
     // Starts as the window does and takes the run's first message as its logic pass would: a
     // job kept for inspection is worked out here, a worker thread's message is waited for.
     bool start_with(const app::QueryRunEnv& e, bool force) {

@@ -197,6 +197,7 @@ TEST_F(RunStart, TimedRunLeavesOutWatchGroupsUntilTheyAreDue) {
     ASSERT_EQ(h.jobs.size(), 2u);
     EXPECT_EQ(h.jobs[1].tasks, (std::vector<ScanTask>{{BTC, Chain::Btc}, {TRON, Chain::Tron}}));
     EXPECT_EQ(h.records.settings.watch_last, h.now);
+    h.take_saves();
     EXPECT_EQ(store::load_settings().watch_last, h.now);
     EXPECT_EQ(h.jobs[1].own_entries, (std::vector<store::AddressEntry>{entry(BTC)}));
 
@@ -205,6 +206,7 @@ TEST_F(RunStart, TimedRunLeavesOutWatchGroupsUntilTheyAreDue) {
     h.now += 3600;
     EXPECT_TRUE(h.start(false));
     EXPECT_EQ(h.jobs[2].tasks.size(), 2u);
+    h.take_saves();
     EXPECT_EQ(store::load_settings().watch_last, h.now);
 }
 
