@@ -40,9 +40,6 @@ std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
 
 namespace {
 
-// Ten coins on Ethereum, as many on the chains alike, a few on the others.
-constexpr std::size_t KEYS_AN_ADDRESS_HAS = 16;
-
 bool rest_less(const auto& item, std::string_view rest) { return item.rest < rest; }
 
 }  // namespace
@@ -64,11 +61,13 @@ Snapshot::Groups::iterator Snapshot::group_for(std::string_view group) {
         auto last = std::prev(groups_.end());
         if (last->first == group) return last;
         if (last->first < group) {
-            // The last part is complete (in a file read in order): it keeps no room to spare,
-            // and the new one has room for the keys an address usually has.
-            last->second.shrink_to_fit();
+            // The last part is complete (in a file read in order): it keeps no room to spare.
+            // The next address likely has as many keys: room for them is made at once.
+            std::vector<Item>& done = last->second;
+            const std::size_t keys = done.size();
+            done.shrink_to_fit();
             auto added = groups_.emplace_hint(groups_.end(), group, std::vector<Item>{});
-            added->second.reserve(KEYS_AN_ADDRESS_HAS);
+            added->second.reserve(keys);
             return added;
         }
     }
