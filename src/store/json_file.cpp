@@ -149,10 +149,6 @@ void sync_folder(const fs::path& dir) {
     ::close(fd);
 }
 
-}  // namespace
-
-namespace {
-
 // A regular file read a chunk at a time, within a bound, never waiting (see read_regular_file).
 class ChunkedFile {
 public:
@@ -496,7 +492,6 @@ private:
     const char* end_ = nullptr;
     bool done_ = false, nul_ = false;
 };
-
 
 // The members of an object whose members are all strings without escapes, control characters or
 // bytes outside ASCII, with JSON's blanks between: each is handed to `take` as it is read. False

@@ -55,7 +55,7 @@ private:
 // such part, so the parts in order and the rests in order are the keys in order.
 //
 // Iterators show an entry as a pair of the whole key (made when asked for) and a reference to
-// its value; an entry's value stays in place until an entry of the same address comes or goes.
+// its value; iterators and references hold until an entry is added or removed.
 class Snapshot {
     struct Item {
         std::string rest;
@@ -123,6 +123,18 @@ public:
 
     Snapshot() = default;
     Snapshot(std::initializer_list<std::pair<std::string, SnapshotValue>> entries);
+    Snapshot(const Snapshot&) = default;
+    Snapshot& operator=(const Snapshot&) = default;
+    // The snapshot moved from is left empty.
+    Snapshot(Snapshot&& other) noexcept : groups_(std::move(other.groups_)), size_(std::exchange(other.size_, 0)) {
+        other.groups_.clear();
+    }
+    Snapshot& operator=(Snapshot&& other) noexcept {
+        groups_ = std::move(other.groups_);
+        size_ = std::exchange(other.size_, 0);
+        other.groups_.clear();
+        return *this;
+    }
 
     // The value of `key`, JSON null when it had none.
     SnapshotValue& operator[](std::string_view key);

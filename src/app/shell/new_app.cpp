@@ -49,22 +49,40 @@ void apply_text_style(Layout layout) {
 namespace {
 
 // The records of the data folder, read in the order start-up reads them (the status line names
-// files that could not be read in that order).
-store::Records read_records() {
+// files that could not be read in that order), and the classes of their addresses.
+struct RecordsRead {
     store::Records records;
+    ClassMemo classes;
+};
+
+RecordsRead read_records() {
+    RecordsRead out;
+    store::Records& records = out.records;
     records.settings = store::load_settings();
     records.addresses = store::load_addresses();
+    // The first frame classifies every address of the list (the checksums are the dearest part
+    // of a long list's first frame): done beside the reading of the rest.
+    auto classify = [&out] {
+        for (const store::AddressEntry& e : out.records.addresses) (void)out.classes.classify(e.addr);
+    };
+    std::future<void> classified;
+    try {
+        classified = std::async(std::launch::async, classify);
+    } catch (...) {
+        // No thread: the first frame classifies them.
+    }
     records.groups = store::load_groups();
     records.snapshot = store::load_snapshot();
     records.events = store::load_events();
     records.history = store::load_total_history();
-    return records;
+    if (classified.valid()) classified.get();
+    return out;
 }
 
 struct RecordsAhead {
     std::mutex mutex;
     std::filesystem::path dir;
-    std::future<store::Records> read;
+    std::future<RecordsRead> read;
 };
 
 RecordsAhead& records_ahead() {
@@ -73,9 +91,9 @@ RecordsAhead& records_ahead() {
 }
 
 // What read_records_ahead read of the data folder now set, once.
-std::optional<store::Records> take_records_ahead() {
+std::optional<RecordsRead> take_records_ahead() {
     RecordsAhead& ahead = records_ahead();
-    std::future<store::Records> read;
+    std::future<RecordsRead> read;
     {
         std::lock_guard lock(ahead.mutex);
         if (!ahead.read.valid() || ahead.dir != store::data_dir()) return std::nullopt;
@@ -105,8 +123,10 @@ std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
     store::remove_stale_temp_files();
     if (auto theme = zq_theme::theme_file_path())
         store::remove_stale_temp_files_in(theme->parent_path(), theme->filename().string());
-    std::optional<store::Records> ahead = take_records_ahead();
-    store::Records records = ahead ? std::move(*ahead) : read_records();
+    std::optional<RecordsRead> ahead = take_records_ahead();
+    RecordsRead read = ahead ? std::move(*ahead) : read_records();
+    store::Records& records = read.records;
+    app->address_classes = std::move(read.classes);
     app->records.settings = std::move(records.settings);
     app->records.addresses = std::move(records.addresses);
     app->records.groups = std::move(records.groups);
