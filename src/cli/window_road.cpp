@@ -34,6 +34,7 @@ int open_window(const Args& args) {
     // Known before the window opens: on a first start its fonts build the glyphs of the folder's
     // labels and group names while it opens.
     if (options.data_dir) store::set_data_dir(*options.data_dir);
+    app::read_records_ahead(options);
 
     app::WindowSettings ws;
     ws.title = window_title();

@@ -149,38 +149,77 @@ void sync_folder(const fs::path& dir) {
     ::close(fd);
 }
 
+// A regular file read a chunk at a time, within a bound, never waiting (see read_regular_file).
+class ChunkedFile {
+public:
+    ChunkedFile(const fs::path& path, std::size_t max_bytes) : max_(max_bytes) {
+        // Never waits on open: a FIFO in a file's place would otherwise block until a writer comes.
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd_ < 0) {
+            // Only a file that is not there is absent; anything else is a file we could not read.
+            if (errno != ENOENT) fail(os_error(errno));
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) fail(os_error(errno));
+        else if (!S_ISREG(st.st_mode)) fail("不是一般檔案");
+        else if (static_cast<std::uint64_t>(st.st_size) > max_) fail(too_big());
+        else {
+            kind_ = FileRead::Kind::Read;
+            size_ = static_cast<std::size_t>(st.st_size);
+        }
+    }
+    ~ChunkedFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    ChunkedFile(ChunkedFile&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), max_(other.max_), size_(other.size_), total_(other.total_),
+          kind_(other.kind_), why_(std::move(other.why_)) {}
+    ChunkedFile(const ChunkedFile&) = delete;
+    ChunkedFile& operator=(const ChunkedFile&) = delete;
+
+    // Missing, Failed (why() says why), or Read while it can be read on.
+    FileRead::Kind kind() const { return kind_; }
+    const std::string& why() const { return why_; }
+    // The size the file had when it was opened.
+    std::size_t size() const { return size_; }
+    // The next bytes into `buf`: how many, 0 at the end or once it failed.
+    std::size_t next(char* buf, std::size_t room) {
+        while (kind_ == FileRead::Kind::Read) {
+            ssize_t n = ::read(fd_, buf, room);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail(os_error(errno));
+            else if (n == 0) return 0;
+            // The file may grow while it is read.
+            else if ((total_ += static_cast<std::size_t>(n)) > max_) fail(too_big());
+            else return static_cast<std::size_t>(n);
+        }
+        return 0;
+    }
+
+private:
+    std::string too_big() const { return "檔案太大（超過 " + std::to_string(max_ >> 20) + " MB）"; }
+    void fail(std::string why) {
+        kind_ = FileRead::Kind::Failed;
+        why_ = std::move(why);
+    }
+
+    int fd_ = -1;
+    std::size_t max_, size_ = 0, total_ = 0;
+    FileRead::Kind kind_ = FileRead::Kind::Missing;
+    std::string why_;
+};
+
 }  // namespace
 
 FileRead read_regular_file(const fs::path& path, std::size_t max_bytes) {
-    FileRead out;
-    // Never waits on open: a FIFO in a file's place would otherwise block until a writer comes.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        // Only a file that is not there is absent; anything else is a file we could not read.
-        if (errno != ENOENT) out = {FileRead::Kind::Failed, {}, os_error(errno)};
-        return out;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return {FileRead::Kind::Failed, {}, os_error(errno)};
-    if (!S_ISREG(st.st_mode)) return {FileRead::Kind::Failed, {}, "不是一般檔案"};
-    const std::string too_big = "檔案太大（超過 " + std::to_string(max_bytes >> 20) + " MB）";
-    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) return {FileRead::Kind::Failed, {}, too_big};
-    out.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    ChunkedFile file(path, max_bytes);
+    FileRead out{file.kind(), {}, file.why()};
+    if (out.kind != FileRead::Kind::Read) return out;
+    out.bytes.reserve(file.size());
     char buf[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return {FileRead::Kind::Failed, {}, os_error(errno)};
-        if (n == 0) break;
-        // The file may grow while it is read.
-        if (out.bytes.size() + static_cast<std::size_t>(n) > max_bytes) return {FileRead::Kind::Failed, {}, too_big};
-        out.bytes.append(buf, static_cast<std::size_t>(n));
-    }
-    out.kind = FileRead::Kind::Read;
+    while (std::size_t n = file.next(buf, sizeof buf)) out.bytes.append(buf, n);
+    if (file.kind() == FileRead::Kind::Failed) return {FileRead::Kind::Failed, {}, file.why()};
     return out;
 }
 
@@ -224,13 +263,22 @@ void set_record_access_hook(AccessHook hook) {
     access_hook = hook ? std::make_shared<const AccessHook>(std::move(hook)) : nullptr;
 }
 
+namespace {
+
+// A record file that is there but could not be read is left alone for the rest of the run.
+void note_not_read(const std::string& name, const std::string& why) {
+    note_trouble(name, "讀不到 " + name + "（" + why + "），這次不會存這個檔，以免蓋掉原本的內容", true);
+}
+
+}  // namespace
+
 std::optional<std::string> read_file_text(const std::string& name) {
     note_access(name, RecordAccess::Read);
     FileRead read;
     if (int err = injected_error(name)) read = {FileRead::Kind::Failed, {}, os_error(err)};
     else read = read_regular_file(data_dir() / name, MAX_RECORD_FILE_BYTES);
     if (read.kind == FileRead::Kind::Failed) {
-        note_trouble(name, "讀不到 " + name + "（" + read.why + "），這次不會存這個檔，以免蓋掉原本的內容", true);
+        note_not_read(name, read.why);
         return std::nullopt;
     }
     if (read.kind == FileRead::Kind::Missing) return std::nullopt;
@@ -294,6 +342,9 @@ public:
     bool number_float(json::number_float_t v, const std::string&) { return value(json(v)); }
     bool string(std::string& v) { return value(json(std::move(v))); }
     bool binary(json::binary_t& v) { return value(json(std::move(v))); }
+    // Whether the parse stopped at an array or object nested deeper than net::MAX_JSON_DEPTH.
+    bool too_deep() const { return too_deep_; }
+
     bool start_object(std::size_t) { return open(json::object()); }
     bool start_array(std::size_t) { return open(json::array()); }
     bool end_object() { return close(); }
@@ -323,6 +374,10 @@ private:
         return true;
     }
     bool open(json&& empty) {
+        if (depth_ >= net::MAX_JSON_DEPTH) {
+            too_deep_ = true;
+            return false;
+        }
         if (depth_ == 0) {
             wanted_ = empty.is_object() == object_;
         } else if (wanted_) {
@@ -356,34 +411,213 @@ private:
     bool object_;
     const std::function<void(std::string&&, json&&)>& take_;
     bool wanted_ = false;
+    bool too_deep_ = false;
     int depth_ = 0;
     std::string key_, inner_key_;
     json member_;
     std::vector<json*> building_;
 };
 
-}  // namespace
+// The bytes of a record file for the parser, a chunk at a time, leading byte-order marks left
+// out. A NUL byte ends them (the parser would take it for the end anyway); valid JSON never
+// holds one, so the file is then not read.
+class ChunkSource {
+public:
+    explicit ChunkSource(ChunkedFile& file) : file_(file), buf_(new char[CHUNK]) {
+        while (fill(BOM.size()) && std::string_view(at_, BOM.size()) == BOM) at_ += BOM.size();
+    }
+    bool nul_seen() const { return nul_; }
+    // The bytes read and not yet taken: from at() up to end(), none at the end of the file.
+    const char* at() const { return at_; }
+    const char* end() const { return end_; }
+    // Takes the bytes up to `to` (at most end()); false when none are left after them.
+    bool take_to(const char* to) {
+        at_ = to;
+        return fill(1);
+    }
 
-MembersRead read_json_members(const std::string& name, bool object,
-                              const std::function<void(std::string&& key, json&& value)>& take) {
-    auto text = read_file_text(name);
-    if (!text) return MembersRead::None;
+    // An input iterator over the bytes; the default one is the end.
+    class Iter {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        Iter() = default;
+        explicit Iter(ChunkSource* source) : source_(source) {}
+        const char& operator*() const { return *source_->at_; }
+        Iter& operator++() {
+            if (++source_->at_ == source_->end_) source_->fill(1);
+            return *this;
+        }
+        friend bool operator==(const Iter& a, const Iter& b) { return a.at_end() == b.at_end(); }
+
+    private:
+        bool at_end() const { return !source_ || source_->at_ == source_->end_; }
+        ChunkSource* source_ = nullptr;
+    };
+
+private:
+    static constexpr std::size_t CHUNK = std::size_t{1} << 16;
+
+    // At least `want` bytes ahead where the file has them; false when it has not.
+    bool fill(std::size_t want) {
+        std::size_t have = static_cast<std::size_t>(end_ - at_);
+        if (have >= want) return true;
+        std::memmove(buf_.get(), at_, have);
+        at_ = buf_.get();
+        end_ = at_ + have;
+        while (have < want && !done_) {
+            const std::size_t n = file_.next(buf_.get() + have, CHUNK - have);
+            if (n == 0) {
+                done_ = true;
+                break;
+            }
+            if (const void* nul = std::memchr(buf_.get() + have, '\0', n)) {
+                nul_ = done_ = true;
+                have = static_cast<std::size_t>(static_cast<const char*>(nul) - buf_.get());
+            } else {
+                have += n;
+            }
+            end_ = at_ + have;
+        }
+        return have >= want;
+    }
+
+    ChunkedFile& file_;
+    std::unique_ptr<char[]> buf_;
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
+    bool done_ = false, nul_ = false;
+};
+
+// The members of an object whose members are all strings without escapes, control characters or
+// bytes outside ASCII, with JSON's blanks between: each is handed to `take` as it is read. False
+// at anything else (the file may be of another shape, or not JSON at all), and at a NUL byte.
+bool read_plain_text_members(ChunkSource& in, const std::function<void(std::string_view, std::string_view)>& take) {
+    auto blanks = [&in] {
+        for (;;) {
+            const char* p = in.at();
+            while (p < in.end() && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t')) ++p;
+            if (p < in.end()) return in.take_to(p);
+            if (!in.take_to(p)) return false;
+        }
+    };
+    auto next_is = [&in](char c) { return in.at() < in.end() && *in.at() == c; };
+    // A string, its opening quote next.
+    auto string = [&in](std::string& out) {
+        out.clear();
+        if (!in.take_to(in.at() + 1)) return false;
+        for (;;) {
+            const char* p = in.at();
+            while (p < in.end() && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20 &&
+                   static_cast<unsigned char>(*p) < 0x80)
+                ++p;
+            out.append(in.at(), p);
+            if (p < in.end()) {
+                if (*p != '"') return false;
+                in.take_to(p + 1);
+                return true;
+            }
+            if (!in.take_to(p)) return false;
+        }
+    };
+    std::string key, text;
+    if (!blanks() || !next_is('{') || !in.take_to(in.at() + 1) || !blanks()) return false;
+    if (next_is('}')) {
+        in.take_to(in.at() + 1);
+    } else {
+        for (;;) {
+            if (!next_is('"') || !string(key) || !blanks() || !next_is(':') || !in.take_to(in.at() + 1) || !blanks() ||
+                !next_is('"') || !string(text))
+                return false;
+            take(key, text);
+            if (!blanks()) return false;
+            if (next_is('}')) break;
+            if (!next_is(',') || !in.take_to(in.at() + 1) || !blanks()) return false;
+        }
+        in.take_to(in.at() + 1);
+    }
+    // Nothing but blanks may follow.
+    return !blanks() && !in.nul_seen();
+}
+
+// read_json_members once the file is open.
+MembersRead read_members(const std::string& name, ChunkedFile& file, bool object,
+                         const std::function<void(std::string&& key, json&& value)>& take) {
     MemberReader reader(object, take);
     bool parsed = false;
-    // The same refusals as parse_json_text.
-    if (text->find('\0') == std::string::npos && net::json_nesting_within(*text)) {
+    if (file.kind() == FileRead::Kind::Read) {
+        ChunkSource source(file);
         try {
-            parsed = json::sax_parse(*text, &reader, json::input_format_t::json, /*strict=*/true);
+            parsed = json::sax_parse(ChunkSource::Iter(&source), ChunkSource::Iter(), &reader, json::input_format_t::json,
+                                     /*strict=*/true);
         } catch (...) {
             parsed = false;
         }
+        // The same refusals as parse_json_text.
+        parsed = parsed && !source.nul_seen() && !reader.too_deep();
     }
     if (reader.taker_threw) std::rethrow_exception(reader.taker_threw);
+    if (file.kind() == FileRead::Kind::Failed) {
+        note_not_read(name, file.why());
+        return MembersRead::None;
+    }
     if (!parsed) {
         keep_unreadable(name);
         return MembersRead::None;
     }
     return reader.other_value() ? MembersRead::OtherValue : MembersRead::Read;
+}
+
+// The file opened as a record file is, or none when it is missing or cannot be read (noted).
+std::optional<ChunkedFile> open_record_file(const std::string& name) {
+    // Read as read_file_text reads, but a chunk at a time: the text of a long list never stands
+    // in memory beside what is read from it.
+    note_access(name, RecordAccess::Read);
+    if (int err = injected_error(name)) {
+        note_not_read(name, os_error(err));
+        return std::nullopt;
+    }
+    std::optional<ChunkedFile> file(std::in_place, data_dir() / name, MAX_RECORD_FILE_BYTES);
+    if (file->kind() == FileRead::Kind::Missing) return std::nullopt;
+    if (file->kind() == FileRead::Kind::Failed) {
+        note_not_read(name, file->why());
+        return std::nullopt;
+    }
+    return file;
+}
+
+}  // namespace
+
+MembersRead read_json_members(const std::string& name, bool object,
+                              const std::function<void(std::string&& key, json&& value)>& take) {
+    std::optional<ChunkedFile> file = open_record_file(name);
+    if (!file) return MembersRead::None;
+    return read_members(name, *file, object, take);
+}
+
+MembersRead read_text_members(const std::string& name,
+                              const std::function<void(std::string_view key, std::string_view text)>& take_text,
+                              const std::function<void()>& start_over,
+                              const std::function<void(std::string&& key, json&& value)>& take) {
+    std::optional<ChunkedFile> file = open_record_file(name);
+    if (!file) return MembersRead::None;
+    {
+        ChunkSource source(*file);
+        if (read_plain_text_members(source, take_text)) return MembersRead::Read;
+    }
+    start_over();
+    if (file->kind() == FileRead::Kind::Failed) {
+        note_not_read(name, file->why());
+        return MembersRead::None;
+    }
+    // Read again from the start, as any record file.
+    file.emplace(data_dir() / name, MAX_RECORD_FILE_BYTES);
+    if (file->kind() == FileRead::Kind::Missing) return MembersRead::None;
+    return read_members(name, *file, true, take);
 }
 
 std::optional<json> parse_json_text(std::string_view text) {

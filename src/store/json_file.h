@@ -35,6 +35,15 @@ enum class MembersRead { None, OtherValue, Read };
 MembersRead read_json_members(const std::string& name, bool object,
                               const std::function<void(std::string&& key, nlohmann::json&& value)>& take);
 
+// The same for an object whose members are, as a rule, strings without escapes or bytes outside
+// ASCII (a snapshot of hundreds of thousands): each is handed to `take_text` as it is read, at a
+// fraction of a parser's cost. A file of any other shape is read again by read_json_members
+// (with `take`), after `start_over` has forgotten what `take_text` was handed.
+MembersRead read_text_members(const std::string& name,
+                              const std::function<void(std::string_view key, std::string_view text)>& take_text,
+                              const std::function<void()>& start_over,
+                              const std::function<void(std::string&& key, nlohmann::json&& value)>& take);
+
 // The elements of the file's array that `read_element` (JSON value → optional record) accepts,
 // in order; a rejected element is skipped alone. None when the file is missing, unreadable or
 // not an array.

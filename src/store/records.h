@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/int128.h"
+#include "store/snapshot_map.h"
 
 namespace store {
 
@@ -75,8 +76,8 @@ struct Settings {
 };
 
 // "snapshot.json": "{addr}|{chain key}|{symbol}" → last known raw balance as a decimal string.
-// Values stay JSON so that a member that is not a usable string is written back unchanged.
-using Snapshot = std::map<std::string, nlohmann::json>;
+// A member that is not a usable string is kept as it is and written back unchanged.
+// (store::Snapshot, in store/snapshot_map.h)
 
 // One holding of one day in "history.json".
 struct DailyRow {

@@ -23,6 +23,6 @@ std::string snapshot_key(std::string_view addr, std::string_view chain_key, std:
 // the string is not a signed decimal integer within range (such a value counts as no balance).
 std::optional<base::i128> snapshot_amount(const Snapshot& snapshot, const std::string& key);
 // The same for a value already found.
-std::optional<base::i128> snapshot_value_amount(const nlohmann::json& value);
+std::optional<base::i128> snapshot_value_amount(const SnapshotValue& value);
 
 }  // namespace store

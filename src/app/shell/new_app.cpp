@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <optional>
 
 #include "app/draw/fonts.h"
 #include "app/shell/frame.h"
@@ -42,15 +46,90 @@ void apply_text_style(Layout layout) {
     if (phone) s.ScrollbarSize = 6.0f;
 }
 
+namespace {
+
+// The records of the data folder, read in the order start-up reads them (the status line names
+// files that could not be read in that order), and the classes of their addresses.
+struct RecordsRead {
+    store::Records records;
+    ClassMemo classes;
+};
+
+RecordsRead read_records() {
+    RecordsRead out;
+    store::Records& records = out.records;
+    records.settings = store::load_settings();
+    records.addresses = store::load_addresses();
+    // The first frame classifies every address of the list (the checksums are the dearest part
+    // of a long list's first frame): done beside the reading of the rest.
+    auto classify = [&out] {
+        for (const store::AddressEntry& e : out.records.addresses) (void)out.classes.classify(e.addr);
+    };
+    std::future<void> classified;
+    try {
+        classified = std::async(std::launch::async, classify);
+    } catch (...) {
+        // No thread: the first frame classifies them.
+    }
+    records.groups = store::load_groups();
+    records.snapshot = store::load_snapshot();
+    records.events = store::load_events();
+    records.history = store::load_total_history();
+    if (classified.valid()) classified.get();
+    return out;
+}
+
+struct RecordsAhead {
+    std::mutex mutex;
+    std::filesystem::path dir;
+    std::future<RecordsRead> read;
+};
+
+RecordsAhead& records_ahead() {
+    static RecordsAhead ahead;
+    return ahead;
+}
+
+// What read_records_ahead read of the data folder now set, once.
+std::optional<RecordsRead> take_records_ahead() {
+    RecordsAhead& ahead = records_ahead();
+    std::future<RecordsRead> read;
+    {
+        std::lock_guard lock(ahead.mutex);
+        if (!ahead.read.valid() || ahead.dir != store::data_dir()) return std::nullopt;
+        read = std::move(ahead.read);
+    }
+    return read.get();
+}
+
+}  // namespace
+
+void read_records_ahead(const LaunchOptions& options) {
+    if (options.data_dir) store::set_data_dir(*options.data_dir);
+    RecordsAhead& ahead = records_ahead();
+    std::lock_guard lock(ahead.mutex);
+    if (ahead.read.valid()) return;
+    ahead.dir = store::data_dir();
+    try {
+        ahead.read = std::async(std::launch::async, read_records);
+    } catch (...) {
+        // No thread: load_app_state reads them itself.
+    }
+}
+
 std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
     auto app = std::make_unique<App>();
     if (options.data_dir) store::set_data_dir(*options.data_dir);
     store::remove_stale_temp_files();
     if (auto theme = zq_theme::theme_file_path())
         store::remove_stale_temp_files_in(theme->parent_path(), theme->filename().string());
-    app->records.settings = store::load_settings();
-    app->records.addresses = store::load_addresses();
-    app->records.groups = store::load_groups();
+    std::optional<RecordsRead> ahead = take_records_ahead();
+    RecordsRead read = ahead ? std::move(*ahead) : read_records();
+    store::Records& records = read.records;
+    app->address_classes = std::move(read.classes);
+    app->records.settings = std::move(records.settings);
+    app->records.addresses = std::move(records.addresses);
+    app->records.groups = std::move(records.groups);
     // A failed save leaves the added groups in memory; the next change saves them again.
     if (store::add_missing_groups(app->records.groups, app->records.addresses)) (void)store::save_groups(app->records.groups);
 
@@ -61,12 +140,12 @@ std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
             break;
         }
     }
-    app->records.snapshot = store::load_snapshot();
-    app->records.events = store::load_events();
+    app->records.snapshot = std::move(records.snapshot);
+    app->records.events = std::move(records.events);
     app->query.auto_query_clock = Clock::now();
     app->import_box.import_open = options.dialog && *options.dialog == "import";
     app->view.phone_tab = std::min<std::size_t>(options.tab, 2);
-    app->records.history = store::load_total_history();
+    app->records.history = std::move(records.history);
     app->query.alarm_clock = Clock::now();
 
     app->window.shot_path = options.shot;

@@ -21,6 +21,11 @@ std::unique_ptr<App> new_app(Gui& gui, const LaunchOptions& options);
 // missing groups added and saved), snapshot, events, history, import target, start dialogs.
 std::unique_ptr<App> load_app_state(const LaunchOptions& options);
 
+// Starts reading the records of the options' data folder (or the one set) on a thread of its
+// own, for the next load_app_state of that folder to take: a long list is read while the window
+// opens rather than after.
+void read_records_ahead(const LaunchOptions& options);
+
 // Releases the state; nothing is saved.
 void drop_app(std::unique_ptr<App> app);
 

@@ -150,8 +150,16 @@ void ListFigures::work_out_list(const App& app) {
         rows_.push_back(std::move(row));
         any_watch_ = any_watch_ || g.watch;
     }
+    // An address is someone else's when any of its entries is in a watch group
+    // (store::own_addresses): found through the entries of each watched entry's address, without
+    // copying the list.
+    std::vector<bool> watched(addresses.size(), false);
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        if (group_watched_[group_of_entry_[i]] && !watched[i])
+            for (std::size_t j : entries_of_[addresses[i].addr]) watched[j] = true;
     own_.clear();
-    for (store::AddressEntry& e : store::own_addresses(addresses, app.records.groups)) own_.push_back(std::move(e.addr));
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        if (!watched[i]) own_.push_back(addresses[i].addr);
     // Addresses that left the list are not kept for ever.
     if (by_address_.size() > 2 * addresses.size() + 64) by_address_.clear();
 }

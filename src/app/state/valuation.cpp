@@ -56,7 +56,7 @@ void for_each_held_coin(const App& app, std::string_view addr,
     // coin-table order.
     std::string prefix(addr);
     prefix += '|';
-    std::vector<const nlohmann::json*> found;
+    std::vector<const store::SnapshotValue*> found;
     std::vector<std::size_t> first_row;  // index in `found` of each chain's first coin row
     for (chains::Chain chain : cls.chains) {
         first_row.push_back(found.size());
@@ -76,7 +76,7 @@ void for_each_held_coin(const App& app, std::string_view addr,
     for (std::size_t c = 0; c < cls.chains.size(); ++c) {
         const auto rows = chains::coin_rows(cls.chains[c]);
         for (std::size_t r = 0; r < rows.size(); ++r) {
-            const nlohmann::json* value = found[first_row[c] + r];
+            const store::SnapshotValue* value = found[first_row[c] + r];
             if (!value) continue;
             auto amount = store::snapshot_value_amount(*value);
             if (amount && *amount != 0) held(rows[r], *amount);

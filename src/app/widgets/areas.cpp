@@ -355,10 +355,19 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
     if (m.unknown > 0) {
         // Rows of a kind never drawn are built wherever they stand, one of each kind at least,
         // so that every row has a height; this walk over all rows ends once every kind has one.
+        // A kind's first height places the rows after it again at once: placed as if they had
+        // no height, every one of them would stand in view and be built (a first frame of tens
+        // of thousands of cards).
         for (std::size_t r = 0; r < n; ++r) {
             const bool need = next_needed != needed.end() && *next_needed == r;
             while (next_needed != needed.end() && *next_needed <= r) ++next_needed;
-            if (need || !m.known(m.stored(r)) || in_view(r)) build(r);
+            if (!need && m.known(m.stored(r)) && !in_view(r)) continue;
+            build(r);
+            if (m.sums_stale) {
+                m.place_rows();
+                shift = 0;
+                grown.clear();
+            }
         }
     } else {
         // The rows to build, in order: those a field needs, and the run from the first row that

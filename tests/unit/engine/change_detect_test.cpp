@@ -72,7 +72,7 @@ TEST(DetectBalanceChange, Table) {
         auto e = engine::detect_balance_change(snap, kAddr, c.watch ? "大戶" : "我的", c.cold, Chain::Bsc, h, c.price,
                                                c.dust, c.watch, c.big);
         // The snapshot always moves on to the new balance, event or not; nothing else changes.
-        EXPECT_EQ(snap[key], json(base::i128_to_string(c.amount + c.pending))) << c.name;
+        EXPECT_EQ(snap[key], base::i128_to_string(c.amount + c.pending)) << c.name;
         EXPECT_EQ(snap["other|eth|ETH"], "7");
         EXPECT_EQ(snap.size(), 2u);
         ASSERT_EQ(e.has_value(), c.event) << c.name;

@@ -35,14 +35,7 @@ void free_elsewhere(T&& value) {
 
 // Equal to the last byte written back: a value that is not a text (kept as read) is compared by
 // its text, so that 7 and 7.0 differ.
-bool same_snapshot(const store::Snapshot& a, const store::Snapshot& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        if (x.first != y.first) return false;
-        if (x.second.is_string() && y.second.is_string())
-            return x.second.template get_ref<const std::string&>() == y.second.template get_ref<const std::string&>();
-        return x.second.dump() == y.second.dump();
-    });
-}
+bool same_snapshot(const store::Snapshot& a, const store::Snapshot& b) { return a == b; }
 
 // The runs' worker thread, kept from one run to the next: starting a thread costs the frame that
 // starts a run about as much as drawing it.

@@ -93,6 +93,24 @@ TEST_F(NewAppTest, SnapshotMustBeAnObject) {
     EXPECT_EQ(app::load_app_state(opts())->records.snapshot.size(), 1u);
 }
 
+// Records read ahead (while the window opens) are what start-up reads, taken once: a later start
+// in the same process reads the folder again.
+TEST_F(NewAppTest, RecordsReadAheadAreTakenOnce) {
+    put("addresses.json", R"([{"label":"a","addr":"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4","group":"我的錢包"}])");
+    put("snapshot.json", R"({"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|btc|BTC":"5"})");
+    put("events.json", "[]");
+    const auto fresh = app::load_app_state(opts());
+    app::read_records_ahead(opts());
+    const auto ahead = app::load_app_state(opts());
+    EXPECT_EQ(ahead->records.addresses, fresh->records.addresses);
+    EXPECT_EQ(ahead->records.groups, fresh->records.groups);
+    EXPECT_EQ(ahead->records.snapshot, fresh->records.snapshot);
+    EXPECT_EQ(ahead->records.snapshot.size(), 1u);
+
+    put("snapshot.json", R"({"x|btc|BTC":"1","y|btc|BTC":"2"})");
+    EXPECT_EQ(app::load_app_state(opts())->records.snapshot.size(), 2u);
+}
+
 TEST_F(NewAppTest, StartDialogsAndTab) {
     auto o = opts();
     o.tab = 9;

@@ -11,6 +11,7 @@
 #include "app/state/group_rows.h"
 #include "app/import/import_box.h"
 #include "app/state/list_figures.h"
+#include "store/addresses.h"
 #include "store/events.h"
 #include "store/snapshot.h"
 
@@ -151,6 +152,11 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              app.view.group_rename->second = "日常";
              apply(act::CommitGroupRename{});
          }},
+        {"an own address is listed again in the watch group",
+         [&] {
+             app.records.addresses.push_back(entry(BTC, "鯨魚", "d"));
+             app.figures.changed(app::figure_inputs::LIST);
+         }},
         {"a group moves up", [&] { apply(act::MoveGroupUp{"鯨魚"}); }},
         {"a threshold is edited",
          [&] {
@@ -187,6 +193,9 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         const std::string now = figures_text(app.figures, app);
         EXPECT_EQ(now, figures_text(fresh, app));
         EXPECT_NE(now, before) << "the change is one the figures show";
+        std::vector<std::string> own;
+        for (const store::AddressEntry& e : store::own_addresses(app.records.addresses, app.records.groups)) own.push_back(e.addr);
+        EXPECT_EQ(app.figures.own_addresses(app), own);
     }
 }
 

@@ -281,8 +281,8 @@ TEST_F(GroupListTest, CardsOutOfViewKeepTheirPlace) {
         app::ui::label("備註，例如：冷錢包 BTC");
     });
     app->view.label_edit.reset();
-    show();  // every card is built once: their heights are known from now on
-    ASSERT_TRUE(h.shows("更多 19"));
+    show();  // the cards in view are built; the others take the height of their kind
+    EXPECT_FALSE(h.shows("更多 19"));
     h.settle();  // and once more at the width the scroll bar leaves
     const float height = list_height();  // down to the last group's header, below all cards
     h.frame();

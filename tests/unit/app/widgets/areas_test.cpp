@@ -58,9 +58,11 @@ TEST(Areas, SharedHeights) {
 }
 
 // A column of `lines.size()` lazily built rows, each a kind of its own (every row is measured
-// once, none takes another's height), row i showing lines[i] lines.
+// once, none takes another's height) unless `kinds` names a kind per row, row i showing lines[i]
+// lines.
 struct LazyRows {
     std::vector<int> lines;
+    std::vector<unsigned> kinds = {};
     std::uint64_t stamp = 1;
     float width = 600;
     std::vector<unsigned> outdate;  // keys to outdate in the next frame
@@ -75,7 +77,7 @@ struct LazyRows {
             ui::LazyList list("##rows", 1, stamp);
             if (list.describing())
                 for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-                    list.row(key(i), key(i), static_cast<std::uint64_t>(i));
+                    list.row(key(i), kinds.empty() ? key(i) : kinds[i], static_cast<std::uint64_t>(i));
             for (unsigned k : outdate) list.outdate(k);
             outdate.clear();
             list.draw([&](std::uint64_t payload) {
@@ -127,6 +129,25 @@ TEST(Areas, LazyRowsAreMeasuredAgainWhenTheirContentChanges) {
     width = 500;
     h.settle();
     EXPECT_NEAR(content, settled, 0.5f);
+}
+
+// A long list of few kinds builds in its first frame the rows in view and no others: a row of
+// each kind is measured where it stands, and the rows after it take that height at once.
+TEST(Areas, AFirstFrameBuildsOnlyTheRowsInView) {
+    ViewHarness h;
+    constexpr int ROWS = 5000;
+    LazyRows rows;
+    for (int i = 0; i < ROWS; ++i) {
+        rows.lines.push_back(i % 2 + 1);
+        rows.kinds.push_back(static_cast<unsigned>(i % 2 + 1));
+    }
+    h.frame([&] { rows.draw(); });
+    EXPECT_LT(rows.built.size(), 40u);
+    EXPECT_EQ(rows.built.at(0), 0);
+    EXPECT_EQ(rows.built.at(1), 1);
+    const float first = rows.content;
+    h.settle();
+    EXPECT_NEAR(rows.content, first, 0.5f) << "every row stood at its true place from the start";
 }
 
 // A row outdated by its key is measured again out of view, alone: the others keep their heights
