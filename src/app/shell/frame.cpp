@@ -176,6 +176,7 @@ void frame_ui(App& app, Gui& gui) {
     }
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
     app.changed_cards.clear();
+    app.all_cards_changed = false;
     screenshot_step(app, gui);
 }
 

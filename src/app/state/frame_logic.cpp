@@ -213,14 +213,15 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
 
     RunRecords records;
     records.snapshot = &app.records.snapshot;
-    records.own = store::own_addresses(app.records.addresses, app.records.groups);
+    records.own = app.figures.shared_own_addresses(app);
     records.bitopro_prices = app.market.bitopro_prices;
     if (!app.query.new_events.empty()) {
         if (app.records.events.size() > store::EVENTS_KEPT) {
             const auto kept_from = app.records.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
             // A holding's newest change may have gone with the oldest ones.
-            app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()),
-                                       app.changed_cards);
+            if (!app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()),
+                                            app.changed_cards))
+                app.all_cards_changed = true;
             // A run over a long list trims thousands: they are freed on another thread.
             std::vector<store::ChangeEvent> kept(std::make_move_iterator(kept_from),
                                                  std::make_move_iterator(app.records.events.end()));
