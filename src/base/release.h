@@ -66,7 +66,8 @@ void release_elsewhere(T&& value) {
     release_owner_elsewhere(std::make_shared<release_detail::Released<std::decay_t<T>>>(std::move(value)));
 }
 
-// Returns once everything handed over so far is freed.
+// Returns once everything handed over so far is freed (without frames, a large container takes
+// a RELEASE_PART_WAIT a part).
 void wait_for_releases();
 
 }  // namespace base

@@ -70,6 +70,12 @@ struct LazyRows {
     float content = 0;              // the column's height
 
     static unsigned key(int i) { return ui::text_key("row " + std::to_string(i), 0); }
+    // Draws the column in `h` until it settles; returns the number of rows in view.
+    std::size_t settle_in(ViewHarness& h) {
+        h.frame([this] { draw(); });
+        h.settle();
+        return built.size();
+    }
     void draw() {
         built.clear();
         ImGui::BeginChild("##list", ImVec2(width, 300));
@@ -143,10 +149,8 @@ TEST(Areas, AnOutdatedRowAloneIsMeasuredAgain) {
     std::vector<int>& lines = rows.lines;
     const std::vector<int>& built = rows.built;
     const float& content = rows.content;
-    h.frame([&] { rows.draw(); });
-    h.settle();
+    const std::size_t in_view = rows.settle_in(h);
     const float settled = content;
-    const std::size_t in_view = built.size();
     ASSERT_LT(in_view, 40u);
 
     lines[ROWS - 1] = 3;
@@ -275,18 +279,14 @@ TEST(Areas, RowsOutdatedAllAtOnceAreMeasuredAgainAFewAFrame) {
     ViewHarness h;
     constexpr int ROWS = 600;
     LazyRows rows{std::vector<int>(ROWS, 1)};
-    std::vector<int>& lines = rows.lines;
+    const std::size_t in_view = rows.settle_in(h);
+    const float settled = rows.content;
     const std::vector<int>& built = rows.built;
-    const float& content = rows.content;
-    h.frame([&] { rows.draw(); });
-    h.settle();
-    const float settled = content;
-    const std::size_t in_view = built.size();
     ASSERT_LT(in_view, 40u);
     ASSERT_EQ(built.front(), 0);
 
     const std::vector<int> grown = {0, 150, 299, 451, ROWS - 1};  // one in view, the others far below
-    for (int i : grown) lines[i] = 2;
+    for (int i : grown) rows.lines[i] = 2;
     rows.outdate_all = true;
     app::settling::take_another_frame_request();
     h.frame();
@@ -305,5 +305,5 @@ TEST(Areas, RowsOutdatedAllAtOnceAreMeasuredAgainAFewAFrame) {
     h.frame();
     EXPECT_LE(built.size(), in_view) << "once all are measured, only the rows in view are built";
     const float line = ImGui::GetTextLineHeightWithSpacing(), rows_grown = static_cast<float>(grown.size());
-    EXPECT_NEAR(content - settled, rows_grown * line, rows_grown) << "each grew by a line";
+    EXPECT_NEAR(rows.content - settled, rows_grown * line, rows_grown) << "each grew by a line";
 }
