@@ -225,10 +225,15 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
             if (!app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()),
                                             app.changed_cards))
                 app.all_cards_changed = true;
-            // A run over a long list trims thousands: they are freed on another thread.
-            std::vector<store::ChangeEvent> kept(std::make_move_iterator(kept_from),
-                                                 std::make_move_iterator(app.records.events.end()));
-            base::release_elsewhere(std::exchange(app.records.events, std::move(kept)));
+            if (kept_from - app.records.events.begin() <= static_cast<std::ptrdiff_t>(store::EVENTS_KEPT)) {
+                // A few go: freed here, in place (a list built anew would cost the frame more).
+                app.records.events.erase(app.records.events.begin(), kept_from);
+            } else {
+                // A run over a long list trims thousands: they are freed on another thread.
+                std::vector<store::ChangeEvent> kept(std::make_move_iterator(kept_from),
+                                                     std::make_move_iterator(app.records.events.end()));
+                base::release_elsewhere(std::exchange(app.records.events, std::move(kept)));
+            }
         }
         records.events = &app.records.events;
         // Counted as the events came; counted here when they were put there another way.

@@ -152,6 +152,8 @@ struct LazyList::Memory {
         all_sweep = 0;
         sums_stale = true;
     }
+    // Rows taken away at once from which their look-ups are freed on another thread.
+    static constexpr std::size_t MANY_DROPPED = 2000;
     // Takes the first `count` rows away; the others keep their measure.
     void drop_front(std::size_t count) {
         if (count == 0) return;
@@ -165,11 +167,16 @@ struct LazyList::Memory {
             const double gone = sums.front();
             for (double& s : sums) s -= gone;
         }
-        // A run's end takes thousands of rows off a log: their look-ups are freed elsewhere.
-        base::release_elsewhere(std::exchange(row_of_payload, {}));
-        base::release_elsewhere(std::exchange(row_of_key, {}));
-        row_of_payload.reserve(keys.size());
-        row_of_key.reserve(keys.size());
+        if (count > MANY_DROPPED) {
+            // A run's end takes thousands of rows off a log: their look-ups are freed elsewhere.
+            base::release_elsewhere(std::exchange(row_of_payload, {}));
+            base::release_elsewhere(std::exchange(row_of_key, {}));
+            row_of_payload.reserve(keys.size());
+            row_of_key.reserve(keys.size());
+        } else {
+            row_of_payload.clear();
+            row_of_key.clear();
+        }
         for (std::size_t i = 0; i < keys.size(); ++i) {
             row_of_payload.emplace(payloads[i], i);
             row_of_key.emplace(keys[i], i);
