@@ -1,6 +1,7 @@
 #include "base/release.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -12,7 +13,8 @@ namespace {
 
 struct Releaser {
     std::mutex mutex;
-    std::condition_variable work, done;
+    std::condition_variable work, done, frame;
+    std::uint64_t frames = 0;  // frames of the window begun
     std::deque<std::shared_ptr<void>> queue;
     bool busy = false;
     KeptThread thread;
@@ -24,7 +26,10 @@ Releaser& releaser() {
     return *r;
 }
 
+thread_local bool releasing_thread = false;
+
 void release_loop() {
+    releasing_thread = true;
     Releaser& r = releaser();
     std::unique_lock lock(r.mutex);
     for (;;) {
@@ -41,6 +46,23 @@ void release_loop() {
 }
 
 }  // namespace
+
+void release_pace_frame() {
+    Releaser& r = releaser();
+    {
+        std::lock_guard lock(r.mutex);
+        ++r.frames;
+    }
+    r.frame.notify_all();
+}
+
+void released_part() {
+    if (!releasing_thread) return;
+    Releaser& r = releaser();
+    std::unique_lock lock(r.mutex);
+    const std::uint64_t seen = r.frames;
+    r.frame.wait_for(lock, RELEASE_PART_WAIT, [&] { return r.frames != seen; });
+}
 
 void release_owner_elsewhere(std::shared_ptr<void> held) {
     Releaser& r = releaser();

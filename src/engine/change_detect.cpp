@@ -82,20 +82,27 @@ std::optional<store::ChangeEvent> detect_balance_change(store::Snapshot& snapsho
     return e;
 }
 
+void SummaryCounts::add(const store::ChangeEvent& e) {
+    ++count;
+    any_out = any_out || is_kind(e, "out");
+    any_poison_or_dust = any_poison_or_dust || is_kind(e, "poison") || e.dust;
+    any_not_whale = any_not_whale || !is_kind(e, "whale");
+}
+
 NotificationSummary notification_summary(const std::vector<store::ChangeEvent>& events) {
+    SummaryCounts counts;
+    for (const auto& e : events) counts.add(e);
+    return notification_summary(events, counts);
+}
+
+NotificationSummary notification_summary(const std::vector<store::ChangeEvent>& events, const SummaryCounts& counts) {
     NotificationSummary s;
     const std::string count = std::to_string(events.size());
-    bool any_out = false, any_poison_or_dust = false, any_not_whale = false;
-    for (const auto& e : events) {
-        any_out = any_out || is_kind(e, "out");
-        any_poison_or_dust = any_poison_or_dust || is_kind(e, "poison") || e.dust;
-        any_not_whale = any_not_whale || !is_kind(e, "whale");
-    }
-    if (any_out) s.title = "🚨 冷錢包有錢轉出！";
-    else if (any_poison_or_dust) s.title = "⚠ 可疑交易／地址投毒（共 " + count + " 筆）";
-    else if (any_not_whale) s.title = "餘額有變動（" + count + " 筆）";
+    if (counts.any_out) s.title = "🚨 冷錢包有錢轉出！";
+    else if (counts.any_poison_or_dust) s.title = "⚠ 可疑交易／地址投毒（共 " + count + " 筆）";
+    else if (counts.any_not_whale) s.title = "餘額有變動（" + count + " 筆）";
     else s.title = "👁 觀察地址大額變動（" + count + " 筆）";
-    s.urgent = any_out || any_poison_or_dust;
+    s.urgent = counts.any_out || counts.any_poison_or_dust;
 
     for (std::size_t i = 0; i < events.size() && i < 3; ++i) {
         if (i) s.body += "\n";

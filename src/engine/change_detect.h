@@ -2,6 +2,7 @@
 // Both run on the UI thread; the snapshot they change is the application state's.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,19 @@ std::optional<store::ChangeEvent> detect_balance_change(store::Snapshot& snapsho
                                                         std::optional<double> price_twd, double dust_twd, bool watch,
                                                         double watch_big);
 
+// What the summary tells of a run's events beyond the first three: their count and the kinds
+// among them, counted in as the events come (a run over a long list brings tens of thousands).
+struct SummaryCounts {
+    std::size_t count = 0;
+    bool any_out = false;             // a cold wallet's outflow
+    bool any_poison_or_dust = false;  // a poisoning attempt or a dust transfer
+    bool any_not_whale = false;       // a change other than a watch group's large one
+    void add(const store::ChangeEvent& event);
+};
+
 // `events` holds at least one event, in arrival order.
 NotificationSummary notification_summary(const std::vector<store::ChangeEvent>& events);
+// The same, with `counts` counted over all of `events`.
+NotificationSummary notification_summary(const std::vector<store::ChangeEvent>& events, const SummaryCounts& counts);
 
 }  // namespace engine

@@ -28,6 +28,7 @@
 #include "app/mobile/empty_panel.h"
 #include "app/mobile/prompt_window.h"
 #include "app/mobile/top_bar.h"
+#include "base/release.h"
 #include "zq_theme/palette.h"
 
 namespace app {
@@ -138,6 +139,8 @@ void phone_panels(App& app, Actions& actions, ImportClicks& import_clicks) {
 void frame_ui(App& app, Gui& gui) {
     static const ImportHost import_host = real_import_host();
     static const ActionHost action_host = real_action_host();
+    // What another thread frees of this thread's memory is freed a part a frame.
+    base::release_pace_frame();
     // A text's class never changes: the memo is kept from frame to frame and only emptied once
     // it holds many more texts than the list (addresses that have left it).
     if (app.address_classes.size() > 2 * app.records.addresses.size() + 64) app.address_classes.clear();
@@ -176,6 +179,7 @@ void frame_ui(App& app, Gui& gui) {
     }
     for (UiAction& action : actions) apply_action(app, std::move(action), action_host);
     app.changed_cards.clear();
+    app.all_cards_changed = false;
     screenshot_step(app, gui);
 }
 

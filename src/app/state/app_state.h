@@ -174,6 +174,10 @@ struct App {
     // came, a change trimmed from the log): only their cards are measured again. The UI pass
     // empties it.
     std::vector<std::string> changed_cards;
+    // Set instead, when nearly every card may show something else (a run's end that trimmed
+    // most of the log): naming them all would cost the frame a pass over the list. The UI pass
+    // clears it.
+    bool all_cards_changed = false;
     // The classes of the addresses drawn (kept between frames, emptied once it holds many more
     // than the list); filled through const references by the valuation, hence mutable.
     mutable ClassMemo address_classes;

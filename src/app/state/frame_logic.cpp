@@ -68,6 +68,13 @@ AddressFacts address_facts(const App& app, const std::string& addr) {
     return facts;
 }
 
+// A new event of the run, counted in for its notification as it comes.
+void add_new_event(QueryRun& run, store::ChangeEvent event) {
+    if (run.new_events.empty()) run.new_event_counts = {};  // a new run's first
+    run.new_event_counts.add(event);
+    run.new_events.push_back(std::move(event));
+}
+
 // One overload per worker message; none takes any message, so a message added to `WorkerMsg`
 // without its own overload here does not build.
 void apply(App& app, chains::BitoProPrices& m) {
@@ -119,7 +126,7 @@ void apply(App& app, BalanceReply& reply) {
                                                    facts.watch, facts.watch_big);
         if (event) {
             app.records.events.push_back(*event);
-            app.query.new_events.push_back(std::move(*event));
+            add_new_event(app.query, std::move(*event));
             app.figures.events_added();
         }
     }
@@ -129,7 +136,7 @@ void apply(App& app, ScanDone& m) {
     if (!m.events.empty()) app.figures.events_added();
     for (auto& ev : m.events) {
         app.records.events.push_back(ev);
-        app.query.new_events.push_back(std::move(ev));
+        add_new_event(app.query, std::move(ev));
     }
     app.query.scan_errors = std::move(m.errors);
 }
@@ -155,10 +162,6 @@ bool changes_any_card(const WorkerMsg& msg) {
 
 void apply_message(App& app, WorkerMsg& msg) {
     std::visit([&](auto& m) { apply(app, m); }, msg);
-}
-
-bool any_event(const std::vector<store::ChangeEvent>& events, bool (*test)(const store::ChangeEvent&)) {
-    return std::any_of(events.begin(), events.end(), test);
 }
 
 // The desktop notification of a finished run; the flash and the sound that go with it follow
@@ -218,25 +221,36 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
 
     RunRecords records;
     records.snapshot = &app.records.snapshot;
-    records.own = store::own_addresses(app.records.addresses, app.records.groups);
+    records.own = app.figures.shared_own_addresses(app);
     records.bitopro_prices = app.market.bitopro_prices;
     if (!app.query.new_events.empty()) {
         if (app.records.events.size() > store::EVENTS_KEPT) {
             const auto kept_from = app.records.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
             // A holding's newest change may have gone with the oldest ones.
-            app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()),
-                                       app.changed_cards);
-            // A run over a long list trims thousands: they are freed on another thread.
-            std::vector<store::ChangeEvent> kept(std::make_move_iterator(kept_from),
-                                                 std::make_move_iterator(app.records.events.end()));
-            base::release_elsewhere(std::exchange(app.records.events, std::move(kept)));
+            if (!app.figures.events_trimmed(app, static_cast<std::size_t>(kept_from - app.records.events.begin()),
+                                            app.changed_cards))
+                app.all_cards_changed = true;
+            if (kept_from - app.records.events.begin() <= static_cast<std::ptrdiff_t>(store::EVENTS_KEPT)) {
+                // A few go: freed here, in place (a list built anew would cost the frame more).
+                app.records.events.erase(app.records.events.begin(), kept_from);
+            } else {
+                // A run over a long list trims thousands: they are freed on another thread.
+                std::vector<store::ChangeEvent> kept(std::make_move_iterator(kept_from),
+                                                     std::make_move_iterator(app.records.events.end()));
+                base::release_elsewhere(std::exchange(app.records.events, std::move(kept)));
+            }
         }
         records.events = &app.records.events;
-        const engine::NotificationSummary summary = engine::notification_summary(app.query.new_events);
+        // Counted as the events came; counted here when they were put there another way.
+        engine::SummaryCounts counts = app.query.new_event_counts;
+        if (counts.count != app.query.new_events.size()) {
+            counts = {};
+            for (const store::ChangeEvent& e : app.query.new_events) counts.add(e);
+        }
+        const engine::NotificationSummary summary = engine::notification_summary(app.query.new_events, counts);
         if (summary.urgent) {
-            if (any_event(app.query.new_events, [](const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }))
-                app.records.settings.dust_alert = true;
-            if (any_event(app.query.new_events, [](const store::ChangeEvent& e) { return e.kind == "out"; })) {
+            if (counts.any_poison_or_dust) app.records.settings.dust_alert = true;
+            if (counts.any_out) {
                 app.records.settings.cold_alert = true;
                 app.query.alarm_clock = host.now();
             }

@@ -58,21 +58,16 @@ void ListFigures::changed(unsigned inputs) {
 
 void ListFigures::events_added() { events_grew_ = true; }
 
-void ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<std::string>& changed) {
+bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<std::string>& changed) {
     work_out_events(app);  // the events to go are then counted in
     const std::vector<store::ChangeEvent>& events = app.records.events;
     count = std::min(count, events_counted_);
     const std::uint64_t cut = first_event_ + count;
-    if (count > events_counted_ - count) {
-        // Most go (a run over a long list trims thousands): the holdings whose newest change
-        // goes are found among the entries, the events kept are counted in afresh, and the old
-        // entries are freed on another thread.
-        for (const auto& [key, place] : latest_place_) {
-            if (place >= cut) continue;
-            // "{addr}|{chain key}|{sym}": neither the chain's key nor the symbol holds a '|'.
-            const std::size_t sym = key.rfind('|');
-            changed.push_back(key.substr(0, sym == 0 || sym == std::string::npos ? 0 : key.rfind('|', sym - 1)));
-        }
+    const bool most_go = count > events_counted_ - count;
+    if (most_go) {
+        // Most go (a run over a long list trims thousands): naming the holdings whose newest
+        // change goes would cost a pass over all of them, and their cards as much again. The
+        // events kept are counted in afresh, and the old entries are freed on another thread.
         base::release_elsewhere(std::exchange(latest_, {}));
         base::release_elsewhere(std::exchange(latest_place_, {}));
         for (std::size_t i = count; i < events_counted_; ++i) count_latest(events[i], first_event_ + i);
@@ -91,6 +86,7 @@ void ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
     event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
     events_counted_ -= count;
     first_event_ += count;
+    return !most_go;
 }
 
 void ListFigures::balance_changed(std::string_view addr) {
@@ -157,9 +153,10 @@ void ListFigures::work_out_list(const App& app) {
     for (std::size_t i = 0; i < addresses.size(); ++i)
         if (group_watched_[group_of_entry_[i]] && !watched[i])
             for (std::size_t j : entries_of_[addresses[i].addr]) watched[j] = true;
-    own_.clear();
+    auto own = std::make_shared<std::vector<std::string>>();
     for (std::size_t i = 0; i < addresses.size(); ++i)
-        if (!watched[i]) own_.push_back(addresses[i].addr);
+        if (!watched[i]) own->push_back(addresses[i].addr);
+    own_ = std::move(own);
     // Addresses that left the list are not kept for ever.
     if (by_address_.size() > 2 * addresses.size() + 64) by_address_.clear();
 }
@@ -238,6 +235,11 @@ std::span<const std::size_t> ListFigures::entries_of(const App& app, std::string
 }
 
 const std::vector<std::string>& ListFigures::own_addresses(const App& app) {
+    work_out_list(app);
+    return *own_;
+}
+
+std::shared_ptr<const std::vector<std::string>> ListFigures::shared_own_addresses(const App& app) {
     work_out_list(app);
     return own_;
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,9 +63,11 @@ public:
     // Events were appended to App::records.events, and nothing else of them changed.
     void events_added();
     // The oldest `count` events are about to be taken from the front of App::records.events
-    // (called before they are). Adds to `changed` the address of each holding whose newest
-    // change goes with them (its card shows it no more).
-    void events_trimmed(const App& app, std::size_t count, std::vector<std::string>& changed);
+    // (called before they are). When only a few go, adds to `changed` the address of each
+    // holding whose newest change goes with them (its card shows it no more) and returns true;
+    // when most go, which may be the newest change of nearly every holding, names none and
+    // returns false: any card may show another change.
+    bool events_trimmed(const App& app, std::size_t count, std::vector<std::string>& changed);
 
     const std::vector<GroupRow>& group_rows(const App& app);
     bool has_watch_group(const App& app);
@@ -73,6 +76,9 @@ public:
     std::span<const std::size_t> entries_of(const App& app, std::string_view addr);
     // The address texts of the entries outside watch groups (store::own_addresses), in list order.
     const std::vector<std::string>& own_addresses(const App& app);
+    // The same texts, held for as long as the holder needs them: a change of the list works them
+    // out anew without touching these (a run's records' writer reads them on its own thread).
+    std::shared_ptr<const std::vector<std::string>> shared_own_addresses(const App& app);
     // NT$ total of the entries outside watch groups (an address listed twice counts twice).
     double total_twd(const App& app);
     // NT$ total of the entries whose group name is `name`.
@@ -115,7 +121,7 @@ private:
     std::uint64_t rows_version_ = 0, events_version_ = 0;
     std::vector<GroupRow> rows_;
     bool any_watch_ = false;
-    std::vector<std::string> own_;
+    std::shared_ptr<const std::vector<std::string>> own_ = std::make_shared<const std::vector<std::string>>();
     // The entries' group names, numbered in the order they first appear in the list: each
     // name's number, each number's entries (ascending), whether it names a watch group, and each
     // entry's number; and each address text's entries.

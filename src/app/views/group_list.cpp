@@ -257,6 +257,7 @@ void describe_group_list(ui::LazyList& list, const App& app, float group_gap) {
 }
 
 void outdate_changed_cards(ui::LazyList& list, const App& app) {
+    if (app.all_cards_changed) return list.outdate_all();
     if (app.changed_cards.empty()) return;
     // Only the entries of the addresses named are looked at: a run changes a few cards a frame
     // of a list of thousands.

@@ -33,7 +33,8 @@ GroupListRow group_list_row(std::uint64_t payload);
 std::uint64_t group_list_layout(const App& app);
 // Describes the rows, with `group_gap` below each group.
 void describe_group_list(ui::LazyList& list, const App& app, float group_gap);
-// Has the cards of the addresses in App::changed_cards measured again.
+// Has the cards of the addresses in App::changed_cards (every row, when App::all_cards_changed)
+// measured again.
 void outdate_changed_cards(ui::LazyList& list, const App& app);
 // The rows built in every frame: the header being renamed and the card whose label is edited,
 // so that their fields see the focus go.

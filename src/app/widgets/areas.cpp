@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/draw/settling.h"
 #include "app/widgets/rows.h"
+#include "base/release.h"
 
 namespace app::ui {
 
@@ -88,14 +90,24 @@ struct LazyList::Memory {
     std::uint64_t first = 0, end = 0;
     // Heights of the rows (their own room below them not counted) by key, and of each kind.
     std::unordered_map<unsigned, float> key_heights, kind_heights;
-    // What each row's own height was measured with (the content and the width, see stamp), and
-    // the row from which rows measured with an older one are still to be looked for.
-    std::unordered_map<unsigned, std::uint64_t> key_stamps;
+    // What each row's own height was measured with (the content and the width, see stamp, and
+    // the measure's number), and the row from which rows measured with an older stamp are still
+    // to be looked for.
+    struct Measure {
+        std::uint64_t stamp = 0;
+        std::uint64_t number = 0;
+    };
+    std::unordered_map<unsigned, Measure> key_stamps;
     std::uint64_t stamp = 0;
     std::size_t sweep = 0;
     // Rows whose own content changed, by key, still to be measured again; and each key's row.
     std::vector<unsigned> outdated_keys;
     std::unordered_map<unsigned, std::size_t> row_of_key;
+    // Measures are numbered as they are taken; those numbered below `outdated_below` were taken
+    // before outdate_all, and the rows from `all_sweep` on are still to be looked at for them.
+    std::uint64_t measures = 0, outdated_below = 0;
+    std::size_t all_sweep = 0;
+    bool all_sweeping = false;
     // sums[i]: the room the rows before row i take, each with the room below it (rows in the
     // order described); sums[n] is the list's height. Kept up to date as rows come, go or change
     // height; only a height of a kind never measured before places every row again.
@@ -107,7 +119,7 @@ struct LazyList::Memory {
     bool known(std::size_t i) const { return key_heights.contains(keys[i]) || kind_heights.contains(kinds[i]); }
     bool outdated(std::size_t i) const {
         auto it = key_stamps.find(keys[i]);
-        return it != key_stamps.end() && it->second != stamp;
+        return it != key_stamps.end() && (it->second.stamp != stamp || it->second.number < outdated_below);
     }
     float height(std::size_t i) const {
         if (auto it = key_heights.find(keys[i]); it != key_heights.end()) return it->second;
@@ -137,8 +149,11 @@ struct LazyList::Memory {
         row_of_payload.clear();
         row_of_key.clear();
         sweep = 0;
+        all_sweep = 0;
         sums_stale = true;
     }
+    // Rows taken away at once from which their look-ups are freed on another thread.
+    static constexpr std::size_t MANY_DROPPED = 2000;
     // Takes the first `count` rows away; the others keep their measure.
     void drop_front(std::size_t count) {
         if (count == 0) return;
@@ -152,13 +167,22 @@ struct LazyList::Memory {
             const double gone = sums.front();
             for (double& s : sums) s -= gone;
         }
-        row_of_payload.clear();
-        row_of_key.clear();
+        if (count > MANY_DROPPED) {
+            // A run's end takes thousands of rows off a log: their look-ups are freed elsewhere.
+            base::release_elsewhere(std::exchange(row_of_payload, {}));
+            base::release_elsewhere(std::exchange(row_of_key, {}));
+            row_of_payload.reserve(keys.size());
+            row_of_key.reserve(keys.size());
+        } else {
+            row_of_payload.clear();
+            row_of_key.clear();
+        }
         for (std::size_t i = 0; i < keys.size(); ++i) {
             row_of_payload.emplace(payloads[i], i);
             row_of_key.emplace(keys[i], i);
         }
         sweep = sweep > count ? sweep - count : 0;
+        all_sweep = all_sweep > count ? all_sweep - count : 0;
         // Rows of a kind never measured may have gone.
         if (unknown > 0) sums_stale = true;
     }
@@ -258,9 +282,16 @@ void LazyList::row(unsigned key, unsigned kind, std::uint64_t payload) {
 void LazyList::outdate(unsigned key) {
     // A row never measured has nothing to measure again.
     auto it = memory_->key_stamps.find(key);
-    if (it == memory_->key_stamps.end() || it->second != memory_->stamp) return;
-    it->second = ~memory_->stamp;
+    if (it == memory_->key_stamps.end() || it->second.stamp != memory_->stamp) return;
+    it->second.stamp = ~memory_->stamp;
     memory_->outdated_keys.push_back(key);
+}
+
+void LazyList::outdate_all() {
+    Memory& m = *memory_;
+    m.outdated_below = m.measures + 1;
+    m.all_sweep = 0;
+    m.all_sweeping = true;
 }
 
 void LazyList::space(float height) {
@@ -320,7 +351,19 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
         ++one_by_one;
     }
     m.outdated_keys.erase(m.outdated_keys.begin(), m.outdated_keys.begin() + static_cast<std::ptrdiff_t>(taken));
-    if (m.sweep < n || !m.outdated_keys.empty()) app::settling::ask_another_frame();
+    // Rows outdated all at once are looked for in order, a bounded number a frame, and share
+    // the one-by-one rows' measures.
+    for (std::size_t looked = 0; m.all_sweeping && m.all_sweep < n && looked < LOOKED_AT_PER_FRAME &&
+                                 batch < REMEASURED_PER_FRAME && one_by_one < OUTDATED_PER_FRAME;
+         ++m.all_sweep, ++looked) {
+        const std::size_t r = m.stored(m.all_sweep);
+        if (!m.outdated(m.all_sweep) || !out_of_view(r)) continue;
+        needed.push_back(r);
+        ++batch;
+        ++one_by_one;
+    }
+    if (m.all_sweep >= n) m.all_sweeping = false;
+    if (m.sweep < n || !m.outdated_keys.empty() || m.all_sweeping) app::settling::ask_another_frame();
     std::sort(needed.begin(), needed.end());
     needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
 
@@ -337,7 +380,7 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
         const float drawn = ImGui::GetCursorScreenPos().y - start;
         const bool was_known = m.known(i);
         const float kept = m.height(i);
-        m.key_stamps[m.keys[i]] = m.stamp;
+        m.key_stamps[m.keys[i]] = {m.stamp, ++m.measures};
         if (!was_known || drawn != kept) {
             m.key_heights[m.keys[i]] = drawn;
             shift += static_cast<double>(drawn - kept);

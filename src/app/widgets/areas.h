@@ -53,8 +53,9 @@ unsigned index_key(int index);
 // (it changes whenever what the rows show may have), and a row measured with another content or
 // at another width is measured again wherever it lies, at most REMEASURED_PER_FRAME a frame (the
 // frames that follow measure the rest), so that rows out of view keep their true place. A row
-// outdated on its own (outdate) is measured again the same way, at most OUTDATED_PER_FRAME a
-// frame: a run's end outdates dozens at once, each costing as much as a row drawn.
+// outdated on its own (outdate), or with every row at once (outdate_all), is measured again the
+// same way, at most OUTDATED_PER_FRAME a frame: a run's end outdates dozens, or thousands, at
+// once, each costing as much as a row drawn.
 class LazyList {
 public:
     // The order the rows are drawn in: as described, or the last described on top (a log whose
@@ -84,6 +85,9 @@ public:
     // The row of `key` (described now or later) shows something else: it is measured again,
     // wherever it lies, without the rows whose content stayed as it was.
     void outdate(unsigned key);
+    // Every row measured so far may show something else: as outdate for each, at a cost that
+    // does not grow with the list (a run's end that changes nearly every row).
+    void outdate_all();
     // Draws the rows in view and those whose payload is in `always` (a field being edited must
     // see every frame, also out of view), each by `draw` with its payload, and leaves the room of
     // the others.
@@ -101,6 +105,8 @@ public:
     static constexpr std::size_t REMEASURED_PER_FRAME = 200;
     // Rows out of view that were outdated one by one measured again in one frame, at most.
     static constexpr std::size_t OUTDATED_PER_FRAME = 2;
+    // Rows looked at in one frame for those outdated all at once, at most.
+    static constexpr std::size_t LOOKED_AT_PER_FRAME = 256;
 
 private:
     Memory* memory_ = nullptr;

@@ -22,6 +22,7 @@
 #include "base/lending.h"
 #include "base/int128.h"
 #include "chains/chain.h"
+#include "engine/change_detect.h"
 #include "store/records.h"
 
 namespace app {
@@ -56,6 +57,7 @@ struct QueryRun {
     std::map<std::string, base::i128> pending_amounts;
     std::map<std::pair<std::string, chains::Chain>, std::string> task_errors;
     std::vector<store::ChangeEvent> new_events;
+    engine::SummaryCounts new_event_counts;  // over new_events, as they come
     std::vector<std::string> scan_errors;
     std::string last_query;
     Clock::time_point auto_query_clock;

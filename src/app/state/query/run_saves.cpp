@@ -67,7 +67,13 @@ RunRecordsSaved write_run_records(const RunRecords& records) {
         if (r.error) saved.errors.push_back(*r.error);
     };
     keep(store::save_snapshot(*records.snapshot));
-    store::HistoryRecorded recorded = store::record_history(records.own, *records.snapshot, records.bitopro_prices);
+    // The history reads no more of an entry than its address text.
+    std::vector<store::AddressEntry> own;
+    if (records.own) {
+        own.reserve(records.own->size());
+        for (const std::string& addr : *records.own) own.push_back(store::AddressEntry{{}, addr, {}, false});
+    }
+    store::HistoryRecorded recorded = store::record_history(own, *records.snapshot, records.bitopro_prices);
     keep(recorded);
     // Nothing recorded (no prices, or a failed write): the chart shows what the file holds.
     saved.history = recorded.total ? std::move(*recorded.total) : store::load_total_history();

@@ -22,7 +22,9 @@ namespace app {
 // sees to that).
 struct RunRecords {
     const store::Snapshot* snapshot = nullptr;
-    std::vector<store::AddressEntry> own;  // the entries outside watch groups, for the value history
+    // The address texts of the entries outside watch groups, for the value history; shared with
+    // the list's figures, never changed.
+    std::shared_ptr<const std::vector<std::string>> own;
     chains::PriceMap bitopro_prices;
     const std::vector<store::ChangeEvent>* events = nullptr;  // lent, when the run brought new events
     std::optional<store::Settings> settings;                // when it raised an alert

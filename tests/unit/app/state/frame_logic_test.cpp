@@ -588,6 +588,30 @@ TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {
     EXPECT_EQ(store::load_events().size(), 500u);
 }
 
+// The end of a run that trims a few events names the cards whose holding's newest change went
+// with them; one that trims most, which may be nearly every card's, names none (a pass over the
+// whole list) and has every card measured again.
+TEST_F(FrameLogic, TrimmedChangesNameTheirCardsOrOutdateAll) {
+    auto numbered = [](const std::string& addr, int i) {
+        store::ChangeEvent e = event("");
+        e.addr = addr;
+        e.txid = std::to_string(i);
+        return e;
+    };
+    for (int i = 0; i < 499; ++i) app.records.events.push_back(numbered(i == 0 ? BTC : EVM, i));
+    run_with_events({numbered(EVM, 1000), numbered(EVM, 1001)});
+    EXPECT_EQ(app.changed_cards, std::vector<std::string>{BTC}) << "its only change went";
+    EXPECT_FALSE(app.all_cards_changed);
+
+    app.changed_cards.clear();
+    std::vector<store::ChangeEvent> many;
+    for (int i = 0; i < 600; ++i) many.push_back(numbered(i % 2 ? BTC : EVM, 2000 + i));
+    run_with_events(std::move(many));
+    EXPECT_TRUE(app.all_cards_changed);
+    EXPECT_TRUE(app.changed_cards.empty());
+    EXPECT_EQ(app.records.events.size(), 500u);
+}
+
 TEST_F(FrameLogic, AlertTable) {
     struct Case {
         const char* name;

@@ -131,10 +131,13 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              std::vector<store::ChangeEvent> found(300, event(TRON, "2026-01-06 00:00"));
              for (int i = 0; i < 900; ++i) found.push_back(event(i % 2 ? BTC : EVM, "2026-01-07 00:" + std::to_string(10 + i % 50)));
              app.changed_cards.clear();
+             app.all_cards_changed = false;
              run_sends({app::ScanDone{std::move(found), {}}});
              run_sends({app::CycleFinished{}});
              app::take_run_saves(app, true);
-             EXPECT_NE(std::find(app.changed_cards.begin(), app.changed_cards.end(), TRON), app.changed_cards.end())
+             // Named, or every card measured again (too many to name).
+             EXPECT_TRUE(app.all_cards_changed ||
+                         std::find(app.changed_cards.begin(), app.changed_cards.end(), TRON) != app.changed_cards.end())
                  << "its card shows it no more";
          }},
         {"an import adds an address and a group",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -66,10 +67,17 @@ struct LazyRows {
     std::uint64_t stamp = 1;
     float width = 600;
     std::vector<unsigned> outdate;  // keys to outdate in the next frame
+    bool outdate_all = false;       // every row, in the next frame
     std::vector<int> built;         // the rows built in the last frame
     float content = 0;              // the column's height
 
     static unsigned key(int i) { return ui::text_key("row " + std::to_string(i), 0); }
+    // Draws the column in `h` until it settles; returns the number of rows in view.
+    std::size_t settle_in(ViewHarness& h) {
+        h.frame([this] { draw(); });
+        h.settle();
+        return built.size();
+    }
     void draw() {
         built.clear();
         ImGui::BeginChild("##list", ImVec2(width, 300));
@@ -80,6 +88,8 @@ struct LazyRows {
                     list.row(key(i), kinds.empty() ? key(i) : kinds[i], static_cast<std::uint64_t>(i));
             for (unsigned k : outdate) list.outdate(k);
             outdate.clear();
+            if (outdate_all) list.outdate_all();
+            outdate_all = false;
             list.draw([&](std::uint64_t payload) {
                 const int i = static_cast<int>(payload);
                 built.push_back(i);
@@ -160,10 +170,8 @@ TEST(Areas, AnOutdatedRowAloneIsMeasuredAgain) {
     std::vector<int>& lines = rows.lines;
     const std::vector<int>& built = rows.built;
     const float& content = rows.content;
-    h.frame([&] { rows.draw(); });
-    h.settle();
+    const std::size_t in_view = rows.settle_in(h);
     const float settled = content;
-    const std::size_t in_view = built.size();
     ASSERT_LT(in_view, 40u);
 
     lines[ROWS - 1] = 3;
@@ -283,4 +291,40 @@ TEST(Areas, ALogKeepsItsRowsAndDescribesOnlyTheNewOnes) {
     EXPECT_EQ(log.described, 30u) << "none of the rows held are kept";
     h.settle();
     same_places("a trim past every row held");
+}
+
+// Every row outdated at once (a run's end that changed nearly every card) costs a frame no more
+// than a few outdated by key: the rows in view show what they now hold at once, those out of
+// view are measured again a few a frame until each has its true height, and then no more.
+TEST(Areas, RowsOutdatedAllAtOnceAreMeasuredAgainAFewAFrame) {
+    ViewHarness h;
+    constexpr int ROWS = 600;
+    LazyRows rows{std::vector<int>(ROWS, 1)};
+    const std::size_t in_view = rows.settle_in(h);
+    const float settled = rows.content;
+    const std::vector<int>& built = rows.built;
+    ASSERT_LT(in_view, 40u);
+    ASSERT_EQ(built.front(), 0);
+
+    const std::vector<int> grown = {0, 150, 299, 451, ROWS - 1};  // one in view, the others far below
+    for (int i : grown) rows.lines[i] = 2;
+    rows.outdate_all = true;
+    app::settling::take_another_frame_request();
+    h.frame();
+    EXPECT_LE(built.size(), in_view + ui::LazyList::OUTDATED_PER_FRAME);
+    EXPECT_EQ(std::count(built.begin(), built.end(), 0), 1) << "the row in view is drawn as it now is";
+
+    std::set<int> measured(built.begin(), built.end());
+    int frames = 1;
+    for (; frames < 2 * ROWS && app::settling::take_another_frame_request(); ++frames) {
+        h.frame();
+        EXPECT_LE(built.size(), in_view + ui::LazyList::OUTDATED_PER_FRAME);
+        measured.insert(built.begin(), built.end());
+    }
+    EXPECT_LT(frames, 2 * ROWS) << "the frames end";
+    for (int i : grown) EXPECT_TRUE(measured.contains(i)) << "row " << i;
+    h.frame();
+    EXPECT_LE(built.size(), in_view) << "once all are measured, only the rows in view are built";
+    const float line = ImGui::GetTextLineHeightWithSpacing(), rows_grown = static_cast<float>(grown.size());
+    EXPECT_NEAR(rows.content - settled, rows_grown * line, rows_grown) << "each grew by a line";
 }
