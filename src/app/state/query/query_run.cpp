@@ -13,6 +13,7 @@
 #include "app/state/query/run_saves.h"
 #include "app/state/query/scan_tasks.h"
 #include "base/kept_thread.h"
+#include "base/release.h"
 #include "store/addresses.h"
 #include "store/events.h"
 #include "store/json_file.h"
@@ -22,16 +23,6 @@
 namespace app {
 
 namespace {
-
-// A long list's snapshot holds a few hundred thousand keys: freeing them would hold up the frame.
-template <class T>
-void free_elsewhere(T&& value) {
-    try {
-        std::thread([doomed = std::move(value)]() mutable { T gone = std::move(doomed); }).detach();
-    } catch (...) {
-        // No thread: it goes here, as it always did.
-    }
-}
 
 // Equal to the last byte written back: a value that is not a text (kept as read) is compared by
 // its text, so that 7 and 7.0 differ.
@@ -128,7 +119,8 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
     // say so ends the run as interrupted, which must not hand the last run's events on again.
     run.progress_done = 0;
     run.progress_total = 0;
-    run.new_events.clear();
+    // The last run's events (tens of thousands after a long list's first run) are freed elsewhere.
+    base::release_elsewhere(std::exchange(run.new_events, {}));
 
     run.wake = env.repaint;
     ready_run_writer();
@@ -221,11 +213,11 @@ bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prep
                 it = fresh.erase(it);
         }
         records.snapshot.swap(fresh);
-        free_elsewhere(std::move(fresh));
+        base::release_elsewhere(std::move(fresh));
     }
     if (prepared.events) {
         records.events.swap(*prepared.events);
-        free_elsewhere(std::move(*prepared.events));
+        base::release_elsewhere(std::move(*prepared.events));
     }
 
     // An acknowledgement whose save failed still stands: the file's older flag does not undo it.
