@@ -292,6 +292,40 @@ app::WorkerMsg changed_balance(const app::App& a, std::size_t i) {
     return app::WorkerMsg{std::move(reply)};
 }
 
+// A window of the run benchmarks, each frame timed: the UI thread's CPU from the start of its
+// logic pass to the end of its UI pass.
+class TimedRunWindow : public app::Application {
+public:
+    TimedRunWindow(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
+    void logic(app::Gui& gui) final {
+        before_frame(gui);
+        start_ = thread_cpu_ms();
+        timed_logic(gui);
+        app::frame_logic(*app_, gui);
+    }
+    void ui(app::Gui& gui) final {
+        app::frame_ui(*app_, gui);
+        const double ms = thread_cpu_ms() - start_;
+        gui.request_repaint();
+        ++frame_;
+        frame_timed(ms);
+    }
+
+protected:
+    // What the benchmark does before the frame's timing starts, and within it before the logic
+    // pass.
+    virtual void before_frame(app::Gui&) {}
+    virtual void timed_logic(app::Gui&) {}
+    // After each frame, with its time.
+    virtual void frame_timed(double ms) = 0;
+
+    std::unique_ptr<app::App> app_;
+    int frame_ = 0;
+
+private:
+    double start_ = 0;
+};
+
 // ---- the end of a run, in a child process ----
 
 // The window's first frames measure rows for a while (at 20,000 addresses, several hundred frames):
@@ -299,20 +333,16 @@ app::WorkerMsg changed_balance(const app::App& a, std::size_t i) {
 constexpr int RUN_END_EVENTS = 500, RUN_END_WARM_UP = 800, RUN_END_NORMAL_FRAMES = 120, RUN_END_SETTLE = 30,
               RUN_END_AFTER = 30;
 
-class RunEndApp : public app::Application {
+class RunEndApp : public TimedRunWindow {
 public:
-    RunEndApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
-    void logic(app::Gui& gui) override {
+    using TimedRunWindow::TimedRunWindow;
+
+private:
+    void before_frame(app::Gui& gui) override {
         if (frame_ == RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES) run(gui);
         if (frame_ == RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES + RUN_END_SETTLE) end_run();
-        start_ = thread_cpu_ms();
-        app::frame_logic(*app_, gui);
     }
-    void ui(app::Gui& gui) override {
-        app::frame_ui(*app_, gui);
-        const double ms = thread_cpu_ms() - start_;
-        gui.request_repaint();
-        ++frame_;
+    void frame_timed(double ms) override {
         if (frame_ > RUN_END_WARM_UP && frame_ <= RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES) normal_.push_back(ms);
         if (!ended_) return;
         ending_.push_back(ms);
@@ -335,7 +365,6 @@ public:
         }
     }
 
-private:
     // A run in which every balance changes, all but its last reply taken by logic passes alone
     // (the frames of a long run are not what is measured here), and frames drawn after them
     // until the window has settled.
@@ -359,10 +388,7 @@ private:
         ended_ = true;
     }
 
-    std::unique_ptr<app::App> app_;
     std::optional<base::Sender<app::WorkerMsg>> sender_;
-    double start_ = 0;
-    int frame_ = 0;
     bool ended_ = false;
     std::optional<int> finished_at_;
     std::vector<double> normal_, ending_;
@@ -388,20 +414,16 @@ int run_end_child(int addresses, bool first_start) {
 // The run starts once the window's first frames are over (see RUN_END_WARM_UP).
 constexpr int RUN_EVENTS = 500, RUN_MEASURED = 50, RUN_REPLIES_A_FRAME = 2, RUN_WARM_UP = RUN_END_WARM_UP;
 
-class RunApp : public app::Application {
+class RunApp : public TimedRunWindow {
 public:
-    RunApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
-    void logic(app::Gui& gui) override {
+    using TimedRunWindow::TimedRunWindow;
+
+private:
+    void before_frame(app::Gui& gui) override {
         if (frame_ == RUN_WARM_UP) start_run();
         if (sender_) feed(gui);
-        start_ = thread_cpu_ms();
-        app::frame_logic(*app_, gui);
     }
-    void ui(app::Gui& gui) override {
-        app::frame_ui(*app_, gui);
-        const double ms = thread_cpu_ms() - start_;
-        gui.request_repaint();
-        ++frame_;
+    void frame_timed(double ms) override {
         if (!sender_) return;
         (measuring_end_ ? end_ : start_frames_).push_back(ms);
         if (sent_ < app_->records.addresses.size()) return;
@@ -413,7 +435,6 @@ public:
         std::_Exit(0);
     }
 
-private:
     void start_run() {
         app::ready_run_writer();  // as the run's start does
         auto [sender, receiver] = base::make_channel<app::WorkerMsg>();
@@ -435,12 +456,9 @@ private:
         for (int k = 0; k < RUN_REPLIES_A_FRAME && sent_ < n; ++k) (void)sender_->send(changed_balance(*app_, sent_++));
     }
 
-    std::unique_ptr<app::App> app_;
     std::optional<base::Sender<app::WorkerMsg>> sender_;
     std::size_t sent_ = 0;
     bool measuring_end_ = false;
-    double start_ = 0;
-    int frame_ = 0;
     std::vector<double> start_frames_, end_;
 };
 
@@ -477,11 +495,12 @@ app::WorkerServices refusing_services() {
     return s;
 }
 
-class RunStartApp : public app::Application {
+class RunStartApp : public TimedRunWindow {
 public:
-    RunStartApp(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
-    void logic(app::Gui& gui) override {
-        start_ = thread_cpu_ms();
+    using TimedRunWindow::TimedRunWindow;
+
+private:
+    void timed_logic(app::Gui&) override {
         if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) {
             app::QueryRunEnv env = app::query_run_env(app_->window.gui);
             env.services = refusing_services();
@@ -491,13 +510,8 @@ public:
             }
             started_ = true;
         }
-        app::frame_logic(*app_, gui);
     }
-    void ui(app::Gui& gui) override {
-        app::frame_ui(*app_, gui);
-        const double ms = thread_cpu_ms() - start_;
-        gui.request_repaint();
-        ++frame_;
+    void frame_timed(double ms) override {
         if (frame_ > RUN_END_WARM_UP && !started_) normal_.push_back(ms);
         if (!started_) return;
         // The frame that takes what the worker worked out (the count of tasks is known from then
@@ -521,16 +535,12 @@ public:
         }
     }
 
-private:
     static void finish(int code) {
         std::fflush(stdout);
         fs::remove_all(store::data_dir());
         std::_Exit(code);
     }
 
-    std::unique_ptr<app::App> app_;
-    double start_ = 0;
-    int frame_ = 0;
     bool started_ = false;
     std::optional<double> start_frame_, taken_;
     std::optional<int> replied_at_;
