@@ -43,7 +43,7 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
                 if (auto price = price_twd(app, h->symbol))
                     row.value = chains::format_twd(coin_value_twd(*price, *h->amount, h->decimals));
             }
-            if (auto e = latest.find(h->key); e != latest.end()) row.change = latest_change_text(e->second);
+            if (const store::ChangeEvent* e = latest.find(h->key)) row.change = latest_change_text(*e);
             rows.push_back(std::move(row));
             any = true;
         }

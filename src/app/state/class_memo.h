@@ -5,11 +5,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
+#include "base/text_map.h"
 #include "chains/address.h"
 
 namespace app {
@@ -22,11 +20,7 @@ public:
     std::size_t size() const { return classes_.size(); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, chains::AddressClass, Hash, std::equal_to<>> classes_;
+    base::TextMap<chains::AddressClass> classes_;
 };
 
 }  // namespace app

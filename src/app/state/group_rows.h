@@ -14,7 +14,6 @@ const std::vector<GroupRow>& group_rows(const App& app);
 
 // The newest change of every holding of App::records.events.
 const LatestEvents& latest_events(const App& app);
-LatestEvents latest_event_by_key(const std::vector<store::ChangeEvent>& events);
 
 // NT$ value of the entries of the row's group.
 double group_total_twd(const App& app, const GroupRow& row);

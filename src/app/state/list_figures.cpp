@@ -8,7 +8,6 @@
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/valuation.h"
-#include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/snapshot.h"
@@ -49,6 +48,24 @@ std::uint32_t market_coin_bit(std::string_view row_symbol) {
 
 }  // namespace
 
+LatestEvents::LatestEvents(const std::vector<store::ChangeEvent>& events) : events_(&events) {
+    for (std::size_t i = 0; i < events.size(); ++i) count(events[i], i);
+}
+
+void LatestEvents::count(const store::ChangeEvent& event, std::uint64_t number) {
+    numbers_.insert_or_assign(store::snapshot_key(event.addr, event.chain, event.sym), number);
+}
+
+const store::ChangeEvent* LatestEvents::at(std::uint64_t number) const {
+    if (!events_ || number < first_ || number - first_ >= events_->size()) return nullptr;
+    return &(*events_)[number - first_];
+}
+
+const store::ChangeEvent* LatestEvents::find(std::string_view key) const {
+    auto it = numbers_.find(key);
+    return it == numbers_.end() ? nullptr : at(it->second);
+}
+
 void ListFigures::changed(unsigned inputs) {
     if (inputs & figure_inputs::LIST) list_stale_ = true;
     if (inputs & (figure_inputs::SNAPSHOT | figure_inputs::PRICES)) by_address_.clear();
@@ -62,30 +79,24 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
     work_out_events(app);  // the events to go are then counted in
     const std::vector<store::ChangeEvent>& events = app.records.events;
     count = std::min(count, events_counted_);
-    const std::uint64_t cut = first_event_ + count;
+    const std::uint64_t cut = latest_.first_ + count;
     const bool most_go = count > events_counted_ - count;
-    if (most_go) {
-        // Most go (a run over a long list trims thousands): naming the holdings whose newest
-        // change goes would cost a pass over all of them, and their cards as much again. The
-        // events kept are counted in afresh, and the old entries are freed on another thread.
-        base::release_elsewhere(std::exchange(latest_, {}));
-        base::release_elsewhere(std::exchange(latest_place_, {}));
-        for (std::size_t i = count; i < events_counted_; ++i) count_latest(events[i], first_event_ + i);
-    } else {
-        // An entry whose event goes had no newer event of its key: the key goes too. Only the
-        // keys of the events that go are looked at.
+    if (!most_go) {
+        // An entry whose event goes had no newer event of its key: its holding shows no change
+        // any more. Only the keys of the events that go are looked at.
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string key = store::snapshot_key(events[i].addr, events[i].chain, events[i].sym);
-            auto it = latest_place_.find(key);
-            if (it == latest_place_.end() || it->second >= cut) continue;
+            auto it = latest_.numbers_.find(store::snapshot_key(events[i].addr, events[i].chain, events[i].sym));
+            if (it == latest_.numbers_.end() || it->second >= cut) continue;
             changed.push_back(events[i].addr);
-            latest_.erase(latest_.find(key));
-            latest_place_.erase(it);
+            latest_.numbers_.erase(it);
         }
     }
+    // When most go (a run over a long list trims thousands), naming the holdings whose newest
+    // change goes would cost a pass over all of them, and their cards as much again: their
+    // entries are left to be found no more once the first number passes them.
     event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
     events_counted_ -= count;
-    first_event_ += count;
+    latest_.first_ = cut;
     return !most_go;
 }
 
@@ -267,7 +278,7 @@ std::uint64_t ListFigures::rows_version(const App& app) {
 
 std::uint64_t ListFigures::first_event_number(const App& app) {
     work_out_events(app);
-    return first_event_;
+    return latest_.first_;
 }
 
 std::uint64_t ListFigures::events_version(const App& app) {
@@ -275,14 +286,8 @@ std::uint64_t ListFigures::events_version(const App& app) {
     return events_version_;
 }
 
-void ListFigures::count_latest(const store::ChangeEvent& event, std::uint64_t place) {
-    std::string key = store::snapshot_key(event.addr, event.chain, event.sym);
-    latest_place_.insert_or_assign(key, place);
-    latest_.insert_or_assign(std::move(key), event);
-}
-
-void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t place) {
-    count_latest(event, place);
+void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t number) {
+    latest_.count(event, number);
     event_prints_.push_back(event_print(event));
 }
 
@@ -292,20 +297,20 @@ void ListFigures::work_out_events(const App& app) {
     // A run appends its events: only those are counted in. Anything else, or counts that no
     // longer add up, works everything out again.
     if (events_stale_ || events.size() < events_counted_) {
-        latest_.clear();
-        latest_place_.clear();
+        latest_.numbers_.clear();
+        latest_.first_ = 0;
         event_prints_.clear();
-        first_event_ = 0;
         events_counted_ = 0;
         events_version_ = next_version();
     }
     events_stale_ = events_grew_ = false;
-    for (std::size_t i = events_counted_; i < events.size(); ++i) count_in_event(events[i], first_event_ + i);
+    for (std::size_t i = events_counted_; i < events.size(); ++i) count_in_event(events[i], latest_.first_ + i);
     events_counted_ = events.size();
 }
 
 const LatestEvents& ListFigures::latest_events(const App& app) {
     work_out_events(app);
+    latest_.events_ = &app.records.events;
     return latest_;
 }
 

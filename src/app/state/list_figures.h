@@ -15,16 +15,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "base/text_map.h"
 #include "chains/chain.h"
 #include "store/records.h"
 
@@ -41,9 +39,35 @@ struct GroupRow {
     std::vector<std::size_t> indices;
 };
 
-// "{addr}|{chain key}|{sym}" of an event, as stored in it → the event that stands last in the
-// list (the newest) under that key.
-using LatestEvents = std::map<std::string, store::ChangeEvent, std::less<>>;
+// The newest change of each holding: "{addr}|{chain key}|{sym}" of an event, as stored in it →
+// the event that stands last in a list of events (the newest) under that key. It holds where
+// the events stand, not copies of them: when the oldest events are taken from the list's front,
+// the entries of those kept stay as they are, and an entry whose event went is found no more.
+class LatestEvents {
+public:
+    LatestEvents() = default;
+    // The newest of `events` under each key; read while `events` is kept as it is.
+    explicit LatestEvents(const std::vector<store::ChangeEvent>& events);
+
+    const store::ChangeEvent* find(std::string_view key) const;
+    // Each key with its newest change, in no set order.
+    template <class Visit>
+    void for_each(Visit&& visit) const {
+        for (const auto& [key, number] : numbers_)
+            if (const store::ChangeEvent* e = at(number)) visit(std::string_view(key), *e);
+    }
+
+private:
+    friend class ListFigures;
+    // Each event is known by a number that rises along the list and stays with it until it is
+    // taken from the list; `first_` is the number of the list's first event.
+    void count(const store::ChangeEvent& event, std::uint64_t number);
+    const store::ChangeEvent* at(std::uint64_t number) const;
+
+    base::TextMap<std::uint64_t> numbers_;
+    const std::vector<store::ChangeEvent>* events_ = nullptr;
+    std::uint64_t first_ = 0;
+};
 
 // The records the figures are worked out from, to name in ListFigures::changed.
 namespace figure_inputs {
@@ -99,10 +123,6 @@ public:
     std::uint64_t events_version(const App& app);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     // What one address adds up to: its NT$ value and the market coins it holds (a bit each, in
     // market order).
     struct AddressSums {
@@ -114,8 +134,7 @@ private:
     void work_out_list(const App& app);
     void work_out_sums(const App& app);
     void work_out_events(const App& app);
-    void count_latest(const store::ChangeEvent& event, std::uint64_t place);
-    void count_in_event(const store::ChangeEvent& event, std::uint64_t place);
+    void count_in_event(const store::ChangeEvent& event, std::uint64_t number);
 
     bool list_stale_ = true, sums_stale_ = true, events_stale_ = true;
     std::uint64_t rows_version_ = 0, events_version_ = 0;
@@ -125,16 +144,16 @@ private:
     // The entries' group names, numbered in the order they first appear in the list: each
     // name's number, each number's entries (ascending), whether it names a watch group, and each
     // entry's number; and each address text's entries.
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> group_at_;
+    base::TextMap<std::size_t> group_at_;
     std::vector<std::vector<std::size_t>> group_members_;
     std::vector<bool> group_watched_;
     std::vector<std::size_t> group_of_entry_;
-    std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> entries_of_;
+    base::TextMap<std::vector<std::size_t>> entries_of_;
     // By address text; an address missing is worked out on its next use.
-    std::unordered_map<std::string, AddressSums, Hash, std::equal_to<>> by_address_;
+    base::TextMap<AddressSums> by_address_;
     // Addresses whose balances changed since the sums were last read, with the sums they had
     // then (none when they had not been worked out).
-    std::unordered_map<std::string, std::optional<AddressSums>, Hash, std::equal_to<>> changed_sums_;
+    base::TextMap<std::optional<AddressSums>> changed_sums_;
     // Each entry's NT$ value, by its position: a group's total adds these up without a look-up
     // per member.
     std::vector<double> entry_value_;
@@ -143,12 +162,10 @@ private:
     // For each market coin, the entries that hold it.
     std::array<int, chains::MARKET_COINS.size()> held_counts_{};
     std::vector<std::string_view> held_;
+    // Its events are numbered from when the figures were last worked out whole: events trimmed
+    // from the front move its first number on. It keeps an entry per holding that changed since
+    // then, its change still listed or not.
     LatestEvents latest_;
-    // Where the event in latest_ stands among every event since the figures were last worked
-    // out whole: events trimmed from the front move `first_event_` on, so that an entry whose
-    // event was trimmed is known by its place.
-    std::unordered_map<std::string, std::uint64_t, Hash, std::equal_to<>> latest_place_;
-    std::uint64_t first_event_ = 0;
     std::size_t events_counted_ = 0;
     bool events_grew_ = false;
     std::vector<std::uint64_t> event_prints_;

@@ -155,7 +155,7 @@ TEST(PanelsRoom, DesktopHeaderRowsAndHoldingsStayInsideTheirFrames) {
             EXPECT_GE(item.x0, left - 0.5f) << where << ": \"" << item.label << "\" is cut on the left";
             EXPECT_LE(item.x1, right + 0.5f) << where << ": \"" << item.label << "\" is cut on the right";
         };
-        const app::LatestEvents latest = app::latest_event_by_key(a->records.events);
+        const app::LatestEvents latest(a->records.events);
         std::vector<std::string> wanted;
         int watch_groups = 0;
         for (const app::GroupRow& row : app::group_rows(*a)) {

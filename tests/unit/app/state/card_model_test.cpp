@@ -182,12 +182,14 @@ TEST(CardModel, LatestChangeTextAndColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         // Before the first query too: a change stands on the coin's row whatever its amount.
-        const CardModel card = card_of(a, BTC, {{BTC + "|btc|BTC", change(c.delta, c.dust)}});
+        const std::vector<store::ChangeEvent> events = {change(c.delta, c.dust)};
+        const CardModel card = card_of(a, BTC, app::LatestEvents(events));
         ASSERT_EQ(card.rows.size(), 1u);
         EXPECT_EQ(card.rows[0].change, (app::SlotText{c.text, c.slot}));
     }
     // Another coin's change is not this one's.
-    const CardModel other = card_of(a, EVM, {{BTC + "|btc|BTC", change(1)}});
+    const std::vector<store::ChangeEvent> events = {change(1)};
+    const CardModel other = card_of(a, EVM, app::LatestEvents(events));
     for (const HoldingRow& r : other.rows) EXPECT_EQ(r.change.text, "") << r.symbol;
 }
 

@@ -2,6 +2,9 @@
 // per-frame classification memo.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string_view>
+
 #include "app/state/group_rows.h"
 #include "app/state/valuation.h"
 
@@ -51,13 +54,16 @@ TEST(GroupRows, LatestEventPerHoldingIsTheLastInTheList) {
         event(EVM_A, "bsc", "USDT", "2024-05-03 09:00", 1),
         event(EVM_A, "eth", "USDT", "2024-04-30 08:00", 2),  // stands last: kept although older
     };
-    LatestEvents latest = latest_event_by_key(events);
-    ASSERT_EQ(latest.size(), 3u);
-    EXPECT_EQ(latest.at(BTC_A + "|btc|BTC").time, "2024-05-02 09:00");
-    EXPECT_EQ(latest.at(BTC_A + "|btc|BTC").delta, -3);
-    EXPECT_EQ(latest.at(EVM_A + "|eth|USDT").time, "2024-04-30 08:00");
-    EXPECT_EQ(latest.at(EVM_A + "|bsc|USDT").delta, 1);
-    EXPECT_TRUE(latest_event_by_key({}).empty());
+    const LatestEvents latest(events);
+    std::map<std::string, std::string, std::less<>> found;
+    latest.for_each([&](std::string_view key, const store::ChangeEvent& e) { found.emplace(key, e.time); });
+    EXPECT_EQ(found, (std::map<std::string, std::string, std::less<>>{{BTC_A + "|btc|BTC", "2024-05-02 09:00"},
+                                                                        {EVM_A + "|bsc|USDT", "2024-05-03 09:00"},
+                                                                        {EVM_A + "|eth|USDT", "2024-04-30 08:00"}}));
+    ASSERT_TRUE(latest.find(BTC_A + "|btc|BTC"));
+    EXPECT_EQ(latest.find(BTC_A + "|btc|BTC")->delta, -3);
+    EXPECT_FALSE(latest.find(BTC_A + "|eth|USDT"));
+    EXPECT_FALSE(LatestEvents(std::vector<store::ChangeEvent>{}).find(BTC_A + "|btc|BTC"));
 }
 
 TEST(GroupRows, GroupTotalSumsItsEntries) {

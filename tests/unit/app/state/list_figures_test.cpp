@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "action_fixture.h"
@@ -54,7 +55,9 @@ std::string figures_text(app::ListFigures& f, const app::App& a) {
     out << "\nown:";
     for (const std::string& addr : f.own_addresses(a)) out << " " << addr;
     out << "\nlatest:";
-    for (const auto& [key, event] : f.latest_events(a)) out << " " << key << "@" << event.time;
+    std::map<std::string, std::string, std::less<>> latest;  // in key order: the kept and the fresh alike
+    f.latest_events(a).for_each([&](std::string_view key, const store::ChangeEvent& e) { latest.emplace(key, e.time); });
+    for (const auto& [key, time] : latest) out << " " << key << "@" << time;
     out << "\nprints:";
     for (std::uint64_t print : f.event_prints(a)) out << " " << print;
     return out.str();
