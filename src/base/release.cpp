@@ -77,6 +77,12 @@ void release_owner_elsewhere(std::shared_ptr<void> held) {
     held.reset();  // no thread: freed here, outside the lock
 }
 
+void ready_releases() {
+    Releaser& r = releaser();
+    std::lock_guard lock(r.mutex);
+    (void)r.thread.start(release_loop);
+}
+
 void wait_for_releases() {
     Releaser& r = releaser();
     std::unique_lock lock(r.mutex);

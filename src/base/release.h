@@ -25,6 +25,10 @@ inline constexpr std::chrono::milliseconds RELEASE_PART_WAIT{100};
 // Frees `held` on the releasing thread (on the caller's when no thread can be had).
 void release_owner_elsewhere(std::shared_ptr<void> held);
 
+// Starts the releasing thread ahead of its first value: starting a thread costs the caller
+// more than a frame's work, so a window starts it with itself rather than in a frame.
+void ready_releases();
+
 // Called as each frame of the window starts: lets the releasing thread free its next part.
 void release_pace_frame();
 

@@ -81,6 +81,7 @@ void spawn_worker(RefreshJob job) {
 
 void ready_run_threads() {
     ready_run_writer();
+    base::ready_releases();
     RunThread& t = run_thread();
     std::lock_guard lock(t.mutex);
     (void)t.thread.start([&t] { serve(t); });

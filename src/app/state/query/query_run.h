@@ -114,9 +114,9 @@ struct QueryRunEnv {
 // The system clock, the steady clock, the runs' worker thread and the real services.
 QueryRunEnv default_query_run_env(std::function<void()> repaint);
 
-// Starts the threads runs use, the records' writer and the worker kept from one run to the next,
-// if they are not there yet: the window does as it opens, so that no frame that starts a run
-// pays for a thread start.
+// Starts the threads runs use, the records' writer, the worker kept from one run to the next and
+// the thread that frees what a run leaves, if they are not there yet: the window does as it
+// opens, so that no frame that starts or ends a run pays for a thread start.
 void ready_run_threads();
 
 // Hands the run to a new worker, unless a worker is in flight or there are no addresses: the
