@@ -103,6 +103,9 @@ struct LazyList::Memory {
     // Rows whose own content changed, by key, still to be measured again; and each key's row.
     std::vector<unsigned> outdated_keys;
     std::unordered_map<unsigned, std::size_t> row_of_key;
+    // When rows leave the front, every row's place moves: row_of_payload and row_of_key are made
+    // again on their next use (a log shows its newest rows and seldom looks a row up).
+    bool look_ups_behind = false;
     // Measures are numbered as they are taken; those numbered below `outdated_below` were taken
     // before outdate_all, and the rows from `all_sweep` on are still to be looked at for them.
     std::uint64_t measures = 0, outdated_below = 0;
@@ -148,6 +151,7 @@ struct LazyList::Memory {
         payloads.clear();
         row_of_payload.clear();
         row_of_key.clear();
+        look_ups_behind = false;
         sweep = 0;
         all_sweep = 0;
         sums_stale = true;
@@ -167,24 +171,31 @@ struct LazyList::Memory {
             const double gone = sums.front();
             for (double& s : sums) s -= gone;
         }
-        if (count > MANY_DROPPED) {
-            // A run's end takes thousands of rows off a log: their look-ups are freed elsewhere.
-            base::release_elsewhere(std::exchange(row_of_payload, {}));
-            base::release_elsewhere(std::exchange(row_of_key, {}));
-            row_of_payload.reserve(keys.size());
-            row_of_key.reserve(keys.size());
-        } else {
-            row_of_payload.clear();
-            row_of_key.clear();
-        }
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            row_of_payload.emplace(payloads[i], i);
-            row_of_key.emplace(keys[i], i);
+        if (!look_ups_behind) {
+            if (count > MANY_DROPPED) {
+                // A run's end takes thousands of rows off a log: their look-ups are freed elsewhere.
+                base::release_elsewhere(std::exchange(row_of_payload, {}));
+                base::release_elsewhere(std::exchange(row_of_key, {}));
+            } else {
+                row_of_payload.clear();
+                row_of_key.clear();
+            }
+            look_ups_behind = true;
         }
         sweep = sweep > count ? sweep - count : 0;
         all_sweep = all_sweep > count ? all_sweep - count : 0;
         // Rows of a kind never measured may have gone.
         if (unknown > 0) sums_stale = true;
+    }
+    void catch_up_look_ups() {
+        if (!look_ups_behind) return;
+        look_ups_behind = false;
+        row_of_payload.reserve(keys.size());
+        row_of_key.reserve(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            row_of_payload.emplace(payloads[i], i);
+            row_of_key.emplace(keys[i], i);
+        }
     }
     // Where the `r`th row drawn stands among the rows described (and back).
     std::size_t stored(std::size_t r) const { return last_first ? keys.size() - 1 - r : r; }
@@ -271,8 +282,10 @@ void LazyList::row(unsigned key, unsigned kind, std::uint64_t payload) {
     m.kinds.push_back(kind);
     m.gaps.push_back(0);
     m.payloads.push_back(payload);
-    m.row_of_payload.emplace(payload, m.keys.size() - 1);
-    m.row_of_key.emplace(key, m.keys.size() - 1);
+    if (!m.look_ups_behind) {
+        m.row_of_payload.emplace(payload, m.keys.size() - 1);
+        m.row_of_key.emplace(key, m.keys.size() - 1);
+    }
     // A row added to rows kept is placed on its own; a list described afresh is placed whole.
     if (m.sums_stale) return;
     if (!m.known(m.keys.size() - 1)) ++m.unknown;
@@ -308,6 +321,7 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const double top = window->DC.CursorPos.y;
     const double view_top = window->ClipRect.Min.y - top, view_bottom = window->ClipRect.Max.y - top;
+    if (reveal_ || !always.empty() || !m.outdated_keys.empty()) m.catch_up_look_ups();
     if (reveal_) {
         auto a = m.row_of_payload.find(reveal_->first), b = m.row_of_payload.find(reveal_->second);
         revealed_ = true;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,7 @@ struct LogRows {
     std::uint64_t first = 0, end = 0;
     float scroll = 0;
     std::uint64_t fresh_layout = 0;
+    std::optional<std::uint64_t> always;  // a row built wherever it stands
     std::size_t described = 0;  // rows the kept list described in the last frame
     std::map<std::uint64_t, float> kept_places, fresh_places;
     float kept_height = 0, fresh_height = 0;
@@ -225,11 +228,13 @@ struct LogRows {
         for (std::uint64_t n = from; n < end; ++n)
             list.row(ui::number_key(n, 7), static_cast<unsigned>(lines(n)), n);
         ImGuiWindow* window = ImGui::GetCurrentWindow();
-        list.draw([&](std::uint64_t n) {
-            places[n] = ImGui::GetCursorScreenPos().y - window->DC.CursorStartPos.y;
-            // Whole points: a text's height would leave each place to the toolkit's rounding.
-            ImGui::Dummy(ImVec2(100, 20.0f * static_cast<float>(lines(n))));
-        });
+        list.draw(
+            [&](std::uint64_t n) {
+                places[n] = ImGui::GetCursorScreenPos().y - window->DC.CursorStartPos.y;
+                // Whole points: a text's height would leave each place to the toolkit's rounding.
+                ImGui::Dummy(ImVec2(100, 20.0f * static_cast<float>(lines(n))));
+            },
+            always ? std::span<const std::uint64_t>(&*always, 1) : std::span<const std::uint64_t>());
         height = window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y;
         ImGui::EndChild();
     }
@@ -278,6 +283,15 @@ TEST(Areas, ALogKeepsItsRowsAndDescribesOnlyTheNewOnes) {
         EXPECT_EQ(log.described, 0u);
         h.settle();
         same_places("rows trimmed");
+        // Rows found by their number after a trim: the oldest row kept and the newest, built
+        // wherever they stand, at their own places.
+        for (std::uint64_t wanted : {log.first, log.end - 1}) {
+            log.always = wanted;
+            h.frame();
+            EXPECT_TRUE(log.kept_places.contains(wanted)) << "row " << wanted;
+            same_places("a row wanted after a trim");
+        }
+        log.always.reset();
         log.first += 7;
         log.end += 3;
         h.frame();
