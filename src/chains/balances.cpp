@@ -17,11 +17,14 @@ using nlohmann::json;
 namespace strict = net::strict;
 
 constexpr std::string_view kNoBalance = "回應裡沒有餘額";
-// A reply that does not read exactly as its service documents it (a balance below zero, a number
-// of another type, a text with a stray sign or prefix, two values for one balance): it is
-// refused, so the stored balance stays and no change or alarm is made of it.
+// A reply that does not read exactly as its service documents it, or that cannot be true (a
+// balance below zero, a number of another type, a text with a stray sign or prefix, two values for
+// one balance, fields that contradict each other): it is refused, so the stored balance stays and
+// no change or alarm is made of it.
 constexpr std::string_view kBadNumber = net::TEXT_UNREADABLE_NUMBER;
 constexpr std::string_view kTronFailed = "TronGrid 回應失敗";
+constexpr std::string_view kBlockCypherFailed = "BlockCypher 回應失敗";
+constexpr std::string_view kXrpNotValidated = "XRP 節點回的不是已驗證的帳本";
 
 struct HoldingResult {
     Holding holding;
@@ -50,9 +53,14 @@ HoldingResult dogecoin_balance(std::string_view address) {
     HoldingResult out;
     auto reply = net::request_json(
         "GET", net::service_url(net::Service::BlockCypher, "/v1/doge/main/addrs/" + std::string(address) + "/balance"),
-        std::nullopt, net::Keys::Unique);
+        std::nullopt, net::Reading::Strict);
     if (!reply.ok()) {
         out.error = std::move(reply.error);
+        return out;
+    }
+    // A reply that reports an error speaks for no balance, whatever else it carries.
+    if (member(reply.value, "error")) {
+        out.error = std::string(kBlockCypherFailed);
         return out;
     }
     auto balance = strict::int64_of(member(reply.value, "balance"));
@@ -60,14 +68,16 @@ HoldingResult dogecoin_balance(std::string_view address) {
         out.error = std::string(kNoBalance);
         return out;
     }
-    if (*balance < 0) {
-        out.error = std::string(kBadNumber);
-        return out;
-    }
-    // Left out, nothing waits; given, it must read like the balance.
+    // Left out, nothing waits; given, it must read like the balance. A waiting spend (a negative
+    // change) cannot take more than there is, and the final balance, when given, is their sum.
     std::optional<std::int64_t> pending = 0;
     if (const json* unconfirmed = member(reply.value, "unconfirmed_balance")) pending = strict::int64_of(unconfirmed);
-    if (!pending) {
+    bool can_be_true = *balance >= 0 && pending && base::i128(*balance) + *pending >= 0;
+    if (const json* stated = member(reply.value, "final_balance")) {
+        auto final_balance = strict::int64_of(stated);
+        can_be_true = can_be_true && final_balance && *final_balance == base::i128(*balance) + *pending;
+    }
+    if (!can_be_true) {
         out.error = std::string(kBadNumber);
         return out;
     }
@@ -77,7 +87,7 @@ HoldingResult dogecoin_balance(std::string_view address) {
 
 BalancesResult tron_balances(std::string_view address) {
     auto reply = net::request_json("GET", net::service_url(net::Service::TronGrid, "/v1/accounts/" + std::string(address)),
-                                   std::nullopt, net::Keys::Unique);
+                                   std::nullopt, net::Reading::Strict);
     if (!reply.ok()) return fail(std::move(*reply.error));
     const json& v = reply.value;
     // Only a reply that says it succeeded, and carries no error, speaks for the account: an empty
@@ -128,25 +138,42 @@ BalancesResult tron_balances(std::string_view address) {
     return out;
 }
 
+// Whether an account_info result answers from a validated ledger, as the request asks: a
+// "validated" flag that is the JSON value true beside the ledger's index, and no open ledger's
+// index instead. `required`: the result must say so; otherwise it may leave all three out.
+bool from_validated_ledger(const json& result, bool required) {
+    const json* validated = member(result, "validated");
+    const json* index = member(result, "ledger_index");
+    if (member(result, "ledger_current_index")) return false;
+    if (!validated && !index) return !required;
+    return validated && validated->is_boolean() && validated->get<bool>() && strict::uint64_of(index);
+}
+
 BalancesResult xrp_balance(std::string_view address) {
     json req = {{"method", "account_info"},
                 {"params", json::array({json{{"account", std::string(address)}, {"ledger_index", "validated"}}})}};
-    auto reply = xrpl_post(req.dump(), net::Keys::Unique);
+    auto reply = xrpl_post(req.dump(), net::Reading::Strict);
     if (!reply.ok()) return fail(std::move(*reply.error));
     const json* result = member(reply.value, "result");
     if (!result) return fail(std::string(kNoBalance));
+    const json* data = member(*result, "account_data");
+    const std::string* status = strict::text_of(member(*result, "status"));
     // Any "error" means the ledger did not answer with the account; only an unfunded account's
-    // code is a balance (zero).
+    // code is a balance (zero), and only when nothing beside it says otherwise: an account's data,
+    // a status other than the failure, or a ledger that is not the validated one.
     if (const json* err = member(*result, "error")) {
         const std::string* e = strict::text_of(err);
-        if (e && *e == "actNotFound") {
-            BalancesResult out;
-            out.holdings.push_back(Holding{"XRP", 0, 0, 6});
-            return out;
-        }
-        return fail("XRP 節點錯誤：" + (e ? *e : std::string("?")));
+        if (!e || *e != "actNotFound") return fail("XRP 節點錯誤：" + (e ? *e : std::string("?")));
+        if (data || (status && *status != "error")) return fail(std::string(kBadNumber));
+        if (!from_validated_ledger(*result, false)) return fail(std::string(kXrpNotValidated));
+        BalancesResult out;
+        out.holdings.push_back(Holding{"XRP", 0, 0, 6});
+        return out;
     }
-    const json* data = member(*result, "account_data");
+    // A balance comes only from a reply that says it succeeded, read in a validated ledger.
+    if (!status || *status != "success")
+        return fail(status && *status == "error" ? std::string("XRP 節點錯誤：?") : std::string(kBadNumber));
+    if (!from_validated_ledger(*result, true)) return fail(std::string(kXrpNotValidated));
     const std::string* balance = data ? strict::text_of(member(*data, "Balance")) : nullptr;
     if (!balance) return fail(std::string(kNoBalance));
     auto amount = strict::decimal_amount(*balance);
@@ -159,7 +186,7 @@ BalancesResult xrp_balance(std::string_view address) {
 // Bitcoin and Litecoin: GET `base_url` + address (base ends in "/api/address/"); 8 decimals.
 HoldingResult esplora_balance(std::string_view base_url, std::string_view address, std::string_view symbol) {
     HoldingResult out;
-    auto reply = net::request_json("GET", std::string(base_url) + std::string(address), std::nullopt, net::Keys::Unique);
+    auto reply = net::request_json("GET", std::string(base_url) + std::string(address), std::nullopt, net::Reading::Strict);
     if (!reply.ok()) {
         out.error = std::move(reply.error);
         return out;
@@ -172,11 +199,6 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
         out.error = std::string(kNoBalance);
         return out;
     }
-    // Confirmed outputs cannot have spent more than they received.
-    if (*spent > *funded) {
-        out.error = std::string(kBadNumber);
-        return out;
-    }
     // Left out, nothing waits; given, its sums must read like the confirmed ones.
     std::optional<std::uint64_t> m_funded = 0, m_spent = 0;
     if (const json* mempool = member(reply.value, "mempool_stats")) {
@@ -187,16 +209,28 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
         out.error = std::string(kBadNumber);
         return out;
     }
-    out.holding = Holding{std::string(symbol), static_cast<base::i128>(*funded) - static_cast<base::i128>(*spent),
-                          static_cast<base::i128>(*m_funded) - static_cast<base::i128>(*m_spent), 8};
+    // Confirmed outputs cannot have spent more than they received; waiting spends may take
+    // outputs that are themselves still waiting, but not more than was received, confirmed or not.
+    const base::i128 amount = static_cast<base::i128>(*funded) - static_cast<base::i128>(*spent);
+    const base::i128 pending = static_cast<base::i128>(*m_funded) - static_cast<base::i128>(*m_spent);
+    if (amount < 0 || amount + pending < 0) {
+        out.error = std::string(kBadNumber);
+        return out;
+    }
+    out.holding = Holding{std::string(symbol), amount, pending, 8};
     return out;
 }
 
 // Ethereum, BSC and Polygon: one batched JSON-RPC call for every coin row of the chain.
 BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_view address) {
-    auto reply = net::request_json("POST", node_url, evm_balance_batch(chain, address), net::Keys::Unique);
+    auto reply = net::request_json("POST", node_url, evm_balance_batch(chain, address), net::Reading::Strict);
     if (!reply.ok()) return fail(std::move(*reply.error));
     if (!reply.value.is_array()) return fail("節點不支援一次查多筆");
+    // A batch answer is JSON-RPC 2.0 answers and nothing else.
+    for (const json& el : reply.value) {
+        const std::string* version = strict::text_of(member(el, "jsonrpc"));
+        if (!version || *version != "2.0") return fail(std::string(kBadNumber));
+    }
 
     BalancesResult out;
     const auto rows = coin_rows(chain);
@@ -223,6 +257,8 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
         if (!value || *value > static_cast<base::u128>(base::I128_MAX)) return fail(std::string(kBadNumber));
         out.holdings.push_back(row_holding(rows[i], static_cast<base::i128>(*value)));
     }
+    // Every row found its one answer; anything more answers no request.
+    if (reply.value.size() != rows.size()) return fail(std::string(kBadNumber));
     return out;
 }
 
@@ -249,10 +285,10 @@ std::string evm_balance_batch(Chain chain, std::string_view address) {
     return batch.dump();
 }
 
-net::JsonResult xrpl_post(std::string_view body, net::Keys keys) {
-    auto first = net::request_json("POST", net::service_url(net::Service::XrplFirst, "/"), body, keys);
+net::JsonResult xrpl_post(std::string_view body, net::Reading reading) {
+    auto first = net::request_json("POST", net::service_url(net::Service::XrplFirst, "/"), body, reading);
     if (first.ok()) return first;
-    return net::request_json("POST", net::service_url(net::Service::XrplSecond, "/"), body, keys);
+    return net::request_json("POST", net::service_url(net::Service::XrplSecond, "/"), body, reading);
 }
 
 BalancesResult fetch_balances(Chain chain, std::string_view address_text) {

@@ -33,9 +33,9 @@ struct BalancesResult {
 // The address is trimmed first; `chain` must be one the address classifies as.
 BalancesResult fetch_balances(Chain chain, std::string_view address);
 
-// POSTs to the first XRP Ledger server, then, when that fails (a reply refused by `keys` too),
+// POSTs to the first XRP Ledger server, then, when that fails (a reply refused by `reading` too),
 // to the second.
-net::JsonResult xrpl_post(std::string_view body, net::Keys keys = net::Keys::Any);
+net::JsonResult xrpl_post(std::string_view body, net::Reading reading = net::Reading::Lenient);
 
 // The batch body of evm_balances (compact, sorted keys), exposed for tests.
 std::string evm_balance_batch(Chain chain, std::string_view address);

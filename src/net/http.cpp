@@ -21,10 +21,11 @@ constexpr std::string_view kTextHttpsOnly = "只支援 https 網址";
 constexpr std::string_view kTextTooBig = "回應太大";
 constexpr std::string_view kTextBadFormat = "回應格式看不懂";
 
-// Parses as one JSON value, noting whether some object names a key twice. The keys of each open
-// object are kept in a set of their own, so a hostile object of many keys costs no more than
-// reading it.
-nlohmann::json parse_with_unique_keys(std::string_view body, bool& repeated) {
+// Parses as one JSON value, noting whether some object names a key twice or some integer is
+// written "-0". The keys of each open object are kept in a set of their own, so a hostile object
+// of many keys costs no more than reading it. The parser reads an integer as signed exactly when
+// its text begins with a minus sign, so a signed zero is the one trace "-0" leaves.
+nlohmann::json parse_strictly(std::string_view body, bool& doubtful) {
     using nlohmann::json;
     std::vector<std::unordered_set<std::string>> open;
     auto note = [&](int /*depth*/, json::parse_event_t event, json& parsed) {
@@ -34,7 +35,11 @@ nlohmann::json parse_with_unique_keys(std::string_view body, bool& repeated) {
                 if (!open.empty()) open.pop_back();
                 break;
             case json::parse_event_t::key:
-                if (!open.empty() && !open.back().insert(parsed.get_ref<const std::string&>()).second) repeated = true;
+                if (!open.empty() && !open.back().insert(parsed.get_ref<const std::string&>()).second) doubtful = true;
+                break;
+            case json::parse_event_t::value:
+                if (parsed.type() == json::value_t::number_integer && parsed.get<json::number_integer_t>() == 0)
+                    doubtful = true;
                 break;
             default: break;
         }
@@ -263,7 +268,7 @@ HttpReply https_request(std::string_view method, std::string_view url, std::opti
     return reply;
 }
 
-JsonResult json_from_reply(std::uint32_t status, std::string_view body, Keys keys) {
+JsonResult json_from_reply(std::uint32_t status, std::string_view body, Reading reading) {
     JsonResult out;
     if (status == 200) {
         // The reader would skip a byte-order mark and stop at a NUL byte, taking what follows for
@@ -271,11 +276,11 @@ JsonResult json_from_reply(std::uint32_t status, std::string_view body, Keys key
         const bool bom = body.substr(0, 3) == "\xEF\xBB\xBF";
         const bool nul = body.find('\0') != std::string_view::npos;
         if (!bom && !nul && json_nesting_within(body)) {
-            bool repeated = false;
-            out.value = keys == Keys::Unique
-                            ? parse_with_unique_keys(body, repeated)
+            bool doubtful = false;
+            out.value = reading == Reading::Strict
+                            ? parse_strictly(body, doubtful)
                             : nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-            if (!out.value.is_discarded() && repeated) {
+            if (!out.value.is_discarded() && doubtful) {
                 out.value = nullptr;
                 out.error = std::string(TEXT_UNREADABLE_NUMBER);
                 return out;
@@ -294,14 +299,15 @@ JsonResult json_from_reply(std::uint32_t status, std::string_view body, Keys key
     return out;
 }
 
-JsonResult request_json(std::string_view method, std::string_view url, std::optional<std::string_view> body, Keys keys) {
+JsonResult request_json(std::string_view method, std::string_view url, std::optional<std::string_view> body,
+                        Reading reading) {
     HttpReply reply = https_request(method, url, body);
     if (!reply.ok()) {
         JsonResult out;
         out.error = std::move(reply.error);
         return out;
     }
-    return json_from_reply(reply.status, reply.body, keys);
+    return json_from_reply(reply.status, reply.body, reading);
 }
 
 }  // namespace net

@@ -45,20 +45,23 @@ struct JsonResult {
     bool ok() const { return !error.has_value(); }
 };
 
-// Whether an object of a reply may name one key twice. Replies a balance is read from are read
-// with `Unique`: such a reply says two things about one value, and which of them a reader keeps
-// is chance (the parser keeps the last), so it is refused with TEXT_UNREADABLE_NUMBER.
-enum class Keys : std::uint8_t { Any, Unique };
+// How closely a reply is read. Replies a balance is read from are read `Strict`, and refused with
+// TEXT_UNREADABLE_NUMBER when
+// - an object names one key twice: the reply says two things about one value, and which of them
+//   a reader keeps is chance (the parser keeps the last);
+// - an integer is written "-0": no count or id carries a sign, and the parsed zero has lost it,
+//   so no reader of the value could tell it from a true zero.
+enum class Reading : std::uint8_t { Lenient, Strict };
 
 // The refusal of a reply whose numbers cannot be taken as they stand.
 inline constexpr std::string_view TEXT_UNREADABLE_NUMBER = "數字看不懂";
 
 // Judges the status (200 only) and parses the body as exactly one JSON value.
-JsonResult json_from_reply(std::uint32_t status, std::string_view body, Keys keys = Keys::Any);
+JsonResult json_from_reply(std::uint32_t status, std::string_view body, Reading reading = Reading::Lenient);
 
 // https_request followed by json_from_reply, passing either error text up unchanged.
 JsonResult request_json(std::string_view method, std::string_view url,
-                        std::optional<std::string_view> body = std::nullopt, Keys keys = Keys::Any);
+                        std::optional<std::string_view> body = std::nullopt, Reading reading = Reading::Lenient);
 
 // Ready-to-show text of a failed transfer step: `stage` is one of "WinHttpOpen", "WinHttpConnect",
 // "WinHttpOpenRequest", "送出", "接收", "讀取"; `code` is libcurl's result code.

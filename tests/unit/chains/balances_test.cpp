@@ -41,6 +41,12 @@ chains::BalancesResult fetch_with(const json& routes, Chain chain, const std::st
 
 std::string error_of(const chains::BalancesResult& r) { return r.error ? *r.error : "(no error)"; }
 
+// A route's reply: `text` as written when given (what a JSON value cannot hold: "-0", a key
+// twice), else `body`.
+json reply_of(const json& body, const char* text) {
+    return text ? json{{"body_text", text}} : json{{"body", body}};
+}
+
 TEST(Balances, LiveFixtureEveryChain) {
     netsim::Server net(netsim::fixtures("live"));
     ASSERT_TRUE(net.ok()) << net.error();
@@ -107,6 +113,7 @@ TEST(Balances, EsploraReplies) {
         json body;
         std::optional<Holding> want;  // none: `error`
         const char* error;
+        const char* text = nullptr;  // the reply as written instead of `body`
     } cases[] = {
         {"no mempool_stats", {{"chain_stats", {{"funded_txo_sum", 500}, {"spent_txo_sum", 200}}}}, Holding{"BTC", 300, 0, 8}, nullptr},
         {"spend waiting for its block", {{"chain_stats", {{"funded_txo_sum", 250}, {"spent_txo_sum", 100}}},
@@ -127,9 +134,23 @@ TEST(Balances, EsploraReplies) {
         {"spent sum is text", {{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", "0"}}}}, std::nullopt, none},
         {"funded sum negative", {{"chain_stats", {{"funded_txo_sum", -1}, {"spent_txo_sum", 0}}}}, std::nullopt, none},
         {"reply an array", json::array({1}), std::nullopt, none},
+        {"waiting spends take all there is", {{"chain_stats", {{"funded_txo_sum", 300000000}, {"spent_txo_sum", 100000000}}},
+                                              {"mempool_stats", {{"funded_txo_sum", 50000000}, {"spent_txo_sum", 250000000}}}},
+         Holding{"BTC", 200000000, -200000000, 8}, nullptr},
+        {"waiting spends take more than there is",
+         {{"chain_stats", {{"funded_txo_sum", 300000000}, {"spent_txo_sum", 100000000}}},
+          {"mempool_stats", {{"funded_txo_sum", 0}, {"spent_txo_sum", 500000000}}}},
+         std::nullopt, bad},
+        {"waiting spends take more than there is and waits",
+         {{"chain_stats", {{"funded_txo_sum", 300000000}, {"spent_txo_sum", 100000000}}},
+          {"mempool_stats", {{"funded_txo_sum", 50000000}, {"spent_txo_sum", 250000001}}}},
+         std::nullopt, bad},
+        {"funded sum -0", nullptr, std::nullopt, bad, R"({"chain_stats":{"funded_txo_sum":-0,"spent_txo_sum":0}})"},
+        {"waiting sum -0", nullptr, std::nullopt, bad,
+         R"({"chain_stats":{"funded_txo_sum":5,"spent_txo_sum":0},"mempool_stats":{"funded_txo_sum":0,"spent_txo_sum":-0}})"},
     };
     for (const auto& c : cases) {
-        auto r = fetch_with(json::array({get_route(host, path, {{"body", c.body}})}), Chain::Btc, "bc1qtest");
+        auto r = fetch_with(json::array({get_route(host, path, reply_of(c.body, c.text))}), Chain::Btc, "bc1qtest");
         if (c.want) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             ASSERT_EQ(r.holdings.size(), 1u);
@@ -148,6 +169,7 @@ TEST(Balances, DogecoinReplies) {
         json body;
         std::optional<Holding> want;
         const char* error;
+        const char* text = nullptr;
     } cases[] = {
         {"negative unconfirmed", {{"balance", 1000}, {"unconfirmed_balance", -300}}, Holding{"DOGE", 1000, -300, 8}, nullptr},
         {"no unconfirmed", {{"balance", 7}}, Holding{"DOGE", 7, 0, 8}, nullptr},
@@ -157,9 +179,24 @@ TEST(Balances, DogecoinReplies) {
         {"text balance", {{"balance", "100"}}, std::nullopt, "回應裡沒有餘額"},
         {"balance beyond 64 bits", {{"balance", 9223372036854775808ull}}, std::nullopt, "回應裡沒有餘額"},
         {"no balance", {{"final_balance", 5}}, std::nullopt, "回應裡沒有餘額"},
+        {"final balance their sum", {{"balance", 1000}, {"unconfirmed_balance", -300}, {"final_balance", 700}},
+         Holding{"DOGE", 1000, -300, 8}, nullptr},
+        {"a waiting spend of all there is", {{"balance", 1000}, {"unconfirmed_balance", -1000}, {"final_balance", 0}},
+         Holding{"DOGE", 1000, -1000, 8}, nullptr},
+        {"final balance not the sum", {{"balance", 0}, {"unconfirmed_balance", 0}, {"final_balance", 500000000}}, std::nullopt,
+         "數字看不懂"},
+        {"final balance beside a balance alone", {{"balance", 0}, {"final_balance", 500000000}}, std::nullopt, "數字看不懂"},
+        {"final balance leaving out the waiting spend", {{"balance", 1000}, {"unconfirmed_balance", -300}, {"final_balance", 1000}},
+         std::nullopt, "數字看不懂"},
+        {"final balance as text", {{"balance", 1000}, {"final_balance", "1000"}}, std::nullopt, "數字看不懂"},
+        {"a waiting spend of more than there is", {{"balance", 1000}, {"unconfirmed_balance", -1001}}, std::nullopt, "數字看不懂"},
+        {"an error beside a balance", {{"balance", 0}, {"error", "Limits reached."}}, std::nullopt, "BlockCypher 回應失敗"},
+        {"an error of null", {{"balance", 0}, {"error", nullptr}}, std::nullopt, "BlockCypher 回應失敗"},
+        {"balance -0", nullptr, std::nullopt, "數字看不懂", R"({"balance":-0,"final_balance":0})"},
+        {"waiting change -0", nullptr, std::nullopt, "數字看不懂", R"({"balance":7,"unconfirmed_balance":-0})"},
     };
     for (const auto& c : cases) {
-        auto r = fetch_with(json::array({get_route(host, path, {{"body", c.body}})}), Chain::Doge, "Dtest");
+        auto r = fetch_with(json::array({get_route(host, path, reply_of(c.body, c.text))}), Chain::Doge, "Dtest");
         if (c.want) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             EXPECT_EQ(r.holdings, std::vector<Holding>{*c.want}) << c.name;
@@ -172,11 +209,21 @@ TEST(Balances, DogecoinReplies) {
 TEST(Balances, EvmReplies) {
     const std::string host = "bsc-rpc.publicnode.com";
     auto ok = [](int id, const std::string& result) { return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}; };
+    // An answer of this id with these members.
+    auto answer = [](int id, json members) {
+        members["jsonrpc"] = "2.0";
+        members["id"] = id;
+        return members;
+    };
+    json deep = json::array();
+    for (int i = 0; i < 100; ++i) deep = json::array({deep});
+    const std::string rows12 = R"({"jsonrpc":"2.0","id":1,"result":"0x2"},{"jsonrpc":"2.0","id":2,"result":"0x3"})";
     const struct {
         const char* name;
         json body;
         std::vector<base::i128> want;  // empty: `error` expected
         const char* error;
+        std::string text = {};  // the reply as written instead of `body`
     } cases[] = {
         {"any order", json::array({ok(2, "0x3"), ok(0, "0x1"), ok(1, "0x2")}), {1, 2, 3}, nullptr},
         {"zeros", json::array({ok(0, "0x0"), ok(1, "0x0000"), ok(2, "0x" + std::string(64, '0'))}), {0, 0, 0}, nullptr},
@@ -188,20 +235,35 @@ TEST(Balances, EvmReplies) {
         {"empty quantity", json::array({ok(0, ""), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
         {"2^127", json::array({ok(0, "0x8" + std::string(31, '0')), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
         {"2^128 - 1", json::array({ok(0, "0x" + std::string(32, 'f')), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
-        {"id as text", json::array({ok(0, "0x1"), json{{"id", "1"}, {"result", "0x2"}}, ok(2, "0x3")}), {}, "節點少回了一筆"},
+        {"id as text", json::array({ok(0, "0x1"), json{{"jsonrpc", "2.0"}, {"id", "1"}, {"result", "0x2"}}, ok(2, "0x3")}), {},
+         "節點少回了一筆"},
         {"one missing", json::array({ok(0, "0x1"), ok(2, "0x3")}), {}, "節點少回了一筆"},
-        {"error message", json::array({ok(0, "0x1"), json{{"id", 1}, {"error", {{"code", -32000}, {"message", "execution reverted"}}}}, ok(2, "0x3")}),
+        {"error message", json::array({ok(0, "0x1"), answer(1, {{"error", {{"code", -32000}, {"message", "execution reverted"}}}}), ok(2, "0x3")}),
          {}, "節點錯誤：execution reverted"},
-        {"error without message", json::array({json{{"id", 0}, {"error", "boom"}}, ok(1, "0x2"), ok(2, "0x3")}), {}, "節點錯誤：?"},
+        {"error without message", json::array({answer(0, {{"error", "boom"}}), ok(1, "0x2"), ok(2, "0x3")}), {}, "節點錯誤：?"},
         {"33 digits", json::array({ok(0, "0x1" + std::string(32, '0')), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
         {"not hex", json::array({ok(0, "0xzz"), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
-        {"null result", json::array({json{{"id", 0}, {"result", nullptr}}, ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
-        {"no result", json::array({json{{"id", 0}}, ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
-        {"number result", json::array({json{{"id", 0}, {"result", 0}}, ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"null result", json::array({answer(0, {{"result", nullptr}}), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"no result", json::array({answer(0, json::object()), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
+        {"number result", json::array({answer(0, {{"result", 0}}), ok(1, "0x2"), ok(2, "0x3")}), {}, "數字看不懂"},
         {"not an array", {{"jsonrpc", "2.0"}, {"id", 0}, {"result", "0x1"}}, {}, "節點不支援一次查多筆"},
+        {"null beside the answers", json::array({ok(0, "0x0"), ok(1, "0x0"), ok(2, "0x0"), nullptr}), {}, "數字看不懂"},
+        {"a number beside the answers", json::array({ok(0, "0x0"), 1, ok(1, "0x0"), ok(2, "0x0")}), {}, "數字看不懂"},
+        {"a text beside the answers", json::array({"x", ok(0, "0x0"), ok(1, "0x0"), ok(2, "0x0")}), {}, "數字看不懂"},
+        {"a nested array beside the answers", json::array({ok(0, "0x0"), ok(1, "0x0"), ok(2, "0x0"), deep}), {}, "數字看不懂"},
+        {"an answer to no request", json::array({ok(0, "0x0"), ok(1, "0x0"), ok(2, "0x0"), ok(3, "0x0")}), {}, "數字看不懂"},
+        {"JSON-RPC 1.0", json::array({json{{"jsonrpc", "1.0"}, {"id", 0}, {"result", "0x0"}}, ok(1, "0x0"), ok(2, "0x0")}), {},
+         "數字看不懂"},
+        {"no jsonrpc", json::array({json{{"id", 0}, {"result", "0x0"}}, ok(1, "0x0"), ok(2, "0x0")}), {}, "數字看不懂"},
+        {"jsonrpc as a number", json::array({json{{"jsonrpc", 2.0}, {"id", 0}, {"result", "0x0"}}, ok(1, "0x0"), ok(2, "0x0")}), {},
+         "數字看不懂"},
+        {"id -0", nullptr, {}, "數字看不懂", R"([{"jsonrpc":"2.0","id":-0,"result":"0x0"},)" + rows12 + "]"},
+        {"out of order as written", nullptr, {1, 2, 3},  nullptr,
+         R"([{"jsonrpc":"2.0","id":2,"result":"0x3"},{"jsonrpc":"2.0","id":0,"result":"0x1"},{"jsonrpc":"2.0","id":1,"result":"0x2"}])"},
     };
     for (const auto& c : cases) {
-        auto r = fetch_with(json::array({rpc_route(host, "[batch]", {{"body", c.body}})}), Chain::Bsc, kBsc);
+        auto r = fetch_with(json::array({rpc_route(host, "[batch]", reply_of(c.body, c.text.empty() ? nullptr : c.text.c_str()))}),
+                            Chain::Bsc, kBsc);
         if (!c.error) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             ASSERT_EQ(r.holdings.size(), c.want.size());
@@ -263,6 +325,7 @@ TEST(Balances, TronReplies) {
         json body;
         base::i128 trx, usdt;  // used when error is null
         const char* error;
+        const char* text = nullptr;  // the reply as written instead of `body`
     } cases[] = {
         {"unactivated", {{"data", json::array()}, {"success", true}, {"meta", json::object()}}, 0, 0, nullptr},
         {"USDT among other tokens",
@@ -290,9 +353,14 @@ TEST(Balances, TronReplies) {
         {"data null", {{"data", nullptr}}, 0, 0, "回應裡沒有餘額"},
         {"reply an array", json::array(), 0, 0, "回應裡沒有餘額"},
         {"reply a text", "ok", 0, 0, "回應裡沒有餘額"},
+        {"no tokens, success true", {{"data", json::array({{{"balance", 0}, {"trc20", json::array()}}})}, {"success", true}}, 0, 0,
+         nullptr},
+        {"balance -0", nullptr, 0, 0, "數字看不懂", R"({"data":[{"balance":-0}],"success":true})"},
+        {"-0 beside the account", nullptr, 0, 0, "數字看不懂",
+         R"({"data":[{"balance":5,"trc20":[]}],"meta":{"at":1700000000000,"page_size":-0},"success":true})"},
     };
     for (const auto& c : cases) {
-        auto r = fetch_with(json::array({get_route(host, path, {{"body", c.body}})}), Chain::Tron, "Ttest");
+        auto r = fetch_with(json::array({get_route(host, path, reply_of(c.body, c.text))}), Chain::Tron, "Ttest");
         if (!c.error) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             EXPECT_EQ(r.holdings, (std::vector<Holding>{{"TRX", c.trx, 0, 6}, {"USDT", c.usdt, 0, 6}})) << c.name;
@@ -304,8 +372,16 @@ TEST(Balances, TronReplies) {
 
 TEST(Balances, XrpRepliesAndSecondServer) {
     const std::string first = "s1.ripple.com", second = "xrplcluster.com";
-    const json good = {{"result", {{"account_data", {{"Balance", "123"}}}, {"status", "success"}}}};
-    const json second_good = {{"result", {{"account_data", {{"Balance", "456"}}}}}};
+    const char* kNotValidated = "XRP 節點回的不是已驗證的帳本";
+    // A result as a validated ledger gives it, with these members beside (or instead of) its own.
+    auto validated = [](const json& members, std::initializer_list<const char*> without = {}) {
+        json result = {{"ledger_index", 90000000}, {"status", "success"}, {"validated", true}};
+        for (const char* key : without) result.erase(key);
+        result.update(members);
+        return json{{"body", {{"result", result}}}};
+    };
+    const json good = validated({{"account_data", {{"Balance", "123"}}}})["body"];
+    const json second_good = validated({{"account_data", {{"Balance", "456"}}}})["body"];
     const struct {
         const char* name;
         json first_reply;
@@ -315,16 +391,38 @@ TEST(Balances, XrpRepliesAndSecondServer) {
     } cases[] = {
         {"balance", {{"body", good}}, 123, nullptr, 0},
         {"account not found", {{"body", {{"result", {{"error", "actNotFound"}, {"status", "error"}}}}}}, 0, nullptr, 0},
+        {"account not found in the validated ledger", validated({{"error", "actNotFound"}, {"status", "error"}}), 0, nullptr, 0},
         {"other error, second not asked", {{"body", {{"result", {{"error", "noNetwork"}}}}}}, std::nullopt,
          "XRP 節點錯誤：noNetwork", 0},
-        {"no balance", {{"body", {{"result", {{"account_data", json::object()}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
-        {"balance as number", {{"body", {{"result", {{"account_data", {{"Balance", 5}}}}}}}}, std::nullopt, "回應裡沒有餘額", 0},
-        {"balance unreadable", {{"body", {{"result", {{"account_data", {{"Balance", "1.5"}}}}}}}}, std::nullopt, "數字看不懂", 0},
+        {"no balance", validated({{"account_data", json::object()}}), std::nullopt, "回應裡沒有餘額", 0},
+        {"balance as number", validated({{"account_data", {{"Balance", 5}}}}), std::nullopt, "回應裡沒有餘額", 0},
+        {"balance unreadable", validated({{"account_data", {{"Balance", "1.5"}}}}), std::nullopt, "數字看不懂", 0},
         {"error not a text", {{"body", {{"result", {{"error", 5}, {"account_data", {{"Balance", "1"}}}}}}}}, std::nullopt,
          "XRP 節點錯誤：?", 0},
         {"first repeats Balance", {{"body_text", R"({"result":{"account_data":{"Balance":"1","Balance":"0"}}})"}}, 456, nullptr, 1},
-        {"balance negative", {{"body", {{"result", {{"account_data", {{"Balance", "-5"}}}}}}}}, std::nullopt, "數字看不懂", 0},
+        {"balance negative", validated({{"account_data", {{"Balance", "-5"}}}}), std::nullopt, "數字看不懂", 0},
         {"no result", {{"body", json::object()}}, std::nullopt, "回應裡沒有餘額", 0},
+        {"not validated", validated({{"account_data", {{"Balance", "0"}}}, {"validated", false}}), std::nullopt, kNotValidated, 0},
+        {"validated as text", validated({{"account_data", {{"Balance", "0"}}}, {"validated", "true"}}), std::nullopt,
+         kNotValidated, 0},
+        {"no validated flag", validated({{"account_data", {{"Balance", "0"}}}}, {"validated"}), std::nullopt, kNotValidated, 0},
+        {"no ledger index", validated({{"account_data", {{"Balance", "0"}}}}, {"ledger_index"}), std::nullopt, kNotValidated, 0},
+        {"neither flag nor index", validated({{"account_data", {{"Balance", "0"}}}}, {"validated", "ledger_index"}), std::nullopt,
+         kNotValidated, 0},
+        {"the open ledger's index instead", validated({{"account_data", {{"Balance", "0"}}}, {"ledger_current_index", 90000004}},
+                                                      {"ledger_index"}),
+         std::nullopt, kNotValidated, 0},
+        {"status error beside the account", validated({{"account_data", {{"Balance", "0"}}}, {"status", "error"}}), std::nullopt,
+         "XRP 節點錯誤：?", 0},
+        {"no status", validated({{"account_data", {{"Balance", "0"}}}}, {"status"}), std::nullopt, "數字看不懂", 0},
+        {"account not found beside a funded account", validated({{"error", "actNotFound"}, {"account_data", {{"Balance", "25000000"}}}}),
+         std::nullopt, "數字看不懂", 0},
+        {"account not found, status success", validated({{"error", "actNotFound"}}), std::nullopt, "數字看不懂", 0},
+        {"account not found, not validated", validated({{"error", "actNotFound"}, {"status", "error"}, {"validated", false}}),
+         std::nullopt, kNotValidated, 0},
+        {"account not found in the open ledger",
+         {{"body", {{"result", {{"error", "actNotFound"}, {"status", "error"}, {"ledger_current_index", 90000004}}}}}}, std::nullopt,
+         kNotValidated, 0},
         {"first answers 500", {{"status", 500}, {"body", good}}, 456, nullptr, 1},
         {"first answers non-JSON", {{"body_text", "<html>"}}, 456, nullptr, 1},
         {"first drops", {{"drop", true}}, 456, nullptr, 1},

@@ -220,7 +220,7 @@ TEST(JsonFromReply, RepeatedKeys) {
         {R"({"":1,"":2})", true},
     };
     for (const auto& c : cases) {
-        auto strict = net::json_from_reply(200, c.body, net::Keys::Unique);
+        auto strict = net::json_from_reply(200, c.body, net::Reading::Strict);
         EXPECT_EQ(strict.ok(), !c.repeated) << c.body;
         if (c.repeated) {
             EXPECT_EQ(strict.error, "數字看不懂") << c.body;
@@ -228,7 +228,32 @@ TEST(JsonFromReply, RepeatedKeys) {
         EXPECT_TRUE(net::json_from_reply(200, c.body).ok()) << c.body << ": any keys, any reader";
     }
     // Broken JSON stays broken JSON, whatever the key rule.
-    EXPECT_EQ(net::json_from_reply(200, R"({"a":1,"a":)", net::Keys::Unique).error, "回應格式看不懂");
+    EXPECT_EQ(net::json_from_reply(200, R"({"a":1,"a":)", net::Reading::Strict).error, "回應格式看不懂");
+}
+
+// No count or id carries a sign, and the zero parsed from "-0" has lost it: a strict reply that
+// writes an integer so is refused, wherever it stands. Other numbers are left to their readers.
+TEST(JsonFromReply, SignedZero) {
+    const struct {
+        const char* body;
+        bool refused;
+    } cases[] = {
+        {R"({"balance":-0})", true},
+        {R"([{"id":-0,"result":"0x0"}])", true},
+        {R"({"a":{"b":[1,2,-0]}})", true},
+        {"-0", true},
+        {R"({"balance":0})", false},
+        {R"({"balance":-1})", false},
+        {R"({"balance":-0.0})", false},
+        {R"({"balance":-0e0})", false},
+        {R"({"balance":"-0"})", false},
+        {R"({"-0":0})", false},
+    };
+    for (const auto& c : cases) {
+        auto strict = net::json_from_reply(200, c.body, net::Reading::Strict);
+        EXPECT_EQ(strict.error, c.refused ? std::optional<std::string>("數字看不懂") : std::nullopt) << c.body;
+        EXPECT_TRUE(net::json_from_reply(200, c.body).ok()) << c.body << ": lenient reading";
+    }
 }
 
 TEST(TransferErrorText, MapsFailuresOntoTexts) {

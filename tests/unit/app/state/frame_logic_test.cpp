@@ -393,6 +393,12 @@ protected:
         return routes;
     }
     static json xrpl(json result) { return xrpl_reply({{"body", {{"result", std::move(result)}}}}); }
+    // A validated ledger's result for an emptied account, with these members beside or instead.
+    static json validated_result(const json& members) {
+        json result = {{"account_data", {{"Balance", "0"}}}, {"ledger_index", 90000000}, {"status", "success"}, {"validated", true}};
+        result.update(members);
+        return result;
+    }
     static json rpc(const std::string& method, json answer) {
         answer["host"] = "ethereum-rpc.publicnode.com";
         answer["method"] = "POST";
@@ -438,6 +444,11 @@ TEST_F(BalanceReplies, EsploraShapesThatDoNotReadChangeNothing) {
          "數字看不懂"},
         {"a sum as a float", esplora({{"chain_stats", {{"funded_txo_sum", 9000000000.0}, {"spent_txo_sum", 0}}}}),
          "回應裡沒有餘額"},
+        {"waiting spends of more than there is",
+         esplora({{"chain_stats", {{"funded_txo_sum", 300000000}, {"spent_txo_sum", 100000000}}},
+                  {"mempool_stats", {{"funded_txo_sum", 0}, {"spent_txo_sum", 500000000}}}}),
+         "數字看不懂"},
+        {"a sum written -0", esplora_text(R"({"chain_stats":{"funded_txo_sum":-0,"spent_txo_sum":0}})"), "數字看不懂"},
     });
 }
 
@@ -447,6 +458,12 @@ TEST_F(BalanceReplies, DogecoinShapesThatDoNotReadChangeNothing) {
         {"balance twice", doge_text(R"({"balance":100000000,"balance":0})"), "數字看不懂"},
         {"balance as text", doge({{"balance", "0"}}), "回應裡沒有餘額"},
         {"waiting change as a float", doge({{"balance", 0}, {"unconfirmed_balance", 0.5}}), "數字看不懂"},
+        {"no balance beside a final balance", doge({{"balance", 0}, {"unconfirmed_balance", 0}, {"final_balance", 500000000}}),
+         "數字看不懂"},
+        {"a waiting spend of more than there is", doge({{"balance", 100000000}, {"unconfirmed_balance", -300000000}}),
+         "數字看不懂"},
+        {"an error beside the balance", doge({{"balance", 0}, {"error", "Limits reached."}}), "BlockCypher 回應失敗"},
+        {"balance written -0", doge_text(R"({"balance":-0})"), "數字看不懂"},
     });
 }
 
@@ -475,6 +492,12 @@ TEST_F(BalanceReplies, EvmShapesThatDoNotReadChangeNothing) {
         {"a JSON-RPC error", json::array({rpc("eth_getBalance", {{"error", {{"code", -32000}, {"message", "header not found"}}}}),
                                           tokens_ok()}),
          "節點錯誤：header not found"},
+        {"null beside the answers", eth_batch(eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x0"})", ",null")), "數字看不懂"},
+        {"a nested array beside the answers",
+         eth_batch(eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x0"})", "," + std::string(60, '[') + std::string(60, ']'))),
+         "數字看不懂"},
+        {"JSON-RPC 1.0", eth_batch(eth_answers(R"({"jsonrpc":"1.0","id":0,"result":"0x0"})")), "數字看不懂"},
+        {"id written -0", eth_batch(eth_answers(R"({"jsonrpc":"2.0","id":-0,"result":"0x0"})")), "數字看不懂"},
     });
 }
 
@@ -503,6 +526,7 @@ TEST_F(BalanceReplies, TronShapesThatDoNotReadChangeNothing) {
          "TronGrid 回應失敗"},
         {"no accounts without success", tron({{"data", json::array()}}), "TronGrid 回應失敗"},
         {"success false", tron({{"data", json::array()}, {"success", false}}), "TronGrid 回應失敗"},
+        {"balance written -0", tron_text(R"({"data":[{"balance":-0}],"success":true})"), "數字看不懂"},
     });
 }
 
@@ -516,6 +540,14 @@ TEST_F(BalanceReplies, XrplShapesThatDoNotReadChangeNothing) {
         {"Balance twice",
          xrpl_reply({{"body_text", R"({"result":{"account_data":{"Balance":"25000000","Balance":"0"},"status":"success"}})"}}),
          "數字看不懂"},
+        {"not validated", xrpl(validated_result({{"validated", false}})), "XRP 節點回的不是已驗證的帳本"},
+        {"validated as text", xrpl(validated_result({{"validated", "true"}})), "XRP 節點回的不是已驗證的帳本"},
+        {"the open ledger's index instead",
+         xrpl({{"account_data", {{"Balance", "0"}}}, {"ledger_current_index", 90000004}, {"status", "success"}, {"validated", true}}),
+         "XRP 節點回的不是已驗證的帳本"},
+        {"status error beside the account", xrpl(validated_result({{"status", "error"}})), "XRP 節點錯誤：?"},
+        {"account not found beside a funded account",
+         xrpl(validated_result({{"error", "actNotFound"}, {"account_data", {{"Balance", "25000000"}}}})), "數字看不懂"},
     });
 }
 
@@ -533,16 +565,32 @@ TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
          json::array({rpc("eth_getBalance", {{"result", "0x0"}}), rpc("eth_call", {{"result", "0x" + std::string(64, '0')}})}),
          {"ETH", "USDT"}},
         {"XRP account not found", Chain::Xrp, XRP, xrpl({{"error", "actNotFound"}, {"status", "error"}}), {"XRP"}},
+        {"XRP account emptied", Chain::Xrp, XRP, xrpl(validated_result(json::object())), {"XRP"}},
         {"Bitcoin spent part", Chain::Btc, BTC,
          esplora({{"chain_stats", {{"funded_txo_sum", 9000000000ull}, {"spent_txo_sum", 4000000000ull}}},
                   {"mempool_stats", {{"funded_txo_sum", 0}, {"spent_txo_sum", 0}}}}),
          {"BTC"}},
-        {"Dogecoin emptied", Chain::Doge, DOGE, doge({{"balance", 0}, {"unconfirmed_balance", 0}}), {"DOGE"}},
+        {"Dogecoin emptied", Chain::Doge, DOGE, doge({{"balance", 0}, {"unconfirmed_balance", 0}, {"final_balance", 0}}), {"DOGE"}},
+        {"Dogecoin spend waiting for its block", Chain::Doge, DOGE,
+         doge({{"balance", 100000000}, {"unconfirmed_balance", -100000000}, {"final_balance", 0}}), {"DOGE"}},
+        {"Bitcoin spend waiting for its block", Chain::Btc, BTC,
+         esplora({{"chain_stats", {{"funded_txo_sum", 9000000000ull}, {"spent_txo_sum", 0}}},
+                  {"mempool_stats", {{"funded_txo_sum", 1000000000ull}, {"spent_txo_sum", 5000000000ull}}}}),
+         {"BTC"}},
+        {"ETH answers out of order", Chain::Eth, EVM,
+         eth_batch(R"([{"jsonrpc":"2.0","id":7,"result":"0x0"},{"jsonrpc":"2.0","id":0,"result":"0x0"},)"
+                   R"({"jsonrpc":"2.0","id":1,"result":"0x0"},{"jsonrpc":"2.0","id":2,"result":"0x0"},)"
+                   R"({"jsonrpc":"2.0","id":6,"result":"0x0"},{"jsonrpc":"2.0","id":5,"result":"0x0"},)"
+                   R"({"jsonrpc":"2.0","id":4,"result":"0x0"},{"jsonrpc":"2.0","id":3,"result":"0x0"}])"),
+         {"ETH", "USDT"}},
     };
+    const store::Snapshot held = app.records.snapshot;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fake.notifications.clear();
         app.records.settings.cold_alert = false;
+        app.records.snapshot = held;  // each case moves out of what the wallets held at first
+        app.figures.changed(app::figure_inputs::SNAPSHOT);
         netsim::Server net({}, c.routes);
         ASSERT_TRUE(net.ok()) << net.error();
         chains::BalancesResult r = chains::fetch_balances(c.chain, c.addr);
