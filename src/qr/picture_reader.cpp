@@ -84,6 +84,12 @@ std::string read_input() {
 }
 
 void cap_address_space() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A build checked for memory faults and races keeps terabytes of address space for its own
+    // bookkeeping from its start: under the cap it could not map another byte. Such a build is
+    // never given to users.
+    return;
+#endif
     rlimit limit{};
     if (::getrlimit(RLIMIT_AS, &limit) != 0) return;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur <= READER_ADDRESS_SPACE) return;

@@ -222,7 +222,7 @@ void check_watch_groups(CheckList& out, RecordState& st) {
     std::optional<store::ChangeEvent> d = call(1, std::nullopt, "", false);
     {
         auto it = snap.find("W|btc|BTC");
-        add_check(out, !d && it != snap.end() && it->second == "1",
+        add_check(out, !d && it != snap.end() && (*it).second == "1",
                   "觀察組：沒報價不記，但餘額照樣更新");
     }
     add_check(out, c && contains(engine::notification_summary({*c}).title, "觀察"), "觀察組通知標題");

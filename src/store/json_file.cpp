@@ -466,7 +466,8 @@ private:
     bool fill(std::size_t want) {
         std::size_t have = static_cast<std::size_t>(end_ - at_);
         if (have >= want) return true;
-        std::memmove(buf_.get(), at_, have);
+        // Before the first read there is nothing to keep, and no buffer position to keep it from.
+        if (have != 0) std::memmove(buf_.get(), at_, have);
         at_ = buf_.get();
         end_ = at_ + have;
         while (have < want && !done_) {

@@ -52,7 +52,7 @@ std::optional<std::string> snapshot_text(const Snapshot& snapshot) {
 WriteResult save_snapshot(const Snapshot& snapshot) {
     if (auto text = snapshot_text(snapshot)) return write_text("snapshot.json", *text);
     json obj = json::object();
-    for (const auto& [key, v] : snapshot) obj[key] = v.to_json();
+    for (const auto& [key, v] : snapshot) obj[key.str()] = v.to_json();
     return write_json("snapshot.json", obj);
 }
 
@@ -66,7 +66,7 @@ std::string snapshot_key(std::string_view addr, std::string_view chain_key, std:
 std::optional<base::i128> snapshot_amount(const Snapshot& snapshot, const std::string& key) {
     auto it = snapshot.find(key);
     if (it == snapshot.end()) return std::nullopt;
-    return snapshot_value_amount(it->second);
+    return snapshot_value_amount((*it).second);
 }
 
 std::optional<base::i128> snapshot_value_amount(const SnapshotValue& value) {

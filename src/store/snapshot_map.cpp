@@ -28,11 +28,13 @@ std::ostream& operator<<(std::ostream& out, const SnapshotValue& v) {
     return out << v.to_json().dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+std::ostream& operator<<(std::ostream& out, const SnapshotKey& k) { return out << k.head() << k.rest(); }
+
 std::ostream& operator<<(std::ostream& out, const Snapshot& s) {
     out << '{';
     bool first = true;
     for (const auto& [key, value] : s) {
-        out << (first ? "" : ", ") << json(key).dump(-1, ' ', false, json::error_handler_t::replace) << ": " << value;
+        out << (first ? "" : ", ") << json(key.str()).dump(-1, ' ', false, json::error_handler_t::replace) << ": " << value;
         first = false;
     }
     return out << '}';
@@ -132,6 +134,12 @@ std::size_t Snapshot::erase(std::string_view key) {
     if (it == end()) return 0;
     erase(it);
     return 1;
+}
+
+std::size_t Snapshot::erase_prefix(std::string_view prefix) {
+    std::size_t erased = 0;
+    for (auto it = lower_bound(prefix); it != end() && (*it).first.starts_with(prefix); ++erased) it = erase(it);
+    return erased;
 }
 
 void Snapshot::shrink_to_fit() {

@@ -48,14 +48,45 @@ private:
     bool string_;
 };
 
+// A snapshot entry's key as the map keeps it: its "{addr}|" part (the whole key when it has no
+// '|') and the rest. Both are views of the map's own text, never of a copy made for the caller.
+class SnapshotKey {
+public:
+    SnapshotKey(std::string_view head, std::string_view rest) : head_(head), rest_(rest) {}
+    std::string_view head() const { return head_; }
+    std::string_view rest() const { return rest_; }
+    std::size_t size() const { return head_.size() + rest_.size(); }
+    bool starts_with(std::string_view prefix) const {
+        if (prefix.size() <= head_.size()) return head_.starts_with(prefix);
+        return prefix.starts_with(head_) && rest_.starts_with(prefix.substr(head_.size()));
+    }
+    // The whole key, joined.
+    std::string str() const {
+        std::string key;
+        key.reserve(size());
+        key.append(head_).append(rest_);
+        return key;
+    }
+    friend bool operator==(const SnapshotKey& k, std::string_view key) {
+        return key.size() == k.size() && key.starts_with(k.head_) && key.substr(k.head_.size()) == k.rest_;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const SnapshotKey& k);
+
+private:
+    std::string_view head_;
+    std::string_view rest_;
+};
+
 // An ordered map of key → SnapshotValue with the look-ups of std::map. The keys of one address
 // share one copy of their "{addr}|" part: they are kept as the rest of the key beside their
 // value, together, under that part (a key without a '|' under itself). Keys compare byte by
 // byte, as std::string does, and a part that ends at its only '|' is never a prefix of another
 // such part, so the parts in order and the rests in order are the keys in order.
 //
-// Iterators show an entry as a pair of the whole key (made when asked for) and a reference to
-// its value; iterators and references hold until an entry is added or removed.
+// Iterators show an entry as a pair of its key (the two parts, as the map holds them) and a
+// reference to its value; iterators, references and views of a key hold until an entry is added
+// or removed. An iterator has no `->`: its entry is made when asked for, and a key or value is
+// read from it, kept by a structured binding, or by `(*it).first`.
 class Snapshot {
     struct Item {
         std::string rest;
@@ -67,7 +98,7 @@ class Snapshot {
 public:
     template <bool Const>
     struct Entry {
-        std::string first;
+        SnapshotKey first;
         std::conditional_t<Const, const SnapshotValue&, SnapshotValue&> second;
     };
 
@@ -80,10 +111,7 @@ public:
         using value_type = Entry<Const>;
         using difference_type = std::ptrdiff_t;
         using reference = Entry<Const>;
-        struct pointer {
-            Entry<Const> entry;
-            const Entry<Const>* operator->() const { return &entry; }
-        };
+        using pointer = void;
 
         Iter() = default;
         Iter(GroupIt group, std::size_t item) : group_(group), item_(item) {}
@@ -92,8 +120,10 @@ public:
             requires C
         Iter(const Iter<false>& other) : group_(other.group_), item_(other.item_) {}
 
-        reference operator*() const { return {group_->first + group_->second[item_].rest, group_->second[item_].value}; }
-        pointer operator->() const { return {**this}; }
+        reference operator*() const {
+            auto& item = group_->second[item_];
+            return {SnapshotKey(group_->first, item.rest), item.value};
+        }
         Iter& operator++() {
             if (++item_ == group_->second.size()) {
                 ++group_;
@@ -151,6 +181,8 @@ public:
     // Returns the entry after the one removed.
     iterator erase(const_iterator at);
     std::size_t erase(std::string_view key);
+    // Removes every entry whose key starts with `prefix`; returns how many.
+    std::size_t erase_prefix(std::string_view prefix);
 
     iterator begin() { return {groups_.begin(), 0}; }
     iterator end() { return {groups_.end(), 0}; }

@@ -18,9 +18,7 @@ void remove_address_at(App& app, std::size_t index) {
     app.records.addresses.erase(app.records.addresses.begin() + static_cast<std::ptrdiff_t>(index));
     positions_after_removal(app.view, index);
 
-    const std::string prefix = addr + "|";
-    for (auto it = app.records.snapshot.lower_bound(prefix); it != app.records.snapshot.end() && it->first.starts_with(prefix);)
-        it = app.records.snapshot.erase(it);
+    app.records.snapshot.erase_prefix(addr + "|");
     std::erase_if(app.query.task_errors, [&](const auto& entry) { return entry.first.first == addr; });
     app.figures.changed(figure_inputs::LIST);
     app.figures.balance_changed(addr);

@@ -93,7 +93,11 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
     }
     // When most go (a run over a long list trims thousands), naming the holdings whose newest
     // change goes would cost a pass over all of them, and their cards as much again: their
-    // entries are left to be found no more once the first number passes them.
+    // entries are left to be found no more once the first number passes them. Those of holdings
+    // that change no more (an address removed) would stay for good: once they outnumber the
+    // events kept, one pass takes every entry whose event went.
+    if (most_go && latest_.numbers_.size() > 2 * (events_counted_ - count) + 64)
+        std::erase_if(latest_.numbers_, [cut](const auto& entry) { return entry.second < cut; });
     event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
     events_counted_ -= count;
     latest_.first_ = cut;

@@ -62,15 +62,19 @@ void for_each_held_coin(const App& app, std::string_view addr,
         first_row.push_back(found.size());
         found.resize(found.size() + chains::coin_rows(chain).size(), nullptr);
     }
-    for (auto it = app.records.snapshot.lower_bound(prefix); it != app.records.snapshot.end() && it->first.starts_with(prefix); ++it) {
-        const std::string_view rest = std::string_view(it->first).substr(prefix.size());
+    const store::Snapshot& snapshot = app.records.snapshot;
+    for (auto it = snapshot.lower_bound(prefix); it != snapshot.end(); ++it) {
+        // The map keeps an address's keys under their "{addr}|" part: the rest is what follows.
+        const auto [entry_key, value] = *it;
+        if (entry_key.head() != prefix) break;
+        const std::string_view rest = entry_key.rest();
         for (std::size_t c = 0; c < cls.chains.size(); ++c) {
             const std::string_view key = chains::chain_key(cls.chains[c]);
             if (rest.size() <= key.size() || !rest.starts_with(key) || rest[key.size()] != '|') continue;
             const std::string_view symbol = rest.substr(key.size() + 1);
             const auto rows = chains::coin_rows(cls.chains[c]);
             for (std::size_t r = 0; r < rows.size(); ++r)
-                if (rows[r].symbol == symbol) found[first_row[c] + r] = &it->second;
+                if (rows[r].symbol == symbol) found[first_row[c] + r] = &value;
         }
     }
     for (std::size_t c = 0; c < cls.chains.size(); ++c) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,18 @@ struct LazyList::Memory {
     bool sums_stale = true;
 
     std::size_t unknown = 0;  // rows with neither a height of their own nor one of their kind
+
+    // Measures of rows the list no longer holds are kept, for a row that comes back (a group
+    // shown again); once they outnumber the rows held and this many, a row newly measured makes
+    // them go, so that a log whose rows come and go for months holds only about as many
+    // measures as rows.
+    static constexpr std::size_t GONE_KEPT = 256;
+    void forget_rows_gone() {
+        if (key_stamps.size() <= 2 * keys.size() + GONE_KEPT) return;
+        const std::unordered_set<unsigned> held(keys.begin(), keys.end());
+        std::erase_if(key_stamps, [&](const auto& entry) { return !held.contains(entry.first); });
+        std::erase_if(key_heights, [&](const auto& entry) { return !held.contains(entry.first); });
+    }
 
     bool known(std::size_t i) const { return key_heights.contains(keys[i]) || kind_heights.contains(kinds[i]); }
     bool outdated(std::size_t i) const {
@@ -385,6 +398,7 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
     double shift = 0;  // how much the rows built so far grew (or shrank) from what was kept
     // Rows whose height changed (by the order described) and by how much.
     std::vector<std::pair<std::size_t, double>> grown;
+    bool new_key = false;  // a row measured for the first time
     auto build = [&](std::size_t r) {
         const std::size_t i = m.stored(r);
         const double place = m.top(r) + shift;
@@ -394,7 +408,9 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
         const float drawn = ImGui::GetCursorScreenPos().y - start;
         const bool was_known = m.known(i);
         const float kept = m.height(i);
-        m.key_stamps[m.keys[i]] = {m.stamp, ++m.measures};
+        auto [measure, first_measure] = m.key_stamps.try_emplace(m.keys[i]);
+        measure->second = {m.stamp, ++m.measures};
+        new_key = new_key || first_measure;
         if (!was_known || drawn != kept) {
             m.key_heights[m.keys[i]] = drawn;
             shift += static_cast<double>(drawn - kept);
@@ -449,6 +465,11 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
             m.sums[i + 1] += moved;
         }
     }
+    if (new_key) m.forget_rows_gone();
+}
+
+std::size_t LazyList::kept_measures() const {
+    return std::max(memory_->key_stamps.size(), memory_->key_heights.size());
 }
 
 }  // namespace app::ui

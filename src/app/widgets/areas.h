@@ -99,6 +99,10 @@ public:
     void reveal(std::uint64_t first, std::uint64_t last) { reveal_ = {first, last}; }
     bool revealed() const { return revealed_; }
 
+    // The rows whose measures the list keeps: its own, and some it held before (bounded by how
+    // many it holds).
+    std::size_t kept_measures() const;
+
     struct Memory;
 
     // Rows out of view measured again in one frame, at most.

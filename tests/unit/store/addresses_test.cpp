@@ -42,7 +42,7 @@ TEST_F(StoreTest, AddressesRoundTripByteForByte) {
 TEST_F(StoreTest, AddressesAreWrittenAsTheDocumentWouldBe) {
     using nlohmann::json;
     const std::vector<std::string> texts = {
-        "", "引號\"與\\反斜線", "tab\tlf\ncr\rbs\bff\f", std::string("nul\0\x01\x1f del\x7f", 13),
+        "", "引號\"與\\反斜線", "tab\tlf\ncr\rbs\bff\f", std::string("nul\0\x01\x1f del\x7f", 11),
         "🧊 冷錢包\uE000", "bad \xFF byte", "\xE6\x88"};
     for (const std::string& t : texts) {
         for (const std::vector<AddressEntry>& list :

@@ -22,7 +22,7 @@ using store_test::StoreTest;
 
 std::vector<std::pair<std::string, std::string>> entries_of(const store::Snapshot& s) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& [key, value] : s) out.emplace_back(key, value.text());
+    for (const auto& [key, value] : s) out.emplace_back(key.str(), value.text());
     return out;
 }
 
@@ -56,17 +56,17 @@ TEST(SnapshotMap, KeepsTheOrderAndLookUpsOfAMapOfWholeKeys) {
             case 3: {
                 // Every key beginning with a prefix, taken away while walking, as a removed address's are.
                 const std::string prefix = key.substr(0, key.find('|') + 1);
-                for (auto it = snapshot.lower_bound(prefix); it != snapshot.end() && it->first.starts_with(prefix);)
-                    it = snapshot.erase(it);
-                for (auto it = model.lower_bound(prefix); it != model.end() && it->first.starts_with(prefix);)
+                std::size_t erased = 0;
+                for (auto it = model.lower_bound(prefix); it != model.end() && it->first.starts_with(prefix); ++erased)
                     it = model.erase(it);
+                EXPECT_EQ(snapshot.erase_prefix(prefix), erased) << prefix;
                 break;
             }
             default: {
                 auto found = snapshot.find(key);
                 ASSERT_EQ(found == snapshot.end(), !model.contains(key)) << key;
                 if (found != snapshot.end()) {
-                    EXPECT_EQ(found->second, model.at(key));
+                    EXPECT_EQ((*found).second, model.at(key));
                 }
             }
         }
@@ -76,7 +76,7 @@ TEST(SnapshotMap, KeepsTheOrderAndLookUpsOfAMapOfWholeKeys) {
             auto b = model.lower_bound(probe);
             ASSERT_EQ(a == snapshot.end(), b == model.end()) << probe;
             if (b != model.end()) {
-                ASSERT_EQ(a->first, b->first) << probe;
+                ASSERT_EQ((*a).first, b->first) << probe;
             }
         }
     }

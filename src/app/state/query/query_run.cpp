@@ -208,11 +208,7 @@ bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prep
         store::Snapshot& fresh = *prepared.snapshot;
         // Only the worker's replies may bring a deleted address back; a file read before its
         // delete was saved must not.
-        for (const std::string& addr : run.removed_during_run) {
-            const std::string prefix = addr + "|";
-            for (auto it = fresh.lower_bound(prefix); it != fresh.end() && it->first.starts_with(prefix);)
-                it = fresh.erase(it);
-        }
+        for (const std::string& addr : run.removed_during_run) fresh.erase_prefix(addr + "|");
         records.snapshot.swap(fresh);
         base::release_elsewhere(std::move(fresh));
     }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/state/valuation.h"
+#include "chains/chain.h"
+#include "chains/prices.h"
+#include "store/snapshot.h"
 
 using namespace app;
 
@@ -45,6 +51,45 @@ TEST(Valuation, AddressAndTotal) {
     a.records.addresses.push_back(a.records.addresses[0]);
     a.figures.changed(figure_inputs::LIST);
     EXPECT_DOUBLE_EQ(total_value_twd(a), 2000000.0);  // listed twice, counted twice
+}
+
+// Each held coin is valued from the entry it stands in, kept in the snapshot: every address's
+// value and the list's total are those worked out afresh, key by key, with the snapshot's own
+// look-ups.
+TEST(Valuation, FiguresAreThoseOfTheSnapshotKeyByKey) {
+    App a;
+    const std::vector<std::string> addrs = {"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4",
+                                            "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed",
+                                            "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", "rHb9CJAWyB4rj91VRWn96DkukG4bwdtyTh",
+                                            "ltc1qxtm55gultqzhqzl2p3ks50hg2478y3hehuj6dz",
+                                            "DEa7damK8MsbdCJztidBasZKVsDLJifWfE"};
+    a.records.groups = {{"我的錢包", 1000000, false}};
+    std::uint64_t n = 1;
+    for (const std::string& addr : addrs) {
+        a.records.addresses.push_back({"", addr, "我的錢包", false});
+        for (chains::Chain chain : address_class(a, addr).chains)
+            for (const chains::CoinRow& row : chains::coin_rows(chain)) {
+                a.records.snapshot[store::snapshot_key(addr, chains::chain_key(chain), row.symbol)] =
+                    std::to_string(n * 1000003);
+                a.market.bitopro_prices[chains::twd_price_key(row.symbol)] = 10.0 + static_cast<double>(n);
+                ++n;
+            }
+    }
+    double total = 0;
+    for (const std::string& addr : addrs) {
+        double fresh = 0;
+        for (chains::Chain chain : address_class(a, addr).chains) {
+            SnapshotHoldings listing{0, addr, chain, &a, nullptr};
+            while (auto h = snapshot_holdings_next(listing)) {
+                ASSERT_TRUE(h->amount) << h->key;
+                fresh += coin_value_twd(price_twd(a, h->symbol).value_or(0.0), *h->amount, h->decimals);
+            }
+        }
+        EXPECT_GT(fresh, 0.0) << addr;
+        EXPECT_NEAR(address_value_twd(a, addr), fresh, fresh * 1e-12) << addr;
+        total += fresh;
+    }
+    EXPECT_NEAR(total_value_twd(a), total, total * 1e-12);
 }
 
 TEST(Valuation, HoldingRows) {

@@ -307,6 +307,32 @@ TEST(Areas, ALogKeepsItsRowsAndDescribesOnlyTheNewOnes) {
     same_places("a trim past every row held");
 }
 
+// A log that keeps its newest rows while a hundred thousand come and go keeps the measures of
+// about as many rows as it holds, not of every row it ever drew.
+TEST(Areas, ALogKeepsMeasuresOnlyForAboutTheRowsItHolds) {
+    constexpr std::uint64_t HELD = 500, ADDED = 100, EVENTS = 100000;
+    ViewHarness h;
+    std::uint64_t first = 0, end = 0;
+    std::size_t measures = 0, most = 0, drawn = 0;
+    h.frame([&] {
+        ui::LazyList list("##log", 1, 0, ui::LazyList::Order::LastFirst);
+        for (std::uint64_t n = list.window(first, end); n < end; ++n) list.row(ui::number_key(n, 7), 1, n);
+        list.draw([&](std::uint64_t) {
+            ++drawn;
+            ImGui::Dummy(ImVec2(100, 20));
+        });
+        measures = list.kept_measures();
+    });
+    while (end < EVENTS) {
+        end += ADDED;
+        first = end > HELD ? end - HELD : 0;
+        h.frame();
+        most = std::max(most, measures);
+    }
+    EXPECT_GT(drawn, EVENTS / 10) << "the newest rows are drawn, and measured, as they come";
+    EXPECT_LE(most, 3 * HELD);
+}
+
 // Every row outdated at once (a run's end that changed nearly every card) costs a frame no more
 // than a few outdated by key: the rows in view show what they now hold at once, those out of
 // view are measured again a few a frame until each has its true height, and then no more.

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the code again with the compiler's checkers and runs the tests chosen for each; a report
+# fails the run:
+#   ./build-asan  AddressSanitizer + UndefinedBehaviorSanitizer: the core's and the application
+#                 state's unit tests, the offline self-test and a whole query run on the offline
+#                 test network;
+#   ./build-tsan  ThreadSanitizer: the tests that start and end runs, lend data to the worker, free
+#                 on the kept thread and queue saves behind a run.
+# Only what those tests need is built (no window tests, no benchmarks).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+
+configure() {  # folder, sanitizers
+    local generator=() launcher=()
+    [ -f "$1/CMakeCache.txt" ] || generator=(-G Ninja)
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    # -O1 keeps the checked code quick to build and its reports' stacks whole.
+    cmake -S . -B "$1" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
+        "-DAMBERVANE_SANITIZE=$2" >/dev/null
+}
+
+# Test programs by their folder's label (tests/unit/<folder> → test_<folder>).
+label_regex() { local IFS='|'; echo "^($*)\$"; }
+
+sanitizers="$PWD/tests/sanitizers"
+
+# ---- memory faults and undefined behaviour ----
+asan_programs=(test_base test_chains test_store test_net test_txscan test_engine test_qr test_sys
+               test_app_state test_app_state_query test_app_import)
+configure build-asan address,undefined
+cmake --build build-asan -j "$jobs" --target ambervane test_picture_reader "${asan_programs[@]}"
+# Leaks are not looked for: the window's system libraries (Mesa, fontconfig, D-Bus) keep what
+# they allocate until the process ends. A picture decoder that asks for more than the reader's
+# memory allows must get its allocation refused, as it would without the checker.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:allocator_may_return_null=1:check_initialization_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -L "$(label_regex "${asan_programs[@]}")")
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -R '^(selftest_program|window_shot_after_query)$')
+
+# ---- data races ----
+tsan_programs=(test_base test_app_state test_app_state_query)
+configure build-tsan thread
+cmake --build build-tsan -j "$jobs" --target test_picture_reader "${tsan_programs[@]}"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers/tsan.supp"
+(cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 900 -L "$(label_regex "${tsan_programs[@]}")" \
+    -R '^(Channel|Release|RunStart|FrameLogic|RefreshWorker|RecentTxWorker|QueryRunE2E)\.')
