@@ -290,13 +290,15 @@ void focus_again(std::string_view id) {
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look) {
     if (look.focus_on_open) focus_when_opened(id);
     const std::string again = ui_text(id) + "#again";
-    if (bool* wanted = ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID(again.c_str()), false); *wanted) {
-        *wanted = false;
-        ImGui::SetKeyboardFocusHere();
-    }
+    const ImGuiID again_id = ImGui::GetID(again.c_str());
+    const bool wanted = ImGui::GetStateStorage()->GetBool(again_id, false);
+    if (wanted) ImGui::SetKeyboardFocusHere();
     if (look.width > 0) ImGui::SetNextItemWidth(look.width);
     TextFieldResult result;
     result.edited = edit_text(id, look.hint, value);
+    // Asked again until the field has the keyboard: a held Enter that the toolkit repeats in the
+    // frame the field takes it back leaves it at once, and unheard.
+    if (wanted && ImGui::IsItemActive()) ImGui::GetStateStorage()->SetBool(again_id, false);
     result.committed = ImGui::IsItemDeactivated();
     result.entered = result.committed && enter_pressed();
     record_item(ItemKind::TextField, id, false, look.hint);
