@@ -7,7 +7,6 @@
 //
 // Run under a display, for example:
 //   python3 tests/with_xvfb.py 1240x900x24 -- ./build/bench_typing_rate [--mobile] [rounds]
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,9 +24,8 @@
 #include "app/shell/frame.h"
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
-#include "app/state/launch_options.h"
 #include "app/widgets/item_log.h"
-#include "store/data_dir.h"
+#include "import_window.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -90,18 +89,8 @@ int main(int argc, char** argv) {
         else rounds = std::max(1, std::atoi(argv[i]));
     }
     app::set_active_layout(mobile ? app::Layout::Phone : app::Layout::Desktop);
-    fs::path dir = fs::temp_directory_path() / ("bench_typing_rate_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    store::set_data_dir(dir);
-
-    app::LaunchOptions options;
-    options.data_dir = dir;
-    options.no_query = true;
-    options.dialog = "import";
-    app::WindowSettings ws;
-    ws.title = "bench";
-    ws.width = mobile ? 360 : 1240;
-    ws.height = mobile ? 740 : 860;
+    const bench::ImportWindow window = bench::import_window("bench_typing_rate", mobile);
+    const app::LaunchOptions& options = window.options;
 
     // Letters and digits only: each has a key of its own on the server's keyboard.
     std::string line;
@@ -113,7 +102,7 @@ int main(int argc, char** argv) {
     std::vector<double> sent;  // seconds xdotool took to send the line
     wintest::WindowDriver driver;
     auto result = driver.run(
-        ws, [&](app::Gui& gui) { return std::make_unique<BenchApp>(gui, options); },
+        window.settings, [&](app::Gui& gui) { return std::make_unique<BenchApp>(gui, options); },
         [&](wintest::WindowDriver& d) {
             auto at = d.quiet(0, [] { return shared.box_found.load(); });
             if (!at) return;
@@ -156,7 +145,7 @@ int main(int argc, char** argv) {
         std::sort(rates.begin(), rates.end());
         std::printf("median: %.0f characters a second\n", rates[rates.size() / 2]);
     }
-    fs::remove_all(dir);
+    fs::remove_all(window.dir);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -494,7 +494,7 @@ TEST_F(KeyTaps, LinesPastedIntoAOneLineFieldKeepASpaceBetween) {
 
 // A value typed out of range is refused on the status line, and the list below does not move
 // when the line appears: a tap aimed at a card before lands on it. A value taken afterwards
-// clears the refusal.
+// clears the refusal. With AMBERVANE_VIEW_PICTURES set, the window is kept as each step left it.
 TEST_F(KeyTaps, ARefusalNeitherMovesTheListNorOutstaysTheNextValue) {
     auto setup = [](app::App& a) {
         a.records.groups = GROUPS;
@@ -508,8 +508,10 @@ TEST_F(KeyTaps, ARefusalNeitherMovesTheListNorOutstaysTheNextValue) {
     std::vector<Step> steps;
     const int ctrl = key(XK_Control_L);
     run(Size{1240, 860, false}, setup, [&](WindowDriver& d) {
+        seen_.pictures = viewtest::picture_folder().has_value();
         if (!(at_ = d.quiet(0, [&] { return seen_.item("✏", 1) && seen_.item("##minutes"); }))) return;
         auto step = [&] {
+            keep("status_line_" + std::to_string(steps.size()));
             const std::optional<DrawnItem> pencil = seen_.item("✏", 1);
             steps.push_back(seen_.read([&] {
                 return Step{pencil ? pencil->y0 : -1, seen_.status ? seen_.status->text : std::string()};
@@ -537,7 +539,7 @@ TEST_F(KeyTaps, ARefusalNeitherMovesTheListNorOutstaysTheNextValue) {
 
 // A group name over 40 characters is refused and the editor stays open with it and the keyboard:
 // one Backspace and Enter rename the group to the 40 characters left. Escape in a refused editor
-// leaves the name as it was.
+// leaves the name as it was. With AMBERVANE_VIEW_PICTURES set, the refused editor is kept.
 TEST_F(KeyTaps, ARefusedGroupNameStaysInItsEditor) {
     const std::string name = long_text(41, 5);
     auto setup = [](app::App& a) {
@@ -551,6 +553,7 @@ TEST_F(KeyTaps, ARefusedGroupNameStaysInItsEditor) {
         std::string status, saved;
         bool closed = false;
         run(Size{1240, 860, false}, setup, [&](WindowDriver& d) {
+            seen_.pictures = viewtest::picture_folder().has_value();
             if (!(at_ = d.quiet(0, [&] { return seen_.item("✏", 0).has_value(); }))) return;
             if (!tap(d, *seen_.item("✏", 0), [&] { return seen_.read([&] { return seen_.field_active; }); })) return;
             if (!send(d, taps(name + "\n"))) return;
@@ -559,6 +562,7 @@ TEST_F(KeyTaps, ARefusedGroupNameStaysInItsEditor) {
                 status = seen_.status ? seen_.status->text : std::string();
                 return 0;
             });
+            keep("refused_group_name");
             std::vector<std::pair<int, bool>> end = {{key(last), true}, {key(last), false}};
             if (last == XK_BackSpace) end.insert(end.end(), {{key(XK_Return), true}, {key(XK_Return), false}});
             if (!send(d, end)) return;
