@@ -37,6 +37,7 @@
 #include "app/widgets/item_log.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
+#include "import_window.h"
 #include "support/window_driver.h"
 
 namespace {
@@ -230,21 +231,13 @@ int main(int argc, char** argv) {
     big = paste_text(lines);
     const int key = wintest::WindowDriver::key_for(U'q');
 
-    fs::path dir = fs::temp_directory_path() / ("bench_import_paste_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    store::set_data_dir(dir);
-    write_records();
-
-    app::LaunchOptions options;
-    options.data_dir = dir;
-    options.no_query = true;
-    options.dialog = "import";
-    app::WindowSettings ws;
-    ws.title = "bench";
-    ws.width = mobile ? 360 : 1240;
     // The phone is taller than its usual 740 points so that "加入清單" is on screen under the box
     // without scrolling the page.
-    ws.height = mobile ? 1000 : 860;
+    const bench::ImportWindow window = bench::import_window("bench_import_paste", mobile, 1000);
+    const fs::path& dir = window.dir;
+    const app::LaunchOptions& options = window.options;
+    const app::WindowSettings& ws = window.settings;
+    write_records();
 
     wintest::WindowDriver driver;
     driver.on_frame_shown = [](std::uint64_t) {

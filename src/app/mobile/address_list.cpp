@@ -158,6 +158,7 @@ void address_list(app::App& app, app::Actions& actions) {
     ui::LazyList list("##groups", app::group_list_layout(app), app.content_version);
     if (list.describing()) app::describe_group_list(list, app, 4);
     app::outdate_changed_cards(list, app);
+    app::reveal_asked_group(list, app, rows);
     list.draw(
         [&](std::uint64_t payload) {
             const app::GroupListRow r = app::group_list_row(payload);
@@ -184,6 +185,7 @@ void address_list(app::App& app, app::Actions& actions) {
             ImGui::PopID();
         },
         app::group_list_always(app));
+    app::forget_revealed_group(list, app);
     if (ui::wide_button("＋ 新群組", 40, ui::size::BODY)) actions.push_back(app::act::NewGroup{});
     ui::space(6);
     ui::wrapped("🔒 只拿「地址」查公開的區塊鏈資料，用不到私鑰／助記詞", SMALL, zq_theme::WEAK_TEXT);

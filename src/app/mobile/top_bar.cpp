@@ -46,7 +46,9 @@ void top_bar(app::App& app, app::Actions& actions) {
     totals_row(t, app, actions);
     if (!t.query_line.empty()) ui::wrapped(t.query_line, ui::sized(ui::size::SMALL), zq_theme::WEAK_TEXT);
     if (!t.price_error.empty()) ui::wrapped(t.price_error, ui::sized(ui::size::SMALL), zq_theme::WARNING);
-    if (app.view.status) ui::wrapped(app.view.status->text, ui::sized(ui::size::HINT), ui::Paint::slot(app.view.status->slot));
+    // The status line keeps its room while it is away: the list below stays where the finger is.
+    if (app.view.status) ui::kept_line(app.view.status->text, ui::sized(ui::size::HINT), ui::Paint::slot(app.view.status->slot));
+    else ui::kept_line({}, ui::sized(ui::size::HINT));
 }
 
 }  // namespace mobile

@@ -18,7 +18,7 @@
 #include "app/draw/settling.h"
 #include "app/draw/toolkit_state.h"
 #include "app/draw/ui_text.h"
-#include "app/shell/key_events.h"
+#include "app/shell/input_events.h"
 #include "app/views/run_texts.h"
 
 namespace app {
@@ -97,7 +97,8 @@ void Gui::request_attention() {
 struct ShellLoop {
     Gui gui;
     std::vector<std::string> drops;
-    KeyQueue keys;
+    InputQueue input;
+    PointerState pointer;
     bool close_pending = false;
     bool had_input = false;
     std::uint64_t frames = 0;
@@ -108,7 +109,8 @@ struct ShellLoop {
     void update_fonts(Fonts& fonts);
     void rebuild_fonts(Fonts& fonts);
     void take_window_input();
-    bool feed_keys();
+    bool feed_input();
+    void show_pointer(bool first_drawing);
     bool draw_frame(Application& application, Fonts& fonts);
     void render_frame(GLFWwindow* window);
     bool closing() const { return gui.close_now_ || (gui.close_requested_ && !gui.close_cancelled_); }
@@ -128,26 +130,46 @@ struct ShellLoop {
             of(win)->close_pending = true;
         });
         glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) { of(win)->gui.focused_ = focused != 0; });
-        glfwSetCursorPosCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_input = true; });
-        glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int) { of(win)->had_input = true; });
-        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int, int, int) { of(win)->had_input = true; });
-        glfwSetScrollCallback(w, [](GLFWwindow* win, double, double) { of(win)->had_input = true; });
         glfwSetFramebufferSizeCallback(w, [](GLFWwindow* win, int, int) { of(win)->had_input = true; });
     }
 
-    // Keys and typed characters wait in the queue rather than go to the toolkit as they come
-    // (installed after the toolkit's own, which they replace).
-    void take_keys(GLFWwindow* w) {
+    // Keys, typed characters and the pointer's moves, buttons and wheel wait in one queue rather
+    // than go to the toolkit as they come (installed after the toolkit's own, which they replace).
+    void take_input(GLFWwindow* w) {
         glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int mods) {
             // A held key's repeats only bring frames: the toolkit repeats a held key itself.
             of(win)->had_input = true;
             if (action == GLFW_REPEAT || key < 0 || key >= IM_ARRAYSIZE(ImGuiIO::KeysDown)) return;
-            of(win)->keys.key(key, action == GLFW_PRESS, mods);
+            of(win)->input.key(key, action == GLFW_PRESS, mods);
         });
         glfwSetCharCallback(w, [](GLFWwindow* win, unsigned int c) {
-            of(win)->keys.character(c);
+            of(win)->input.character(c);
             of(win)->had_input = true;
         });
+        glfwSetCursorPosCallback(w, [](GLFWwindow* win, double x, double y) {
+            of(win)->input.move(static_cast<float>(x), static_cast<float>(y));
+            of(win)->had_input = true;
+        });
+        glfwSetCursorEnterCallback(w, [](GLFWwindow* win, int entered) {
+            double x = NO_POINTER, y = NO_POINTER;
+            if (entered) glfwGetCursorPos(win, &x, &y);
+            of(win)->input.move(static_cast<float>(x), static_cast<float>(y));
+            of(win)->had_input = true;
+        });
+        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
+            of(win)->input.button(button, action == GLFW_PRESS);
+            of(win)->had_input = true;
+        });
+        glfwSetScrollCallback(w, [](GLFWwindow* win, double x, double y) {
+            of(win)->input.wheel(static_cast<float>(x), static_cast<float>(y));
+            of(win)->had_input = true;
+        });
+        // A pointer already over the window when it opens is there before it first moves.
+        if (glfwGetWindowAttrib(w, GLFW_HOVERED)) {
+            double x = 0, y = 0;
+            glfwGetCursorPos(w, &x, &y);
+            input.move(static_cast<float>(x), static_cast<float>(y));
+        }
     }
 };
 
@@ -337,6 +359,7 @@ bool ShellLoop::draw_frame(Application& application, Fonts& fonts) {
     for (int drawing = 1;; ++drawing) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
+        show_pointer(drawing == 1);
         ImGui::NewFrame();
         if (drawing == 1) application.logic(gui);
         application.ui(gui);
@@ -358,18 +381,24 @@ void ShellLoop::take_window_input() {
     gui.close_cancelled_ = false;
 }
 
-// This frame's share of the waiting keys and characters, handed to the toolkit as its window
-// backend would hand them; true when there was any.
-bool ShellLoop::feed_keys() {
-    if (!keys.waiting()) return false;
+// This frame's share of the waiting input: keys and characters handed to the toolkit as its
+// window backend would hand them, the pointer's events kept for show_pointer; true when there
+// was any.
+bool ShellLoop::feed_input() {
+    pointer.wheel = pointer.wheel_h = 0;
+    if (!input.waiting()) return false;
     ImGuiIO& io = ImGui::GetIO();
-    keys.feed_frame([&io](const KeyEvent& e) {
-        if (e.key < 0) {
+    input.feed_frame([&io, this](const InputEvent& e) {
+        if (e.kind == InputKind::Character) {
             io.AddInputCharacter(static_cast<unsigned int>(e.character));
             return;
         }
-        io.KeysDown[e.key] = e.down;
-        if (is_modifier(e.key)) {
+        if (e.kind != InputKind::Key) {
+            apply_pointer_event(pointer, e);
+            return;
+        }
+        io.KeysDown[e.code] = e.down;
+        if (is_modifier(e.code)) {
             io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
             io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
             io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
@@ -384,6 +413,17 @@ bool ShellLoop::feed_keys() {
         io.KeySuper = (e.mods & GLFW_MOD_SUPER) != 0;
     });
     return true;
+}
+
+// The pointer as the queue has shown it so far, over what the window backend read for this frame
+// (the pointer where it is now, buttons pressed since: input the queue has not reached). A frame
+// drawn again for new glyphs has had its wheel turn already.
+void ShellLoop::show_pointer(bool first_drawing) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(pointer.x, pointer.y);
+    for (int i = 0; i < IM_ARRAYSIZE(pointer.down); ++i) io.MouseDown[i] = pointer.down[i];
+    io.MouseWheel = first_drawing ? pointer.wheel : 0;
+    io.MouseWheelH = first_drawing ? pointer.wheel_h : 0;
 }
 
 void ShellLoop::render_frame(GLFWwindow* window) {
@@ -435,7 +475,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         return std::string("無法開啟視窗：OpenGL 著色器無法建立");
     }
     fonts.release_build_memory(&atlas);
-    loop->take_keys(window);
+    loop->take_input(window);
 
     set_fonts(&fonts);
     Gui& gui = loop->gui;
@@ -453,7 +493,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     for (;;) {
         const bool woken = !draw_now;
         loop->wait_for_frame(draw_now);
-        const bool keys_fed = loop->feed_keys();
+        const bool keys_fed = loop->feed_input();
         bool after_input = loop->had_input || keys_fed;
         settle_run = woken || after_input ? 0 : settle_run + 1;
         loop->update_fonts(fonts);
@@ -476,8 +516,8 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
         const bool asked = std::exchange(gui.follow_up_, false);
         const bool unsettled = after_input || asked || settling::take_another_frame_request() || moved ||
                                toolkit_unsettled();
-        // Keys still waiting are input the toolkit has not seen: their frame comes at once.
-        draw_now = loop->frames == 1 || drawn_again || fonts.dirty() || loop->keys.waiting() ||
+        // Input still waiting is input the toolkit has not seen: its frame comes at once.
+        draw_now = loop->frames == 1 || drawn_again || fonts.dirty() || loop->input.waiting() ||
                    (unsettled && settle_run < SETTLE_FRAMES);
         if (auto blink = next_cursor_blink()) gui.request_repaint_after(*blink);
         if (auto later = settling::take_frame_after_request()) gui.request_repaint_after(std::chrono::duration<double>(*later));

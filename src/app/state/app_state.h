@@ -42,10 +42,14 @@ using WindowHandle = void*;
 struct Notice {
     int slot = zq_theme::TEXT;
     std::string text;
+    // Why something the user asked for or typed was not taken: it holds only until the next
+    // thing the user does, and says nothing about that.
+    bool refusal = false;
     zq_theme::Rgba color() const { return zq_theme::slot_color(slot); }
 };
 
 inline Notice make_notice(int slot, std::string text) { return Notice{slot, std::move(text)}; }
+inline Notice make_refusal(std::string text) { return Notice{zq_theme::WARNING, std::move(text), true}; }
 
 // What reading one picture's QR codes gave: the picture's error (it could not be had or did not
 // decode), or the scan, with what ended the reading before every code was read.
@@ -131,7 +135,7 @@ struct ViewState {
     std::set<std::string> collapsed_groups;
     std::optional<std::pair<std::size_t, std::string>> label_edit;
     std::optional<std::pair<std::string, std::string>> group_rename;
-    // A group the desktop list brings into view: one just made, or just named.
+    // A group the list brings into view: one just made, or just named.
     std::optional<std::string> reveal_group;
     std::optional<std::size_t> pending_address_delete;
     std::optional<std::string> pending_group_delete;

@@ -36,6 +36,11 @@ bool is_watch_group(const store::Records& records, const std::string& name) {
                        [&](const store::Group& g) { return g.name == name && g.watch; });
 }
 
+// A value the user gave was taken: a refusal of an earlier one no longer stands.
+void taken(App& app) {
+    if (app.view.status && app.view.status->refusal) app.view.status.reset();
+}
+
 void export_text(App& app, const ActionHost& host, std::string_view default_name, const std::string& text) {
     if (!host.save_text) {
         app.view.status = make_notice(zq_theme::ERROR, no_file_dialog_text());
@@ -94,7 +99,7 @@ void begin_group_rename(App& app, const std::string& name) {
 
 void new_group(App& app) {
     if (app.records.groups.size() >= store::MAX_GROUPS) {
-        app.view.status = make_notice(zq_theme::WARNING, "群組最多 " + std::to_string(store::MAX_GROUPS) + " 個，不能再新增");
+        app.view.status = make_refusal("群組最多 " + std::to_string(store::MAX_GROUPS) + " 個，不能再新增");
         return;
     }
     std::string name;
@@ -103,27 +108,31 @@ void new_group(App& app) {
         if (find_group(app.records, name) == app.records.groups.end()) break;
     }
     app.records.groups.push_back(store::Group{name, store::DEFAULT_GROUP_BIG, false});
+    taken(app);
     save_groups_or_report(app);
-    if (active_layout() == Layout::Desktop) app.view.reveal_group = name;
+    app.view.reveal_group = name;
     begin_group_rename(app, name);
 }
 
-void rename_group(App& app, const std::string& old_name, const std::string& typed) {
+// False when the name is refused (the status line says why).
+bool rename_group(App& app, const std::string& old_name, const std::string& typed) {
     const std::string name(base::trim_unicode(typed));
-    if (name.empty() || name == old_name) return;
+    if (name.empty() || name == old_name) return true;
     if (auto refusal = group_rename_refusal(app.records, old_name, typed)) {
-        app.view.status = make_notice(zq_theme::WARNING, std::move(*refusal));
-        return;
+        app.view.status = make_refusal(std::move(*refusal));
+        return false;
     }
+    taken(app);
     if (auto g = find_group(app.records, old_name); g != app.records.groups.end()) g->name = name;
     for (store::AddressEntry& e : app.records.addresses)
         if (e.group == old_name) e.group = name;
     if (app.view.collapsed_groups.erase(old_name) > 0) app.view.collapsed_groups.insert(name);
     if (app.import_box.import_group == old_name) app.import_box.import_group = name;
     // Its header, now as tall as the name, stays in sight (a new group's sits at the list's end).
-    if (active_layout() == Layout::Desktop) app.view.reveal_group = name;
+    app.view.reveal_group = name;
     save_addresses_or_report(app);
     save_groups_or_report(app);
+    return true;
 }
 
 void delete_group(App& app, const std::string& name) {
@@ -185,15 +194,18 @@ void delete_address(App& app, std::size_t i) {
     app.view.pending_address_delete.reset();
 }
 
-void set_label(App& app, std::size_t index, std::string_view typed) {
-    if (index >= app.records.addresses.size()) return;
+// False when the note is refused (the status line says why).
+bool set_label(App& app, std::size_t index, std::string_view typed) {
+    if (index >= app.records.addresses.size()) return true;
     const std::string label(base::trim_unicode(typed));
     if (auto refusal = store::label_refusal(label)) {
-        app.view.status = make_notice(zq_theme::WARNING, std::move(*refusal));
-        return;
+        app.view.status = make_refusal(std::move(*refusal));
+        return false;
     }
+    taken(app);
     app.records.addresses[index].label = label;
     save_addresses_or_report(app);
+    return true;
 }
 
 // One overload per action; none takes any action, so an action added to `UiAction` without its
@@ -229,10 +241,11 @@ void apply(App& app, const act::BeginLabelEdit& a, const ActionHost&) {
 
 void apply(App& app, const act::SetLabel& a, const ActionHost&) { set_label(app, a.index, a.text); }
 
-// The inline editor closes and its text is stored as the phone's editor stores it.
-void apply(App& app, const act::CommitLabel&, const ActionHost& host) {
-    if (auto edit = std::exchange(app.view.label_edit, std::nullopt))
-        apply(app, act::SetLabel{edit->first, std::move(edit->second)}, host);
+// The inline editor closes and its text is stored as the phone's editor stores it. A refused
+// text stays in the editor, which stays open, as the phone's does.
+void apply(App& app, const act::CommitLabel&, const ActionHost&) {
+    if (auto edit = std::exchange(app.view.label_edit, std::nullopt); edit && !set_label(app, edit->first, edit->second))
+        app.view.label_edit = std::move(edit);
 }
 
 void apply(App& app, const act::MoveAddressUp& a, const ActionHost&) { move_address_up(app, a.index); }
@@ -261,9 +274,13 @@ void apply(App& app, const act::OpenChangeDetails& a, const ActionHost& host) {
     open_change_details(app, a.event_index, host);
 }
 
-void apply(App& app, const act::SaveSettings&, const ActionHost&) { save_settings_or_report(app); }
+void apply(App& app, const act::SaveSettings&, const ActionHost&) {
+    taken(app);
+    save_settings_or_report(app);
+}
 
 void apply(App& app, const act::SetAutoQuery& a, const ActionHost&) {
+    taken(app);
     app.records.settings.auto_query = a.on;
     // The next timed run comes a full interval after the switch.
     app.query.auto_query_clock = Clock::now();
@@ -276,10 +293,11 @@ void apply(App& app, const act::BeginGroupRename& a, const ActionHost&) { begin_
 
 void apply(App& app, const act::RenameGroup& a, const ActionHost&) { rename_group(app, a.from, a.to); }
 
-// The inline editor closes and the group is renamed as the phone's editor renames it.
-void apply(App& app, const act::CommitGroupRename&, const ActionHost& host) {
-    if (auto edit = std::exchange(app.view.group_rename, std::nullopt))
-        apply(app, act::RenameGroup{std::move(edit->first), std::move(edit->second)}, host);
+// The inline editor closes and the group is renamed as the phone's editor renames it. A refused
+// name stays in the editor, which stays open, as the phone's does.
+void apply(App& app, const act::CommitGroupRename&, const ActionHost&) {
+    if (auto edit = std::exchange(app.view.group_rename, std::nullopt); edit && !rename_group(app, edit->first, edit->second))
+        app.view.group_rename = std::move(edit);
 }
 
 void apply(App& app, const act::DeleteGroup& a, const ActionHost&) { delete_group(app, a.name); }
@@ -301,7 +319,10 @@ void apply(App& app, const act::MoveAddressToGroup& a, const ActionHost&) {
     }
 }
 
-void apply(App& app, const act::SaveGroups&, const ActionHost&) { save_groups_or_report(app); }
+void apply(App& app, const act::SaveGroups&, const ActionHost&) {
+    taken(app);
+    save_groups_or_report(app);
+}
 
 }  // namespace
 

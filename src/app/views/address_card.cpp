@@ -27,7 +27,8 @@ void address_card_header(App& app, std::size_t index, Actions& actions, const Ca
 
     if (app.view.label_edit && app.view.label_edit->first == index) {
         left.push_back(item(ImVec2(260, ImGui::GetFrameHeight()), [&] {
-            if (ui::inline_editor("##label", app.view.label_edit->second, "備註，例如：冷錢包 BTC", 260))
+            if (ui::inline_editor("##label", app.view.label_edit->second, app.records.addresses[index].label,
+                                  "備註，例如：冷錢包 BTC", 260))
                 actions.push_back(act::CommitLabel{});
         }));
     } else {

@@ -87,7 +87,7 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
             threshold.push_back(item(ui::drag_size(store::GROUP_BIG_MAX, look), [&app, &actions, group, look] {
                 const ui::DragResult r = ui::drag_number("##big", group->big, 0, store::GROUP_BIG_MAX, BIG_DRAG_SPEED, look);
                 if (r) actions.push_back(act::SaveGroups{});
-                if (!r.refusal.empty()) app.view.status = make_notice(zq_theme::WARNING, r.refusal);
+                if (!r.refusal.empty()) app.view.status = make_refusal(r.refusal);
             }));
         }
         right.push_back(ui::kept_together(std::move(threshold)));
@@ -133,7 +133,8 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
     bool renaming = app.view.group_rename && app.view.group_rename->first == row.name;
     if (renaming) {
         left.push_back(item(ImVec2(220, ImGui::GetFrameHeight()), [&app, &actions] {
-            if (ui::inline_editor("##group_name", app.view.group_rename->second, "群組名稱", 220))
+            if (ui::inline_editor("##group_name", app.view.group_rename->second, app.view.group_rename->first, "群組名稱",
+                                  220))
                 actions.push_back(act::CommitGroupRename{});
         }));
     } else {
@@ -158,26 +159,6 @@ void group_header(bool expanded, App& app, const GroupRow& row, Actions& actions
 
 }  // namespace
 
-namespace {
-
-// Asks the list for a group's rows in view: its header, and its cards or its empty group's hint
-// when it is expanded. False when there is no such group (any more).
-bool reveal_group(ui::LazyList& list, const App& app, const std::vector<GroupRow>& rows, const std::string& name) {
-    for (std::size_t p = 0; p < rows.size(); ++p) {
-        if (rows[p].name != name) continue;
-        const std::uint64_t header = group_list_payload({GroupListRow::Kind::Header, p, 0});
-        std::uint64_t last = header;
-        if (!app.view.collapsed_groups.contains(name))
-            last = rows[p].indices.empty() ? group_list_payload({GroupListRow::Kind::Hint, p, 0})
-                                           : group_list_payload({GroupListRow::Kind::Card, p, rows[p].indices.size() - 1});
-        list.reveal(header, last);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     const std::vector<GroupRow>& rows = group_rows(app);
     // Headers, cards and hints outside the visible part of the list are not built (a list of a
@@ -188,7 +169,7 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     ui::LazyList list("##groups", group_list_layout(app), app.content_version);
     if (list.describing()) describe_group_list(list, app, 6);
     outdate_changed_cards(list, app);
-    if (app.view.reveal_group && !reveal_group(list, app, rows, *app.view.reveal_group)) app.view.reveal_group.reset();
+    reveal_asked_group(list, app, rows);
     list.draw(
         [&](std::uint64_t payload) {
             const GroupListRow r = group_list_row(payload);
@@ -213,6 +194,27 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
             ImGui::PopID();
         },
         group_list_always(app));
+    forget_revealed_group(list, app);
+}
+
+void reveal_asked_group(ui::LazyList& list, App& app, const std::vector<GroupRow>& rows) {
+    if (!app.view.reveal_group) return;
+    const std::string& name = *app.view.reveal_group;
+    for (std::size_t p = 0; p < rows.size(); ++p) {
+        if (rows[p].name != name) continue;
+        // Its header, and its cards or its empty group's hint when it is expanded.
+        const std::uint64_t header = group_list_payload({GroupListRow::Kind::Header, p, 0});
+        std::uint64_t last = header;
+        if (!app.view.collapsed_groups.contains(name))
+            last = rows[p].indices.empty() ? group_list_payload({GroupListRow::Kind::Hint, p, 0})
+                                           : group_list_payload({GroupListRow::Kind::Card, p, rows[p].indices.size() - 1});
+        list.reveal(header, last);
+        return;
+    }
+    app.view.reveal_group.reset();
+}
+
+void forget_revealed_group(const ui::LazyList& list, App& app) {
     // Kept until the group is seen: its rows may first be measured in the frame that shows them.
     if (app.view.reveal_group && list.revealed()) app.view.reveal_group.reset();
 }

@@ -36,6 +36,10 @@ void describe_group_list(ui::LazyList& list, const App& app, float group_gap);
 // Has the cards of the addresses in App::changed_cards (every row, when App::all_cards_changed)
 // measured again.
 void outdate_changed_cards(ui::LazyList& list, const App& app);
+// The group the user has just made or renamed (App's reveal_group), brought into view: asked of
+// the list before it draws, and forgotten once the list has shown it, or when the group is gone.
+void reveal_asked_group(ui::LazyList& list, App& app, const std::vector<GroupRow>& rows);
+void forget_revealed_group(const ui::LazyList& list, App& app);
 // The rows built in every frame: the header being renamed and the card whose label is edited,
 // so that their fields see the focus go.
 std::vector<std::uint64_t> group_list_always(const App& app);

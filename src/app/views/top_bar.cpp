@@ -53,7 +53,7 @@ public:
         add(ui::drag_size(max), [id, &value, min, max, &app, &actions] {
             const ui::DragResult r = ui::drag_number(id, value, min, max, DRAG_SPEED);
             if (r) actions.push_back(act::SaveSettings{});
-            if (!r.refusal.empty()) app.view.status = make_notice(zq_theme::WARNING, r.refusal);
+            if (!r.refusal.empty()) app.view.status = make_refusal(r.refusal);
         });
     }
     void draw(bool wrap) { ui::centred_row(items_, wrap); }
@@ -154,7 +154,9 @@ void top_bar(App& app, Actions& actions) {
     toolbar_controls(actions, app);
     ui::space(4);
     totals_row(app);
-    if (app.view.status) ui::wrapped(app.view.status->text, ui::Paint::slot(app.view.status->slot));
+    // The status line keeps its room while it is away: the list below stays where the pointer is.
+    if (app.view.status) ui::kept_line(app.view.status->text, {}, ui::Paint::slot(app.view.status->slot));
+    else ui::kept_line({});
     ui::space(6);
     alarm_cards(app, actions);
 }

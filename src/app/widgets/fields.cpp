@@ -178,6 +178,29 @@ void whole_character_keys(ImGuiID id) {
     }
 }
 
+// The toolkit drops the line breaks it pastes into a one-line field and runs the lines together
+// ("line oneline two"). While a one-line field is drawn, what it pastes has each line break (LF,
+// CRLF or CR) as one space instead, as one-line fields do elsewhere.
+std::string line_breaks_as_spaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return out;
+}
+
+const char* (*toolkit_clipboard)(void*) = nullptr;
+
+const char* one_line_clipboard(void* user) {
+    static std::string pasted;
+    const char* raw = toolkit_clipboard ? toolkit_clipboard(user) : nullptr;
+    if (!raw) return nullptr;
+    pasted = line_breaks_as_spaces(raw);
+    return pasted.c_str();
+}
+
 // Edits `value` in the toolkit's text field; true when the text changed.
 bool edit_text(std::string_view id, std::string_view hint, std::string& value) {
     // The text the field opens with is drawn too: its characters need glyphs before the first
@@ -189,9 +212,13 @@ bool edit_text(std::string_view id, std::string_view hint, std::string& value) {
     std::vector<char> bytes(shown.begin(), shown.end());
     bytes.push_back('\0');
     whole_character_keys(ImGui::GetID(label.c_str()));
+    ImGuiIO& io = ImGui::GetIO();
+    toolkit_clipboard = io.GetClipboardTextFn;
+    io.GetClipboardTextFn = one_line_clipboard;
     bool changed = ImGui::InputTextEx(label.c_str(), hint.empty() ? nullptr : shown_hint.c_str(), bytes.data(),
                                       static_cast<int>(bytes.size()), ImVec2(0, 0),
                                       ImGuiInputTextFlags_CallbackResize, grow_buffer, &bytes);
+    io.GetClipboardTextFn = toolkit_clipboard;
     if (changed) {
         value = from_ui_text(bytes.data());
         need_glyphs(value);
@@ -263,13 +290,15 @@ void focus_again(std::string_view id) {
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look) {
     if (look.focus_on_open) focus_when_opened(id);
     const std::string again = ui_text(id) + "#again";
-    if (bool* wanted = ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID(again.c_str()), false); *wanted) {
-        *wanted = false;
-        ImGui::SetKeyboardFocusHere();
-    }
+    const ImGuiID again_id = ImGui::GetID(again.c_str());
+    const bool wanted = ImGui::GetStateStorage()->GetBool(again_id, false);
+    if (wanted) ImGui::SetKeyboardFocusHere();
     if (look.width > 0) ImGui::SetNextItemWidth(look.width);
     TextFieldResult result;
     result.edited = edit_text(id, look.hint, value);
+    // Asked again until the field has the keyboard: a held Enter that the toolkit repeats in the
+    // frame the field takes it back leaves it at once, and unheard.
+    if (wanted && ImGui::IsItemActive()) ImGui::GetStateStorage()->SetBool(again_id, false);
     result.committed = ImGui::IsItemDeactivated();
     result.entered = result.committed && enter_pressed();
     record_item(ItemKind::TextField, id, false, look.hint);

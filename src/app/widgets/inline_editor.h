@@ -10,7 +10,10 @@ namespace app::ui {
 
 // True in the frame the edit ends: the field lost the focus (a click elsewhere, Escape) or
 // Enter was pressed. Losing the focus happens when the mouse button goes down on the other
-// control, whose click counts when it comes up: the commit is queued first.
-bool inline_editor(std::string_view id, std::string& buffer, std::string_view hint, float width);
+// control, whose click counts when it comes up: the commit is queued first. Escape puts `kept`
+// (what the editor stands for, unchanged) back in the buffer. After Enter the field asks for the
+// keyboard again: when the commit refuses the text and keeps the editor open, what is typed next
+// goes on in it.
+bool inline_editor(std::string_view id, std::string& buffer, std::string_view kept, std::string_view hint, float width);
 
 }  // namespace app::ui

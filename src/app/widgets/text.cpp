@@ -92,6 +92,20 @@ void wrapped_at(float width, std::string_view text, TextStyle style, Paint ink) 
     wrapped_lines(width, text, style, ink, false);
 }
 
+void kept_line(std::string_view text, TextStyle style, Paint ink) {
+    if (!text.empty()) {
+        wrapped(text, style, ink);
+        return;
+    }
+    if (ImGui::GetCurrentWindow()->SkipItems) return;
+    float line = 0;
+    {
+        TextScope scope(style);
+        line = ImGui::GetFontSize();
+    }
+    ImGui::ItemSize(ImVec2(0, line), 0.0f);
+}
+
 void centred_wrapped(std::string_view text, TextStyle style, Paint ink) {
     wrapped_lines(ImGui::GetContentRegionAvail().x, text, style, ink, true);
 }

@@ -91,6 +91,10 @@ inline void wrapped(std::string_view text, Paint ink) { wrapped(text, {}, ink); 
 void wrapped_at(float width, std::string_view text, TextStyle style = {}, Paint ink = {});
 // The height of the text wrapped at `width`, as wrapped_at draws it.
 float wrapped_height(float width, std::string_view text, TextStyle style = {});
+// A line that comes and goes (a status line), wrapped at the available width: while it is away,
+// or shows one line, it takes the room of one line, so what stands below does not move when it
+// comes or goes. An empty text shows nothing.
+void kept_line(std::string_view text, TextStyle style = {}, Paint ink = {});
 // Wrapped at the available width, each line centred in it.
 void centred_wrapped(std::string_view text, TextStyle style = {}, Paint ink = {});
 

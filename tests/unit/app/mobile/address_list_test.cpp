@@ -163,3 +163,19 @@ TEST_F(PhoneList, ManyGroupsBuildOnlyTheHeadersInView) {
     EXPECT_TRUE(h.shows("▼ 📁 最後一組"));
     EXPECT_LT(headers(), 100);
 }
+
+// A group made with ＋ 新群組 lands at the end of a list longer than the screen: it is brought
+// into view, and so it is once its editor has named it.
+TEST_F(PhoneList, ANewGroupIsBroughtIntoView) {
+    for (int i = 0; i < 300; ++i) app->records.groups.push_back({"群組 " + std::to_string(i), 1000000.0, false});
+    show_list();
+    ASSERT_FALSE(h.shows("▼ 📁 群組 299"));
+    app::apply_action(*app, act::NewGroup{}, app::ActionHost{});
+    h.settle();
+    EXPECT_TRUE(h.shows("▼ 📁 新群組 1"));
+    ASSERT_TRUE(app->view.phone_prompt.has_value()) << "the new group's editor";
+    app::apply_action(*app, act::RenameGroup{"新群組 1", "冷錢包"}, app::ActionHost{});
+    app->view.phone_prompt.reset();
+    h.settle();
+    EXPECT_TRUE(h.shows("▼ 📁 冷錢包"));
+}

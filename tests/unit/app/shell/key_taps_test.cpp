@@ -1,7 +1,8 @@
 // Every key lands: the desktop's inline editors (a group's name, an address's note) opened with
-// ✏ and typed into after a pause with the pointer still, and keys pressed and released between
-// two frames (in one batch of events, as a quick tap on a busy window arrives) in the import box
-// and in the phone's editor. The program's window under Xvfb, driven by real X events. Needs a
+// ✏ and typed into after a pause with the pointer still, keys pressed and released between two
+// frames (in one batch of events, as a quick tap on a busy window arrives) in the import box and
+// in the phone's editor, and typing faster than the frames with a tap right behind it. Lines
+// pasted into a one-line field, a refusal on the status line and a refused group name. The program's window under Xvfb, driven by real X events. Needs a
 // display: tests/key_taps.cmake runs these under one. They wait for the window's own rests, never
 // for time to pass (tests/support/window_driver.h); the one pause is the user's.
 #include <gtest/gtest.h>
@@ -47,6 +48,9 @@ struct Seen {
     std::vector<store::Group> groups;
     std::optional<app::PhonePrompt> prompt;
     bool editing = false;  // a group's name or a note is being edited
+    std::optional<std::string> renaming, labelling;  // the inline editors' texts, while open
+    std::optional<app::Notice> status;
+    std::optional<std::string> clipboard;  // put on the clipboard by the next frame
     // The text field that has the keyboard: its length and selection, in characters.
     bool field_active = false;
     int text_length = 0, select_from = 0, select_to = 0;
@@ -89,6 +93,12 @@ public:
         seen_.groups = app_->records.groups;
         seen_.prompt = app_->view.phone_prompt;
         seen_.editing = app_->view.group_rename.has_value() || app_->view.label_edit.has_value();
+        seen_.renaming.reset();
+        seen_.labelling.reset();
+        if (app_->view.group_rename) seen_.renaming = app_->view.group_rename->second;
+        if (app_->view.label_edit) seen_.labelling = app_->view.label_edit->second;
+        seen_.status = app_->view.status;
+        if (seen_.clipboard) ImGui::SetClipboardText(std::exchange(seen_.clipboard, std::nullopt)->c_str());
         const ImGuiInputTextState& field = g.InputTextState;
         seen_.field_active = g.ActiveId != 0 && g.ActiveId == field.ID;
         seen_.text_length = field.CurLenW;
@@ -139,6 +149,7 @@ protected:
         ws.height = size.height;
         ws.min_width = ws.min_height = 100;
         at_.reset();
+        pointer_ = {10, 10};
         WindowDriver driver;
         auto result = driver.run(
             ws, [&](app::Gui& gui) { return std::make_unique<Recorder>(gui, options, seen_, setup); }, script);
@@ -160,6 +171,21 @@ protected:
     // sent before has been handled by then.
     bool send(WindowDriver& d, const std::vector<std::pair<int, bool>>& events) {
         d.keys(events);
+        return nudge(d);
+    }
+
+    // Sends the keys in one batch and, right behind them, a tap on the item's centre (the pointer
+    // moved there and a press and release, all sent before the window has drawn the typing);
+    // then waits as send does.
+    bool send_then_tap(WindowDriver& d, const std::vector<std::pair<int, bool>>& events, const DrawnItem& item) {
+        d.keys(events);
+        pointer_ = {static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2)};
+        d.move_pointer(pointer_.first, pointer_.second);
+        d.tap();
+        return nudge(d);
+    }
+
+    bool nudge(WindowDriver& d) {
         pointer_.first += nudge_;
         nudge_ = -nudge_;
         d.move_pointer(pointer_.first, pointer_.second);
@@ -169,11 +195,11 @@ protected:
         }));
     }
 
-    // A press and a release of each key, in order.
+    // A press and a release of each key, in order ("\n" is Return).
     static std::vector<std::pair<int, bool>> taps(std::string_view text) {
         std::vector<std::pair<int, bool>> out;
         for (char c : text) {
-            const int key = WindowDriver::key_of(static_cast<KeySym>(c));
+            const int key = WindowDriver::key_of(c == '\n' ? XK_Return : static_cast<KeySym>(c));
             out.insert(out.end(), {{key, true}, {key, false}});
         }
         return out;
@@ -337,4 +363,218 @@ TEST_F(KeyTaps, KeysPressedBetweenTwoFramesAllLand) {
     for (const Step& step : prompt_steps) expected.push_back(step.expected);
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(saved, "zq");
+}
+
+namespace {
+
+// A text of `n` letters, digits and spaces (no space at either end), as an auto-typing tool or a
+// scanner sends it.
+std::string long_text(std::size_t n, std::size_t seed) {
+    const std::string chars = "abcdefghijklmnopqrstuvwxyz0123456789 ";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) out += chars[(i * 7 + seed) % (i == 0 || i + 1 == n ? 36 : chars.size())];
+    return out;
+}
+
+}  // namespace
+
+// Typing that comes faster than the frames (a QR scanner, an auto-typing tool), with a tap right
+// behind it: the tap acts only after every character has landed where it was typed. Three
+// address lines with Return between them, then 加入清單: all three lines are added, in both
+// layouts.
+TEST_F(KeyTaps, ATapWaitsForTheTypingBeforeIt) {
+    const std::vector<std::string> lines = {"0xfb6916095ca1df60bb79ce92ce3ea74c37c5d359",
+                                            "0xde0b295669a9fd93d5f28d9ec85e40f4cb697bae",
+                                            "0x00000000219ab540356cbb839cbe05303d7705fa"};
+    for (const Size size : {Size{1240, 860, false}, Size{360, 740, true}}) {
+        SCOPED_TRACE(size.name());
+        std::vector<std::string> added;
+        std::string left_in_box = "(never typed)";
+        run(size, [](app::App& a) { a.import_box.import_open = true; }, [&](WindowDriver& d) {
+            if (!(at_ = d.quiet(0, [&] { return seen_.item("##import_box") && seen_.item("加入清單"); }))) return;
+            if (!tap(d, *seen_.item("##import_box"), [&] { return seen_.read([&] { return seen_.field_active; }); }))
+                return;
+            if (!send_then_tap(d, taps(lines[0] + "\n" + lines[1] + "\n" + lines[2]), *seen_.item("加入清單"))) return;
+            seen_.read([&] {
+                for (const store::AddressEntry& e : seen_.addresses) added.push_back(e.addr);
+                left_in_box = seen_.import_text;
+                return 0;
+            });
+        });
+        EXPECT_EQ(added, lines) << "left in the box: " << left_in_box;
+    }
+}
+
+// A note typed faster than the frames into a card's ✏, then a tap on the group's ✏ at once: the
+// whole note is saved and the group's editor opens with its name untouched; then a name typed
+// into it and a tap on the card's ✏: the whole name is saved and the note's editor opens. On the
+// phone, a note typed into its editor and 確定 tapped at once saves the whole note.
+TEST_F(KeyTaps, TypingStaysInTheEditorItWasTypedIn) {
+    const std::string note = long_text(105, 3), name = long_text(30, 11);
+    auto setup = [](app::App& a) {
+        a.records.groups = GROUPS;
+        a.records.addresses = ADDRESSES;
+    };
+    std::string saved_note, saved_name;
+    std::optional<std::string> renaming, labelling;
+    run(Size{1240, 860, false}, setup, [&](WindowDriver& d) {
+        // The group's ✏ comes before the cards'.
+        if (!(at_ = d.quiet(0, [&] { return seen_.item("✏", 1).has_value(); }))) return;
+        const DrawnItem group_pencil = *seen_.item("✏", 0);
+        auto typing_in = [&](const char* field) {
+            return [&, field] { return seen_.item(field) && seen_.read([&] { return seen_.field_active; }); };
+        };
+        if (!tap(d, *seen_.item("✏", 1), typing_in("##label"))) return;
+        if (!send_then_tap(d, taps(note), group_pencil)) return;
+        if (!(at_ = d.quiet(*at_, typing_in("##group_name")))) return;
+        seen_.read([&] {
+            saved_note = seen_.addresses[0].label;
+            renaming = seen_.renaming;
+            return 0;
+        });
+        const std::optional<DrawnItem> card_pencil = seen_.item("✏", 1);
+        if (!card_pencil || !send_then_tap(d, taps(name), *card_pencil)) return;
+        if (!(at_ = d.quiet(*at_, typing_in("##label")))) return;
+        seen_.read([&] {
+            saved_name = seen_.groups[0].name;
+            labelling = seen_.labelling;
+            return 0;
+        });
+    });
+    EXPECT_EQ(saved_note, note);
+    EXPECT_EQ(renaming, std::optional<std::string>("我的錢包"));
+    EXPECT_EQ(saved_name, name);
+    EXPECT_EQ(labelling, std::optional<std::string>(note));
+
+    std::string saved_on_phone;
+    auto phone_setup = [&](app::App& a) {
+        setup(a);
+        a.import_box.import_open = false;
+        a.view.phone_prompt = app::label_prompt(a.records, 0);
+    };
+    run(Size{360, 740, true}, phone_setup, [&](WindowDriver& d) {
+        if (!(at_ = d.quiet(0, [&] { return seen_.read([&] { return seen_.field_active; }) && seen_.item("確定"); })))
+            return;
+        if (!send_then_tap(d, taps(note), *seen_.item("確定"))) return;
+        saved_on_phone = seen_.read([&] { return seen_.prompt ? std::string("(still open)") : seen_.addresses[0].label; });
+    });
+    EXPECT_EQ(saved_on_phone, note);
+}
+
+// Lines pasted into a one-line field (LF, CRLF and CR between them) are kept apart by a space
+// each, in the desktop's note editor and in the phone's editor.
+TEST_F(KeyTaps, LinesPastedIntoAOneLineFieldKeepASpaceBetween) {
+    const std::string pasted = "line one\nline two\r\nline three\rfour", expected = "line one line two line three four";
+    const std::vector<std::pair<int, bool>> paste = {{key(XK_Control_L), true}, {key(XK_v), true}, {key(XK_v), false},
+                                                     {key(XK_Control_L), false}};
+    auto setup = [](app::App& a) {
+        a.records.groups = GROUPS;
+        a.records.addresses = ADDRESSES;
+        a.import_box.import_open = false;
+    };
+    std::vector<std::string> saved;
+    run(Size{1240, 860, false}, setup, [&](WindowDriver& d) {
+        if (!(at_ = d.quiet(0, [&] { return seen_.item("✏", 1).has_value(); }))) return;
+        seen_.read([&] { return seen_.clipboard = pasted; });
+        if (!tap(d, *seen_.item("✏", 1), [&] { return seen_.read([&] { return seen_.field_active; }); })) return;
+        if (!send(d, paste) || !send(d, taps("\n"))) return;
+        saved.push_back(seen_.read([&] { return seen_.editing ? std::string("(still editing)") : seen_.addresses[0].label; }));
+    });
+    run(Size{360, 740, true}, [&](app::App& a) {
+        setup(a);
+        a.view.phone_prompt = app::label_prompt(a.records, 0);
+    }, [&](WindowDriver& d) {
+        seen_.read([&] { return seen_.clipboard = pasted; });
+        if (!(at_ = d.quiet(0, [&] { return seen_.read([&] { return seen_.field_active; }); }))) return;
+        if (!send(d, paste) || !send(d, taps("\n"))) return;
+        saved.push_back(seen_.read([&] { return seen_.prompt ? std::string("(still open)") : seen_.addresses[0].label; }));
+    });
+    EXPECT_EQ(saved, (std::vector<std::string>{expected, expected}));
+}
+
+// A value typed out of range is refused on the status line, and the list below does not move
+// when the line appears: a tap aimed at a card before lands on it. A value taken afterwards
+// clears the refusal. With AMBERVANE_VIEW_PICTURES set, the window is kept as each step left it.
+TEST_F(KeyTaps, ARefusalNeitherMovesTheListNorOutstaysTheNextValue) {
+    auto setup = [](app::App& a) {
+        a.records.groups = GROUPS;
+        a.records.addresses = ADDRESSES;
+        a.import_box.import_open = false;
+    };
+    struct Step {
+        float pencil_y;
+        std::string status;
+    };
+    std::vector<Step> steps;
+    const int ctrl = key(XK_Control_L);
+    run(Size{1240, 860, false}, setup, [&](WindowDriver& d) {
+        seen_.pictures = viewtest::picture_folder().has_value();
+        if (!(at_ = d.quiet(0, [&] { return seen_.item("✏", 1) && seen_.item("##minutes"); }))) return;
+        auto step = [&] {
+            keep("status_line_" + std::to_string(steps.size()));
+            const std::optional<DrawnItem> pencil = seen_.item("✏", 1);
+            steps.push_back(seen_.read([&] {
+                return Step{pencil ? pencil->y0 : -1, seen_.status ? seen_.status->text : std::string()};
+            }));
+        };
+        step();
+        for (const std::string typed : {"3", "45"}) {
+            const std::optional<DrawnItem> field = seen_.item("##minutes");
+            if (!field) return;
+            d.key(ctrl, true);
+            if (!(at_ = d.quiet(*at_))) return;
+            if (!tap(d, *field, [&] { return seen_.read([&] { return seen_.field_active; }); })) return;
+            d.key(ctrl, false);
+            if (!(at_ = d.quiet(*at_))) return;
+            if (!send(d, taps(typed + "\n"))) return;
+            step();
+        }
+    });
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1].status, "超出範圍，可填 5～1440");
+    EXPECT_EQ(steps[1].pencil_y, steps[0].pencil_y) << "the list moved when the refusal appeared";
+    EXPECT_EQ(steps[2].status, "") << "the refusal outstayed the value taken after it";
+    EXPECT_EQ(steps[2].pencil_y, steps[0].pencil_y);
+}
+
+// A group name over 40 characters is refused and the editor stays open with it and the keyboard:
+// one Backspace and Enter rename the group to the 40 characters left. Escape in a refused editor
+// leaves the name as it was. With AMBERVANE_VIEW_PICTURES set, the refused editor is kept.
+TEST_F(KeyTaps, ARefusedGroupNameStaysInItsEditor) {
+    const std::string name = long_text(41, 5);
+    auto setup = [](app::App& a) {
+        a.records.groups = GROUPS;
+        a.records.addresses = ADDRESSES;
+        a.import_box.import_open = false;
+    };
+    for (const KeySym last : {XK_BackSpace, XK_Escape}) {
+        SCOPED_TRACE(last == XK_Escape ? "Escape" : "Backspace");
+        std::optional<std::string> refused_in_editor;
+        std::string status, saved;
+        bool closed = false;
+        run(Size{1240, 860, false}, setup, [&](WindowDriver& d) {
+            seen_.pictures = viewtest::picture_folder().has_value();
+            if (!(at_ = d.quiet(0, [&] { return seen_.item("✏", 0).has_value(); }))) return;
+            if (!tap(d, *seen_.item("✏", 0), [&] { return seen_.read([&] { return seen_.field_active; }); })) return;
+            if (!send(d, taps(name + "\n"))) return;
+            seen_.read([&] {
+                refused_in_editor = seen_.renaming;
+                status = seen_.status ? seen_.status->text : std::string();
+                return 0;
+            });
+            keep("refused_group_name");
+            std::vector<std::pair<int, bool>> end = {{key(last), true}, {key(last), false}};
+            if (last == XK_BackSpace) end.insert(end.end(), {{key(XK_Return), true}, {key(XK_Return), false}});
+            if (!send(d, end)) return;
+            seen_.read([&] {
+                closed = !seen_.renaming;
+                saved = seen_.groups[0].name;
+                return 0;
+            });
+        });
+        EXPECT_EQ(refused_in_editor, std::optional<std::string>(name));
+        EXPECT_EQ(status, "群組名稱最多 40 個字");
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(saved, last == XK_Escape ? std::string("我的錢包") : name.substr(0, 40));
+    }
 }

@@ -271,12 +271,19 @@ TEST_F(Actions, LabelEditing) {
     EXPECT_EQ(app.records.addresses[0].label, "") << "an empty note is allowed";
     EXPECT_EQ(store::load_addresses(), app.records.addresses);
 
-    // A note longer than the list's files can hold for every address is refused; the old one stays.
+    // A note longer than the list's files can hold for every address is refused; the old one
+    // stays, and so does the editor with what was typed. A note taken afterwards clears the refusal.
     apply(act::BeginLabelEdit{2});
-    app.view.label_edit->second = std::string(store::MAX_LABEL_CHARS + 1, 'x');
+    const std::string too_long(store::MAX_LABEL_CHARS + 1, 'x');
+    app.view.label_edit->second = too_long;
     apply(act::CommitLabel{});
     EXPECT_EQ(app.records.addresses[2].label, "冷錢包");
     EXPECT_EQ(status_text(), "備註最多 400 個字");
+    EXPECT_EQ(app.view.label_edit, std::make_pair(std::size_t{2}, too_long));
+    app.view.label_edit->second = "熱錢包";
+    apply(act::CommitLabel{});
+    EXPECT_EQ(app.records.addresses[2].label, "熱錢包");
+    EXPECT_EQ(status_text(), "");
     EXPECT_FALSE(app.view.label_edit);
 }
 
@@ -319,7 +326,8 @@ TEST_F(Actions, CarriedEditsEndAsTheInlineCommits) {
         app.import_box.import_group = OWN;
         c.inline_edit(app);
         apply(c.inline_commit);
-        EXPECT_FALSE(app.view.label_edit || app.view.group_rename) << "the inline editor closes";
+        // A refused text stays in its editor, as in the phone's.
+        EXPECT_EQ(app.view.label_edit || app.view.group_rename, !status_text().empty()) << "the inline editor closes";
         const Outcome inline_outcome = outcome();
         const std::set<std::string> inline_files = files();
         TearDown();
@@ -536,7 +544,8 @@ TEST_F(Actions, GroupRename) {
         apply(act::BeginGroupRename{c.old_name});
         app.view.group_rename->second = c.buffer;
         apply(act::CommitGroupRename{});
-        EXPECT_FALSE(app.view.group_rename) << "the editor closes in every case";
+        if (c.status.empty()) EXPECT_FALSE(app.view.group_rename) << "the editor closes";
+        else EXPECT_EQ(app.view.group_rename, std::make_pair(c.old_name, c.buffer)) << "a refused name stays in the editor";
         EXPECT_EQ(status_text(), c.status) << c.buffer;
         if (!c.status.empty()) {
             EXPECT_EQ(app.view.status->color(), slot(c.slot));

@@ -177,7 +177,7 @@ TEST(Widgets, InlineEditorOpensSettledWithItsTextSelected) {
     ViewHarness h;
     std::optional<std::string> editing;
     h.frame([&] {
-        if (editing && ui::inline_editor("##name", *editing, "群組名稱", 220)) editing.reset();
+        if (editing && ui::inline_editor("##name", *editing, "", "群組名稱", 220)) editing.reset();
     });
     for (const std::string name : {"我的錢包", "觀察名單", "xy"}) {
         SCOPED_TRACE(name);
