@@ -162,7 +162,7 @@ const ListFigures::AddressSums& ListFigures::address_sums(const App& app, std::s
         sums.coins.push_back({amount, coin_kind_of(row)});
         sums.held |= market_coin_bit(row.symbol);
     });
-    return by_address_.emplace(std::string(addr), sums).first->second;
+    return by_address_.emplace(std::string(addr), std::move(sums)).first->second;
 }
 
 void ListFigures::work_out_list(const App& app) {
