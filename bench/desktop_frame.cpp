@@ -60,6 +60,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -485,36 +486,50 @@ int run_through_child(int addresses) { return window_child<RunApp>(addresses, RU
 
 // ---- the offline test network ----
 
-// Balance replies of run `run`: the ether, BNB and POL balances of every address differ from
-// those of every other run (and from the records written), so that each run changes them all.
-nlohmann::json changing_balances(int run) {
+// The replies of run `run` that differ from the offline test network's usual ones: the ether,
+// BNB and POL balances of every address differ from those of every other run (and from the
+// records written), so that each run changes them all, and so does the exchange's ether price,
+// so that the frame that takes the prices can be told.
+nlohmann::json run_routes(int run) {
     nlohmann::json routes = nlohmann::json::array();
     char result[40];
     std::snprintf(result, sizeof result, "0x%llx", 2000000000000000000ULL + static_cast<unsigned long long>(run) * 1000003ULL);
     for (const char* host : {"ethereum-rpc.publicnode.com", "bsc-rpc.publicnode.com", "polygon-bor-rpc.publicnode.com"})
         routes.push_back({{"host", host}, {"method", "POST"}, {"path", "/"}, {"rpc", "eth_getBalance"}, {"result", result}});
+    std::ifstream file(netsim::fixtures("live") + "/bitopro.json");
+    const nlohmann::json fixture = nlohmann::json::parse(file, nullptr, false);
+    if (fixture.is_object() && fixture.contains("routes"))
+        for (nlohmann::json route : fixture["routes"]) {
+            if (route.value("path", "") != "/v3/tickers" || !route.contains("body")) continue;
+            for (nlohmann::json& ticker : route["body"]["data"])
+                if (ticker.value("pair", "") == "eth_twd") ticker["lastPrice"] = std::to_string(110000 + run);
+            routes.push_back(route);
+        }
     return routes;
 }
 
 // The offline test network of the tests (tests/netsim) answering every host as a real run needs
 // it: both exchanges with their prices and quotes, every address with its balances (changing
-// from run to run), the transaction scan. The real HTTPS client is pointed at it.
-class ServedNetwork {
-public:
-    void serve_run(int run) {
-        server_.reset();  // one server at a time: the client's mapping is process-wide
-        server_.emplace(std::vector<std::string>{netsim::fixtures("live")}, changing_balances(run));
-        if (!server_->ok()) {
-            std::printf("the offline test network did not start: %s\n", server_->error().c_str());
-            std::fflush(stdout);
-            fs::remove_all(store::data_dir());
-            std::_Exit(1);
-        }
-    }
+// from run to run), the transaction scan. The real HTTPS client is pointed at it. One server at
+// a time: the client's mapping is process-wide.
+std::optional<netsim::Server> served_network;
 
-private:
-    std::optional<netsim::Server> server_;
-};
+[[noreturn]] void finish_child(int code) {
+    std::fflush(stdout);
+    app::wait_for_run_records();
+    served_network.reset();
+    fs::remove_all(store::data_dir());
+    std::_Exit(code);
+}
+
+void serve_run(int run) {
+    served_network.reset();
+    served_network.emplace(std::vector<std::string>{netsim::fixtures("live")}, run_routes(run));
+    if (!served_network->ok()) {
+        std::printf("the offline test network did not start: %s\n", served_network->error().c_str());
+        finish_child(1);
+    }
+}
 
 // The real services through the offline test network, with the worker's pacing shortened to
 // nothing: the replies come as fast as the network answers.
@@ -525,11 +540,25 @@ app::QueryRunEnv served_run_env(const app::GuiHandle& gui) {
     return env;
 }
 
-[[noreturn]] void finish_child(int code) {
-    std::fflush(stdout);
-    app::wait_for_run_records();
-    fs::remove_all(store::data_dir());
-    std::_Exit(code);
+// The same, but the balances and the transaction scan are answered in the process, at once, as
+// the network's replies read (the native coin's balance of run `run`, 1.5 million units of each
+// token, no transaction): the offline test network answers a few dozen requests a second here,
+// and a run over 20,000 addresses makes 60,000.
+app::QueryRunEnv answered_run_env(const app::GuiHandle& gui, int run) {
+    app::QueryRunEnv env = served_run_env(gui);
+    env.services.balances = [run](chains::Chain chain, const std::string&) {
+        chains::BalancesResult result;
+        for (const chains::CoinRow& row : chains::coin_rows(chain)) {
+            const base::i128 amount =
+                row.contract ? 1500000 : 2000000000000000000LL + static_cast<long long>(run) * 1000003LL;
+            result.holdings.push_back({std::string(row.symbol), amount, 0, row.decimals});
+        }
+        return result;
+    };
+    env.services.recent_txs = [](chains::Chain, const std::string&, txscan::TxScanMode, std::uint64_t) {
+        return txscan::TxFetchResult{txscan::Ok{}};
+    };
+    return env;
 }
 
 // ---- the start of a run, in a child process ----
@@ -542,7 +571,7 @@ public:
 
 private:
     void before_frame(app::Gui&) override {
-        if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) network_.serve_run(1);
+        if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) serve_run(1);
     }
     void timed_logic(app::Gui&) override {
         if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) {
@@ -579,7 +608,6 @@ private:
         }
     }
 
-    ServedNetwork network_;
     bool started_ = false;
     std::optional<double> start_frame_, taken_, prices_;
     std::optional<int> replied_at_;
@@ -626,8 +654,8 @@ private:
         }
         if (!start_) return;
         start_ = false;
-        network_.serve_run(run_ + 1);
-        if (!app::start_query_run(*app_, served_run_env(app_->window.gui), true)) {
+        serve_run(run_ + 1);
+        if (!app::start_query_run(*app_, answered_run_env(app_->window.gui, run_ + 1), true)) {
             std::printf("run %d did not start\n", run_ + 1);
             finish_child(1);
         }
@@ -642,7 +670,6 @@ private:
         if (frame_ > RUN_END_WARM_UP && run_ == 0 && !in_run_) normal_.push_back(ms);
         if (!in_run_) return;
         if (!prices_ && app_->market.bitopro_prices != last_prices_) prices_ = ms;
-        if (!prices_ && app_->market.bitopro_prices == last_prices_ && app_->query.progress_done > 0) prices_ = 0;
         (ended_at_ ? ending_ : during_).push_back(ms);
         if (!ended_at_ && !app::run_in_flight(app_->query)) ended_at_ = frame_;
         if (!ended_at_ || frame_ < *ended_at_ + RUNS_AFTER) return;
@@ -662,7 +689,6 @@ private:
         start_ = true;
     }
 
-    ServedNetwork network_;
     int runs_ = 0, run_ = 0;
     bool start_ = false, in_run_ = false;
     chains::PriceMap last_prices_;
