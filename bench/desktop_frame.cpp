@@ -5,7 +5,8 @@
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame [rounds] [frames]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-end [rounds] [addresses] [first]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run [rounds]
-//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-start [rounds]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-start [rounds] [first]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --runs [runs] [addresses] [first]
 //   ./build/bench_desktop_frame --write-records FOLDER ADDRESSES [EVENTS]
 //
 // The first form draws the window with 20, 200, 2,000 and 20,000 addresses in 10 groups (one a
@@ -32,10 +33,17 @@
 // 2,000 and 20,000 addresses to 200 and of the run's end to its start.
 //
 // The fourth form starts a query run, as "立即查詢" does, in windows of 200 and 20,000 addresses
-// (500 change events), the sizes taking turns: it measures the frame that starts the run and the
-// worst frame from then until 30 frames after the first balance reply was applied, each over the
-// median frame before the run, and prints them per size, paired by round. The services answer at
-// once (prices and balances refused), so what is measured is the window's own work.
+// (500 change events), the sizes taking turns: it measures the frame that starts the run, the
+// frame that takes the exchange's prices and the worst frame from then until 30 frames after the
+// first balance reply was applied, each over the median frame before the run, and prints them
+// per size, paired by round. The run is a real one on the offline test network (tests/netsim):
+// every host answers, the worker's pacing is shortened to nothing. With "first" the window
+// starts with an empty cache folder.
+//
+// The sixth makes that many whole runs one after another on the offline test network, every
+// balance changing in each, in a window of that many addresses (default 200): for each run the
+// frame that takes the prices, the worst frame of the run and of its end, each over the median
+// frame before the first run, and the peak and resident memory once the window has settled.
 //
 // The fifth writes the records of a window of that many addresses (and 500 events) into a
 // data folder, for bench_window_startup.
@@ -52,6 +60,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,6 +75,7 @@
 #include "app/state/frame_logic.h"
 #include "app/state/list_figures.h"
 #include "app/state/query/run_saves.h"
+#include "app/state/query/worker_services.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
@@ -74,6 +84,7 @@
 #include "store/json_file.h"
 #include "store/snapshot.h"
 #include "sys/executable.h"
+#include "netsim/netsim.h"
 
 namespace {
 
@@ -292,6 +303,25 @@ app::WorkerMsg changed_balance(const app::App& a, std::size_t i) {
     return app::WorkerMsg{std::move(reply)};
 }
 
+// A window of `addresses` addresses and `events` change events (`full_history`: see
+// write_records), without a query of its own, drawn by `AppT` (made with `args` after the
+// toolkit's handle and the options). `first_start`: with an empty cache folder, as on the
+// program's first start on a machine (no glyph set saved).
+template <class AppT, class... Args>
+int window_child(int addresses, int events, bool full_history, bool first_start, Args... args) {
+    const fs::path dir = fresh_data_dir();
+    if (first_start) {
+        const fs::path cache = dir / "cache";  // removed with the data folder
+        fs::create_directories(cache);
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
+    write_records(addresses, events, full_history);
+    app::LaunchOptions options;
+    options.data_dir = dir;
+    options.no_query = true;
+    return run_window_with([&](app::Gui& gui) { return std::make_unique<AppT>(gui, options, args...); });
+}
+
 // A window of the run benchmarks, each frame timed: the UI thread's CPU from the start of its
 // logic pass to the end of its UI pass.
 class TimedRunWindow : public app::Application {
@@ -394,19 +424,8 @@ private:
     std::vector<double> normal_, ending_;
 };
 
-// `first_start`: with an empty cache folder, as the program's first start on a machine.
 int run_end_child(int addresses, bool first_start) {
-    const fs::path dir = fresh_data_dir();
-    if (first_start) {
-        const fs::path cache = dir / "cache";  // removed with the data folder
-        fs::create_directories(cache);
-        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    }
-    write_records(addresses, RUN_END_EVENTS, true);
-    app::LaunchOptions options;
-    options.data_dir = dir;
-    options.no_query = true;
-    return run_window_with([&](app::Gui& gui) { return std::make_unique<RunEndApp>(gui, options); });
+    return window_child<RunEndApp>(addresses, RUN_END_EVENTS, true, first_start);
 }
 
 // ---- a run in which every balance changes, in a child process ----
@@ -462,51 +481,103 @@ private:
     std::vector<double> start_frames_, end_;
 };
 
-// A window of `addresses` addresses and `events` change events, without a query of its own,
-// drawn by `AppT`.
-template <class AppT>
-int window_child(int addresses, int events) {
-    const fs::path dir = fresh_data_dir();
-    write_records(addresses, events, false);
-    app::LaunchOptions options;
-    options.data_dir = dir;
-    options.no_query = true;
-    return run_window_with([&](app::Gui& gui) { return std::make_unique<AppT>(gui, options); });
+
+int run_through_child(int addresses) { return window_child<RunApp>(addresses, RUN_EVENTS, false, false); }
+
+// ---- the offline test network ----
+
+// The replies of run `run` that differ from the offline test network's usual ones: the ether,
+// BNB and POL balances of every address differ from those of every other run (and from the
+// records written), so that each run changes them all, and so does the exchange's ether price,
+// so that the frame that takes the prices can be told.
+nlohmann::json run_routes(int run) {
+    nlohmann::json routes = nlohmann::json::array();
+    char result[40];
+    std::snprintf(result, sizeof result, "0x%llx", 2000000000000000000ULL + static_cast<unsigned long long>(run) * 1000003ULL);
+    for (const char* host : {"ethereum-rpc.publicnode.com", "bsc-rpc.publicnode.com", "polygon-bor-rpc.publicnode.com"})
+        routes.push_back({{"host", host}, {"method", "POST"}, {"path", "/"}, {"rpc", "eth_getBalance"}, {"result", result}});
+    std::ifstream file(netsim::fixtures("live") + "/bitopro.json");
+    const nlohmann::json fixture = nlohmann::json::parse(file, nullptr, false);
+    if (fixture.is_object() && fixture.contains("routes"))
+        for (nlohmann::json route : fixture["routes"]) {
+            if (route.value("path", "") != "/v3/tickers" || !route.contains("body")) continue;
+            for (nlohmann::json& ticker : route["body"]["data"])
+                if (ticker.value("pair", "") == "eth_twd") ticker["lastPrice"] = std::to_string(110000 + run);
+            routes.push_back(route);
+        }
+    return routes;
 }
 
-int run_through_child(int addresses) { return window_child<RunApp>(addresses, RUN_EVENTS); }
+// The offline test network of the tests (tests/netsim) answering every host as a real run needs
+// it: both exchanges with their prices and quotes, every address with its balances (changing
+// from run to run), the transaction scan. The real HTTPS client is pointed at it. One server at
+// a time: the client's mapping is process-wide.
+std::optional<netsim::Server> served_network;
+
+[[noreturn]] void finish_child(int code) {
+    std::fflush(stdout);
+    app::wait_for_run_records();
+    served_network.reset();
+    fs::remove_all(store::data_dir());
+    std::_Exit(code);
+}
+
+void serve_run(int run) {
+    served_network.reset();
+    served_network.emplace(std::vector<std::string>{netsim::fixtures("live")}, run_routes(run));
+    if (!served_network->ok()) {
+        std::printf("the offline test network did not start: %s\n", served_network->error().c_str());
+        finish_child(1);
+    }
+}
+
+// The real services through the offline test network, with the worker's pacing shortened to
+// nothing: the replies come as fast as the network answers.
+app::QueryRunEnv served_run_env(const app::GuiHandle& gui) {
+    app::QueryRunEnv env = app::query_run_env(gui);
+    env.services = app::real_worker_services();
+    env.services.sleep = [](std::chrono::steady_clock::duration) {};
+    return env;
+}
+
+// The same, but the balances and the transaction scan are answered in the process, at once, as
+// the network's replies read (the native coin's balance of run `run`, 1.5 million units of each
+// token, no transaction): the offline test network answers a few dozen requests a second here,
+// and a run over 20,000 addresses makes 60,000.
+app::QueryRunEnv answered_run_env(const app::GuiHandle& gui, int run) {
+    app::QueryRunEnv env = served_run_env(gui);
+    env.services.balances = [run](chains::Chain chain, const std::string&) {
+        chains::BalancesResult result;
+        for (const chains::CoinRow& row : chains::coin_rows(chain)) {
+            const base::i128 amount =
+                row.contract ? 1500000 : 2000000000000000000LL + static_cast<long long>(run) * 1000003LL;
+            result.holdings.push_back({std::string(row.symbol), amount, 0, row.decimals});
+        }
+        return result;
+    };
+    env.services.recent_txs = [](chains::Chain, const std::string&, txscan::TxScanMode, std::uint64_t) {
+        return txscan::TxFetchResult{txscan::Ok{}};
+    };
+    return env;
+}
 
 // ---- the start of a run, in a child process ----
 
 constexpr int RUN_START_EVENTS = 500, RUN_START_NORMAL_FRAMES = 120, RUN_START_AFTER = 30;
-
-// A network that answers at once and refuses everything: the run's messages come as fast as the
-// worker's own pacing lets them.
-app::WorkerServices refusing_services() {
-    app::WorkerServices s = app::real_worker_services();
-    s.bitopro_tickers = [] { return chains::BitoProTickers{{}, {}, "bench"}; };
-    s.binance_tickers = [] { return chains::BinanceTickers{{}, {}, "bench"}; };
-    s.balances = [](chains::Chain, const std::string&) { return chains::BalancesResult{{}, "bench"}; };
-    s.recent_txs = [](chains::Chain, const std::string&, txscan::TxScanMode, std::uint64_t) {
-        return txscan::TxFetchResult{txscan::Err{"bench"}};
-    };
-    s.read_tx_seen = [] { return std::optional<nlohmann::json>(); };
-    s.write_tx_seen = [](const nlohmann::json&) { return store::WriteResult{}; };
-    return s;
-}
 
 class RunStartApp : public TimedRunWindow {
 public:
     using TimedRunWindow::TimedRunWindow;
 
 private:
+    void before_frame(app::Gui&) override {
+        if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) serve_run(1);
+    }
     void timed_logic(app::Gui&) override {
         if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) {
-            app::QueryRunEnv env = app::query_run_env(app_->window.gui);
-            env.services = refusing_services();
-            if (!app::start_query_run(*app_, env, true)) {
+            if (!app::start_query_run(*app_, served_run_env(app_->window.gui), true)) {
                 std::printf("the run did not start\n");
-                finish(1);
+                finish_child(1);
             }
             started_ = true;
         }
@@ -517,37 +588,118 @@ private:
         // The frame that takes what the worker worked out (the count of tasks is known from then
         // on); a run worked out in the window's own frame takes it in its first frame.
         if (!taken_ && app_->query.progress_total > 0) taken_ = ms;
+        // The frame that takes the exchange's prices (the window started with others).
+        if (!prices_ && app_->market.bitopro_prices != PRICES) prices_ = ms;
         if (!start_frame_) {
             start_frame_ = ms;
             return;
         }
         after_.push_back(ms);
-        if (!replied_at_ && app_->query.progress_done > 0) replied_at_ = frame_;
+        if (!replied_at_ && prices_ && app_->query.progress_done > 0) replied_at_ = frame_;
         if (replied_at_ && frame_ >= *replied_at_ + RUN_START_AFTER) {
-            std::printf("normal %.4f start %.4f taken %.4f after %.4f median-after %.4f frames %zu %zu\n", median(normal_),
-                        *start_frame_, taken_.value_or(0), *std::max_element(after_.begin(), after_.end()),
-                        median(after_), normal_.size(), after_.size());
-            finish(0);
+            std::printf("normal %.4f start %.4f taken %.4f prices %.4f after %.4f median-after %.4f frames %zu %zu\n",
+                        median(normal_), *start_frame_, taken_.value_or(0), prices_.value_or(0),
+                        *std::max_element(after_.begin(), after_.end()), median(after_), normal_.size(), after_.size());
+            finish_child(0);
         }
         if (after_.size() > 20000) {
             std::printf("no balance reply arrived\n");
-            finish(1);
+            finish_child(1);
         }
     }
 
-    static void finish(int code) {
-        std::fflush(stdout);
-        fs::remove_all(store::data_dir());
-        std::_Exit(code);
-    }
-
     bool started_ = false;
-    std::optional<double> start_frame_, taken_;
+    std::optional<double> start_frame_, taken_, prices_;
     std::optional<int> replied_at_;
     std::vector<double> normal_, after_;
 };
 
-int run_start_child(int addresses) { return window_child<RunStartApp>(addresses, RUN_START_EVENTS); }
+int run_start_child(int addresses, bool first_start) {
+    return window_child<RunStartApp>(addresses, RUN_START_EVENTS, false, first_start);
+}
+
+// ---- runs one after another, in a child process ----
+
+constexpr int RUNS_EVENTS = 500, RUNS_AFTER = 60;
+
+// Memory of this process from /proc: the peak and the present resident set, in MB.
+std::pair<double, double> resident_mb() {
+    double peak = 0, now = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long kb = 0;
+            if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peak = static_cast<double>(kb) / 1024.0;
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) now = static_cast<double>(kb) / 1024.0;
+        }
+        std::fclose(f);
+    }
+    return {peak, now};
+}
+
+// Whole runs on the offline test network, every balance changing in each: for each run the
+// frame that takes the prices, the worst frame of the run, the worst from its end until the
+// window has settled (each over the median frame before the first run), and the memory once it
+// has settled.
+class RunsApp : public TimedRunWindow {
+public:
+    RunsApp(app::Gui& gui, const app::LaunchOptions& options, int runs) : TimedRunWindow(gui, options), runs_(runs) {}
+
+private:
+    void before_frame(app::Gui&) override {
+        if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) {
+            const auto [peak, now] = resident_mb();
+            std::printf("before peak %.1f resident %.1f\n", peak, now);
+            start_ = true;
+        }
+        if (!start_) return;
+        start_ = false;
+        serve_run(run_ + 1);
+        if (!app::start_query_run(*app_, answered_run_env(app_->window.gui, run_ + 1), true)) {
+            std::printf("run %d did not start\n", run_ + 1);
+            finish_child(1);
+        }
+        in_run_ = true;
+        prices_.reset();
+        ended_at_.reset();
+        during_.clear();
+        ending_.clear();
+        last_prices_ = app_->market.bitopro_prices;
+    }
+    void frame_timed(double ms) override {
+        if (frame_ > RUN_END_WARM_UP && run_ == 0 && !in_run_) normal_.push_back(ms);
+        if (!in_run_) return;
+        if (!prices_ && app_->market.bitopro_prices != last_prices_) prices_ = ms;
+        (ended_at_ ? ending_ : during_).push_back(ms);
+        if (!ended_at_ && !app::run_in_flight(app_->query)) ended_at_ = frame_;
+        if (!ended_at_ || frame_ < *ended_at_ + RUNS_AFTER) return;
+        app::wait_for_run_records();
+        const auto [peak, now] = resident_mb();
+        const double n = median(normal_);
+        std::printf("run %d prices %.2f worst-during %.2f worst-end %.2f peak %.1f resident %.1f events %zu status %s\n",
+                    run_ + 1, prices_.value_or(0) / n, *std::max_element(during_.begin(), during_.end()) / n,
+                    *std::max_element(ending_.begin(), ending_.end()) / n, peak, now, app_->records.events.size(),
+                    app_->view.status ? app_->view.status->text.c_str() : "");
+        std::fflush(stdout);
+        in_run_ = false;
+        if (++run_ == runs_) {
+            std::printf("normal %.4f\n", n);
+            finish_child(0);
+        }
+        start_ = true;
+    }
+
+    int runs_ = 0, run_ = 0;
+    bool start_ = false, in_run_ = false;
+    chains::PriceMap last_prices_;
+    std::optional<double> prices_;
+    std::optional<int> ended_at_;
+    std::vector<double> normal_, during_, ending_;
+};
+
+int runs_child(int addresses, int runs, bool first_start) {
+    return window_child<RunsApp>(addresses, RUNS_EVENTS, false, first_start, runs);
+}
 
 // ---- the parent ----
 
@@ -674,16 +826,16 @@ int run_parent(const std::string& self, int rounds) {
     return 0;
 }
 
-int run_start_parent(const std::string& self, int rounds) {
+int run_start_parent(const std::string& self, int rounds, bool first_start) {
     const std::vector<int> sizes = {200, 20000};
-    std::map<int, std::vector<double>> normal, start, taken, after, median_after;
+    std::map<int, std::vector<double>> normal, start, taken, prices, after, median_after;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < sizes.size(); ++k) {
             const int size = sizes[(k + static_cast<std::size_t>(r)) % sizes.size()];
-            auto out = run_child({self, "--run-start-child", std::to_string(size)});
-            double n = 0, s = 0, t = 0, a = 0, m = 0;
-            if (!out || std::sscanf(out->c_str(), "normal %lf start %lf taken %lf after %lf median-after %lf", &n, &s, &t,
-                                    &a, &m) != 5) {
+            auto out = run_child({self, "--run-start-child", std::to_string(size), first_start ? "first" : "cached"});
+            double n = 0, s = 0, t = 0, p = 0, a = 0, m = 0;
+            if (!out || std::sscanf(out->c_str(), "normal %lf start %lf taken %lf prices %lf after %lf median-after %lf", &n,
+                                    &s, &t, &p, &a, &m) != 6) {
                 std::fprintf(stderr, "the run-start window of %d addresses did not report: %s\n", size,
                              out ? out->c_str() : "");
                 return 1;
@@ -691,24 +843,39 @@ int run_start_parent(const std::string& self, int rounds) {
             normal[size].push_back(n);
             start[size].push_back(s / n);
             taken[size].push_back(t / n);
+            prices[size].push_back(p / n);
             after[size].push_back(a / n);
             median_after[size].push_back(m / n);
         }
         std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
     }
-    std::printf("start of a run, %d change events, %d runs per size (min / median / max)\n", RUN_START_EVENTS, rounds);
+    std::printf("start of a run on the offline test network, %d change events, %s, %d runs per size (min / median / "
+                "max)\n",
+                RUN_START_EVENTS, first_start ? "first start (no glyph set saved)" : "glyph set as saved", rounds);
     std::printf("each over the median frame before the run: the run's first frame; the frame that takes what the "
-                "worker read back (the first frame when the window reads it itself); the worst and the median frame "
-                "from the second until 30 frames after the first reply\n");
+                "worker read back (the first frame when the window reads it itself); the frame that takes the "
+                "prices; the worst and the median frame from the second until 30 frames after the first reply\n");
     for (int size : sizes) {
-        const Spread n = spread(normal[size]), s = spread(start[size]), t = spread(taken[size]), a = spread(after[size]),
-                     m = spread(median_after[size]);
+        const Spread n = spread(normal[size]), s = spread(start[size]), t = spread(taken[size]), p = spread(prices[size]),
+                     a = spread(after[size]), m = spread(median_after[size]);
         std::printf("%6d addresses: normal %.3f / %.3f / %.3f ms; first %.2f / %.2f / %.2f; taken %.2f / %.2f / %.2f; "
-                    "worst after %.2f / %.2f / %.2f; median after %.2f / %.2f / %.2f\n",
-                    size, n.min, n.med, n.max, s.min, s.med, s.max, t.min, t.med, t.max, a.min, a.med, a.max, m.min, m.med,
-                    m.max);
+                    "prices %.2f / %.2f / %.2f; worst after %.2f / %.2f / %.2f; median after %.2f / %.2f / %.2f\n",
+                    size, n.min, n.med, n.max, s.min, s.med, s.max, t.min, t.med, t.max, p.min, p.med, p.max, a.min, a.med,
+                    a.max, m.min, m.med, m.max);
     }
     return 0;
+}
+
+// The runs' child prints a line per run; this passes them on, and says when it failed.
+int runs_parent(const std::string& self, int runs, int addresses, bool first_start) {
+    auto run = bench::run_child({self, "--runs-child", std::to_string(addresses), std::to_string(runs),
+                                 first_start ? "first" : "cached"});
+    if (!run) return 1;
+    std::printf("%d runs on the offline test network in which every balance changes, %d addresses, %s; each frame over "
+                "the median frame before the first run; memory in MB once the window has settled after each run\n",
+                runs, addresses, first_start ? "first start (no glyph set saved)" : "glyph set as saved");
+    std::printf("%s", run->output.c_str());
+    return run->ok ? 0 : 1;
 }
 
 }  // namespace
@@ -719,7 +886,10 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--run-end-child") == 0)
         return run_end_child(std::atoi(argv[2]), std::strcmp(argv[3], "first") == 0);
     if (argc == 3 && std::strcmp(argv[1], "--run-child") == 0) return run_through_child(std::atoi(argv[2]));
-    if (argc == 3 && std::strcmp(argv[1], "--run-start-child") == 0) return run_start_child(std::atoi(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--run-start-child") == 0)
+        return run_start_child(std::atoi(argv[2]), std::strcmp(argv[3], "first") == 0);
+    if (argc == 5 && std::strcmp(argv[1], "--runs-child") == 0)
+        return runs_child(std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "first") == 0);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-records") == 0) {
         fs::create_directories(argv[2]);
         store::set_data_dir(fs::absolute(argv[2]));
@@ -738,7 +908,11 @@ int main(int argc, char** argv) {
         return run_end_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5,
                               argc > 3 ? std::max(2, std::atoi(argv[3])) : 200, argc > 4 && std::strcmp(argv[4], "first") == 0);
     if (argc >= 2 && std::strcmp(argv[1], "--run-start") == 0)
-        return run_start_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+        return run_start_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5,
+                                argc > 3 && std::strcmp(argv[3], "first") == 0);
+    if (argc >= 2 && std::strcmp(argv[1], "--runs") == 0)
+        return runs_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 10,
+                           argc > 3 ? std::max(2, std::atoi(argv[3])) : 200, argc > 4 && std::strcmp(argv[4], "first") == 0);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int frames = argc > 2 ? std::max(20, std::atoi(argv[2])) : 200;
     return sizes_parent(self->string(), rounds, frames);

@@ -52,7 +52,7 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
             row.chain = chain;
             row.error_row = true;
             row.chain_name = !any;
-            row.error = "這次查詢失敗：" + error->second;
+            row.error = failed_query_text(error->second);
             rows.push_back(std::move(row));
         }
     }
@@ -73,9 +73,13 @@ CardModel card_model(const App& app, const store::AddressEntry& entry, const Lat
     const chains::AddressClass& cls = address_class(app, entry.addr);
     if (cls.ok()) card.chain_list = cls.chains;
     card.rows = holding_rows(card.chain_list, app, entry.addr, card.hidden, latest);
-    if (card.hidden > 0) card.hidden_text = "另有 " + std::to_string(card.hidden) + " 項餘額為 0";
+    if (card.hidden > 0) card.hidden_text = hidden_rows_text(card.hidden);
     return card;
 }
+
+std::string hidden_rows_text(std::size_t hidden) { return "另有 " + std::to_string(hidden) + " 項餘額為 0"; }
+
+std::string failed_query_text(std::string_view reason) { return "這次查詢失敗：" + std::string(reason); }
 
 std::string group_name_text(const GroupRow& row) { return (row.watch ? "👁 " : "📁 ") + row.name; }
 

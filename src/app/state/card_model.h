@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/app_state.h"
@@ -50,6 +51,11 @@ struct CardModel {
     std::string hidden_text;                // how many zero balances are left out; empty when none are
 };
 CardModel card_model(const App& app, const store::AddressEntry& entry, const LatestEvents& latest);
+
+// "另有 {n} 項餘額為 0": the zero balances a card leaves out.
+std::string hidden_rows_text(std::size_t hidden);
+// The row of a chain whose last query failed, with the reason.
+std::string failed_query_text(std::string_view reason);
 
 // ---- Group headers ----
 

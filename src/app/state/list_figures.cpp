@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <utility>
 
 #include "app/state/app_state.h"
@@ -46,7 +47,46 @@ std::uint32_t market_coin_bit(std::string_view row_symbol) {
     return it == chains::MARKET_COINS.end() ? 0 : market_bit(static_cast<std::size_t>(it - chains::MARKET_COINS.begin()));
 }
 
+// The place in coin_kinds() of a coin row's coin.
+std::uint16_t coin_kind_of(const chains::CoinRow& row) {
+    const std::span<const CoinKind> kinds = coin_kinds();
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (kinds[k].decimals == row.decimals && kinds[k].symbol == row.symbol) return static_cast<std::uint16_t>(k);
+    return 0;  // every coin row is one of them
+}
+
 }  // namespace
+
+std::span<const CoinKind> coin_kinds() {
+    static const std::vector<CoinKind> kinds = [] {
+        std::vector<CoinKind> out;
+        for (chains::Chain chain : chains::ALL_CHAINS)
+            for (const chains::CoinRow& row : chains::coin_rows(chain))
+                if (std::none_of(out.begin(), out.end(),
+                                 [&](const CoinKind& k) { return k.symbol == row.symbol && k.decimals == row.decimals; }))
+                    out.push_back({row.symbol, row.decimals});
+        return out;
+    }();
+    return kinds;
+}
+
+void AmountSum::add(base::i128 amount) {
+    const base::u128 before = low_;
+    low_ += static_cast<base::u128>(amount);
+    high_ += (amount < 0 ? -1 : 0) + (low_ < before ? 1 : 0);
+}
+
+void AmountSum::take(base::i128 amount) {
+    const base::u128 before = low_;
+    low_ -= static_cast<base::u128>(amount);
+    high_ -= (amount < 0 ? -1 : 0) + (low_ > before ? 1 : 0);
+}
+
+double AmountSum::as_double() const {
+    if (high_ == 0 && low_ <= static_cast<base::u128>(base::I128_MAX)) return static_cast<double>(static_cast<base::i128>(low_));
+    if (high_ == -1 && low_ > static_cast<base::u128>(base::I128_MAX)) return static_cast<double>(static_cast<base::i128>(low_));
+    return std::ldexp(static_cast<double>(high_), 128) + static_cast<double>(low_);
+}
 
 LatestEvents::LatestEvents(const std::vector<store::ChangeEvent>& events) : events_(&events) {
     for (std::size_t i = 0; i < events.size(); ++i) count(events[i], i);
@@ -68,8 +108,10 @@ const store::ChangeEvent* LatestEvents::find(std::string_view key) const {
 
 void ListFigures::changed(unsigned inputs) {
     if (inputs & figure_inputs::LIST) list_stale_ = true;
-    if (inputs & (figure_inputs::SNAPSHOT | figure_inputs::PRICES)) by_address_.clear();
-    if (inputs & (figure_inputs::LIST | figure_inputs::SNAPSHOT | figure_inputs::PRICES)) sums_stale_ = true;
+    if (inputs & figure_inputs::SNAPSHOT) by_address_.clear();
+    if (inputs & (figure_inputs::LIST | figure_inputs::SNAPSHOT)) amounts_stale_ = true;
+    // New prices change no amount: the groups are only valued again.
+    if (inputs & figure_inputs::PRICES) values_stale_ = true;
     if (inputs & figure_inputs::EVENTS) events_stale_ = true;
 }
 
@@ -106,32 +148,31 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
 
 void ListFigures::balance_changed(std::string_view addr) {
     auto it = by_address_.find(addr);
-    if (sums_stale_ || list_stale_) {
+    if (amounts_stale_ || list_stale_) {
         if (it != by_address_.end()) by_address_.erase(it);
         return;
     }
     // The sums it added are kept until they are taken out again; changed twice before the next
     // read, its first sums are those to take out.
     auto [waiting, first] = changed_sums_.try_emplace(std::string(addr));
-    if (first && it != by_address_.end()) waiting->second = it->second;
+    if (first && it != by_address_.end()) waiting->second = std::move(it->second);
     if (it != by_address_.end()) by_address_.erase(it);
 }
 
 const ListFigures::AddressSums& ListFigures::address_sums(const App& app, std::string_view addr) {
     if (auto it = by_address_.find(addr); it != by_address_.end()) return it->second;
-    // Valued as address_value_twd does, in the same walk.
     AddressSums sums;
     for_each_held_coin(app, addr, [&](const chains::CoinRow& row, base::i128 amount) {
-        sums.value_twd += holding_value_twd(app, row, amount);
+        sums.coins.push_back({amount, coin_kind_of(row)});
         sums.held |= market_coin_bit(row.symbol);
     });
-    return by_address_.emplace(std::string(addr), sums).first->second;
+    return by_address_.emplace(std::string(addr), std::move(sums)).first->second;
 }
 
 void ListFigures::work_out_list(const App& app) {
     if (!list_stale_) return;
     list_stale_ = false;
-    sums_stale_ = true;
+    amounts_stale_ = true;
     rows_version_ = next_version();
     const std::vector<store::AddressEntry>& addresses = app.records.addresses;
     // The entries by group name first, the names in the order they first appear: one pass over
@@ -178,33 +219,34 @@ void ListFigures::work_out_list(const App& app) {
 
 void ListFigures::work_out_sums(const App& app) {
     work_out_list(app);
-    std::vector<std::size_t> groups;  // whose totals are worked out again
-    if (sums_stale_) {
-        sums_stale_ = false;
+    const std::size_t coins = coin_kinds().size();
+    std::vector<std::size_t> groups;  // whose amounts changed
+    if (amounts_stale_) {
+        amounts_stale_ = false;
+        values_stale_ = true;
         changed_sums_.clear();
         held_counts_.fill(0);
+        group_amounts_.assign(group_members_.size() * coins, AmountSum{});
         const std::vector<store::AddressEntry>& addresses = app.records.addresses;
-        entry_value_.assign(addresses.size(), 0.0);
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             const AddressSums& sums = address_sums(app, addresses[i].addr);
             count_held(sums, 1);
-            entry_value_[i] = sums.value_twd;
+            add_amounts(sums, group_of_entry_[i], 1);
         }
-        group_totals_.assign(group_members_.size(), 0.0);
-        groups.resize(group_members_.size());
-        for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = g;
-    } else {
-        if (changed_sums_.empty()) return;
+    } else if (!changed_sums_.empty()) {
         // Balances of a few addresses changed: their entries' coins are counted again, and the
-        // totals of their groups worked out again.
+        // amounts of their groups moved by what changed.
         for (auto& [addr, before] : changed_sums_) {
             auto entries = entries_of_.find(addr);
             if (entries == entries_of_.end()) continue;
             const AddressSums& now = address_sums(app, addr);
             for (std::size_t i : entries->second) {
-                if (before) count_held(*before, -1);
+                if (before) {
+                    count_held(*before, -1);
+                    add_amounts(*before, group_of_entry_[i], -1);
+                }
                 count_held(now, 1);
-                entry_value_[i] = now.value_twd;
+                add_amounts(now, group_of_entry_[i], 1);
                 groups.push_back(group_of_entry_[i]);
             }
         }
@@ -212,11 +254,25 @@ void ListFigures::work_out_sums(const App& app) {
         std::sort(groups.begin(), groups.end());
         groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
     }
-    // A group's total adds its entries up in list order, and the total adds the groups' up in
-    // the order their names first appear: worked out afresh or again, the same sums.
+    if (values_stale_) {
+        values_stale_ = false;
+        group_totals_.assign(group_members_.size(), 0.0);
+        groups.resize(group_members_.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = g;
+    } else if (groups.empty()) {
+        return;
+    }
+    // A group's total is its amounts valued coin by coin in one order: kept or worked out
+    // afresh, the same amounts give the same sums (the amounts are whole numbers).
+    const std::span<const CoinKind> kinds = coin_kinds();
+    std::vector<std::optional<double>> prices(coins);
+    for (std::size_t k = 0; k < coins; ++k) prices[k] = price_twd(app, kinds[k].symbol);
     for (std::size_t g : groups) {
         double sum = 0;
-        for (std::size_t i : group_members_[g]) sum += entry_value_[i];
+        for (std::size_t k = 0; k < coins; ++k) {
+            const AmountSum& amount = group_amounts_[g * coins + k];
+            if (!amount.zero() && prices[k]) sum += coin_value_twd(*prices[k], amount.as_double(), kinds[k].decimals);
+        }
         group_totals_[g] = sum;
     }
     total_ = 0;
@@ -225,6 +281,14 @@ void ListFigures::work_out_sums(const App& app) {
     held_.clear();
     for (std::size_t k = 0; k < chains::MARKET_COINS.size(); ++k)
         if (k < 2 || held_counts_[k] > 0) held_.push_back(chains::MARKET_COINS[k]);  // BTC and ETH are always listed
+}
+
+void ListFigures::add_amounts(const AddressSums& sums, std::size_t group, int step) {
+    AmountSum* amounts = group_amounts_.data() + group * coin_kinds().size();
+    for (const AddressSums::Held& h : sums.coins) {
+        if (step > 0) amounts[h.coin].add(h.amount);
+        else amounts[h.coin].take(h.amount);
+    }
 }
 
 void ListFigures::count_held(const AddressSums& sums, int step) {
@@ -268,6 +332,14 @@ double ListFigures::group_total_twd(const App& app, std::string_view name) {
     work_out_sums(app);
     auto it = group_at_.find(name);
     return it == group_at_.end() ? 0.0 : group_totals_[it->second];
+}
+
+std::span<const AmountSum> ListFigures::group_amounts(const App& app, std::string_view name) {
+    work_out_sums(app);
+    auto it = group_at_.find(name);
+    if (it == group_at_.end()) return {};
+    const std::size_t coins = coin_kinds().size();
+    return std::span<const AmountSum>(group_amounts_).subspan(it->second * coins, coins);
 }
 
 const std::vector<std::string_view>& ListFigures::held_coins(const App& app) {

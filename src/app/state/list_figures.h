@@ -10,6 +10,10 @@
 // for the two ways a run changes the events); a figure read afterwards is worked out afresh, or
 // brought up to date where only a part changed. A reference handed out stays valid until the
 // next change is marked.
+//
+// The NT$ totals are kept as the amount of each coin each group holds: balances move those
+// amounts, and new prices value them again, coin by coin and group by group, whatever the
+// length of the list.
 #pragma once
 
 #include <array>
@@ -22,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/int128.h"
 #include "base/text_map.h"
 #include "chains/chain.h"
 #include "store/records.h"
@@ -78,6 +83,31 @@ inline constexpr unsigned EVENTS = 8;    // App::records.events
 inline constexpr unsigned ALL = LIST | SNAPSHOT | PRICES | EVENTS;
 }  // namespace figure_inputs
 
+// A coin as the totals count it: a coin row's symbol and decimals (the same coin on two chains
+// counts as one where its decimals agree). Every coin row of every chain is one of them.
+struct CoinKind {
+    std::string_view symbol;
+    std::uint32_t decimals = 0;
+};
+std::span<const CoinKind> coin_kinds();
+
+// A sum of raw amounts, kept whole and exact however many are added and taken out again: one
+// amount may be near the 128-bit limit (a snapshot holds what it was given).
+class AmountSum {
+public:
+    void add(base::i128 amount);
+    void take(base::i128 amount);
+    bool zero() const { return low_ == 0 && high_ == 0; }
+    // The nearest double, as static_cast<double> gives for a sum within 128 bits.
+    double as_double() const;
+    bool operator==(const AmountSum&) const = default;
+
+private:
+    // The sum is high_ · 2^128 + low_.
+    base::u128 low_ = 0;
+    std::int64_t high_ = 0;
+};
+
 class ListFigures {
 public:
     // The records named (figure_inputs, or-ed) have changed.
@@ -107,6 +137,10 @@ public:
     double total_twd(const App& app);
     // NT$ total of the entries whose group name is `name`.
     double group_total_twd(const App& app, std::string_view name);
+    // The amount of each coin (by its place in coin_kinds()) that the entries whose group name is
+    // `name` hold, each entry counted (an address listed twice counts twice); none for a name
+    // no entry has.
+    std::span<const AmountSum> group_amounts(const App& app, std::string_view name);
     // "BTC", "ETH" and every market coin an address of the list holds, in market order.
     const std::vector<std::string_view>& held_coins(const App& app);
     const LatestEvents& latest_events(const App& app);
@@ -123,20 +157,27 @@ public:
     std::uint64_t events_version(const App& app);
 
 private:
-    // What one address adds up to: its NT$ value and the market coins it holds (a bit each, in
-    // market order).
+    // What one address holds: each coin it holds (not zero), in chain and coin-table order, and
+    // the market coins among them (a bit each, in market order). Prices play no part.
     struct AddressSums {
-        double value_twd = 0;
+        struct Held {
+            base::i128 amount = 0;
+            std::uint16_t coin = 0;  // its place in coin_kinds()
+        };
+        std::vector<Held> coins;
         std::uint32_t held = 0;
     };
     const AddressSums& address_sums(const App& app, std::string_view addr);
     void count_held(const AddressSums& sums, int step);
+    void add_amounts(const AddressSums& sums, std::size_t group, int step);
     void work_out_list(const App& app);
     void work_out_sums(const App& app);
     void work_out_events(const App& app);
     void count_in_event(const store::ChangeEvent& event, std::uint64_t number);
 
-    bool list_stale_ = true, sums_stale_ = true, events_stale_ = true;
+    // `amounts_stale_`: the groups' amounts are worked out afresh on their next use;
+    // `values_stale_`: every group is valued again (the prices changed).
+    bool list_stale_ = true, amounts_stale_ = true, values_stale_ = true, events_stale_ = true;
     std::uint64_t rows_version_ = 0, events_version_ = 0;
     std::vector<GroupRow> rows_;
     bool any_watch_ = false;
@@ -154,11 +195,11 @@ private:
     // Addresses whose balances changed since the sums were last read, with the sums they had
     // then (none when they had not been worked out).
     base::TextMap<std::optional<AddressSums>> changed_sums_;
-    // Each entry's NT$ value, by its position: a group's total adds these up without a look-up
-    // per member.
-    std::vector<double> entry_value_;
+    // By group number: the amount of each coin its entries hold (coin_kinds().size() a group),
+    // and its NT$ total.
+    std::vector<AmountSum> group_amounts_;
+    std::vector<double> group_totals_;
     double total_ = 0;
-    std::vector<double> group_totals_;  // by group number
     // For each market coin, the entries that hold it.
     std::array<int, chains::MARKET_COINS.size()> held_counts_{};
     std::vector<std::string_view> held_;

@@ -24,11 +24,11 @@ TotalsTexts totals_texts(const App& app) {
     if (!app.query.last_query.empty()) t.query_line = "上次查詢 " + app.query.last_query;
     else if (!app.records.snapshot.empty()) t.query_line = "顯示的是上次存下的餘額，還沒重新查詢";
     if (app.market.bitopro_error) {
-        t.price_error = "報價讀不到：" + *app.market.bitopro_error;
+        t.price_error = std::string(PRICE_ERROR_TEXT) + *app.market.bitopro_error;
         t.price_note = "　" + t.price_error;
         t.note_slot = zq_theme::WARNING;
     } else {
-        t.price_note = priced ? "　台幣價值依 BitoPro 最新成交價" : "　台幣價值要查詢後才有（BitoPro 公開報價）";
+        t.price_note = priced ? std::string(PRICED_NOTE_TEXT) : "　台幣價值要查詢後才有（BitoPro 公開報價）";
     }
     return t;
 }

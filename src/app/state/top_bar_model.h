@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/app_state.h"
@@ -14,6 +15,10 @@ namespace app {
 
 // Whether any group is a watch group: its entries stay out of the total.
 bool has_watch_group(const App& app);
+
+// The price note once prices are known, and what a failed price fetch's reason follows.
+inline constexpr std::string_view PRICED_NOTE_TEXT = "　台幣價值依 BitoPro 最新成交價";
+inline constexpr std::string_view PRICE_ERROR_TEXT = "報價讀不到：";
 
 struct TotalsTexts {
     std::string caption;      // "總值", or "我的總資產（不含觀察組）" beside a watch group

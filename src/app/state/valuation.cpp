@@ -44,7 +44,11 @@ const chains::AddressClass& address_class(const App& app, std::string_view addr)
 }
 
 double coin_value_twd(double price, base::i128 amount, std::uint32_t decimals) {
-    return price * (static_cast<double>(amount) / std::pow(10.0, static_cast<double>(decimals)));
+    return coin_value_twd(price, static_cast<double>(amount), decimals);
+}
+
+double coin_value_twd(double price, double amount, std::uint32_t decimals) {
+    return price * (amount / std::pow(10.0, static_cast<double>(decimals)));
 }
 
 void for_each_held_coin(const App& app, std::string_view addr,

@@ -27,6 +27,8 @@ const chains::AddressClass& address_class(const App& app, std::string_view addr)
 
 // NT$ value of a raw amount with its decimals at a price per whole coin.
 double coin_value_twd(double price, base::i128 amount, std::uint32_t decimals);
+// The same for an amount already a double (a sum of amounts).
+double coin_value_twd(double price, double amount, std::uint32_t decimals);
 
 // Calls `held` with each coin row of every chain `addr` is valid on whose snapshot balance is
 // not zero, and that balance, in chain and coin-table order.

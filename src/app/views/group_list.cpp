@@ -114,7 +114,7 @@ void address_card(App& app, Actions& actions, const LatestEvents& latest, const 
         address_card_body(card, entry.addr, grid);
         grid.draw("g" + std::to_string(index));
         if (!card.hidden_text.empty())
-            ui::label(card.hidden_text + "（勾「顯示 0 餘額」可看）", ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
+            ui::label(card.hidden_text + std::string(SHOW_ZERO_HINT), ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
     });
     ImGui::PopID();
 }

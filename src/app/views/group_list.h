@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "app/state/app_state.h"
@@ -16,6 +17,9 @@ namespace app {
 
 // The scroll area's body: all groups.
 void group_list(App& app, Actions& actions, const LatestEvents& latest);
+
+// What follows a card's count of the zero balances it leaves out.
+inline constexpr std::string_view SHOW_ZERO_HINT = "（勾「顯示 0 餘額」可看）";
 
 // ---- The rows of a group list, desktop or phone ----
 

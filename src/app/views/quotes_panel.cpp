@@ -7,6 +7,7 @@
 #include "app/state/launch_options.h"
 #include "app/state/valuation.h"
 #include "app/widgets/widgets.h"
+#include "base/ascii.h"
 #include "base/join.h"
 #include "chains/chain.h"
 #include "chains/prices_feed.h"
@@ -106,6 +107,8 @@ std::vector<QuoteNote> no_price_notes(const Market& market) {
 
 namespace {
 
+std::string binance_failed_text(std::string_view reason) { return "幣安報價讀不到（" + std::string(reason) + "），只用 BitoPro"; }
+
 // "1 USDT ＝ NT$ {}　（BitoPro）" when BitoPro has the pair.
 std::optional<std::string> usdt_twd_text(const Market& market) {
     auto it = market.bitopro_prices.find("usdt_twd");
@@ -135,9 +138,10 @@ std::optional<EthBtc> eth_btc(const Market& market) {
 
 namespace {
 
-void all_coins_checkbox(bool& show_all_coins) {
-    ui::checkbox("全部幣", show_all_coins, "沒勾＝只列清單裡有餘額的幣（加上 BTC、ETH）");
-}
+constexpr std::string_view ALL_COINS = "全部幣", ALL_COINS_HOVER = "沒勾＝只列清單裡有餘額的幣（加上 BTC、ETH）",
+                           CHANGE_NOTE = "24h＝24 小時漲跌，漲綠跌紅";
+
+void all_coins_checkbox(bool& show_all_coins) { ui::checkbox(ALL_COINS, show_all_coins, ALL_COINS_HOVER); }
 
 // Heading (desktop only) and the checkbox.
 void quotes_header(bool& show_all_coins, Layout layout) {
@@ -287,9 +291,44 @@ void quotes_panel(App& app) {
         const std::string sources = source_line(source_groups(rows));
         if (!sources.empty()) ui::wrapped(sources, small, zq_theme::WEAK_TEXT);
     }
-    ui::wrapped("24h＝24 小時漲跌，漲綠跌紅", small, zq_theme::WEAK_TEXT);
+    ui::wrapped(CHANGE_NOTE, small, zq_theme::WEAK_TEXT);
     if (app.market.binance_error)
-        ui::wrapped("幣安報價讀不到（" + *app.market.binance_error + "），只用 BitoPro", small, zq_theme::WEAK_TEXT);
+        ui::wrapped(binance_failed_text(*app.market.binance_error), small, zq_theme::WEAK_TEXT);
+}
+
+std::string quotes_panel_texts() {
+    // A market where every coin has a price and a 24-hour change from each source in turn: the
+    // rows, the lines above the table and the sources under it.
+    std::string out;
+    for (int source = 0; source < 3; ++source) {
+        Market market;
+        for (std::string_view coin : chains::MARKET_COINS) {
+            const std::string lower = base::ascii_lower(coin);
+            const chains::QuoteStats stats{1.5, 2.0, 1.0};
+            if (source == 0) {
+                market.bitopro_prices[lower + "_usdt"] = 1.0;
+                market.bitopro_stats[lower + "_usdt"] = stats;
+            } else if (source == 1) {
+                market.binance_prices[std::string(coin) + "USDT"] = 1.0;
+                market.binance_stats[std::string(coin) + "USDT"] = stats;
+            }
+            market.bitopro_prices[lower + "_twd"] = 1234.5;
+        }
+        std::vector<QuoteRow> rows;
+        for (std::string_view coin : chains::MARKET_COINS) rows.push_back(quote_row(market, coin));
+        for (const QuoteRow& row : rows) {
+            out += row.usdt + row.source + row.twd;
+            if (row.change) out += row.change->hover;
+        }
+        out += source_line(source_groups(rows));
+        if (auto usdt = usdt_twd_text(market)) out += *usdt;
+        if (auto line = eth_btc(market)) out += line->price + line->source;
+    }
+    for (double change : {1.0, -1.0, 0.0}) out += change_24h_text(change).text;
+    for (std::string_view text : HEADS) out += text;
+    for (std::string_view text : {DASH, HEADER_HOVER, SOURCE_HOVER, ALL_COINS, ALL_COINS_HOVER, CHANGE_NOTE}) out += text;
+    out += binance_failed_text("");
+    return out;
 }
 
 }  // namespace app

@@ -62,4 +62,8 @@ std::vector<QuoteNote> no_price_notes(const Market& market);
 // The whole section; the layout (desktop or phone) is the process's.
 void quotes_panel(App& app);
 
+// Every text the panel can show once prices come, for its characters: the window builds their
+// glyphs ahead, so that the frame that takes a run's prices waits for none.
+std::string quotes_panel_texts();
+
 }  // namespace app

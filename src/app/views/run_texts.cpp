@@ -2,9 +2,13 @@
 
 #include <vector>
 
+#include "app/state/card_model.h"
 #include "app/state/frame_logic.h"
+#include "app/state/top_bar_model.h"
 #include "app/views/alarm_cards.h"
 #include "app/views/change_log.h"
+#include "app/views/group_list.h"
+#include "app/views/quotes_panel.h"
 #include "chains/chain.h"
 #include "engine/change_detect.h"
 #include "engine/texts.h"
@@ -17,6 +21,10 @@ std::string texts_a_run_can_show() {
     for (const char* text : {RUN_DONE_TEXT, RUN_TASKS_FAILED_TEXT, RUN_SCANS_FAILED_TEXT, RUN_SCANS_FAILED_AFTER_TEXT,
                              RUN_INTERRUPTED_TEXT})
         out += text;
+    out += quotes_panel_texts();
+    for (std::string_view text : {PRICED_NOTE_TEXT, PRICE_ERROR_TEXT, SHOW_ZERO_HINT}) out += text;
+    out += hidden_rows_text(1);
+    out += failed_query_text("");
     for (std::string_view text : alarm_card_texts()) out += text;
     // The events a run detects, as the detector writes them: a change of each kind on every
     // chain (a rise, a fall, a cold wallet's outflow, a watched address's large change, dust),

@@ -63,6 +63,17 @@ std::string figures_text(app::ListFigures& f, const app::App& a) {
     return out.str();
 }
 
+// The amount of each coin each group holds, kept through the changes, is what is worked out
+// afresh from the records: exactly, whole numbers compared.
+void expect_amounts_as_afresh(app::ListFigures& kept, const app::App& a) {
+    app::ListFigures fresh;
+    for (const app::GroupRow& row : fresh.group_rows(a)) {
+        const std::span<const app::AmountSum> k = kept.group_amounts(a, row.name), f = fresh.group_amounts(a, row.name);
+        EXPECT_TRUE(std::equal(k.begin(), k.end(), f.begin(), f.end())) << "the amounts of " << row.name;
+        EXPECT_EQ(f.size(), row.indices.empty() ? 0 : app::coin_kinds().size());
+    }
+}
+
 store::ChangeEvent event(const std::string& addr, std::string time, std::string kind = "") {
     store::ChangeEvent e;
     e.time = std::move(time);
@@ -199,6 +210,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         const std::string now = figures_text(app.figures, app);
         EXPECT_EQ(now, figures_text(fresh, app));
         EXPECT_NE(now, before) << "the change is one the figures show";
+        expect_amounts_as_afresh(app.figures, app);
         std::vector<std::string> own;
         for (const store::AddressEntry& e : store::own_addresses(app.records.addresses, app.records.groups)) own.push_back(e.addr);
         EXPECT_EQ(app.figures.own_addresses(app), own);
@@ -223,6 +235,7 @@ TEST_F(ListFiguresTest, BalancesOfAnAddressListedTwice) {
         app::ListFigures fresh;
         EXPECT_EQ(now, figures_text(fresh, app));
         EXPECT_NE(now, before);
+        expect_amounts_as_afresh(app.figures, app);
     }
     const auto& held = app.figures.held_coins(app);
     EXPECT_EQ(std::find(held.begin(), held.end(), "USDT"), held.end()) << "no entry holds USDT any more";
@@ -240,4 +253,50 @@ TEST_F(ListFiguresTest, FramesWithoutChangesWorkNothingOut) {
         (void)app.figures.held_coins(app);
     }
     EXPECT_EQ(app.address_classes.size(), 0u);
+}
+
+// New prices value the amount of each coin each group holds: no address is looked at again (at
+// tens of thousands of addresses that took a tenth of a second), and every figure is the one
+// worked out afresh.
+TEST_F(ListFiguresTest, NewPricesValueTheAmountsHeld) {
+    app.records.addresses.push_back(entry(EVM, "鯨魚", "d"));
+    app.figures.changed(app::figure_inputs::LIST);
+    (void)figures_text(app.figures, app);
+    app.address_classes.clear();
+    run_sends({chains::BitoProPrices{{{"btc_twd", 2000000.0}, {"eth_twd", 90000.0}, {"usdt_twd", 31.0}}, std::nullopt}});
+    const std::string now = figures_text(app.figures, app);
+    EXPECT_EQ(app.address_classes.size(), 0u) << "the prices had the addresses looked at again";
+    app::ListFigures fresh;
+    EXPECT_EQ(now, figures_text(fresh, app));
+    EXPECT_DOUBLE_EQ(app.figures.total_twd(app), 2000000.0 + 180000.0 + 155.0);
+    EXPECT_DOUBLE_EQ(app.figures.group_total_twd(app, "鯨魚"), 180000.0 + 155.0) << "TRX has no price now";
+}
+
+// Amounts near the 128-bit limit, as a snapshot may hold, add up and are taken out exactly.
+TEST(AmountSum, AddsAndTakesOutExactlyNearTheLimit) {
+    const base::i128 max = base::I128_MAX, min = base::I128_MIN;
+    const struct {
+        std::vector<base::i128> added, taken;
+        double value;
+    } cases[] = {
+        {{5, 7}, {}, 12.0},
+        {{5, 7}, {5}, 7.0},
+        {{max, max}, {}, 2.0 * static_cast<double>(max)},
+        {{max, max, 3}, {max}, static_cast<double>(max) + 3.0},
+        {{min, min}, {}, 2.0 * static_cast<double>(min)},
+        {{min, max, -1}, {}, -2.0},
+        {{max, 1}, {max, 1}, 0.0},
+    };
+    for (const auto& c : cases) {
+        app::AmountSum sum, reference;
+        for (base::i128 a : c.added) sum.add(a);
+        for (base::i128 a : c.taken) sum.take(a);
+        EXPECT_DOUBLE_EQ(sum.as_double(), c.value);
+        // The same amounts added in another order, the taken ones never added.
+        std::vector<base::i128> kept = c.added;
+        for (base::i128 a : c.taken) kept.erase(std::find(kept.begin(), kept.end(), a));
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it) reference.add(*it);
+        EXPECT_TRUE(sum == reference);
+        EXPECT_EQ(sum.zero(), kept.empty() || c.value == 0.0);
+    }
 }

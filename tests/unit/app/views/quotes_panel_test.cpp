@@ -2,11 +2,14 @@
 // price (or when both exchanges failed).
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/state/launch_options.h"
 #include "app/views/quotes_panel.h"
+#include "app/views/run_texts.h"
 #include "support/view_harness.h"
 
 using app::QuoteRow;
@@ -187,4 +190,46 @@ TEST(QuotesView, PhoneDropsHeadingAndSourceColumn) {
     EXPECT_TRUE(h.shows("來源　BitoPro：BTC；幣安：ETH"));
     EXPECT_TRUE(h.shows("1 ETH ＝ 0.04090 BTC"));
     EXPECT_TRUE(h.shows("（幣安）"));
+}
+
+// Every character the panel shows once prices come, and did not show before them, is among
+// those the window builds ahead with a run's texts: the frame that takes a run's first prices
+// waits for no glyph, a first start's included.
+TEST(QuotesView, PricesBringNoCharacterBeyondThoseBuiltAhead) {
+    const std::string ahead = app::texts_a_run_can_show();
+    for (bool phone_layout : {false, true}) {
+        SCOPED_TRACE(phone_layout ? "phone" : "desktop");
+        std::optional<PhoneLayout> phone;
+        if (phone_layout) phone.emplace();
+        ViewHarness h(phone_layout ? viewtest::Screen{360, 740, true} : viewtest::Screen{});
+        // The characters of every item drawn, beyond ASCII.
+        auto drawn = [&](std::set<std::string>& out) {
+            for (const app::ui::DrawnItem& item : h.items())
+                for (std::size_t i = 0; i < item.label.size();) {
+                    std::size_t n = 1;
+                    while (i + n < item.label.size() && (static_cast<unsigned char>(item.label[i + n]) & 0xC0) == 0x80) ++n;
+                    if (static_cast<unsigned char>(item.label[i]) >= 0x80) out.insert(item.label.substr(i, n));
+                    i += n;
+                }
+        };
+        auto a = viewtest::fixture_app();
+        std::set<std::string> before, priced;
+        for (bool all : {false, true}) {
+            a->view.show_all_coins = all;
+            h.frame([&] { app::quotes_panel(*a); });
+            drawn(before);
+        }
+        with_prices(*a);
+        for (bool binance_failed : {false, true}) {
+            if (binance_failed) a->market.binance_error = "HTTP 451";
+            for (bool all : {false, true}) {
+                a->view.show_all_coins = all;
+                h.frame([&] { app::quotes_panel(*a); });
+                drawn(priced);
+            }
+        }
+        EXPECT_TRUE(priced.count("▲") && priced.count("換")) << "the priced panel was drawn";
+        for (const std::string& c : priced)
+            if (!before.count(c)) EXPECT_NE(ahead.find(c), std::string::npos) << c << " is not built ahead";
+    }
 }
