@@ -51,6 +51,7 @@
 // worst frame drawn during the run and of its end, each over the median frame before the first
 // run, and the peak and resident memory once the window has settled.
 #include <cryptopp/keccak.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <imgui.h>
@@ -691,10 +692,14 @@ private:
         if (!ended_at_ || frame_ < *ended_at_ + RUNS_AFTER) return;
         app::wait_for_run_records();
         const auto [peak, now] = resident_mb();
+        // What the allocator keeps of memory freed, apart from what the window keeps alive.
+        ::malloc_trim(0);
+        const double trimmed = resident_mb().second;
         const double n = median(normal_);
-        std::printf("run %d prices %.2f worst-during %.2f worst-end %.2f peak %.1f resident %.1f events %zu status %s\n",
+        std::printf("run %d prices %.2f worst-during %.2f worst-end %.2f peak %.1f resident %.1f trimmed %.1f events %zu "
+                    "status %s\n",
                     run_ + 1, prices_.value_or(0) / n, *std::max_element(during_.begin(), during_.end()) / n,
-                    *std::max_element(ending_.begin(), ending_.end()) / n, peak, now, app_->records.events.size(),
+                    *std::max_element(ending_.begin(), ending_.end()) / n, peak, now, trimmed, app_->records.events.size(),
                     app_->view.status ? app_->view.status->text.c_str() : "");
         std::fflush(stdout);
         in_run_ = false;
