@@ -895,8 +895,10 @@ int runs_parent(const std::string& self, int runs, int addresses, bool first_sta
     auto run = bench::run_child({self, "--runs-child", std::to_string(addresses), std::to_string(runs),
                                  first_start ? "first" : "cached"});
     if (!run) return 1;
-    std::printf("%d runs on the offline test network in which every balance changes, %d addresses, %s; each frame over "
-                "the median frame before the first run; memory in MB once the window has settled after each run\n",
+    std::printf("%d runs in which every balance changes, %d addresses, %s; each frame over the median frame before the "
+                "first run (the frames drawn during a run follow frames that took a hundred logic passes: not a run's "
+                "own frames); memory in MB once the window has settled after each run, and once the allocator gave back "
+                "what was freed\n",
                 runs, addresses, first_start ? "first start (no glyph set saved)" : "glyph set as saved");
     std::printf("%s", run->output.c_str());
     return run->ok ? 0 : 1;
