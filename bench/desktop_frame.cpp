@@ -40,14 +40,18 @@
 // every host answers, the worker's pacing is shortened to nothing. With "first" the window
 // starts with an empty cache folder.
 //
-// The sixth makes that many whole runs one after another on the offline test network, every
-// balance changing in each, in a window of that many addresses (default 200): for each run the
-// frame that takes the prices, the worst frame of the run and of its end, each over the median
-// frame before the first run, and the peak and resident memory once the window has settled.
-//
 // The fifth writes the records of a window of that many addresses (and 500 events) into a
 // data folder, for bench_window_startup.
+//
+// The sixth makes that many whole runs one after another (default 10), every balance changing
+// in each, in a window of that many addresses (default 200): the exchanges are asked on the
+// offline test network, the balances (the native coin's changing from run to run, the tokens'
+// in the first run) are answered in the process, the transaction scan is off, and the run's
+// middle is taken by logic passes alone. For each run it prints the frame that takes the prices, the
+// worst frame drawn during the run and of its end, each over the median frame before the first
+// run, and the peak and resident memory once the window has settled.
 #include <cryptopp/keccak.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <imgui.h>
@@ -597,9 +601,11 @@ private:
         after_.push_back(ms);
         if (!replied_at_ && prices_ && app_->query.progress_done > 0) replied_at_ = frame_;
         if (replied_at_ && frame_ >= *replied_at_ + RUN_START_AFTER) {
-            std::printf("normal %.4f start %.4f taken %.4f prices %.4f after %.4f median-after %.4f frames %zu %zu\n",
+            std::printf("normal %.4f start %.4f taken %.4f prices %.4f after %.4f median-after %.4f normal-worst %.4f "
+                        "frames %zu %zu\n",
                         median(normal_), *start_frame_, taken_.value_or(0), prices_.value_or(0),
-                        *std::max_element(after_.begin(), after_.end()), median(after_), normal_.size(), after_.size());
+                        *std::max_element(after_.begin(), after_.end()), median(after_),
+                        *std::max_element(normal_.begin(), normal_.end()), normal_.size(), after_.size());
             finish_child(0);
         }
         if (after_.size() > 20000) {
@@ -620,7 +626,8 @@ int run_start_child(int addresses, bool first_start) {
 
 // ---- runs one after another, in a child process ----
 
-constexpr int RUNS_EVENTS = 500, RUNS_AFTER = 60;
+constexpr int RUNS_EVENTS = 500, RUNS_AFTER = 60, RUN_LOGIC_PASSES_A_FRAME = 100;
+constexpr std::size_t RUN_DRAWN_TAIL = 400;
 
 // Memory of this process from /proc: the peak and the present resident set, in MB.
 std::pair<double, double> resident_mb() {
@@ -637,21 +644,31 @@ std::pair<double, double> resident_mb() {
     return {peak, now};
 }
 
-// Whole runs on the offline test network, every balance changing in each: for each run the
-// frame that takes the prices, the worst frame of the run, the worst from its end until the
-// window has settled (each over the median frame before the first run), and the memory once it
-// has settled.
+// Whole runs, every balance changing in each: for each run the frame that takes the prices, the
+// worst frame drawn during the run, the worst from its end until the window has settled (each
+// over the median frame before the first run), and the memory once it has settled.
 class RunsApp : public TimedRunWindow {
 public:
-    RunsApp(app::Gui& gui, const app::LaunchOptions& options, int runs) : TimedRunWindow(gui, options), runs_(runs) {}
+    RunsApp(app::Gui& gui, const app::LaunchOptions& options, int runs) : TimedRunWindow(gui, options), runs_(runs) {
+        // Without the transaction scan: at 20,000 addresses the worker's scan takes many minutes a
+        // run (each address's pairs go over every own address), and it changes nothing the window
+        // keeps when no transaction is found.
+        app_->records.settings.scan = false;
+    }
 
 private:
-    void before_frame(app::Gui&) override {
+    void before_frame(app::Gui& gui) override {
         if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) {
             const auto [peak, now] = resident_mb();
             std::printf("before peak %.1f resident %.1f\n", peak, now);
             start_ = true;
         }
+        // Once the prices are taken, the run's middle is taken by logic passes alone, many a
+        // frame: a window drawn by a software renderer on a busy machine would take a quarter of
+        // an hour to draw a run's 15,000 frames at 20,000 addresses. The run's last messages
+        // are taken in drawn frames.
+        if (in_run_ && prices_ && !ended_at_ && app_->query.progress_done + RUN_DRAWN_TAIL < app_->query.progress_total)
+            for (int k = 0; k < RUN_LOGIC_PASSES_A_FRAME; ++k) app::frame_logic(*app_, gui);
         if (!start_) return;
         start_ = false;
         serve_run(run_ + 1);
@@ -675,10 +692,14 @@ private:
         if (!ended_at_ || frame_ < *ended_at_ + RUNS_AFTER) return;
         app::wait_for_run_records();
         const auto [peak, now] = resident_mb();
+        // What the allocator keeps of memory freed, apart from what the window keeps alive.
+        ::malloc_trim(0);
+        const double trimmed = resident_mb().second;
         const double n = median(normal_);
-        std::printf("run %d prices %.2f worst-during %.2f worst-end %.2f peak %.1f resident %.1f events %zu status %s\n",
+        std::printf("run %d prices %.2f worst-during %.2f worst-end %.2f peak %.1f resident %.1f trimmed %.1f events %zu "
+                    "status %s\n",
                     run_ + 1, prices_.value_or(0) / n, *std::max_element(during_.begin(), during_.end()) / n,
-                    *std::max_element(ending_.begin(), ending_.end()) / n, peak, now, app_->records.events.size(),
+                    *std::max_element(ending_.begin(), ending_.end()) / n, peak, now, trimmed, app_->records.events.size(),
                     app_->view.status ? app_->view.status->text.c_str() : "");
         std::fflush(stdout);
         in_run_ = false;
@@ -828,14 +849,15 @@ int run_parent(const std::string& self, int rounds) {
 
 int run_start_parent(const std::string& self, int rounds, bool first_start) {
     const std::vector<int> sizes = {200, 20000};
-    std::map<int, std::vector<double>> normal, start, taken, prices, after, median_after;
+    std::map<int, std::vector<double>> normal, start, taken, prices, after, median_after, normal_worst;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < sizes.size(); ++k) {
             const int size = sizes[(k + static_cast<std::size_t>(r)) % sizes.size()];
             auto out = run_child({self, "--run-start-child", std::to_string(size), first_start ? "first" : "cached"});
-            double n = 0, s = 0, t = 0, p = 0, a = 0, m = 0;
-            if (!out || std::sscanf(out->c_str(), "normal %lf start %lf taken %lf prices %lf after %lf median-after %lf", &n,
-                                    &s, &t, &p, &a, &m) != 6) {
+            double n = 0, s = 0, t = 0, p = 0, a = 0, m = 0, w = 0;
+            if (!out || std::sscanf(out->c_str(),
+                                    "normal %lf start %lf taken %lf prices %lf after %lf median-after %lf normal-worst %lf",
+                                    &n, &s, &t, &p, &a, &m, &w) != 7) {
                 std::fprintf(stderr, "the run-start window of %d addresses did not report: %s\n", size,
                              out ? out->c_str() : "");
                 return 1;
@@ -846,6 +868,7 @@ int run_start_parent(const std::string& self, int rounds, bool first_start) {
             prices[size].push_back(p / n);
             after[size].push_back(a / n);
             median_after[size].push_back(m / n);
+            normal_worst[size].push_back(w / n);
         }
         std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
     }
@@ -857,11 +880,12 @@ int run_start_parent(const std::string& self, int rounds, bool first_start) {
                 "prices; the worst and the median frame from the second until 30 frames after the first reply\n");
     for (int size : sizes) {
         const Spread n = spread(normal[size]), s = spread(start[size]), t = spread(taken[size]), p = spread(prices[size]),
-                     a = spread(after[size]), m = spread(median_after[size]);
+                     a = spread(after[size]), m = spread(median_after[size]), w = spread(normal_worst[size]);
         std::printf("%6d addresses: normal %.3f / %.3f / %.3f ms; first %.2f / %.2f / %.2f; taken %.2f / %.2f / %.2f; "
-                    "prices %.2f / %.2f / %.2f; worst after %.2f / %.2f / %.2f; median after %.2f / %.2f / %.2f\n",
+                    "prices %.2f / %.2f / %.2f; worst after %.2f / %.2f / %.2f; median after %.2f / %.2f / %.2f; "
+                    "the worst normal frame %.2f / %.2f / %.2f\n",
                     size, n.min, n.med, n.max, s.min, s.med, s.max, t.min, t.med, t.max, p.min, p.med, p.max, a.min, a.med,
-                    a.max, m.min, m.med, m.max);
+                    a.max, m.min, m.med, m.max, w.min, w.med, w.max);
     }
     return 0;
 }
@@ -871,8 +895,10 @@ int runs_parent(const std::string& self, int runs, int addresses, bool first_sta
     auto run = bench::run_child({self, "--runs-child", std::to_string(addresses), std::to_string(runs),
                                  first_start ? "first" : "cached"});
     if (!run) return 1;
-    std::printf("%d runs on the offline test network in which every balance changes, %d addresses, %s; each frame over "
-                "the median frame before the first run; memory in MB once the window has settled after each run\n",
+    std::printf("%d runs in which every balance changes, %d addresses, %s; each frame over the median frame before the "
+                "first run (the frames drawn during a run follow frames that took a hundred logic passes: not a run's "
+                "own frames); memory in MB once the window has settled after each run, and once the allocator gave back "
+                "what was freed\n",
                 runs, addresses, first_start ? "first start (no glyph set saved)" : "glyph set as saved");
     std::printf("%s", run->output.c_str());
     return run->ok ? 0 : 1;
