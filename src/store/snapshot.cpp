@@ -56,6 +56,12 @@ WriteResult save_snapshot(const Snapshot& snapshot) {
     return write_json("snapshot.json", obj);
 }
 
+void erase_address_keys(Snapshot& snapshot, std::string_view addr) {
+    const std::string prefix = std::string(addr) + "|";
+    for (auto it = snapshot.lower_bound(prefix); it != snapshot.end() && it->first.starts_with(prefix);)
+        it = snapshot.erase(it);
+}
+
 std::string snapshot_key(std::string_view addr, std::string_view chain_key, std::string_view sym) {
     std::string key;
     key.reserve(addr.size() + chain_key.size() + sym.size() + 2);

@@ -16,6 +16,9 @@ std::optional<Snapshot> read_snapshot_file();
 Snapshot load_snapshot();
 WriteResult save_snapshot(const Snapshot& snapshot);
 
+// Removes every key of the address ("{addr}|…").
+void erase_address_keys(Snapshot& snapshot, std::string_view addr);
+
 // "{addr}|{chain key}|{symbol}".
 std::string snapshot_key(std::string_view addr, std::string_view chain_key, std::string_view sym);
 

@@ -15,6 +15,7 @@
 
 #include "app/draw/panels.h"
 #include "app/draw/ui_text.h"
+#include "app/state/frame_logic.h"
 #include "app/shell/host.h"
 #include "app/import/import_clicks.h"
 #include "app/import/picture_read.h"
@@ -486,6 +487,7 @@ TEST_F(ImportWindow, ClipboardPictureUnderX) {
     EXPECT_EQ(notices(), std::vector<std::string>{
                              "剪貼簿的圖裡讀到 2 個地址，已放進匯入框（前面的「QR」可以改成你的備註），核對頭尾後按「加入清單」"});
     ASSERT_TRUE(click(h, "加入清單"));
+    app::take_run_saves(*app, true);  // as the frames after it do
     const std::string saved = read_file("addresses.json");
     EXPECT_NE(saved.find(DOGE), std::string::npos);
     EXPECT_NE(saved.find(XRP), std::string::npos);
