@@ -359,6 +359,7 @@ TEST_F(ImportWindow, PastedTextKeepsOnlyTheRejectedLines) {
     EXPECT_EQ(shown[2].rfind("打錯一個字 bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdX　→ ", 0), 0u) << shown[2];
     EXPECT_EQ(shown[3].rfind("隨便寫的一行　→ ", 0), 0u) << shown[3];
     for (const std::string& s : shown) EXPECT_TRUE(h.shows(s)) << s;
+    app::take_run_saves(*app, true);  // as the frames after it do
     const std::string saved = read_file("addresses.json");
     EXPECT_NE(saved.find(BTC), std::string::npos);
     EXPECT_NE(saved.find(TRON), std::string::npos);
