@@ -33,6 +33,10 @@ void queue_lent_save(App& app, const Record& record, store::WriteResult (*save)(
         {app::queue_lent_save(std::move(take), app.query.saves_lent.lend(), wake_of(app)), false, shown});
 }
 
+void queue_groups_save(App& app) {
+    queue_save(app, [groups = app.records.groups] { return store::save_groups(groups); }, false, QueuedSave::Shown::Status);
+}
+
 }  // namespace
 
 // Every change of the list is saved at once: the save tells the figures.
@@ -43,7 +47,7 @@ void save_addresses_or_report(App& app) {
 
 void save_groups_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
-    save_imported_groups(app);
+    queue_groups_save(app);
 }
 
 void save_settings_or_report(App& app) {
@@ -55,9 +59,7 @@ void save_snapshot_quietly(App& app) {
     queue_lent_save(app, app.records.snapshot, &store::save_snapshot, QueuedSave::Shown::No);
 }
 
-void save_imported_groups(App& app) {
-    queue_save(app, [groups = app.records.groups] { return store::save_groups(groups); }, false, QueuedSave::Shown::Status);
-}
+void save_imported_groups(App& app) { queue_groups_save(app); }
 
 void save_imported_addresses(App& app) {
     queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::ImportBox);
