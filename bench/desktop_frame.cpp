@@ -7,6 +7,7 @@
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run [rounds]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-start [rounds] [first]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --runs [runs] [addresses] [first]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --delete [rounds] [addresses]
 //   ./build/bench_desktop_frame --write-records FOLDER ADDRESSES [EVENTS]
 //
 // The first form draws the window with 20, 200, 2,000 and 20,000 addresses in 10 groups (one a
@@ -40,7 +41,14 @@
 // every host answers, the worker's pacing is shortened to nothing. With "first" the window
 // starts with an empty cache folder.
 //
-// The fifth writes the records of a window of that many addresses (and 500 events) into a
+// The delete form deletes, in a window of 20,000 addresses (or as many as given) in 10 groups,
+// one address, and in another window one whole group (a tenth of the list), as the user's
+// confirmed delete does, while no run is going: it measures the frame that deletes and the worst
+// of the frames that follow until the window has settled, each over the median frame before,
+// in UI thread CPU and in wall time (a frame that waits for the disk costs little CPU), and
+// checks that the files saved no longer hold what was deleted.
+//
+// The last form writes the records of a window of that many addresses (and 500 events) into a
 // data folder, for bench_window_startup.
 //
 // The sixth makes that many whole runs one after another (default 10), every balance changing
@@ -80,6 +88,7 @@
 #include "app/state/list_figures.h"
 #include "app/state/query/run_saves.h"
 #include "app/state/query/worker_services.h"
+#include "app/state/user_actions.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
@@ -722,6 +731,76 @@ int runs_child(int addresses, int runs, bool first_start) {
     return window_child<RunsApp>(addresses, RUNS_EVENTS, false, first_start, runs);
 }
 
+// ---- a delete, in a child process ----
+
+constexpr int DELETE_EVENTS = 500, DELETE_NORMAL_FRAMES = 120, DELETE_AFTER = 60;
+
+double wall_ms() { return wall_s() * 1e3; }
+
+class DeleteApp : public TimedRunWindow {
+public:
+    DeleteApp(app::Gui& gui, const app::LaunchOptions& options, bool group)
+        : TimedRunWindow(gui, options), group_(group) {}
+
+private:
+    void before_frame(app::Gui&) override { wall_start_ = wall_ms(); }
+    void timed_logic(app::Gui&) override {
+        if (frame_ != RUN_END_WARM_UP + DELETE_NORMAL_FRAMES) return;
+        const std::size_t n = app_->records.addresses.size();
+        gone_ = app_->records.addresses[n / 2].addr;
+        const app::UiAction action = group_ ? app::UiAction{app::act::DeleteGroup{app_->records.addresses[n / 2].group}}
+                                            : app::UiAction{app::act::DeleteAddress{n / 2}};
+        app::apply_action(*app_, action, app::ActionHost{});
+        deleted_ = true;
+    }
+    void frame_timed(double ms) override {
+        const double wall = wall_ms() - wall_start_;
+        if (frame_ > RUN_END_WARM_UP && !deleted_) {
+            normal_.push_back(ms);
+            normal_wall_.push_back(wall);
+            return;
+        }
+        if (!deleted_) return;
+        if (!delete_frame_) {
+            delete_frame_ = ms;
+            delete_wall_ = wall;
+            return;
+        }
+        after_.push_back(ms);
+        after_wall_.push_back(wall);
+        if (after_.size() < static_cast<std::size_t>(DELETE_AFTER)) return;
+        app::take_run_saves(*app_, true);
+        app::wait_for_run_records();
+        const store::Snapshot snapshot = store::load_snapshot();
+        const auto next = snapshot.lower_bound(gone_ + "|");
+        const bool saved = next == snapshot.end() || !next->first.starts_with(gone_ + "|");
+        const auto listed = store::load_addresses();
+        const bool listed_gone = std::none_of(listed.begin(), listed.end(), [&](const auto& e) { return e.addr == gone_; });
+        std::printf("normal %.4f %.4f delete %.4f %.4f after %.4f %.4f left %zu saved %d status %s\n", median(normal_),
+                    median(normal_wall_), *delete_frame_, delete_wall_, *std::max_element(after_.begin(), after_.end()),
+                    *std::max_element(after_wall_.begin(), after_wall_.end()), listed.size(), saved && listed_gone,
+                    app_->view.status ? app_->view.status->text.c_str() : "-");
+        std::fflush(stdout);
+        fs::remove_all(store::data_dir());
+        std::_Exit(0);
+    }
+
+    bool group_ = false, deleted_ = false;
+    std::string gone_;
+    double wall_start_ = 0, delete_wall_ = 0;
+    std::optional<double> delete_frame_;
+    std::vector<double> normal_, normal_wall_, after_, after_wall_;
+};
+
+int delete_child(int addresses, bool group) {
+    const fs::path dir = fresh_data_dir();
+    write_records(addresses, DELETE_EVENTS, false);
+    app::LaunchOptions options;
+    options.data_dir = dir;
+    options.no_query = true;
+    return run_window_with([&](app::Gui& gui) { return std::make_unique<DeleteApp>(gui, options, group); });
+}
+
 // ---- the parent ----
 
 // What the child printed (also when it failed: it says why); none when it could not start.
@@ -904,6 +983,50 @@ int runs_parent(const std::string& self, int runs, int addresses, bool first_sta
     return run->ok ? 0 : 1;
 }
 
+int delete_parent(const std::string& self, int rounds, int addresses) {
+    struct Seen {
+        std::vector<double> normal, cpu, wall, after_cpu, after_wall;
+    };
+    std::map<std::string, Seen> seen;
+    const std::vector<std::string> kinds = {"address", "group"};
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const std::string& kind = kinds[(k + static_cast<std::size_t>(r)) % kinds.size()];
+            auto out = run_child({self, "--delete-child", std::to_string(addresses), kind});
+            double n = 0, nw = 0, d = 0, dw = 0, a = 0, aw = 0;
+            std::size_t left = 0;
+            int saved = 0;
+            if (!out || std::sscanf(out->c_str(), "normal %lf %lf delete %lf %lf after %lf %lf left %zu saved %d", &n, &nw,
+                                    &d, &dw, &a, &aw, &left, &saved) != 8 ||
+                !saved) {
+                std::fprintf(stderr, "the %s delete did not report or did not save: %s\n", kind.c_str(),
+                             out ? out->c_str() : "");
+                return 1;
+            }
+            Seen& s = seen[kind];
+            s.normal.push_back(n);
+            s.cpu.push_back(d / n);
+            s.wall.push_back(dw / nw);
+            s.after_cpu.push_back(a / n);
+            s.after_wall.push_back(aw / nw);
+        }
+        std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
+    }
+    std::printf("a delete while no run is going, %d addresses in %d groups, %d runs each (min / median / max), each "
+                "over the median frame before it\n",
+                addresses, GROUPS, rounds);
+    for (const std::string& kind : kinds) {
+        const Seen& s = seen[kind];
+        const Spread n = spread(s.normal), c = spread(s.cpu), w = spread(s.wall), ac = spread(s.after_cpu),
+                     aw = spread(s.after_wall);
+        std::printf("%-8s normal %.3f / %.3f / %.3f ms; the delete's frame CPU %.2f / %.2f / %.2f, wall %.2f / %.2f / "
+                    "%.2f; worst of the %d after CPU %.2f / %.2f / %.2f, wall %.2f / %.2f / %.2f\n",
+                    kind.c_str(), n.min, n.med, n.max, c.min, c.med, c.max, w.min, w.med, w.max, DELETE_AFTER, ac.min,
+                    ac.med, ac.max, aw.min, aw.med, aw.max);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -916,6 +1039,8 @@ int main(int argc, char** argv) {
         return run_start_child(std::atoi(argv[2]), std::strcmp(argv[3], "first") == 0);
     if (argc == 5 && std::strcmp(argv[1], "--runs-child") == 0)
         return runs_child(std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "first") == 0);
+    if (argc == 4 && std::strcmp(argv[1], "--delete-child") == 0)
+        return delete_child(std::atoi(argv[2]), std::strcmp(argv[3], "group") == 0);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-records") == 0) {
         fs::create_directories(argv[2]);
         store::set_data_dir(fs::absolute(argv[2]));
@@ -939,6 +1064,9 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--runs") == 0)
         return runs_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 10,
                            argc > 3 ? std::max(2, std::atoi(argv[3])) : 200, argc > 4 && std::strcmp(argv[4], "first") == 0);
+    if (argc >= 2 && std::strcmp(argv[1], "--delete") == 0)
+        return delete_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 3,
+                             argc > 3 ? std::max(20, std::atoi(argv[3])) : 20000);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int frames = argc > 2 ? std::max(20, std::atoi(argv[2])) : 200;
     return sizes_parent(self->string(), rounds, frames);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/state/frame_logic.h"
 #include "app/state/ui_action.h"
 #include "app/state/user_actions.h"
 #include "support/item_queries.h"
@@ -29,12 +30,14 @@ protected:
     std::unique_ptr<app::App> app = fixture_app();
     std::vector<app::UiAction> queued;  // every action of every frame, in queue order
 
-    // Applies what a frame queued, as the UI pass does after drawing.
+    // Applies what a frame queued, as the UI pass does after drawing, and takes the outcome of
+    // the saves they made, as the frames after it do.
     void apply(app::Actions& actions) {
         for (app::UiAction& a : actions) {
             queued.push_back(a);
             app::apply_action(*app, std::move(a), app::ActionHost{});
         }
+        app::take_run_saves(*app, true);
     }
 
     // Draws `view` in a window covering the screen, in this frame and every frame the input

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <variant>
 
+#include "app/state/record_saves.h"
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "engine/texts.h"
@@ -120,8 +121,9 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
 
 void import_from_text(App& app) {
     store::ParsedList parsed = store::parse_address_list(app.import_box.import_text);
-    // A run just started may still be copying the address list.
+    // A run just started may still be copying the address list, and a save just made taking it.
     app.query.addresses_lent.wait();
+    app.query.saves_lent.wait();
     const std::size_t addresses_before = app.records.addresses.size(), groups_before = app.records.groups.size();
     bool groups_added = false;
     // Sets, not searches of the lists: a pasted list may hold tens of thousands of lines.
@@ -166,9 +168,7 @@ void import_from_text(App& app) {
         return;
     }
     if (groups_added || added > 0) app.figures.changed(figure_inputs::LIST);
-    if (groups_added) {
-        if (auto r = store::save_groups(app.records.groups); !r.ok()) app.view.status = make_notice(zq_theme::ERROR, *r.error);
-    }
+    if (groups_added) save_imported_groups(app);
 
     app.import_box.import_notices.clear();
     if (added > 0) app.import_box.import_notices.push_back(make_notice(zq_theme::SUCCESS, "已加入 " + std::to_string(added) + " 個地址"));
@@ -180,10 +180,7 @@ void import_from_text(App& app) {
         app.import_box.import_notices.push_back(make_notice(zq_theme::WARNING, "沒有內容"));
 
     if (added == 0 && duplicates == 0) return;
-    if (added > 0) {
-        if (auto r = store::save_addresses(app.records.addresses); !r.ok())
-            app.import_box.import_notices.push_back(make_notice(zq_theme::ERROR, *r.error));
-    }
+    if (added > 0) save_imported_addresses(app);
     std::string box;
     for (std::size_t k = 0; k < parsed.rejected.size(); ++k) {
         if (k > 0) box += '\n';

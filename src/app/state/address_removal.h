@@ -1,15 +1,19 @@
-// Taking one entry out of the address list together with what the program knows of its balances.
+// Taking entries out of the address list together with what the program knows of their balances.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "app/state/app_state.h"
 
 namespace app {
 
-// Removes entry `index` (the caller checks it is in range), every snapshot key of its address
-// and its failed balance queries. Neither the entries nor the snapshot are saved: every caller
-// saves them afterwards, once however many it removed.
+// Removes the entries `removed` picks, in one pass however many they are, with every snapshot key
+// of their addresses and their failed balance queries; the count removed. Neither the entries
+// nor the snapshot are saved: every caller saves them afterwards.
+std::size_t remove_addresses(App& app, const std::function<bool(const store::AddressEntry&)>& removed);
+
+// The same for entry `index` alone (the caller checks it is in range).
 void remove_address_at(App& app, std::size_t index);
 
 }  // namespace app

@@ -287,6 +287,9 @@ void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupte
 // (in the next frame when others came with it), or when its worker is gone without sending it.
 void take_run_messages(App& app, const LogicHost& host) {
     if (!app.query.query_receiver) return;
+    // They change the snapshot, which a save made just before may not have been copied from yet:
+    // they wait in the channel until it has (that thread wakes the window then).
+    if (app.query.saves_lent.out()) return;
     if (app.query.last_message_taken) return complete_run(app, host, false);
     for (std::size_t taken = 0;; ++taken) {
         if (taken == RUN_MESSAGES_PER_FRAME) return host.repaint_after(std::chrono::seconds{0});
@@ -335,6 +338,9 @@ void run_frame_logic(App& app, const LogicHost& host) {
     take_run_messages(app, host);
     take_run_saves(app, false);
     show_record_file_notices(app);
+    // A run asked for while saves were being written starts once they have landed.
+    if (app.query.start_when_saved && !records_being_written(app.query))
+        (void)host.start_run(*std::exchange(app.query.start_when_saved, std::nullopt));
 
     if (app.records.settings.auto_query && !run_in_flight(app.query) && !app.window.shot_path) {
         const std::int64_t minutes = std::max(app.records.settings.minutes, store::MINUTES_MIN);
@@ -378,7 +384,9 @@ void take_run_saves(App& app, bool wait) {
             show_run_outcome(app, std::move(saved.errors), interrupted);
         }
     }
-    if (auto failure = take_queued_saves(app.query, wait)) app.view.status = make_notice(zq_theme::ERROR, std::move(*failure));
+    SaveFailures failures = take_queued_saves(app.query, wait);
+    if (failures.status) app.view.status = make_notice(zq_theme::ERROR, std::move(*failures.status));
+    for (std::string& text : failures.import_box) app.import_box.import_notices.push_back(make_notice(zq_theme::ERROR, std::move(text)));
 }
 
 void note_address_removed(QueryRun& run, const std::string& addr) {

@@ -10,17 +10,31 @@ namespace app {
 
 namespace {
 
-bool report(App& app, const store::WriteResult& result) {
-    if (!result.ok()) app.view.status = make_notice(zq_theme::ERROR, *result.error);
-    return result.ok();
+std::function<void()> wake_of(const App& app) {
+    if (GuiHandle gui = app.window.gui) return [gui] { gui->request_repaint(); };
+    return {};
 }
 
-// A finished run may still be writing its copy of this file: the save goes after it, on the
-// writer's thread, so the older copy cannot land last and the window does not wait for the disk.
-void queue_behind_run_writes(App& app, std::function<store::WriteResult()> save, bool settings) {
-    std::function<void()> wake;
-    if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
-    app.query.queued_saves.push_back({queue_record_save(std::move(save), std::move(wake)), settings, settings});
+// The save is made on the records' writer thread, behind every save before it (a finished run's
+// writes among them), so that an older copy of a file never lands last and the window never waits
+// for the disk; its outcome comes in a later frame (take_run_saves).
+void queue_save(App& app, std::function<store::WriteResult()> save, bool settings, QueuedSave::Shown shown) {
+    app.query.queued_saves.push_back({queue_record_save(std::move(save), wake_of(app)), settings, shown});
+}
+
+// The same for a record as long as the list (tens of thousands of entries): lent to the thread
+// that copies it rather than copied here.
+template <class Record>
+void queue_lent_save(App& app, const Record& record, store::WriteResult (*save)(const Record&), QueuedSave::Shown shown) {
+    auto take = [&record, save]() -> std::function<store::WriteResult()> {
+        return [copy = record, save] { return save(copy); };
+    };
+    app.query.queued_saves.push_back(
+        {app::queue_lent_save(std::move(take), app.query.saves_lent.lend(), wake_of(app)), false, shown});
+}
+
+void queue_groups_save(App& app) {
+    queue_save(app, [groups = app.records.groups] { return store::save_groups(groups); }, false, QueuedSave::Shown::Status);
 }
 
 }  // namespace
@@ -28,28 +42,27 @@ void queue_behind_run_writes(App& app, std::function<store::WriteResult()> save,
 // Every change of the list is saved at once: the save tells the figures.
 void save_addresses_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
-    report(app, store::save_addresses(app.records.addresses));
+    queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::Status);
 }
 
 void save_groups_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
-    report(app, store::save_groups(app.records.groups));
+    queue_groups_save(app);
 }
 
 void save_settings_or_report(App& app) {
-    if (records_being_written(app.query)) {
-        queue_behind_run_writes(app, [settings = app.records.settings] { return store::save_settings(settings); }, true);
-        return;
-    }
-    if (report(app, store::save_settings(app.records.settings))) app.query.unsaved_acks = {};
+    queue_save(app, [settings = app.records.settings] { return store::save_settings(settings); }, true,
+               QueuedSave::Shown::Status);
 }
 
 void save_snapshot_quietly(App& app) {
-    if (records_being_written(app.query)) {
-        queue_behind_run_writes(app, [snapshot = app.records.snapshot] { return store::save_snapshot(snapshot); }, false);
-        return;
-    }
-    (void)store::save_snapshot(app.records.snapshot);
+    queue_lent_save(app, app.records.snapshot, &store::save_snapshot, QueuedSave::Shown::No);
+}
+
+void save_imported_groups(App& app) { queue_groups_save(app); }
+
+void save_imported_addresses(App& app) {
+    queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::ImportBox);
 }
 
 }  // namespace app

@@ -1,20 +1,26 @@
 // Saving a record file right after the change that needs it, which also marks the list's figures
-// to be worked out again. A failure shows the save's error text in the status line in the error
-// colour and leaves the change in memory, so the next successful save of the same file stores it.
+// to be worked out again. Every save is made on the records' writer thread, in the order made and
+// behind a finished run's writes; the window waits for none of them, and the process's end waits
+// for them all. A failure shows the save's error text in the status line in the error colour, in
+// the frame that takes the outcome, and leaves the change in memory, so the next successful save
+// of the same file stores it.
 #pragma once
 
 #include "app/state/app_state.h"
 
 namespace app {
 
+// The list and the snapshot are lent to the saves' own thread, which copies them: whatever changes
+// them waits for app.query.saves_lent first.
 void save_addresses_or_report(App& app);
 void save_groups_or_report(App& app);
-// A successful settings save also stores the alarm acknowledgements still waiting for one. While
-// a finished run's records are being written, the save is queued behind them and its outcome
-// comes in a later frame (take_run_saves).
+// A successful settings save also stores the alarm acknowledgements still waiting for one.
 void save_settings_or_report(App& app);
-// "snapshot.json" after keys were taken out (a failure is not reported). Queued like the settings
-// while a run's records are being written.
+// "snapshot.json" after keys were taken out (a failure is not reported).
 void save_snapshot_quietly(App& app);
+// What an import added, the figures told already: the groups (a failure told in the status line)
+// and the list (a failure told among the import box's notices).
+void save_imported_groups(App& app);
+void save_imported_addresses(App& app);
 
 }  // namespace app

@@ -136,13 +136,8 @@ bool rename_group(App& app, const std::string& old_name, const std::string& type
 }
 
 void delete_group(App& app, const std::string& name) {
-    bool removed = false;
-    for (std::size_t i = app.records.addresses.size(); i-- > 0;) {
-        if (app.records.addresses[i].group != name) continue;
-        remove_address_at(app, i);
-        removed = true;
-    }
-    if (removed) save_snapshot_quietly(app);
+    if (remove_addresses(app, [&name](const store::AddressEntry& e) { return e.group == name; }) > 0)
+        save_snapshot_quietly(app);
     std::erase_if(app.records.groups, [&](const store::Group& g) { return g.name == name; });
     app.view.collapsed_groups.erase(name);
     if (app.import_box.import_group == name) {
@@ -344,8 +339,10 @@ ActionHost core_action_host() {
 }
 
 void apply_action(App& app, UiAction action, const ActionHost& host) {
-    // A run just started may still be copying the address list the actions change.
+    // A run just started may still be copying the address list the actions change, and so may
+    // the thread that takes it for a save made just before (never behind a write).
     app.query.addresses_lent.wait();
+    app.query.saves_lent.wait();
     std::visit([&](const auto& a) { apply(app, a, host); }, action);
 }
 

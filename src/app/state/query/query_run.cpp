@@ -180,23 +180,28 @@ RunPrepared prepare_run(RefreshJob& job) {
     return out;
 }
 
-std::optional<std::string> take_queued_saves(QueryRun& run, bool wait) {
-    std::optional<std::string> shown;
+SaveFailures take_queued_saves(QueryRun& run, bool wait) {
+    SaveFailures failures;
     while (!run.queued_saves.empty()) {
         auto r = wait ? run.queued_saves.front().receiver.recv() : run.queued_saves.front().receiver.try_recv();
         if (r.empty()) break;
-        const bool settings = run.queued_saves.front().settings, show = run.queued_saves.front().shown;
+        const bool settings = run.queued_saves.front().settings;
+        const QueuedSave::Shown shown = run.queued_saves.front().shown;
         run.queued_saves.pop_front();
+        std::optional<std::string> failure;
         if (!r.has_value()) {
-            if (show) shown = "存檔失敗";  // the writer never answered
+            failure = "存檔失敗";  // the writer never answered
         } else if (r.value->error) {
-            if (show) shown = *r.value->error;
+            failure = std::move(r.value->error);
         } else if (settings && !settings_save_queued(run)) {
             // An acknowledgement made after a save was queued is stored only by a later one.
             run.unsaved_acks = {};
         }
+        if (!failure) continue;
+        if (shown == QueuedSave::Shown::Status) failures.status = std::move(failure);
+        if (shown == QueuedSave::Shown::ImportBox) failures.import_box.push_back(std::move(*failure));
     }
-    return shown;
+    return failures;
 }
 
 bool settings_save_queued(const QueryRun& run) {
@@ -226,9 +231,9 @@ bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prep
         records.settings.watch_last = prepared.now;
         // A failed save only costs an early re-query, so it is not shown; a successful one
         // stores the acknowledgements.
-        run.queued_saves.push_back(
-            {queue_record_save([settings = records.settings] { return store::save_settings(settings); }, run.wake), true,
-             false});
+        run.queued_saves.push_back({queue_record_save([settings = records.settings] { return store::save_settings(settings); },
+                                                      run.wake),
+                                    true, QueuedSave::Shown::No});
     }
 
     if (prepared.tasks == 0) {

@@ -36,11 +36,19 @@ struct UnsavedAcks {
     bool dust = false;
 };
 
-// A record file's save queued behind a finished run's writes; its outcome is taken in order.
+// A record file's save queued on the records' writer; its outcome is taken in order.
 struct QueuedSave {
+    // Where its failure is told: nowhere, in the status line, or among the import box's notices.
+    enum class Shown { No, Status, ImportBox };
     base::Receiver<store::WriteResult> receiver;
     bool settings = false;  // a settings save: its success stores the acknowledgements
-    bool shown = false;     // its failure reaches the status line
+    Shown shown = Shown::No;
+};
+
+// The failures of the saves that landed, where they are told.
+struct SaveFailures {
+    std::optional<std::string> status;  // the last one for the status line
+    std::vector<std::string> import_box;
 };
 
 // A query run: its worker's channel and progress while it is in flight, what it brought so far,
@@ -68,12 +76,16 @@ struct QueryRun {
     std::function<void()> wake;
     // Present from the end of a run until its records are written. It borrows the snapshot and
     // the events of the records it was started with: whoever holds both declares the records
-    // first, so this goes first, once the writer has its copy.
+    // first, so this goes first, once they are copied.
     std::optional<RunSaves> run_saves;
-    // Saves of those records made meanwhile (a setting, an acknowledgement, a delete's snapshot,
-    // a run start's watch stamp): queued behind the run's writes on the writer's thread, oldest
-    // first, the window never waiting for them.
+    // Every save of a record file the window made (a setting, an acknowledgement, the list after
+    // a change, a delete's snapshot, a run start's watch stamp) until its outcome is taken: made
+    // on the records' writer thread, in order and behind a finished run's writes, the window never
+    // waiting for them.
     std::deque<QueuedSave> queued_saves;
+    // A run asked for while saves were still being made: it starts once they have landed (its
+    // worker would read them back half done), forced when any of the asks was.
+    std::optional<bool> start_when_saved;
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.
     std::set<std::string> removed_during_run;
@@ -82,23 +94,30 @@ struct QueryRun {
     // for these first. Declared after the records wherever both are held, as run_saves.
     base::Lending addresses_lent;
     base::Lending records_lent;
+    // The address list and the snapshot lent to saves until the thread that takes them has its
+    // copy (queue_lent_save): whatever changes them waits for these first, the run's messages
+    // in the channel, an action for the copy. Declared after the records, as run_saves.
+    base::Loans saves_lent;
 };
 
-// Whether a finished run's records, or saves queued behind them, are still being written: a save
-// of one of those files then queues behind them.
+// Whether a finished run's records, or saves made since, are still being written: a run's worker
+// started now would read them back half done.
 inline bool records_being_written(const QueryRun& run) { return run.run_saves.has_value() || !run.queued_saves.empty(); }
 
 // Takes the outcomes of the queued saves that have landed (all of them, waiting, when `wait`), in
 // their order, as if each had been made then: a settings save that succeeds stores the
-// acknowledgements. The last shown failure's text, if any.
-std::optional<std::string> take_queued_saves(QueryRun& run, bool wait);
+// acknowledgements. The failures to tell.
+SaveFailures take_queued_saves(QueryRun& run, bool wait);
 
 // Whether a settings save is still queued (an acknowledgement made before it is stored with it).
 bool settings_save_queued(const QueryRun& run);
 
-// Whether a query run is in flight: its worker still sends, or its records are still being
-// written (a run started meanwhile would read the files back half done).
-inline bool run_in_flight(const QueryRun& run) { return run.query_receiver.has_value() || records_being_written(run); }
+// Whether a query run is in flight: asked for and waiting for saves to land, its worker still
+// sends, or its records are still being written (a run started meanwhile would read the files
+// back half done).
+inline bool run_in_flight(const QueryRun& run) {
+    return run.start_when_saved.has_value() || run.query_receiver.has_value() || run.run_saves.has_value();
+}
 
 // Clocks, the repaint request and the thread start, replaceable in tests.
 struct QueryRunEnv {

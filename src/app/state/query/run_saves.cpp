@@ -19,26 +19,35 @@ namespace app {
 
 namespace {
 
-// The one thread that writes the runs' records (and the saves of those files that come while they
-// are still being written), started by the first run (at its start, or at its end if it could not
-// start then) and kept for the process's life: a run's end then costs the window no thread start,
-// and the records of runs that end close together are written in the order the runs ended. The
-// process's end waits for every write queued to be done.
-struct Writer {
+// A thread that does its jobs one at a time in the order they came, started on first need (or
+// ahead of it, ready_run_threads) and kept for the process's life, so that no frame pays for a
+// thread start.
+//
+// The records' writer is one: it writes the runs' records and every record file the window saves,
+// so that each file's copies land in the order they were made; the process's end waits for every
+// write queued to be done. The other takes what the window lends for a save (the address list, the
+// snapshot) and copies it at once, not behind the writes: the window gets it back, to change it
+// again, without waiting for a disk.
+struct Worker {
     std::mutex mutex;
     std::condition_variable work, done;
     std::deque<std::function<void()>> jobs;
-    int count = 0;  // queued or being written
+    int count = 0;  // queued or being done
     base::KeptThread thread;
 };
 
-// Never destroyed: the thread still waits for work when the process ends.
-Writer& writer() {
-    static auto* w = new Writer;
+// Never destroyed: the threads still wait for work when the process ends.
+Worker& writer() {
+    static auto* w = new Worker;
     return *w;
 }
 
-void finished(Writer& w) {
+Worker& taker() {
+    static auto* w = new Worker;
+    return *w;
+}
+
+void finished(Worker& w) {
     {
         std::lock_guard lock(w.mutex);
         --w.count;
@@ -46,7 +55,7 @@ void finished(Writer& w) {
     w.done.notify_all();
 }
 
-void serve(Writer& w) {
+void serve(Worker& w) {
     for (;;) {
         std::function<void()> job;
         {
@@ -86,10 +95,9 @@ RunRecordsSaved write_run_records(const RunRecords& records) {
     return saved;
 }
 
-// Hands a job to the writer thread, behind those queued before it. No thread: the caller waits
-// for the job rather than losing it (and a later save tries again to start one).
-void enqueue(std::function<void()> job) {
-    Writer& w = writer();
+// Hands a job to the thread, behind those queued before it. No thread: the caller does the job
+// rather than losing it (and a later job tries again to start one).
+void enqueue(Worker& w, std::function<void()> job) {
     bool queued = false;
     {
         std::lock_guard lock(w.mutex);
@@ -121,6 +129,10 @@ struct RunSaves::Copied {
         }
         done.notify_all();
     }
+    void wait() {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return copied; });
+    }
 };
 
 RunSaves::RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted)
@@ -145,9 +157,7 @@ RunSaves& RunSaves::operator=(RunSaves&& other) noexcept {
 RunSaves::~RunSaves() { wait_for_copy(); }
 
 void RunSaves::wait_for_copy() const {
-    if (!copied_) return;
-    std::unique_lock lock(copied_->mutex);
-    copied_->done.wait(lock, [this] { return copied_->copied; });
+    if (copied_) copied_->wait();
 }
 
 RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake) {
@@ -158,62 +168,120 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
         base::Sender<RunRecordsSaved> sender;
         std::function<void()> wake;
         std::shared_ptr<RunSaves::Copied> copied;
+        // The copies the writes are made from, taken at once by the thread that takes loans.
+        store::Snapshot snapshot;
+        std::vector<store::ChangeEvent> events;
+        std::optional<std::string> copy_failed;
     };
     // Shared, so that the records are still there when no thread could take them.
-    auto job = std::make_shared<Job>(Job{std::move(records), std::move(sender), std::move(wake), copied});
-    auto run = [job] {
-        RunRecordsSaved saved;
+    auto job = std::make_shared<Job>(Job{std::move(records), std::move(sender), std::move(wake), copied, {}, {}, {}});
+    enqueue(taker(), [job] {
         try {
-            const store::Snapshot snapshot = *job->records.snapshot;
-            job->records.snapshot = &snapshot;
-            std::vector<store::ChangeEvent> events;
+            job->snapshot = *job->records.snapshot;
+            job->records.snapshot = &job->snapshot;
             if (job->records.events) {
-                events = *job->records.events;
-                job->records.events = &events;
+                job->events = *job->records.events;
+                job->records.events = &job->events;
             }
-            job->copied->open();
-            saved = write_run_records(job->records);
         } catch (const std::exception& e) {
-            saved.errors.push_back(std::string("存檔失敗：") + e.what());
+            job->copy_failed = std::string("存檔失敗：") + e.what();
         } catch (...) {
-            saved.errors.push_back("存檔失敗");
+            job->copy_failed = "存檔失敗";
         }
         job->copied->open();  // also when the copy failed: nothing is left to wait for
+    });
+    enqueue(writer(), [job] {
+        job->copied->wait();
+        RunRecordsSaved saved;
+        if (job->copy_failed) {
+            saved.errors.push_back(*job->copy_failed);
+        } else {
+            try {
+                saved = write_run_records(job->records);
+            } catch (const std::exception& e) {
+                saved.errors.push_back(std::string("存檔失敗：") + e.what());
+            } catch (...) {
+                saved.errors.push_back("存檔失敗");
+            }
+        }
         (void)job->sender.send(std::move(saved));
         if (job->wake) job->wake();
-    };
-    enqueue(std::move(run));
+    });
     return RunSaves(std::move(receiver), std::move(copied), interrupted);
 }
+
+namespace {
+
+// Runs a save on the writer's thread: a failure it throws is told as a failed save.
+store::WriteResult saved_or_failure(const std::function<store::WriteResult()>& save) {
+    try {
+        return save();
+    } catch (const std::exception& e) {
+        return {std::string("存檔失敗：") + e.what()};
+    } catch (...) {
+        return {"存檔失敗"};
+    }
+}
+
+}  // namespace
 
 base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteResult()> save,
                                                     std::function<void()> wake) {
     auto [sender, receiver] = base::make_channel<store::WriteResult>();
     auto job = std::make_shared<std::pair<std::function<store::WriteResult()>, base::Sender<store::WriteResult>>>(
         std::move(save), std::move(sender));
-    enqueue([job, wake = std::move(wake)] {
-        store::WriteResult result;
+    enqueue(writer(), [job, wake = std::move(wake)] {
+        (void)job->second.send(saved_or_failure(job->first));
+        if (wake) wake();
+    });
+    return std::move(receiver);
+}
+
+base::Receiver<store::WriteResult> queue_lent_save(std::function<std::function<store::WriteResult()>()> take,
+                                                  base::Loans::Loan loan, std::function<void()> wake) {
+    using Save = std::function<store::WriteResult()>;
+    auto [taken_sender, taken] = base::make_channel<Save>();
+    auto [sender, receiver] = base::make_channel<store::WriteResult>();
+    struct Take {
+        std::function<Save()> take;
+        base::Loans::Loan loan;
+        base::Sender<Save> taken;
+    };
+    auto take_job = std::make_shared<Take>(Take{std::move(take), std::move(loan), std::move(taken_sender)});
+    auto write_job = std::make_shared<std::pair<base::Receiver<Save>, base::Sender<store::WriteResult>>>(
+        std::move(taken), std::move(sender));
+    // Queued on both threads now, so that the write keeps its place among the saves.
+    enqueue(taker(), [take_job, wake] {
+        Save save;
         try {
-            result = job->first();
+            save = take_job->take();
         } catch (const std::exception& e) {
-            result.error = std::string("存檔失敗：") + e.what();
+            save = [why = std::string("存檔失敗：") + e.what()] { return store::WriteResult{why}; };
         } catch (...) {
-            result.error = "存檔失敗";
+            save = [] { return store::WriteResult{"存檔失敗"}; };
         }
-        (void)job->second.send(std::move(result));
+        take_job->loan.give_back();
+        (void)take_job->taken.send(std::move(save));
+        if (wake) wake();  // what was lent may change again
+    });
+    enqueue(writer(), [write_job, wake = std::move(wake)] {
+        auto save = write_job->first.recv();
+        store::WriteResult result = save.has_value() ? saved_or_failure(*save.value) : store::WriteResult{"存檔失敗"};
+        (void)write_job->second.send(std::move(result));
         if (wake) wake();
     });
     return std::move(receiver);
 }
 
 void ready_run_writer() {
-    Writer& w = writer();
-    std::lock_guard lock(w.mutex);
-    (void)w.thread.start([&w] { serve(w); });
+    for (Worker* w : {&writer(), &taker()}) {
+        std::lock_guard lock(w->mutex);
+        (void)w->thread.start([w] { serve(*w); });
+    }
 }
 
 void wait_for_run_records() {
-    Writer& w = writer();
+    Worker& w = writer();
     std::unique_lock lock(w.mutex);
     w.done.wait(lock, [&w] { return w.count == 0; });
 }

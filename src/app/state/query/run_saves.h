@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "base/channel.h"
+#include "base/lending.h"
 #include "chains/prices.h"
 #include "store/records.h"
 
 namespace app {
 
 // What is written, taken when the run ends. The snapshot, the largest of them (a few hundred
-// thousand balances with a long list), and the events are only lent: the writer copies them on
-// its own thread first, and until then the lender must neither change nor free them (RunSaves
-// sees to that).
+// thousand balances with a long list), and the events are only lent: the thread that takes what
+// is lent for saves copies them at once (not behind the writes queued before), and until then the
+// lender must neither change nor free them (RunSaves sees to that).
 struct RunRecords {
     const store::Snapshot* snapshot = nullptr;
     // The address texts of the entries outside watch groups, for the value history; shared with
@@ -37,8 +38,8 @@ struct RunRecordsSaved {
 };
 
 // A finished run's records being written: the outcome to come, and whether the run's worker
-// went without its last message. Going away or replaced, it first waits until the writer has
-// copied the lent records, so the records they were lent from may change or go afterwards; a move
+// went without its last message. Going away or replaced, it first waits until the lent records
+// are copied, so the records they were lent from may change or go afterwards; a move
 // hands that duty on.
 class RunSaves {
 public:
@@ -50,8 +51,8 @@ public:
 
     base::Receiver<RunRecordsSaved>& receiver() { return receiver_; }
     bool interrupted() const { return interrupted_; }
-    // Returns once the writer has its copy of the lent records (the first thing its job does), so
-    // that they may change; the writes themselves go on.
+    // Returns once the lent records are copied, so that they may change; the writes themselves
+    // go on.
     void wait_for_copy() const;
 
 private:
@@ -70,12 +71,19 @@ RunSaves save_run_records(RunRecords records, bool interrupted, std::function<vo
 base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteResult()> save,
                                                     std::function<void()> wake);
 
-// Starts the records' writer thread if it is not there yet: a run's start does, so that its end
-// costs the window no thread start.
+// Saves one record file from what the window lent for it, behind every write queued before it, as
+// queue_record_save does. `take` runs at once on a thread of its own, not behind the writes: it
+// copies what was lent and returns the save of that copy; `loan` is given back and `wake` called
+// as soon as it has, and again when the save has landed.
+base::Receiver<store::WriteResult> queue_lent_save(std::function<std::function<store::WriteResult()>()> take,
+                                                  base::Loans::Loan loan, std::function<void()> wake);
+
+// Starts the records' writer thread and the thread that takes what is lent for a save, if they
+// are not there yet: the window does as it opens, so that no frame pays for a thread start.
 void ready_run_writer();
 
-// Returns once no write that save_run_records or queue_record_save started is still going: the
-// process must not end in the middle of one.
+// Returns once no write that save_run_records, queue_record_save or queue_lent_save started is
+// still going: the process must not end in the middle of one, nor before a save made last.
 void wait_for_run_records();
 
 }  // namespace app

@@ -145,7 +145,7 @@ TEST_F(Import, SharedPagesComeBackWhole) {
         ASSERT_TRUE(picture);
         app::import_from_qr(app, *picture, "圖片裡");
     }
-    app::import_from_text(app);
+    import_box_text();
     EXPECT_EQ(app.import_box.import_text, "") << "no line was rejected";
     ASSERT_EQ(app.records.addresses.size(), shared.size());
     for (const store::AddressEntry& e : shared) {
@@ -188,7 +188,7 @@ TEST_F(Import, AddToList) {
         app.records.groups = {{"我的錢包", 1000000, false}};
         app.import_box.import_text = c.box;
         app.import_box.import_group = c.import_group;
-        app::import_from_text(app);
+        import_box_text();
         EXPECT_EQ(app.import_box.import_text, c.box_after) << c.name;
         ASSERT_EQ(app.import_box.import_notices.size(), c.notices.size()) << c.name;
         for (std::size_t i = 0; i < c.notices.size(); ++i)
@@ -212,7 +212,7 @@ TEST_F(Import, GroupsOfTheBox) {
         app.records.groups = {{"鯨魚", 1000000, false}};
         app.import_box.import_group = c.import_group;
         app.import_box.import_text = TRON + "\n# 觀察：鯨魚\n" + XRP + "\n# 觀察：空的組\n";
-        app::import_from_text(app);
+        import_box_text();
         ASSERT_EQ(app.records.addresses.size(), 2u);
         EXPECT_EQ(app.records.addresses[0].group, c.group_of_plain_line) << c.import_group;
         EXPECT_EQ(app.records.addresses[1].group, "鯨魚");
@@ -229,7 +229,7 @@ TEST_F(Import, GroupsOfTheBox) {
 TEST_F(Import, SaveFailures) {
     break_saves();
     app.import_box.import_text = "# 群組：新組\n" + TRON;
-    app::import_from_text(app);
+    import_box_text();
     EXPECT_EQ(app.records.addresses.size(), 1u) << "kept in memory";
     EXPECT_EQ(app.records.groups.size(), 1u);
     ASSERT_EQ(app.import_box.import_notices.size(), 2u);
@@ -269,7 +269,7 @@ TEST_F(Import, TheListsBounds) {
         for (std::size_t i = 1; i < c.groups; ++i) app.records.groups.push_back({"組" + std::to_string(i), 1000000, false});
         app.records.addresses.assign(c.addresses, entry(BTC, "我的錢包"));
         app.import_box.import_text = c.box;
-        app::import_from_text(app);
+        import_box_text();
         ASSERT_FALSE(app.import_box.import_notices.empty());
         EXPECT_EQ(app.import_box.import_notices[0].text, c.notice);
         EXPECT_EQ(app.records.addresses.size(), c.addresses + c.added);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/import/import_box.h"
 #include "app/state/app_state.h"
+#include "app/state/frame_logic.h"
 #include "app/state/user_actions.h"
 #include "helpers.h"
 #include "zq_theme/palette.h"
@@ -57,7 +59,17 @@ protected:
         return h;
     }
 
-    void apply(app::UiAction action) { app::apply_action(app, std::move(action), host()); }
+    // The action, and the outcome of the saves it made, as the frames after it take it.
+    void apply(app::UiAction action) {
+        app::apply_action(app, std::move(action), host());
+        app::take_run_saves(app, true);
+    }
+
+    // The import of the box's text, and the outcome of its saves, as the frames after it take it.
+    void import_box_text() {
+        app::import_from_text(app);
+        app::take_run_saves(app, true);
+    }
 
     // A file where the data folder should be: every save fails.
     void break_saves() {

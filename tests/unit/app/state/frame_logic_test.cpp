@@ -938,22 +938,20 @@ TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
     app::apply_action(app, app::act::SaveSettings{}, actions);
     app::apply_action(app, app::act::DeleteAddress{2}, actions);  // the whale's XRP address
     for (int i = 0; i < 3; ++i) frame();
-    EXPECT_EQ(disk.window_accesses, std::vector<std::string>{"addresses.json written"})
-        << "only the list, which no run writes, is saved on the UI thread";
+    EXPECT_EQ(disk.window_accesses, std::vector<std::string>{}) << "a record file on the UI thread";
     EXPECT_FALSE(app.records.settings.cold_alert);
     EXPECT_TRUE(app::run_in_flight(app.query));
     qr_test::Harness fakes;
     EXPECT_FALSE(app::start_query_run(app, fakes.env(), true)) << "a start now would read the files half written";
     EXPECT_FALSE(app.view.status.has_value());
 
-    EXPECT_EQ(disk.window_accesses, std::vector<std::string>{"addresses.json written"})
-        << "nor while the frames go on";
+    EXPECT_EQ(disk.window_accesses, std::vector<std::string>{}) << "nor while the frames go on";
     disk.release();
     app::wait_for_run_records();  // as the close does
     EXPECT_EQ(disk.accesses,
               (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
                                         "events.json written", "settings.json written", "settings.json written",
-                                        "settings.json written", "snapshot.json written"}));
+                                        "settings.json written", "snapshot.json written", "addresses.json written"}));
     const store::Settings stored = store::load_settings();
     EXPECT_FALSE(stored.cold_alert) << "the acknowledgement landed after the run's alarm";
     EXPECT_EQ(stored.minutes, 30);
@@ -965,6 +963,54 @@ TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
     EXPECT_FALSE(app::run_in_flight(app.query));
     EXPECT_EQ(app.view.status->text, "查詢完成");
     EXPECT_FALSE(app.query.unsaved_acks.cold) << "the acknowledgement is stored";
+}
+
+// With no run going, a delete and the edits after it leave every save to the records' writer: on a
+// disk so slow that each write waits until the test lets it go, the window touches no record file
+// and waits for none (a wait would last until the disk gave up and let the writes through). The
+// saves land in the order made; a run asked for meanwhile starts once they have, and the close's
+// wait covers them.
+TEST_F(FrameLogic, ADeleteWaitsForNoWrite) {
+    const std::string xrp_key = XRP + "|xrp|XRP";
+    app.records.snapshot[BTC_KEY] = "500";
+    app.records.snapshot[xrp_key] = "7";
+    SlowDisk disk;
+    const app::ActionHost actions;
+    app::apply_action(app, app::act::DeleteAddress{2}, actions);  // the whale's XRP address
+    frame();
+    app.records.settings.minutes = 30;
+    app::apply_action(app, app::act::SaveSettings{}, actions);
+    app::apply_action(app, app::act::SetLabel{0, "舊的冷錢包"}, actions);
+    app::apply_action(app, app::act::DeleteGroup{"鯨魚"}, actions);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(disk.window_accesses, std::vector<std::string>{}) << "a record file on the UI thread";
+    {
+        std::lock_guard lock(disk.m);
+        EXPECT_FALSE(disk.released) << "the window waited for the disk";
+    }
+    EXPECT_EQ(app.records.snapshot.count(xrp_key), 0u);
+    EXPECT_FALSE(app::run_in_flight(app.query)) << "saves are no run";
+    qr_test::Harness fakes;
+    EXPECT_TRUE(app::start_query_run(app, fakes.env(), true));
+    EXPECT_TRUE(fakes.jobs.empty()) << "a worker now would read the files half written";
+    frame();
+    EXPECT_TRUE(fake.runs.empty());
+    EXPECT_TRUE(app::run_in_flight(app.query)) << "the run asked for is on its way";
+
+    disk.release();
+    app::wait_for_run_records();  // as the close does
+    EXPECT_EQ(disk.accesses,
+              (std::vector<std::string>{"snapshot.json written", "addresses.json written", "settings.json written",
+                                        "addresses.json written", "addresses.json written", "groups.json written"}));
+    EXPECT_EQ(store::load_snapshot(), (store::Snapshot{{BTC_KEY, "500"}}));
+    const std::vector<store::AddressEntry> listed = store::load_addresses();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].label, "舊的冷錢包");
+    EXPECT_EQ(store::load_groups().size(), 1u);
+    EXPECT_EQ(store::load_settings().minutes, 30);
+    frame();
+    EXPECT_EQ(fake.runs, std::vector<bool>{true}) << "started once the saves landed, forced as asked";
+    EXPECT_FALSE(app.view.status.has_value());
 }
 
 // A setting saved behind a run's writes that fails says so in the status line with the text a

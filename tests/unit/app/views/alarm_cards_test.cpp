@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/frame_logic.h"
 #include "app/state/ui_action.h"
 #include "app/state/user_actions.h"
 #include "app/views/alarm_cards.h"
@@ -56,6 +57,7 @@ protected:
     void apply(app::App& app, app::Actions& actions) {
         for (app::UiAction& a : actions) app::apply_action(app, std::move(a), app::ActionHost{});
         actions.clear();
+        app::take_run_saves(app, true);  // as the frames after it do
     }
 };
 
