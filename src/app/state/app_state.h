@@ -42,14 +42,18 @@ using WindowHandle = void*;
 struct Notice {
     int slot = zq_theme::TEXT;
     std::string text;
-    // Why something the user asked for or typed was not taken: it holds only until the next
-    // thing the user does, and says nothing about that.
+    // Why something the user asked for or typed was not taken: it stands until a value the user
+    // gives is taken, and says nothing about that one.
     bool refusal = false;
     zq_theme::Rgba color() const { return zq_theme::slot_color(slot); }
 };
 
 inline Notice make_notice(int slot, std::string text) { return Notice{slot, std::move(text)}; }
 inline Notice make_refusal(std::string text) { return Notice{zq_theme::WARNING, std::move(text), true}; }
+// A value the user gave was taken: a refusal of an earlier one no longer stands.
+inline void drop_refusal(std::optional<Notice>& status) {
+    if (status && status->refusal) status.reset();
+}
 
 // What reading one picture's QR codes gave: the picture's error (it could not be had or did not
 // decode), or the scan, with what ended the reading before every code was read.

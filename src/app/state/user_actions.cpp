@@ -36,11 +36,6 @@ bool is_watch_group(const store::Records& records, const std::string& name) {
                        [&](const store::Group& g) { return g.name == name && g.watch; });
 }
 
-// A value the user gave was taken: a refusal of an earlier one no longer stands.
-void taken(App& app) {
-    if (app.view.status && app.view.status->refusal) app.view.status.reset();
-}
-
 void export_text(App& app, const ActionHost& host, std::string_view default_name, const std::string& text) {
     if (!host.save_text) {
         app.view.status = make_notice(zq_theme::ERROR, no_file_dialog_text());
@@ -108,7 +103,7 @@ void new_group(App& app) {
         if (find_group(app.records, name) == app.records.groups.end()) break;
     }
     app.records.groups.push_back(store::Group{name, store::DEFAULT_GROUP_BIG, false});
-    taken(app);
+    drop_refusal(app.view.status);
     save_groups_or_report(app);
     app.view.reveal_group = name;
     begin_group_rename(app, name);
@@ -122,7 +117,7 @@ bool rename_group(App& app, const std::string& old_name, const std::string& type
         app.view.status = make_refusal(std::move(*refusal));
         return false;
     }
-    taken(app);
+    drop_refusal(app.view.status);
     if (auto g = find_group(app.records, old_name); g != app.records.groups.end()) g->name = name;
     for (store::AddressEntry& e : app.records.addresses)
         if (e.group == old_name) e.group = name;
@@ -197,7 +192,7 @@ bool set_label(App& app, std::size_t index, std::string_view typed) {
         app.view.status = make_refusal(std::move(*refusal));
         return false;
     }
-    taken(app);
+    drop_refusal(app.view.status);
     app.records.addresses[index].label = label;
     save_addresses_or_report(app);
     return true;
@@ -269,13 +264,9 @@ void apply(App& app, const act::OpenChangeDetails& a, const ActionHost& host) {
     open_change_details(app, a.event_index, host);
 }
 
-void apply(App& app, const act::SaveSettings&, const ActionHost&) {
-    taken(app);
-    save_settings_or_report(app);
-}
+void apply(App& app, const act::SaveSettings&, const ActionHost&) { save_settings_or_report(app); }
 
 void apply(App& app, const act::SetAutoQuery& a, const ActionHost&) {
-    taken(app);
     app.records.settings.auto_query = a.on;
     // The next timed run comes a full interval after the switch.
     app.query.auto_query_clock = Clock::now();
@@ -314,10 +305,7 @@ void apply(App& app, const act::MoveAddressToGroup& a, const ActionHost&) {
     }
 }
 
-void apply(App& app, const act::SaveGroups&, const ActionHost&) {
-    taken(app);
-    save_groups_or_report(app);
-}
+void apply(App& app, const act::SaveGroups&, const ActionHost&) { save_groups_or_report(app); }
 
 }  // namespace
 

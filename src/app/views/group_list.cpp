@@ -86,7 +86,10 @@ std::vector<ui::RowItem> header_tools(App& app, const GroupRow& row, Actions& ac
             const ui::DragLook look{.prefix = "NT$ "};
             threshold.push_back(item(ui::drag_size(store::GROUP_BIG_MAX, look), [&app, &actions, group, look] {
                 const ui::DragResult r = ui::drag_number("##big", group->big, 0, store::GROUP_BIG_MAX, BIG_DRAG_SPEED, look);
-                if (r) actions.push_back(act::SaveGroups{});
+                if (r) {
+                    actions.push_back(act::SaveGroups{});
+                    drop_refusal(app.view.status);
+                }
                 if (!r.refusal.empty()) app.view.status = make_refusal(r.refusal);
             }));
         }

@@ -47,12 +47,16 @@ public:
             if (ui::checkbox(text, value)) actions.push_back(act::SetAutoQuery{value});
         });
     }
-    // A setting's number field: a change is saved; a typed value refused is said on the status line.
+    // A setting's number field: a change is saved (and answers an earlier refusal); a typed value
+    // refused is said on the status line.
     template <class T>
     void number(const char* id, T& value, T min, T max, App& app, Actions& actions) {
         add(ui::drag_size(max), [id, &value, min, max, &app, &actions] {
             const ui::DragResult r = ui::drag_number(id, value, min, max, DRAG_SPEED);
-            if (r) actions.push_back(act::SaveSettings{});
+            if (r) {
+                actions.push_back(act::SaveSettings{});
+                drop_refusal(app.view.status);
+            }
             if (!r.refusal.empty()) app.view.status = make_refusal(r.refusal);
         });
     }
