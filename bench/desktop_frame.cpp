@@ -773,7 +773,7 @@ private:
         app::wait_for_run_records();
         const store::Snapshot snapshot = store::load_snapshot();
         const auto next = snapshot.lower_bound(gone_ + "|");
-        const bool saved = next == snapshot.end() || !next->first.starts_with(gone_ + "|");
+        const bool saved = next == snapshot.end() || !(*next).first.starts_with(gone_ + "|");
         const auto listed = store::load_addresses();
         const bool listed_gone = std::none_of(listed.begin(), listed.end(), [&](const auto& e) { return e.addr == gone_; });
         std::printf("normal %.4f %.4f delete %.4f %.4f after %.4f %.4f left %zu saved %d status %s\n", median(normal_),
