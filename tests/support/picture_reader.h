@@ -14,6 +14,15 @@ namespace readertest {
 
 inline std::filesystem::path program() { return AMBERVANE_PICTURE_READER; }
 
+// Whether the reader can be made to run out of memory: a build checked for memory faults or races
+// maps its own bookkeeping as it goes and dies when an address-space cap refuses it, instead of
+// letting the reader's allocation fail. The normal build shows that ending.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool memory_can_run_out = false;
+#else
+inline constexpr bool memory_can_run_out = true;
+#endif
+
 // qr::read_picture_codes with the test programs' reader, as the import host takes it.
 inline qr::PictureCodes read_codes(const qr::EncodedPicture& picture, std::chrono::milliseconds budget) {
     return qr::read_picture_codes(program(), picture, budget);

@@ -75,6 +75,7 @@ TEST(PictureReader, HowAReadEnds) {
     };
     ASSERT_LT(qrtest::jpeg_claiming(9209, 9472).size(), 1000u);
     for (const Case& c : cases) {
+        if (c.end == End::OutOfMemory && !readertest::memory_can_run_out) continue;
         SCOPED_TRACE(c.what);
         qrtest::ScopedEnv memory("AMBERVANE_TEST_READER_MEMORY", c.memory);
         qrtest::ScopedEnv killed("AMBERVANE_TEST_READER_KILLED", c.killed ? "1" : nullptr);

@@ -103,6 +103,7 @@ TEST_F(PictureRead, AReadThatDidNotFinishSaysWhy) {
          readertest::read_codes, true},
     };
     for (const Case& c : cases) {
+        if (c.memory && !readertest::memory_can_run_out) continue;
         SCOPED_TRACE(c.what);
         app = app::App{};
         app.import_box.import_text = "留著";
