@@ -27,10 +27,9 @@ configure() {  # folder, sanitizers
 label_regex() { local IFS='|'; echo "^($*)\$"; }
 
 sanitizers="$PWD/tests/sanitizers"
+source scripts/checked_programs.sh
 
 # ---- memory faults and undefined behaviour ----
-asan_programs=(test_base test_chains test_store test_net test_txscan test_engine test_qr test_sys
-               test_app_state test_app_state_query test_app_import)
 configure build-asan address,undefined
 cmake --build build-asan -j "$jobs" --target ambervane test_picture_reader "${asan_programs[@]}"
 # Leaks are not looked for: the window's system libraries (Mesa, fontconfig, D-Bus) keep what
@@ -42,7 +41,6 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -R '^(selftest_program|window_shot_after_query)$')
 
 # ---- data races ----
-tsan_programs=(test_base test_app_state test_app_state_query)
 configure build-tsan thread
 cmake --build build-tsan -j "$jobs" --target test_picture_reader "${tsan_programs[@]}"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers/tsan.supp"

@@ -9,6 +9,7 @@
 
 #include "app/draw/ui_text.h"
 #include "app/shell/host.h"
+#include "app/state/frame_logic.h"
 #include "app/import/import_box.h"
 #include "app/import/import_clicks.h"
 #include "app/views/import_window.h"
@@ -58,6 +59,7 @@ protected:
             app::ImportClicks clicks;
             mobile::import_screen(*app, clicks);
             app::handle_import_clicks(*app, clicks, true, host);
+            app::take_run_saves(*app, true);  // as the frames after it do
         });
         h.frame();
     }
