@@ -45,4 +45,4 @@ configure build-tsan thread
 cmake --build build-tsan -j "$jobs" --target test_picture_reader "${tsan_programs[@]}"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$sanitizers/tsan.supp"
 (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 900 -L "$(label_regex "${tsan_programs[@]}")" \
-    -R '^(Channel|Release|RunStart|FrameLogic|RefreshWorker|RecentTxWorker|QueryRunE2E)\.')
+    -R '^(Channel|Lending|Release|RunStart|FrameLogic|RefreshWorker|RecentTxWorker|QueryRunE2E)\.')
