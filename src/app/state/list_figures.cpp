@@ -9,6 +9,7 @@
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/valuation.h"
+#include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/snapshot.h"
@@ -137,9 +138,13 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
     // change goes would cost a pass over all of them, and their cards as much again: their
     // entries are left to be found no more once the first number passes them. Those of holdings
     // that change no more (an address removed) would stay for good: once they outnumber the
-    // events kept, one pass takes every entry whose event went.
-    if (most_go && latest_.numbers_.size() > 2 * (events_counted_ - count) + 64)
-        std::erase_if(latest_.numbers_, [cut](const auto& entry) { return entry.second < cut; });
+    // events kept, the entries left are those of the events kept, counted in afresh (a few
+    // hundred), and the table of tens of thousands is freed on another thread.
+    if (most_go && latest_.numbers_.size() > 2 * (events_counted_ - count) + 64) {
+        LatestEvents kept;
+        for (std::size_t i = count; i < events_counted_; ++i) kept.count(events[i], latest_.first_ + i);
+        base::release_elsewhere(std::exchange(latest_.numbers_, std::move(kept.numbers_)));
+    }
     event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
     events_counted_ -= count;
     latest_.first_ = cut;

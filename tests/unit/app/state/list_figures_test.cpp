@@ -154,6 +154,17 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
                          std::find(app.changed_cards.begin(), app.changed_cards.end(), TRON) != app.changed_cards.end())
                  << "its card shows it no more";
          }},
+        {"a run over many holdings ends and most events go, the holdings kept outnumbered",
+         [&] {
+             // More holdings changed than twice the events kept: the newest changes left are
+             // those of the events kept, a holding that changed twice among them.
+             std::vector<store::ChangeEvent> found;
+             for (int i = 0; i < 1200; ++i)
+                 found.push_back(event(BTC + "#" + std::to_string(i % 1100), "2026-01-08 00:" + std::to_string(10 + i % 50)));
+             run_sends({app::ScanDone{std::move(found), {}}});
+             run_sends({app::CycleFinished{}});
+             app::take_run_saves(app, true);
+         }},
         {"an import adds an address and a group",
          [&] {
              app.import_box.import_text = "# 群組：新的\n備註\t" + LTC + "\n";
