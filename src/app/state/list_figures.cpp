@@ -138,12 +138,17 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
     // change goes would cost a pass over all of them, and their cards as much again: their
     // entries are left to be found no more once the first number passes them. Those of holdings
     // that change no more (an address removed) would stay for good: once they outnumber the
-    // events kept, the entries left are those of the events kept, counted in afresh (a few
-    // hundred), and the table of tens of thousands is freed on another thread.
+    // events kept, the entries of the events kept (a few hundred) move to a table of their own,
+    // as they are, and the table of tens of thousands is freed on another thread.
     if (most_go && latest_.numbers_.size() > 2 * (events_counted_ - count) + 64) {
-        LatestEvents kept;
-        for (std::size_t i = count; i < events_counted_; ++i) kept.count(events[i], latest_.first_ + i);
-        base::release_elsewhere(std::exchange(latest_.numbers_, std::move(kept.numbers_)));
+        base::TextMap<std::uint64_t> kept;
+        kept.reserve(events_counted_ - count);
+        for (std::size_t i = count; i < events_counted_; ++i) {
+            // A key's entry is that of its newest event, kept: it moves with the first of them.
+            auto it = latest_.numbers_.find(store::snapshot_key(events[i].addr, events[i].chain, events[i].sym));
+            if (it != latest_.numbers_.end()) kept.insert(latest_.numbers_.extract(it));
+        }
+        base::release_elsewhere(std::exchange(latest_.numbers_, std::move(kept)));
     }
     event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
     events_counted_ -= count;
