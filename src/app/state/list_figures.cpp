@@ -38,8 +38,8 @@ std::uint64_t event_print(const store::ChangeEvent& e) {
 }
 
 // The newest changes of the events kept that move, after a trim of most events, each time the
-// events are read: a frame reads them a few times.
-constexpr std::size_t LATEST_MOVED_PER_READ = 64;
+// events are read: a frame reads them a few times, the run's last one among them.
+constexpr std::size_t LATEST_MOVED_PER_READ = 16;
 
 constexpr std::uint32_t market_bit(std::size_t position) { return std::uint32_t{1} << position; }
 static_assert(chains::MARKET_COINS.size() <= 32);
