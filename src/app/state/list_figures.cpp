@@ -9,6 +9,7 @@
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/valuation.h"
+#include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/snapshot.h"
@@ -35,6 +36,10 @@ std::uint64_t event_print(const store::ChangeEvent& e) {
     mix(e.dust);
     return print;
 }
+
+// The newest changes of the events kept that move, after a trim of most events, each time the
+// events are read: a frame reads them a few times, the run's last one among them.
+constexpr std::size_t LATEST_MOVED_PER_READ = 16;
 
 constexpr std::uint32_t market_bit(std::size_t position) { return std::uint32_t{1} << position; }
 static_assert(chains::MARKET_COINS.size() <= 32);
@@ -103,7 +108,26 @@ const store::ChangeEvent* LatestEvents::at(std::uint64_t number) const {
 
 const store::ChangeEvent* LatestEvents::find(std::string_view key) const {
     auto it = numbers_.find(key);
-    return it == numbers_.end() ? nullptr : at(it->second);
+    if (it != numbers_.end()) return at(it->second);
+    if (older_.empty()) return nullptr;
+    // Not moved yet, or its event went (then its number is before the first).
+    it = older_.find(key);
+    return it == older_.end() ? nullptr : at(it->second);
+}
+
+void LatestEvents::move_older(const std::vector<store::ChangeEvent>& events, std::size_t most) {
+    if (older_.empty()) return;
+    // From those of the events still listed.
+    const std::uint64_t end = std::min<std::uint64_t>(older_end_, first_ + events.size());
+    older_next_ = std::max(older_next_, first_);
+    for (; older_next_ < end && most > 0; ++older_next_, --most) {
+        const store::ChangeEvent& e = events[older_next_ - first_];
+        // A key's entry is that of its newest event: it moves with the first of the key's events
+        // kept, unless a newer one was counted in since.
+        auto it = older_.find(store::snapshot_key(e.addr, e.chain, e.sym));
+        if (it != older_.end()) numbers_.insert(older_.extract(it));
+    }
+    if (older_next_ >= end) base::release_elsewhere(std::exchange(older_, {}));
 }
 
 void ListFigures::changed(unsigned inputs) {
@@ -120,6 +144,7 @@ void ListFigures::events_added() { events_grew_ = true; }
 bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<std::string>& changed) {
     work_out_events(app);  // the events to go are then counted in
     const std::vector<store::ChangeEvent>& events = app.records.events;
+    latest_.move_older(events, events.size());  // what an earlier trim left to move is found below
     count = std::min(count, events_counted_);
     const std::uint64_t cut = latest_.first_ + count;
     const bool most_go = count > events_counted_ - count;
@@ -137,9 +162,15 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
     // change goes would cost a pass over all of them, and their cards as much again: their
     // entries are left to be found no more once the first number passes them. Those of holdings
     // that change no more (an address removed) would stay for good: once they outnumber the
-    // events kept, one pass takes every entry whose event went.
-    if (most_go && latest_.numbers_.size() > 2 * (events_counted_ - count) + 64)
-        std::erase_if(latest_.numbers_, [cut](const auto& entry) { return entry.second < cut; });
+    // events kept, the entries of the events kept (a few hundred, each a search in a table of
+    // tens of thousands) move to a table of their own, as they are, a few as each later read
+    // works the events out, and the table left is freed on another thread.
+    if (most_go && latest_.numbers_.size() > 2 * (events_counted_ - count) + 64) {
+        latest_.older_ = std::exchange(latest_.numbers_, {});
+        latest_.numbers_.reserve(events_counted_ - count);
+        latest_.older_next_ = cut;
+        latest_.older_end_ = latest_.first_ + events_counted_;
+    }
     event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
     events_counted_ -= count;
     latest_.first_ = cut;
@@ -368,12 +399,16 @@ void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t 
 }
 
 void ListFigures::work_out_events(const App& app) {
-    if (!events_stale_ && !events_grew_) return;
     const std::vector<store::ChangeEvent>& events = app.records.events;
+    // After a trim of most events, each read moves a few more of the newest changes kept.
+    auto move_on = [&] { latest_.move_older(events, LATEST_MOVED_PER_READ); };
+    if (!events_stale_ && !events_grew_) return move_on();
     // A run appends its events: only those are counted in. Anything else, or counts that no
     // longer add up, works everything out again.
     if (events_stale_ || events.size() < events_counted_) {
         latest_.numbers_.clear();
+        if (!latest_.older_.empty()) base::release_elsewhere(std::exchange(latest_.older_, {}));
+        latest_.older_next_ = latest_.older_end_ = 0;
         latest_.first_ = 0;
         event_prints_.clear();
         events_counted_ = 0;
@@ -382,6 +417,7 @@ void ListFigures::work_out_events(const App& app) {
     events_stale_ = events_grew_ = false;
     for (std::size_t i = events_counted_; i < events.size(); ++i) count_in_event(events[i], latest_.first_ + i);
     events_counted_ = events.size();
+    move_on();
 }
 
 const LatestEvents& ListFigures::latest_events(const App& app) {

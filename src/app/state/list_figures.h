@@ -60,6 +60,9 @@ public:
     void for_each(Visit&& visit) const {
         for (const auto& [key, number] : numbers_)
             if (const store::ChangeEvent* e = at(number)) visit(std::string_view(key), *e);
+        for (const auto& [key, number] : older_)
+            if (!numbers_.contains(key))
+                if (const store::ChangeEvent* e = at(number)) visit(std::string_view(key), *e);
     }
 
 private:
@@ -68,8 +71,16 @@ private:
     // taken from the list; `first_` is the number of the list's first event.
     void count(const store::ChangeEvent& event, std::uint64_t number);
     const store::ChangeEvent* at(std::uint64_t number) const;
+    // Moves the entries of up to `most` of the events numbered from older_next_ to older_end_
+    // (those of `events`, whose first is numbered first_) from older_ to numbers_; once all
+    // have moved, older_ is freed on another thread.
+    void move_older(const std::vector<store::ChangeEvent>& events, std::size_t most);
 
     base::TextMap<std::uint64_t> numbers_;
+    // After most events were trimmed: the table of every holding, whose entries of the events
+    // kept move to numbers_ a few at a time (a key's entry in numbers_ is the newer).
+    base::TextMap<std::uint64_t> older_;
+    std::uint64_t older_next_ = 0, older_end_ = 0;
     const std::vector<store::ChangeEvent>* events_ = nullptr;
     std::uint64_t first_ = 0;
 };

@@ -154,6 +154,17 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
                          std::find(app.changed_cards.begin(), app.changed_cards.end(), TRON) != app.changed_cards.end())
                  << "its card shows it no more";
          }},
+        {"a run over many holdings ends and most events go, the holdings kept outnumbered",
+         [&] {
+             // More holdings changed than twice the events kept: the newest changes left are
+             // those of the events kept, a holding that changed twice among them.
+             std::vector<store::ChangeEvent> found;
+             for (int i = 0; i < 1200; ++i)
+                 found.push_back(event(BTC + "#" + std::to_string(i % 1100), "2026-01-08 00:" + std::to_string(10 + i % 50)));
+             run_sends({app::ScanDone{std::move(found), {}}});
+             run_sends({app::CycleFinished{}});
+             app::take_run_saves(app, true);
+         }},
         {"an import adds an address and a group",
          [&] {
              app.import_box.import_text = "# 群組：新的\n備註\t" + LTC + "\n";
@@ -239,6 +250,43 @@ TEST_F(ListFiguresTest, BalancesOfAnAddressListedTwice) {
     }
     const auto& held = app.figures.held_coins(app);
     EXPECT_EQ(std::find(held.begin(), held.end(), "USDT"), held.end()) << "no entry holds USDT any more";
+}
+
+// A long run's end over more holdings than twice the events kept: the newest change of each
+// holding is moved to a table of its own a few at a time as the frames read them. Through every
+// read each holding's newest change is the one found afresh, the holdings whose change went are
+// found no more, and a run that ends before the move is done still names the cards whose newest
+// change its end takes away.
+TEST_F(ListFiguresTest, NewestChangesHoldThroughTheirMoveAfterALongRun) {
+    auto holding = [](int i) { return BTC + "#" + std::to_string(i); };
+    std::vector<store::ChangeEvent> found;
+    for (int i = 0; i < 1200; ++i) found.push_back(event(holding(i % 1100), "2026-01-08 00:" + std::to_string(10 + i % 50)));
+    run_sends({app::ScanDone{std::move(found), {}}});
+    run_sends({app::CycleFinished{}});
+    app::take_run_saves(app, true);
+    ASSERT_EQ(app.records.events.size(), store::EVENTS_KEPT);
+    for (int read = 0; read < 3; ++read) {
+        SCOPED_TRACE(read);
+        app::ListFigures fresh;
+        EXPECT_EQ(figures_text(app.figures, app), figures_text(fresh, app));
+        const app::LatestEvents& latest = app.figures.latest_events(app);
+        EXPECT_EQ(latest.find(holding(150) + "|btc|BTC"), nullptr) << "its only change went";
+        const store::ChangeEvent* kept = latest.find(holding(50) + "|btc|BTC");  // changed twice, the newest kept
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept, &app.records.events[1150 - 700]);
+    }
+    // The oldest kept of these went with this run's end: it was the newest change of its holding.
+    app.changed_cards.clear();
+    app.all_cards_changed = false;
+    run_sends({app::ScanDone{std::vector<store::ChangeEvent>(10, event(TRON, "2026-01-09 00:00")), {}}});
+    run_sends({app::CycleFinished{}});
+    app::take_run_saves(app, true);
+    EXPECT_FALSE(app.all_cards_changed);
+    for (int i = 700; i < 710; ++i)
+        EXPECT_NE(std::find(app.changed_cards.begin(), app.changed_cards.end(), holding(i)), app.changed_cards.end()) << i;
+    app::ListFigures fresh;
+    EXPECT_EQ(figures_text(app.figures, app), figures_text(fresh, app));
+    EXPECT_EQ(app.figures.latest_events(app).find(holding(700) + "|btc|BTC"), nullptr);
 }
 
 // Kept figures are worked out once: frames that change nothing classify no address.
