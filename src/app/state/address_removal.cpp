@@ -29,6 +29,7 @@ void remove_entries(App& app, const std::vector<std::size_t>& indices) {
     for (std::size_t i : indices) addrs.insert(list[i].addr);
     // From the last, so that each position is still the one it was.
     for (auto i = indices.rbegin(); i != indices.rend(); ++i) positions_after_removal(app.view, *i);
+    app.figures.entries_removing(app, indices);
     // The entries kept move up in one pass (one at a time, a group of thousands would move the
     // rest of the list once for each).
     std::size_t kept = 0;
@@ -44,7 +45,6 @@ void remove_entries(App& app, const std::vector<std::size_t>& indices) {
 
     for (const std::string& addr : addrs) app.records.snapshot.erase_prefix(addr + "|");
     std::erase_if(app.query.task_errors, [&](const auto& entry) { return addrs.contains(entry.first.first); });
-    app.figures.changed(figure_inputs::LIST);
     for (const std::string& addr : addrs) {
         app.figures.balance_changed(addr);
         note_address_removed(app.query, addr);

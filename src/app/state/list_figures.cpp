@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "app/state/app_state.h"
@@ -34,6 +35,27 @@ std::uint64_t event_print(const store::ChangeEvent& e) {
     mix(e.twd ? std::bit_cast<std::uint64_t>(*e.twd) : 1);
     mix(e.dust);
     return print;
+}
+
+// The place that `now`, a place in a list from which the places `gone` (ascending, places in
+// the list before) went, had before.
+std::size_t first_place(std::size_t now, const std::vector<std::size_t>& gone) {
+    std::size_t first = now;
+    for (std::size_t before : gone)
+        if (before <= first) ++first;
+    return first;
+}
+
+// Adds to `gone` (as for first_place) the places `now` (ascending) that went from the list as it
+// stood after them.
+void add_first_places(std::vector<std::size_t>& gone, const std::vector<std::size_t>& now) {
+    std::vector<std::size_t> first;
+    first.reserve(now.size());
+    for (std::size_t p : now) first.push_back(first_place(p, gone));
+    std::vector<std::size_t> all;
+    all.reserve(gone.size() + first.size());
+    std::merge(gone.begin(), gone.end(), first.begin(), first.end(), std::back_inserter(all));
+    gone = std::move(all);
 }
 
 constexpr std::uint32_t market_bit(std::size_t position) { return std::uint32_t{1} << position; }
@@ -205,16 +227,192 @@ void ListFigures::work_out_list(const App& app) {
     // An address is someone else's when any of its entries is in a watch group
     // (store::own_addresses): found through the entries of each watched entry's address, without
     // copying the list.
-    std::vector<bool> watched(addresses.size(), false);
+    watched_.assign(addresses.size(), false);
     for (std::size_t i = 0; i < addresses.size(); ++i)
-        if (group_watched_[group_of_entry_[i]] && !watched[i])
-            for (std::size_t j : entries_of_[addresses[i].addr]) watched[j] = true;
-    auto own = std::make_shared<std::vector<std::string>>();
-    for (std::size_t i = 0; i < addresses.size(); ++i)
-        if (!watched[i]) own->push_back(addresses[i].addr);
-    own_ = std::move(own);
+        if (group_watched_[group_of_entry_[i]] && !watched_[i])
+            for (std::size_t j : entries_of_[addresses[i].addr]) watched_[j] = true;
+    work_out_own(app);
     // Addresses that left the list are not kept for ever.
     if (by_address_.size() > 2 * addresses.size() + 64) by_address_.clear();
+    removal_.reset();
+}
+
+void ListFigures::work_out_own(const App& app) {
+    const std::vector<store::AddressEntry>& addresses = app.records.addresses;
+    auto own = std::make_shared<std::vector<std::string>>();
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        if (!watched_[i]) own->push_back(addresses[i].addr);
+    set_own(std::move(own));
+}
+
+void ListFigures::set_own(std::shared_ptr<std::vector<std::string>> own) {
+    own_ = std::move(own);
+    own_lent_ = std::make_shared<std::atomic<int>>(0);
+}
+
+RowsRemoval& ListFigures::removal_record() {
+    // Removals one after another in the same pass make one: the rows between were never shown.
+    if (!removal_ || removal_->to != rows_version_) {
+        removal_.emplace();
+        removal_->from = rows_version_;
+        removal_->members_gone.resize(rows_.size());
+    }
+    rows_version_ = next_version();
+    removal_->to = rows_version_;
+    return *removal_;
+}
+
+void ListFigures::entries_removing(const App& app, std::span<const std::size_t> positions) {
+    if (positions.empty()) return;
+    if (list_stale_) return;  // worked out whole on the next use anyway
+    const std::vector<store::AddressEntry>& addresses = app.records.addresses;
+    const std::size_t n = addresses.size();
+    // The sums the entries that go added are taken out: those they had when last read, which
+    // an address whose balances changed since keeps aside.
+    if (!amounts_stale_) {
+        for (std::size_t i : positions) {
+            const std::string& addr = addresses[i].addr;
+            const AddressSums* added = nullptr;
+            if (auto waiting = changed_sums_.find(addr); waiting != changed_sums_.end()) {
+                if (waiting->second) added = &*waiting->second;
+            } else if (auto known = by_address_.find(addr); known != by_address_.end()) {
+                added = &known->second;
+            }
+            if (!added) continue;
+            count_held(*added, -1);
+            add_amounts(*added, group_of_entry_[i], -1);
+        }
+        values_stale_ = true;  // a group's value is a dozen products: all are valued again
+    }
+    RowsRemoval& removal = removal_record();
+    // Each entry's place once those go (`gone` for those that go).
+    constexpr std::size_t gone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> moved_to(n);
+    for (std::size_t i = 0, next = 0, kept = 0; i < n; ++i) {
+        if (next < positions.size() && positions[next] == i) {
+            moved_to[i] = gone;
+            ++next;
+        } else {
+            moved_to[i] = kept++;
+        }
+    }
+    // The members each row loses, by their places in its indices.
+    std::vector<std::size_t> touched;  // group numbers
+    for (std::size_t i : positions) touched.push_back(group_of_entry_[i]);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (std::size_t p = 0; p < rows_.size(); ++p) {
+        auto number = group_at_.find(rows_[p].name);
+        if (number == group_at_.end() || !std::binary_search(touched.begin(), touched.end(), number->second)) continue;
+        // Kept as they were in the rows of `removal.from`: a row's members went only once.
+        const std::vector<std::size_t>& members = group_members_[number->second];
+        std::vector<std::size_t>& out = removal.members_gone[first_place(p, removal.rows_gone)];
+        std::vector<std::size_t> now;
+        for (std::size_t k = 0; k < members.size(); ++k)
+            if (moved_to[members[k]] == gone) now.push_back(k);
+        add_first_places(out, now);
+    }
+    // The entries of each address text, and the own addresses, lose those that go.
+    std::vector<std::string_view> addrs_gone;
+    std::vector<std::size_t> own_gone;  // places in own_
+    for (std::size_t i = 0, own_at = 0, next = 0; next < positions.size(); ++i) {
+        if (i == positions[next]) {
+            if (!watched_[i]) own_gone.push_back(own_at);
+            addrs_gone.push_back(addresses[i].addr);
+            ++next;
+        }
+        if (!watched_[i]) ++own_at;
+    }
+    bool own_anew = false;
+    for (std::string_view addr : addrs_gone) {
+        auto entries = entries_of_.find(addr);
+        if (entries == entries_of_.end()) continue;
+        std::erase_if(entries->second, [&](std::size_t i) { return moved_to[i] == gone; });
+        if (entries->second.empty()) {
+            entries_of_.erase(entries);
+            continue;
+        }
+        // Its watch-group entry gone, an address listed in an ordinary group too is one's own.
+        if (!watched_[entries->second.front()]) continue;
+        const bool still = std::any_of(entries->second.begin(), entries->second.end(),
+                                       [&](std::size_t i) { return group_watched_[group_of_entry_[i]]; });
+        if (still) continue;
+        for (std::size_t i : entries->second) watched_[i] = false;
+        own_anew = true;
+    }
+    // Every place after the first that goes moves up.
+    for (auto& [addr, entries] : entries_of_)
+        for (std::size_t& i : entries) i = moved_to[i];
+    for (std::size_t g = 0; g < group_members_.size(); ++g) {
+        if (std::binary_search(touched.begin(), touched.end(), g))
+            std::erase_if(group_members_[g], [&](std::size_t i) { return moved_to[i] == gone; });
+        for (std::size_t& i : group_members_[g]) i = moved_to[i];
+    }
+    // A name no entry has any more has no group number (as when worked out afresh); its
+    // number stays unused, with nothing in it, until the list is worked out whole.
+    for (std::size_t g : touched) {
+        if (!group_members_[g].empty()) continue;
+        std::erase_if(group_at_, [g](const auto& entry) { return entry.second == g; });
+    }
+    for (GroupRow& row : rows_) {
+        auto number = group_at_.find(row.name);
+        if (number == group_at_.end()) row.indices.clear();
+        else row.indices = group_members_[number->second];
+    }
+    std::vector<bool> watched(n - positions.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (moved_to[i] == gone) continue;
+        group_of_entry_[kept] = group_of_entry_[i];
+        watched[kept] = watched_[i];
+        ++kept;
+    }
+    group_of_entry_.resize(kept);
+    watched_ = std::move(watched);
+    if (own_anew) {
+        // Entries kept become one's own, wherever they stand: the texts are listed anew.
+        auto own = std::make_shared<std::vector<std::string>>();
+        for (std::size_t i = 0; i < n; ++i)
+            if (moved_to[i] != gone && !watched_[moved_to[i]]) own->push_back(addresses[i].addr);
+        set_own(std::move(own));
+    } else if (!own_gone.empty()) {
+        // In place while no run's writer holds the texts; otherwise a copy without them.
+        const bool held = own_lent_->load(std::memory_order_acquire) > 0;
+        auto own = held ? std::make_shared<std::vector<std::string>>(*own_) : own_;
+        std::size_t at = 0, next = 0;
+        for (std::size_t j = 0; j < own->size(); ++j) {
+            if (next < own_gone.size() && own_gone[next] == j) {
+                ++next;
+                continue;
+            }
+            if (at != j) (*own)[at] = std::move((*own)[j]);
+            ++at;
+        }
+        own->resize(at);
+        if (held) set_own(std::move(own));
+    }
+}
+
+void ListFigures::groups_removed(const App& app, std::string_view name) {
+    if (list_stale_) return;
+    if (group_at_.contains(name)) {
+        // Entries still name it: whether they are watched may change with it.
+        list_stale_ = true;
+        return;
+    }
+    RowsRemoval& removal = removal_record();
+    // The places the rows removed had in the first version.
+    std::vector<std::size_t> now;
+    for (std::size_t p = 0; p < rows_.size(); ++p)
+        if (rows_[p].name == name) now.push_back(p);
+    add_first_places(removal.rows_gone, now);
+    std::erase_if(rows_, [&](const GroupRow& row) { return row.name == name; });
+    any_watch_ = std::any_of(app.records.groups.begin(), app.records.groups.end(), [](const store::Group& g) { return g.watch; });
+}
+
+const RowsRemoval* ListFigures::last_removal(const App& app) {
+    work_out_list(app);
+    return removal_ && removal_->to == rows_version_ ? &*removal_ : nullptr;
 }
 
 void ListFigures::work_out_sums(const App& app) {
@@ -320,7 +518,13 @@ const std::vector<std::string>& ListFigures::own_addresses(const App& app) {
 
 std::shared_ptr<const std::vector<std::string>> ListFigures::shared_own_addresses(const App& app) {
     work_out_list(app);
-    return own_;
+    own_lent_->fetch_add(1, std::memory_order_relaxed);
+    // The holder's last read comes before it gives the texts back, and that before a removal
+    // that finds none held changes them.
+    return std::shared_ptr<const std::vector<std::string>>(
+        own_.get(), [own = own_, lent = own_lent_](const std::vector<std::string>*) {
+            lent->fetch_sub(1, std::memory_order_release);
+        });
 }
 
 double ListFigures::total_twd(const App& app) {
