@@ -203,12 +203,14 @@ void ListFigures::work_out_list(const App& app) {
     group_members_.clear();
     group_of_entry_.assign(addresses.size(), 0);
     entries_of_.clear();
+    removals_.clear();
+    removed_places_ = 0;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         auto [at, added] = group_at_.try_emplace(addresses[i].group, group_members_.size());
         if (added) group_members_.emplace_back();
         group_members_[at->second].push_back(i);
         group_of_entry_[i] = at->second;
-        entries_of_[addresses[i].addr].push_back(i);
+        entries_of_[addresses[i].addr].at.push_back(i);
     }
     // An entry is watched when any group of its name is a watch group.
     group_watched_.assign(group_members_.size(), false);
@@ -230,7 +232,7 @@ void ListFigures::work_out_list(const App& app) {
     watched_.assign(addresses.size(), false);
     for (std::size_t i = 0; i < addresses.size(); ++i)
         if (group_watched_[group_of_entry_[i]] && !watched_[i])
-            for (std::size_t j : entries_of_[addresses[i].addr]) watched_[j] = true;
+            for (std::size_t j : entries_of_[addresses[i].addr].at) watched_[j] = true;
     work_out_own(app);
     // Addresses that left the list are not kept for ever.
     if (by_address_.size() > 2 * addresses.size() + 64) by_address_.clear();
@@ -324,25 +326,31 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         if (!watched_[i]) ++own_at;
     }
     bool own_anew = false;
+    std::vector<Entries*> kept_entries;  // of the addresses that keep entries
     for (std::string_view addr : addrs_gone) {
         auto entries = entries_of_.find(addr);
         if (entries == entries_of_.end()) continue;
-        std::erase_if(entries->second, [&](std::size_t i) { return moved_to[i] == gone; });
-        if (entries->second.empty()) {
+        std::vector<std::size_t>& at = current_entries(entries->second);
+        std::erase_if(at, [&](std::size_t i) { return moved_to[i] == gone; });
+        if (at.empty()) {
             entries_of_.erase(entries);
             continue;
         }
+        kept_entries.push_back(&entries->second);
         // Its watch-group entry gone, an address listed in an ordinary group too is one's own.
-        if (!watched_[entries->second.front()]) continue;
-        const bool still = std::any_of(entries->second.begin(), entries->second.end(),
-                                       [&](std::size_t i) { return group_watched_[group_of_entry_[i]]; });
+        if (!watched_[at.front()]) continue;
+        const bool still =
+            std::any_of(at.begin(), at.end(), [&](std::size_t i) { return group_watched_[group_of_entry_[i]]; });
         if (still) continue;
-        for (std::size_t i : entries->second) watched_[i] = false;
+        for (std::size_t i : at) watched_[i] = false;
         own_anew = true;
     }
-    // Every place after the first that goes moves up.
-    for (auto& [addr, entries] : entries_of_)
-        for (std::size_t& i : entries) i = moved_to[i];
+    // Every place after the first that goes moves up: the entries of the other addresses when
+    // next read. Once the removals outnumber the entries, the list is worked out whole instead.
+    removals_.emplace_back(positions.begin(), positions.end());
+    removed_places_ += positions.size();
+    for (Entries* entries : kept_entries) current_entries(*entries);
+    if (removed_places_ > n - positions.size() + 64) list_stale_ = true;
     for (std::size_t g = 0; g < group_members_.size(); ++g) {
         if (std::binary_search(touched.begin(), touched.end(), g))
             std::erase_if(group_members_[g], [&](std::size_t i) { return moved_to[i] == gone; });
@@ -406,6 +414,7 @@ void ListFigures::groups_removed(const App& app, std::string_view name) {
     for (std::size_t p = 0; p < rows_.size(); ++p)
         if (rows_[p].name == name) now.push_back(p);
     add_first_places(removal.rows_gone, now);
+    if (!now.empty()) removal.names_gone.emplace_back(name);
     std::erase_if(rows_, [&](const GroupRow& row) { return row.name == name; });
     any_watch_ = std::any_of(app.records.groups.begin(), app.records.groups.end(), [](const store::Group& g) { return g.watch; });
 }
@@ -438,7 +447,7 @@ void ListFigures::work_out_sums(const App& app) {
             auto entries = entries_of_.find(addr);
             if (entries == entries_of_.end()) continue;
             const AddressSums& now = address_sums(app, addr);
-            for (std::size_t i : entries->second) {
+            for (std::size_t i : current_entries(entries->second)) {
                 if (before) {
                     count_held(*before, -1);
                     add_amounts(*before, group_of_entry_[i], -1);
@@ -508,7 +517,16 @@ std::span<const std::size_t> ListFigures::entries_of(const App& app, std::string
     work_out_list(app);
     auto it = entries_of_.find(addr);
     if (it == entries_of_.end()) return {};
-    return it->second;
+    return current_entries(it->second);
+}
+
+std::vector<std::size_t>& ListFigures::current_entries(Entries& entries) {
+    for (; entries.seen < removals_.size(); ++entries.seen) {
+        const std::vector<std::size_t>& removed = removals_[entries.seen];
+        for (std::size_t& i : entries.at)
+            i -= static_cast<std::size_t>(std::lower_bound(removed.begin(), removed.end(), i) - removed.begin());
+    }
+    return entries.at;
 }
 
 const std::vector<std::string>& ListFigures::own_addresses(const App& app) {

@@ -80,8 +80,9 @@ private:
 // and their members kept, stand in the same order in version `to`.
 struct RowsRemoval {
     std::uint64_t from = 0, to = 0;
-    // Places in the rows of `from`, ascending.
+    // Places in the rows of `from`, ascending, and the groups' names.
     std::vector<std::size_t> rows_gone;
+    std::vector<std::string> names_gone;
     // By a row's place in `from`: places in its indices, ascending (none for a row gone whole).
     std::vector<std::vector<std::size_t>> members_gone;
 };
@@ -219,7 +220,19 @@ private:
     std::vector<std::vector<std::size_t>> group_members_;
     std::vector<bool> group_watched_;
     std::vector<std::size_t> group_of_entry_;
-    base::TextMap<std::vector<std::size_t>> entries_of_;
+    // An address's entries are kept as places in the list as it stood `seen` removals (of
+    // `removals_`) ago, and moved up by the removals since when next read (current_entries): a
+    // delete touches the entries of the addresses it takes out, not those of every address.
+    struct Entries {
+        std::vector<std::size_t> at;
+        std::size_t seen = 0;
+    };
+    base::TextMap<Entries> entries_of_;
+    // The places each removal since the list was last worked out whole took out, ascending, as
+    // the list stood before it; and how many places they hold together.
+    std::vector<std::vector<std::size_t>> removals_;
+    std::size_t removed_places_ = 0;
+    std::vector<std::size_t>& current_entries(Entries& entries);
     // By address text; an address missing is worked out on its next use.
     base::TextMap<AddressSums> by_address_;
     // Addresses whose balances changed since the sums were last read, with the sums they had

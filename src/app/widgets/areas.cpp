@@ -184,21 +184,61 @@ struct LazyList::Memory {
             const double gone = sums.front();
             for (double& s : sums) s -= gone;
         }
-        if (!look_ups_behind) {
-            if (count > MANY_DROPPED) {
-                // A run's end takes thousands of rows off a log: their look-ups are freed elsewhere.
-                base::release_elsewhere(std::exchange(row_of_payload, {}));
-                base::release_elsewhere(std::exchange(row_of_key, {}));
-            } else {
-                row_of_payload.clear();
-                row_of_key.clear();
-            }
-            look_ups_behind = true;
-        }
+        drop_look_ups(count > MANY_DROPPED);
         sweep = sweep > count ? sweep - count : 0;
         all_sweep = all_sweep > count ? all_sweep - count : 0;
         // Rows of a kind never measured may have gone.
         if (unknown > 0) sums_stale = true;
+    }
+    // Rows moved: the look-ups are made again on their next use (`many`: of thousands of rows).
+    void drop_look_ups(bool many) {
+        if (look_ups_behind) return;
+        if (many) {
+            // A run's end takes thousands of rows off a log, a delete moves thousands of cards:
+            // their look-ups are freed elsewhere.
+            base::release_elsewhere(std::exchange(row_of_payload, {}));
+            base::release_elsewhere(std::exchange(row_of_key, {}));
+        } else {
+            row_of_payload.clear();
+            row_of_key.clear();
+        }
+        look_ups_behind = true;
+    }
+    // Keeps the rows `kept` keeps (see Removal) with their measures, in one pass without a
+    // look-up.
+    void follow(const std::function<std::optional<KeptRow>(std::uint64_t)>& kept) {
+        const std::size_t n = keys.size();
+        const bool placed = !sums_stale;
+        std::size_t j = 0, new_sweep = 0, new_all_sweep = 0;
+        double old_top = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == sweep) new_sweep = j;
+            if (i == all_sweep) new_all_sweep = j;
+            const std::optional<KeptRow> row = kept(payloads[i]);
+            // The row's own height, as placed: the sums are rewritten as they are read.
+            const double old_bottom = placed ? sums[i + 1] : 0;
+            const double own = old_bottom - old_top - gaps[i];
+            old_top = old_bottom;
+            if (!row) continue;
+            keys[j] = keys[i];
+            kinds[j] = kinds[i];
+            payloads[j] = row->payload;
+            gaps[j] = row->gap;
+            if (placed) sums[j + 1] = sums[j] + own + row->gap;
+            ++j;
+        }
+        if (sweep >= n) new_sweep = j;
+        if (all_sweep >= n) new_all_sweep = j;
+        sweep = new_sweep;
+        all_sweep = new_all_sweep;
+        keys.resize(j);
+        kinds.resize(j);
+        payloads.resize(j);
+        gaps.resize(j);
+        if (placed) sums.resize(j + 1);
+        // Rows of a kind never measured may have gone.
+        if (unknown > 0) sums_stale = true;
+        drop_look_ups(row_of_payload.size() > MANY_DROPPED);
     }
     void catch_up_look_ups() {
         if (!look_ups_behind) return;
@@ -254,7 +294,8 @@ LazyList::Memory& list_memory(ImGuiID id) {
 
 }  // namespace
 
-LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content, Order order) {
+LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content, Order order,
+                   const Removal* removal) {
     const std::string name(id);
     memory_ = &list_memory(ImGui::GetID(name.c_str()));
     // A height holds for the content and the width it was measured with.
@@ -267,7 +308,14 @@ LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t cont
     const bool last_first = order == Order::LastFirst;
     describing_ = !memory_->described || memory_->layout != layout || memory_->last_first != last_first;
     if (!describing_) return;
+    const bool follows = removal && memory_->described && memory_->last_first == last_first &&
+                         std::find(removal->from.begin(), removal->from.end(), memory_->layout) != removal->from.end();
     memory_->layout = layout;
+    if (follows) {
+        memory_->follow(removal->kept);
+        describing_ = false;
+        return;
+    }
     memory_->described = true;
     memory_->last_first = last_first;
     memory_->clear_rows();
