@@ -10,6 +10,7 @@
 #include "app/state/app_state.h"
 #include "app/state/group_rows.h"
 #include "app/state/valuation.h"
+#include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/snapshot.h"
@@ -170,8 +171,10 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
 
 void ListFigures::balance_changed(std::string_view addr) {
     auto it = by_address_.find(addr);
-    if (amounts_stale_ || list_stale_) {
+    // An address no entry has adds nothing (a deleted one: what it added went with its entries).
+    if (amounts_stale_ || list_stale_ || !entries_of_.contains(addr)) {
         if (it != by_address_.end()) by_address_.erase(it);
+        if (auto waiting = changed_sums_.find(addr); waiting != changed_sums_.end()) changed_sums_.erase(waiting);
         return;
     }
     // The sums it added are kept until they are taken out again; changed twice before the next
@@ -327,13 +330,14 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
     }
     bool own_anew = false;
     std::vector<Entries*> kept_entries;  // of the addresses that keep entries
+    std::vector<base::TextMap<Entries>::node_type> entries_gone;  // freed elsewhere
     for (std::string_view addr : addrs_gone) {
         auto entries = entries_of_.find(addr);
         if (entries == entries_of_.end()) continue;
         std::vector<std::size_t>& at = current_entries(entries->second);
         std::erase_if(at, [&](std::size_t i) { return moved_to[i] == gone; });
         if (at.empty()) {
-            entries_of_.erase(entries);
+            entries_gone.push_back(entries_of_.extract(entries));
             continue;
         }
         kept_entries.push_back(&entries->second);
@@ -351,6 +355,7 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
     removed_places_ += positions.size();
     for (Entries* entries : kept_entries) current_entries(*entries);
     if (removed_places_ > n - positions.size() + 64) list_stale_ = true;
+    base::release_elsewhere(std::move(entries_gone));
     for (std::size_t g = 0; g < group_members_.size(); ++g) {
         if (std::binary_search(touched.begin(), touched.end(), g))
             std::erase_if(group_members_[g], [&](std::size_t i) { return moved_to[i] == gone; });
