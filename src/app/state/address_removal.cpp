@@ -58,10 +58,7 @@ void remove_entries(App& app, const std::vector<std::size_t>& indices) {
     }
     std::erase_if(app.query.task_errors,
                   [&](const auto& entry) { return std::binary_search(addrs.begin(), addrs.end(), entry.first.first); });
-    for (std::string_view addr : addrs) {
-        app.figures.balance_changed(addr);
-        note_address_removed(app.query, addr);
-    }
+    for (std::string_view addr : addrs) note_address_removed(app.query, addr);
     base::release_elsewhere(std::move(keys_gone));
     base::release_elsewhere(std::move(gone));
 }

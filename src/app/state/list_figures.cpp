@@ -171,10 +171,8 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
 
 void ListFigures::balance_changed(std::string_view addr) {
     auto it = by_address_.find(addr);
-    // An address no entry has adds nothing (a deleted one: what it added went with its entries).
-    if (amounts_stale_ || list_stale_ || !entries_of_.contains(addr)) {
+    if (amounts_stale_ || list_stale_) {
         if (it != by_address_.end()) by_address_.erase(it);
-        if (auto waiting = changed_sums_.find(addr); waiting != changed_sums_.end()) changed_sums_.erase(waiting);
         return;
     }
     // The sums it added are kept until they are taken out again; changed twice before the next
@@ -269,25 +267,17 @@ RowsRemoval& ListFigures::removal_record() {
 
 void ListFigures::entries_removing(const App& app, std::span<const std::size_t> positions) {
     if (positions.empty()) return;
-    if (list_stale_) return;  // worked out whole on the next use anyway
     const std::vector<store::AddressEntry>& addresses = app.records.addresses;
     const std::size_t n = addresses.size();
-    // The sums the entries that go added are taken out: those they had when last read, which
-    // an address whose balances changed since keeps aside.
-    if (!amounts_stale_) {
-        for (std::size_t i : positions) {
-            const std::string& addr = addresses[i].addr;
-            const AddressSums* added = nullptr;
-            if (auto waiting = changed_sums_.find(addr); waiting != changed_sums_.end()) {
-                if (waiting->second) added = &*waiting->second;
-            } else if (auto known = by_address_.find(addr); known != by_address_.end()) {
-                added = &known->second;
-            }
-            if (!added) continue;
-            count_held(*added, -1);
-            add_amounts(*added, group_of_entry_[i], -1);
-        }
-        values_stale_ = true;  // a group's value is a dozen products: all are valued again
+    std::vector<std::string_view> addrs;  // each once
+    addrs.reserve(positions.size());
+    for (std::size_t i : positions) addrs.push_back(addresses[i].addr);
+    std::sort(addrs.begin(), addrs.end());
+    addrs.erase(std::unique(addrs.begin(), addrs.end()), addrs.end());
+    if (list_stale_) {
+        // Worked out whole on the next use anyway; their sums go with their keys.
+        for (std::string_view addr : addrs) balance_changed(addr);
+        return;
     }
     RowsRemoval& removal = removal_record();
     // Each entry's place once those go (`gone` for those that go).
@@ -317,30 +307,54 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
             if (moved_to[members[k]] == gone) now.push_back(k);
         add_first_places(out, now);
     }
-    // The entries of each address text, and the own addresses, lose those that go.
-    std::vector<std::string_view> addrs_gone;
+    // The own addresses lose those that go.
     std::vector<std::size_t> own_gone;  // places in own_
     for (std::size_t i = 0, own_at = 0, next = 0; next < positions.size(); ++i) {
         if (i == positions[next]) {
             if (!watched_[i]) own_gone.push_back(own_at);
-            addrs_gone.push_back(addresses[i].addr);
             ++next;
         }
         if (!watched_[i]) ++own_at;
     }
+    // Each address's entries that go take out the sums they added (those they had when last
+    // read, which an address whose balances changed since keeps aside); its keys go too, so
+    // that an address with entries left is counted again, and one with none is forgotten (its
+    // look-ups freed elsewhere). One look-up of each kind an address.
     bool own_anew = false;
     std::vector<Entries*> kept_entries;  // of the addresses that keep entries
-    std::vector<base::TextMap<Entries>::node_type> entries_gone;  // freed elsewhere
-    for (std::string_view addr : addrs_gone) {
+    std::vector<base::TextMap<Entries>::node_type> entries_gone;
+    std::vector<base::TextMap<AddressSums>::node_type> sums_gone;
+    std::vector<base::TextMap<std::optional<AddressSums>>::node_type> waiting_gone;
+    for (std::string_view addr : addrs) {
         auto entries = entries_of_.find(addr);
         if (entries == entries_of_.end()) continue;
         std::vector<std::size_t>& at = current_entries(entries->second);
+        auto known = by_address_.find(addr);
+        auto waiting = changed_sums_.find(addr);
+        if (!amounts_stale_) {
+            const AddressSums* added = waiting != changed_sums_.end() ? (waiting->second ? &*waiting->second : nullptr)
+                                       : known != by_address_.end() ? &known->second
+                                                                    : nullptr;
+            for (std::size_t i : at) {
+                if (moved_to[i] != gone || !added) continue;
+                count_held(*added, -1);
+                add_amounts(*added, group_of_entry_[i], -1);
+            }
+        }
         std::erase_if(at, [&](std::size_t i) { return moved_to[i] == gone; });
         if (at.empty()) {
             entries_gone.push_back(entries_of_.extract(entries));
+            if (known != by_address_.end()) sums_gone.push_back(by_address_.extract(known));
+            if (waiting != changed_sums_.end()) waiting_gone.push_back(changed_sums_.extract(waiting));
             continue;
         }
         kept_entries.push_back(&entries->second);
+        // As balance_changed: the sums its entries kept added are taken out when next read.
+        if (!amounts_stale_ && waiting == changed_sums_.end())
+            changed_sums_.emplace(std::string(addr), known != by_address_.end()
+                                                         ? std::optional<AddressSums>(std::move(known->second))
+                                                         : std::nullopt);
+        if (known != by_address_.end()) by_address_.erase(known);
         // Its watch-group entry gone, an address listed in an ordinary group too is one's own.
         if (!watched_[at.front()]) continue;
         const bool still =
@@ -349,6 +363,9 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         for (std::size_t i : at) watched_[i] = false;
         own_anew = true;
     }
+    if (!amounts_stale_) values_stale_ = true;  // a group's value is a dozen products: all are valued again
+    base::release_elsewhere(std::move(sums_gone));
+    base::release_elsewhere(std::move(waiting_gone));
     // Every place after the first that goes moves up: the entries of the other addresses when
     // next read. Once the removals outnumber the entries, the list is worked out whole instead.
     removals_.emplace_back(positions.begin(), positions.end());

@@ -129,8 +129,8 @@ public:
     void balance_changed(std::string_view addr);
     // The entries at `positions` (ascending) of App::records.addresses are about to be taken out
     // of it (called before they are), and nothing else of the list changes: the figures follow
-    // by what went, without a pass that looks up every entry. Their addresses' balances are
-    // named afterwards (balance_changed) when the snapshot loses them.
+    // by what went, without a pass that looks up every entry. Their addresses' keys are taken
+    // out of the snapshot with them: their balances need not be named (balance_changed).
     void entries_removing(const App& app, std::span<const std::size_t> positions);
     // The groups named `name` were taken out of App::records.groups, their entries before them.
     void groups_removed(const App& app, std::string_view name);
