@@ -184,25 +184,21 @@ struct LazyList::Memory {
             const double gone = sums.front();
             for (double& s : sums) s -= gone;
         }
-        drop_look_ups(count > MANY_DROPPED);
+        if (!look_ups_behind) {
+            if (count > MANY_DROPPED) {
+                // A run's end takes thousands of rows off a log: their look-ups are freed elsewhere.
+                base::release_elsewhere(std::exchange(row_of_payload, {}));
+                base::release_elsewhere(std::exchange(row_of_key, {}));
+            } else {
+                row_of_payload.clear();
+                row_of_key.clear();
+            }
+            look_ups_behind = true;
+        }
         sweep = sweep > count ? sweep - count : 0;
         all_sweep = all_sweep > count ? all_sweep - count : 0;
         // Rows of a kind never measured may have gone.
         if (unknown > 0) sums_stale = true;
-    }
-    // Rows moved: the look-ups are made again on their next use (`many`: of thousands of rows).
-    void drop_look_ups(bool many) {
-        if (look_ups_behind) return;
-        if (many) {
-            // A run's end takes thousands of rows off a log, a delete moves thousands of cards:
-            // their look-ups are freed elsewhere.
-            base::release_elsewhere(std::exchange(row_of_payload, {}));
-            base::release_elsewhere(std::exchange(row_of_key, {}));
-        } else {
-            row_of_payload.clear();
-            row_of_key.clear();
-        }
-        look_ups_behind = true;
     }
     // Keeps the rows `kept` keeps (see Removal) with their measures, in one pass without a
     // look-up.
@@ -238,11 +234,17 @@ struct LazyList::Memory {
         if (placed) sums.resize(j + 1);
         // Rows of a kind never measured may have gone.
         if (unknown > 0) sums_stale = true;
-        drop_look_ups(row_of_payload.size() > MANY_DROPPED);
+        // The look-ups are made again on their next use, and left as they are until then:
+        // freeing those of thousands of rows would cost this frame, or, on another thread, the
+        // frames after it.
+        look_ups_behind = true;
     }
     void catch_up_look_ups() {
         if (!look_ups_behind) return;
         look_ups_behind = false;
+        // What a removal left behind (nothing after rows left the front).
+        row_of_payload.clear();
+        row_of_key.clear();
         row_of_payload.reserve(keys.size());
         row_of_key.reserve(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
