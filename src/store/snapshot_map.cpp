@@ -142,6 +142,30 @@ std::size_t Snapshot::erase_prefix(std::string_view prefix) {
     return erased;
 }
 
+std::size_t Snapshot::move_prefix_to(std::string_view prefix, Snapshot& out) {
+    // Every key that starts with a part ending at its only '|' is kept under that part.
+    if (!prefix.empty() && prefix.find('|') == prefix.size() - 1) {
+        auto g = groups_.find(prefix);
+        if (g == groups_.end()) return 0;
+        const std::size_t moved = g->second.size();
+        size_ -= moved;
+        auto placed = out.groups_.insert(groups_.extract(g));
+        if (placed.inserted) {
+            out.size_ += moved;
+        } else {
+            for (Item& item : placed.node.mapped()) out[std::string(prefix) + item.rest] = std::move(item.value);
+        }
+        return moved;
+    }
+    std::size_t moved = 0;
+    for (auto it = lower_bound(prefix); it != end() && (*it).first.starts_with(prefix); ++moved) {
+        auto [key, value] = *it;
+        out[key.str()] = std::move(value);
+        it = erase(it);
+    }
+    return moved;
+}
+
 void Snapshot::shrink_to_fit() {
     for (auto& [group, items] : groups_) items.shrink_to_fit();
 }

@@ -183,6 +183,9 @@ public:
     std::size_t erase(std::string_view key);
     // Removes every entry whose key starts with `prefix`; returns how many.
     std::size_t erase_prefix(std::string_view prefix);
+    // The same, the entries moved into `out` (which holds none of their keys) rather than freed,
+    // so that another thread can free them: an address's keys ("{addr}|") move in one step.
+    std::size_t move_prefix_to(std::string_view prefix, Snapshot& out);
 
     iterator begin() { return {groups_.begin(), 0}; }
     iterator end() { return {groups_.end(), 0}; }

@@ -33,6 +33,7 @@ const ui::FrameLook CARD_LOOK{.fill = zq_theme::RAISED_BG, .stroke_width = 1, .s
 
 const ui::TextStyle SMALL = ui::sized(ui::size::SMALL);
 const ui::TextStyle NOTE = ui::sized(ui::size::NOTE);
+const float GROUP_GAP = 4;  // below each group
 
 // The rest of the current line, right-aligned: one label.
 void right_label(const std::string& text, ui::TextStyle style, ui::Paint ink) {
@@ -155,8 +156,10 @@ void address_list(app::App& app, app::Actions& actions) {
     const std::vector<app::GroupRow>& rows = app::group_rows(app);
     // As on the desktop, only what is in view is built: a row never seen takes the height of the
     // first of its kind drawn, and rows are measured again when the content changed.
-    ui::LazyList list("##groups", app::group_list_layout(app), app.content_version);
-    if (list.describing()) app::describe_group_list(list, app, 4);
+    const std::optional<ui::LazyList::Removal> removal = app::group_list_removal(app, GROUP_GAP);
+    ui::LazyList list("##groups", app::group_list_layout(app), app.content_version, ui::LazyList::Order::AsDescribed,
+                      removal ? &*removal : nullptr);
+    if (list.describing()) app::describe_group_list(list, app, GROUP_GAP);
     app::outdate_changed_cards(list, app);
     app::reveal_asked_group(list, app, rows);
     list.draw(

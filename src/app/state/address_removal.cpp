@@ -1,13 +1,13 @@
 #include "app/state/address_removal.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/state/frame_logic.h"
 #include "app/state/list_positions.h"
+#include "base/release.h"
 #include "store/snapshot.h"
 
 namespace app {
@@ -25,15 +25,18 @@ void remove_entries(App& app, const std::vector<std::size_t>& indices) {
     app.query.saves_lent.wait();
 
     std::vector<store::AddressEntry>& list = app.records.addresses;
-    std::set<std::string> addrs;
-    for (std::size_t i : indices) addrs.insert(list[i].addr);
     // From the last, so that each position is still the one it was.
     for (auto i = indices.rbegin(); i != indices.rend(); ++i) positions_after_removal(app.view, *i);
+    app.figures.entries_removing(app, indices);
     // The entries kept move up in one pass (one at a time, a group of thousands would move the
-    // rest of the list once for each).
+    // rest of the list once for each); those that go, and their addresses' keys, are freed on
+    // another thread (thousands of texts cost a frame to free).
+    std::vector<store::AddressEntry> gone;
+    gone.reserve(indices.size());
     std::size_t kept = 0;
     for (std::size_t i = 0, next = 0; i < list.size(); ++i) {
         if (next < indices.size() && indices[next] == i) {
+            gone.push_back(std::move(list[i]));
             ++next;
             continue;
         }
@@ -42,13 +45,22 @@ void remove_entries(App& app, const std::vector<std::size_t>& indices) {
     }
     list.resize(kept);
 
-    for (const std::string& addr : addrs) app.records.snapshot.erase_prefix(addr + "|");
-    std::erase_if(app.query.task_errors, [&](const auto& entry) { return addrs.contains(entry.first.first); });
-    app.figures.changed(figure_inputs::LIST);
-    for (const std::string& addr : addrs) {
-        app.figures.balance_changed(addr);
-        note_address_removed(app.query, addr);
+    std::vector<std::string_view> addrs;
+    addrs.reserve(gone.size());
+    for (const store::AddressEntry& e : gone) addrs.push_back(e.addr);
+    std::sort(addrs.begin(), addrs.end());
+    addrs.erase(std::unique(addrs.begin(), addrs.end()), addrs.end());
+    std::vector<store::Snapshot> keys_gone(addrs.size());
+    std::string prefix;
+    for (std::size_t a = 0; a < addrs.size(); ++a) {
+        prefix.assign(addrs[a]).push_back('|');
+        app.records.snapshot.move_prefix_to(prefix, keys_gone[a]);
     }
+    std::erase_if(app.query.task_errors,
+                  [&](const auto& entry) { return std::binary_search(addrs.begin(), addrs.end(), entry.first.first); });
+    for (std::string_view addr : addrs) note_address_removed(app.query, addr);
+    base::release_elsewhere(std::move(keys_gone));
+    base::release_elsewhere(std::move(gone));
 }
 
 }  // namespace

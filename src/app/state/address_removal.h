@@ -10,7 +10,8 @@ namespace app {
 
 // Removes the entries `removed` picks, in one pass however many they are, with every snapshot key
 // of their addresses and their failed balance queries; the count removed. Neither the entries
-// nor the snapshot are saved: every caller saves them afterwards.
+// nor the snapshot are saved: every caller saves them afterwards. The list's figures are told what
+// went (ListFigures::entries_removing).
 std::size_t remove_addresses(App& app, const std::function<bool(const store::AddressEntry&)>& removed);
 
 // The same for entry `index` alone (the caller checks it is in range).

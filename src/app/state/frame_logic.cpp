@@ -389,9 +389,9 @@ void take_run_saves(App& app, bool wait) {
     for (std::string& text : failures.import_box) app.import_box.import_notices.push_back(make_notice(zq_theme::ERROR, std::move(text)));
 }
 
-void note_address_removed(QueryRun& run, const std::string& addr) {
+void note_address_removed(QueryRun& run, std::string_view addr) {
     // Only the worker's replies can bring an address back; its records' writes cannot.
-    if (run.query_receiver) run.removed_during_run.insert(addr);
+    if (run.query_receiver) run.removed_during_run.emplace(addr);
 }
 
 }  // namespace app

@@ -84,7 +84,7 @@ void take_run_saves(App& app, bool wait);
 
 // The delete of an address tells the pass about it: while a run is in flight, that run's late
 // balance replies for the address are then dropped instead of restoring its snapshot keys.
-void note_address_removed(QueryRun& run, const std::string& addr);
+void note_address_removed(QueryRun& run, std::string_view addr);
 
 // The run's messages one frame applies, at most.
 inline constexpr std::size_t RUN_MESSAGES_PER_FRAME = 4;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "app/state/app_state.h"
@@ -40,6 +41,27 @@ std::uint64_t event_print(const store::ChangeEvent& e) {
 // The newest changes of the events kept that move, after a trim of most events, each time the
 // events are read: a frame reads them a few times, the run's last one among them.
 constexpr std::size_t LATEST_MOVED_PER_READ = 16;
+
+// The place that `now`, a place in a list from which the places `gone` (ascending, places in
+// the list before) went, had before.
+std::size_t first_place(std::size_t now, const std::vector<std::size_t>& gone) {
+    std::size_t first = now;
+    for (std::size_t before : gone)
+        if (before <= first) ++first;
+    return first;
+}
+
+// Adds to `gone` (as for first_place) the places `now` (ascending) that went from the list as it
+// stood after them.
+void add_first_places(std::vector<std::size_t>& gone, const std::vector<std::size_t>& now) {
+    std::vector<std::size_t> first;
+    first.reserve(now.size());
+    for (std::size_t p : now) first.push_back(first_place(p, gone));
+    std::vector<std::size_t> all;
+    all.reserve(gone.size() + first.size());
+    std::merge(gone.begin(), gone.end(), first.begin(), first.end(), std::back_inserter(all));
+    gone = std::move(all);
+}
 
 constexpr std::uint32_t market_bit(std::size_t position) { return std::uint32_t{1} << position; }
 static_assert(chains::MARKET_COINS.size() <= 32);
@@ -212,12 +234,14 @@ void ListFigures::work_out_list(const App& app) {
     group_members_.clear();
     group_of_entry_.assign(addresses.size(), 0);
     entries_of_.clear();
+    removals_.clear();
+    removed_places_ = 0;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
         auto [at, added] = group_at_.try_emplace(addresses[i].group, group_members_.size());
         if (added) group_members_.emplace_back();
         group_members_[at->second].push_back(i);
         group_of_entry_[i] = at->second;
-        entries_of_[addresses[i].addr].push_back(i);
+        entries_of_[addresses[i].addr].at.push_back(i);
     }
     // An entry is watched when any group of its name is a watch group.
     group_watched_.assign(group_members_.size(), false);
@@ -236,16 +260,220 @@ void ListFigures::work_out_list(const App& app) {
     // An address is someone else's when any of its entries is in a watch group
     // (store::own_addresses): found through the entries of each watched entry's address, without
     // copying the list.
-    std::vector<bool> watched(addresses.size(), false);
+    watched_.assign(addresses.size(), false);
     for (std::size_t i = 0; i < addresses.size(); ++i)
-        if (group_watched_[group_of_entry_[i]] && !watched[i])
-            for (std::size_t j : entries_of_[addresses[i].addr]) watched[j] = true;
-    auto own = std::make_shared<std::vector<std::string>>();
-    for (std::size_t i = 0; i < addresses.size(); ++i)
-        if (!watched[i]) own->push_back(addresses[i].addr);
-    own_ = std::move(own);
+        if (group_watched_[group_of_entry_[i]] && !watched_[i])
+            for (std::size_t j : entries_of_[addresses[i].addr].at) watched_[j] = true;
+    work_out_own(app);
     // Addresses that left the list are not kept for ever.
     if (by_address_.size() > 2 * addresses.size() + 64) by_address_.clear();
+    removal_.reset();
+}
+
+void ListFigures::work_out_own(const App& app) {
+    const std::vector<store::AddressEntry>& addresses = app.records.addresses;
+    auto own = std::make_shared<std::vector<std::string>>();
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        if (!watched_[i]) own->push_back(addresses[i].addr);
+    set_own(std::move(own));
+}
+
+void ListFigures::set_own(std::shared_ptr<std::vector<std::string>> own) {
+    own_ = std::move(own);
+    own_lent_ = std::make_shared<std::atomic<int>>(0);
+}
+
+RowsRemoval& ListFigures::removal_record() {
+    // Removals one after another in the same pass make one: the rows between were never shown.
+    if (!removal_ || removal_->to != rows_version_) {
+        removal_.emplace();
+        removal_->from = rows_version_;
+        removal_->members_gone.resize(rows_.size());
+    }
+    rows_version_ = next_version();
+    removal_->to = rows_version_;
+    return *removal_;
+}
+
+void ListFigures::entries_removing(const App& app, std::span<const std::size_t> positions) {
+    if (positions.empty()) return;
+    const std::vector<store::AddressEntry>& addresses = app.records.addresses;
+    const std::size_t n = addresses.size();
+    std::vector<std::string_view> addrs;  // each once
+    addrs.reserve(positions.size());
+    for (std::size_t i : positions) addrs.push_back(addresses[i].addr);
+    std::sort(addrs.begin(), addrs.end());
+    addrs.erase(std::unique(addrs.begin(), addrs.end()), addrs.end());
+    if (list_stale_) {
+        // Worked out whole on the next use anyway; their sums go with their keys.
+        for (std::string_view addr : addrs) balance_changed(addr);
+        return;
+    }
+    RowsRemoval& removal = removal_record();
+    // Each entry's place once those go (`gone` for those that go).
+    constexpr std::size_t gone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> moved_to(n);
+    for (std::size_t i = 0, next = 0, kept = 0; i < n; ++i) {
+        if (next < positions.size() && positions[next] == i) {
+            moved_to[i] = gone;
+            ++next;
+        } else {
+            moved_to[i] = kept++;
+        }
+    }
+    // The members each row loses, by their places in its indices.
+    std::vector<std::size_t> touched;  // group numbers
+    for (std::size_t i : positions) touched.push_back(group_of_entry_[i]);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (std::size_t p = 0; p < rows_.size(); ++p) {
+        auto number = group_at_.find(rows_[p].name);
+        if (number == group_at_.end() || !std::binary_search(touched.begin(), touched.end(), number->second)) continue;
+        // Kept as they were in the rows of `removal.from`: a row's members went only once.
+        const std::vector<std::size_t>& members = group_members_[number->second];
+        std::vector<std::size_t>& out = removal.members_gone[first_place(p, removal.rows_gone)];
+        std::vector<std::size_t> now;
+        for (std::size_t k = 0; k < members.size(); ++k)
+            if (moved_to[members[k]] == gone) now.push_back(k);
+        add_first_places(out, now);
+    }
+    // The own addresses lose those that go.
+    std::vector<std::size_t> own_gone;  // places in own_
+    for (std::size_t i = 0, own_at = 0, next = 0; next < positions.size(); ++i) {
+        if (i == positions[next]) {
+            if (!watched_[i]) own_gone.push_back(own_at);
+            ++next;
+        }
+        if (!watched_[i]) ++own_at;
+    }
+    // Each address's entries that go take out the sums they added (those they had when last
+    // read, which an address whose balances changed since keeps aside); its keys go too, so
+    // that an address with entries left is counted again, and one with none is forgotten (its
+    // look-ups freed elsewhere). One look-up of each kind an address.
+    bool own_anew = false;
+    std::vector<Entries*> kept_entries;  // of the addresses that keep entries
+    std::vector<base::TextMap<Entries>::node_type> entries_gone;
+    std::vector<base::TextMap<AddressSums>::node_type> sums_gone;
+    std::vector<base::TextMap<std::optional<AddressSums>>::node_type> waiting_gone;
+    for (std::string_view addr : addrs) {
+        auto entries = entries_of_.find(addr);
+        if (entries == entries_of_.end()) continue;
+        std::vector<std::size_t>& at = current_entries(entries->second);
+        auto known = by_address_.find(addr);
+        auto waiting = changed_sums_.find(addr);
+        if (!amounts_stale_) {
+            const AddressSums* added = waiting != changed_sums_.end() ? (waiting->second ? &*waiting->second : nullptr)
+                                       : known != by_address_.end() ? &known->second
+                                                                    : nullptr;
+            for (std::size_t i : at) {
+                if (moved_to[i] != gone || !added) continue;
+                count_held(*added, -1);
+                add_amounts(*added, group_of_entry_[i], -1);
+            }
+        }
+        std::erase_if(at, [&](std::size_t i) { return moved_to[i] == gone; });
+        if (at.empty()) {
+            entries_gone.push_back(entries_of_.extract(entries));
+            if (known != by_address_.end()) sums_gone.push_back(by_address_.extract(known));
+            if (waiting != changed_sums_.end()) waiting_gone.push_back(changed_sums_.extract(waiting));
+            continue;
+        }
+        kept_entries.push_back(&entries->second);
+        // As balance_changed: the sums its entries kept added are taken out when next read.
+        if (!amounts_stale_ && waiting == changed_sums_.end())
+            changed_sums_.emplace(std::string(addr), known != by_address_.end()
+                                                         ? std::optional<AddressSums>(std::move(known->second))
+                                                         : std::nullopt);
+        if (known != by_address_.end()) by_address_.erase(known);
+        // Its watch-group entry gone, an address listed in an ordinary group too is one's own.
+        if (!watched_[at.front()]) continue;
+        const bool still =
+            std::any_of(at.begin(), at.end(), [&](std::size_t i) { return group_watched_[group_of_entry_[i]]; });
+        if (still) continue;
+        for (std::size_t i : at) watched_[i] = false;
+        own_anew = true;
+    }
+    if (!amounts_stale_) values_stale_ = true;  // a group's value is a dozen products: all are valued again
+    base::release_elsewhere(std::move(sums_gone));
+    base::release_elsewhere(std::move(waiting_gone));
+    // Every place after the first that goes moves up: the entries of the other addresses when
+    // next read. Once the removals outnumber the entries, the list is worked out whole instead.
+    removals_.emplace_back(positions.begin(), positions.end());
+    removed_places_ += positions.size();
+    for (Entries* entries : kept_entries) current_entries(*entries);
+    if (removed_places_ > n - positions.size() + 64) list_stale_ = true;
+    base::release_elsewhere(std::move(entries_gone));
+    for (std::size_t g = 0; g < group_members_.size(); ++g) {
+        if (std::binary_search(touched.begin(), touched.end(), g))
+            std::erase_if(group_members_[g], [&](std::size_t i) { return moved_to[i] == gone; });
+        for (std::size_t& i : group_members_[g]) i = moved_to[i];
+    }
+    // A name no entry has any more has no group number (as when worked out afresh); its
+    // number stays unused, with nothing in it, until the list is worked out whole.
+    for (std::size_t g : touched) {
+        if (!group_members_[g].empty()) continue;
+        std::erase_if(group_at_, [g](const auto& entry) { return entry.second == g; });
+    }
+    for (GroupRow& row : rows_) {
+        auto number = group_at_.find(row.name);
+        if (number == group_at_.end()) row.indices.clear();
+        else row.indices = group_members_[number->second];
+    }
+    std::vector<bool> watched(n - positions.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (moved_to[i] == gone) continue;
+        group_of_entry_[kept] = group_of_entry_[i];
+        watched[kept] = watched_[i];
+        ++kept;
+    }
+    group_of_entry_.resize(kept);
+    watched_ = std::move(watched);
+    if (own_anew) {
+        // Entries kept become one's own, wherever they stand: the texts are listed anew.
+        auto own = std::make_shared<std::vector<std::string>>();
+        for (std::size_t i = 0; i < n; ++i)
+            if (moved_to[i] != gone && !watched_[moved_to[i]]) own->push_back(addresses[i].addr);
+        set_own(std::move(own));
+    } else if (!own_gone.empty()) {
+        // In place while no run's writer holds the texts; otherwise a copy without them.
+        const bool held = own_lent_->load(std::memory_order_acquire) > 0;
+        auto own = held ? std::make_shared<std::vector<std::string>>(*own_) : own_;
+        std::size_t at = 0, next = 0;
+        for (std::size_t j = 0; j < own->size(); ++j) {
+            if (next < own_gone.size() && own_gone[next] == j) {
+                ++next;
+                continue;
+            }
+            if (at != j) (*own)[at] = std::move((*own)[j]);
+            ++at;
+        }
+        own->resize(at);
+        if (held) set_own(std::move(own));
+    }
+}
+
+void ListFigures::groups_removed(const App& app, std::string_view name) {
+    if (list_stale_) return;
+    if (group_at_.contains(name)) {
+        // Entries still name it: whether they are watched may change with it.
+        list_stale_ = true;
+        return;
+    }
+    RowsRemoval& removal = removal_record();
+    // The places the rows removed had in the first version.
+    std::vector<std::size_t> now;
+    for (std::size_t p = 0; p < rows_.size(); ++p)
+        if (rows_[p].name == name) now.push_back(p);
+    add_first_places(removal.rows_gone, now);
+    if (!now.empty()) removal.names_gone.emplace_back(name);
+    std::erase_if(rows_, [&](const GroupRow& row) { return row.name == name; });
+    any_watch_ = std::any_of(app.records.groups.begin(), app.records.groups.end(), [](const store::Group& g) { return g.watch; });
+}
+
+const RowsRemoval* ListFigures::last_removal(const App& app) {
+    work_out_list(app);
+    return removal_ && removal_->to == rows_version_ ? &*removal_ : nullptr;
 }
 
 void ListFigures::work_out_sums(const App& app) {
@@ -271,7 +499,7 @@ void ListFigures::work_out_sums(const App& app) {
             auto entries = entries_of_.find(addr);
             if (entries == entries_of_.end()) continue;
             const AddressSums& now = address_sums(app, addr);
-            for (std::size_t i : entries->second) {
+            for (std::size_t i : current_entries(entries->second)) {
                 if (before) {
                     count_held(*before, -1);
                     add_amounts(*before, group_of_entry_[i], -1);
@@ -341,7 +569,16 @@ std::span<const std::size_t> ListFigures::entries_of(const App& app, std::string
     work_out_list(app);
     auto it = entries_of_.find(addr);
     if (it == entries_of_.end()) return {};
-    return it->second;
+    return current_entries(it->second);
+}
+
+std::vector<std::size_t>& ListFigures::current_entries(Entries& entries) {
+    for (; entries.seen < removals_.size(); ++entries.seen) {
+        const std::vector<std::size_t>& removed = removals_[entries.seen];
+        for (std::size_t& i : entries.at)
+            i -= static_cast<std::size_t>(std::lower_bound(removed.begin(), removed.end(), i) - removed.begin());
+    }
+    return entries.at;
 }
 
 const std::vector<std::string>& ListFigures::own_addresses(const App& app) {
@@ -351,7 +588,13 @@ const std::vector<std::string>& ListFigures::own_addresses(const App& app) {
 
 std::shared_ptr<const std::vector<std::string>> ListFigures::shared_own_addresses(const App& app) {
     work_out_list(app);
-    return own_;
+    own_lent_->fetch_add(1, std::memory_order_relaxed);
+    // The holder's last read comes before it gives the texts back, and that before a removal
+    // that finds none held changes them.
+    return std::shared_ptr<const std::vector<std::string>>(
+        own_.get(), [own = own_, lent = own_lent_](const std::vector<std::string>*) {
+            lent->fetch_sub(1, std::memory_order_release);
+        });
 }
 
 double ListFigures::total_twd(const App& app) {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,6 +86,18 @@ private:
     std::uint64_t first_ = 0;
 };
 
+// How the group rows changed by a removal alone (ListFigures::entries_removing, groups_removed):
+// the rows of version `from` that went and, of each row, the members that went; the rows kept,
+// and their members kept, stand in the same order in version `to`.
+struct RowsRemoval {
+    std::uint64_t from = 0, to = 0;
+    // Places in the rows of `from`, ascending, and the groups' names.
+    std::vector<std::size_t> rows_gone;
+    std::vector<std::string> names_gone;
+    // By a row's place in `from`: places in its indices, ascending (none for a row gone whole).
+    std::vector<std::vector<std::size_t>> members_gone;
+};
+
 // The records the figures are worked out from, to name in ListFigures::changed.
 namespace figure_inputs {
 inline constexpr unsigned LIST = 1;      // App::records.addresses or .groups
@@ -125,6 +138,15 @@ public:
     void changed(unsigned inputs);
     // The snapshot's balances of one address have changed, and nothing else of the snapshot.
     void balance_changed(std::string_view addr);
+    // The entries at `positions` (ascending) of App::records.addresses are about to be taken out
+    // of it (called before they are), and nothing else of the list changes: the figures follow
+    // by what went, without a pass that looks up every entry. Their addresses' keys are taken
+    // out of the snapshot with them: their balances need not be named (balance_changed).
+    void entries_removing(const App& app, std::span<const std::size_t> positions);
+    // The groups named `name` were taken out of App::records.groups, their entries before them.
+    void groups_removed(const App& app, std::string_view name);
+    // How the group rows of rows_version() came from those before, when a removal alone made them.
+    const RowsRemoval* last_removal(const App& app);
     // Events were appended to App::records.events, and nothing else of them changed.
     void events_added();
     // The oldest `count` events are about to be taken from the front of App::records.events
@@ -182,6 +204,9 @@ private:
     void count_held(const AddressSums& sums, int step);
     void add_amounts(const AddressSums& sums, std::size_t group, int step);
     void work_out_list(const App& app);
+    void work_out_own(const App& app);
+    void set_own(std::shared_ptr<std::vector<std::string>> own);
+    RowsRemoval& removal_record();
     void work_out_sums(const App& app);
     void work_out_events(const App& app);
     void count_in_event(const store::ChangeEvent& event, std::uint64_t number);
@@ -192,7 +217,13 @@ private:
     std::uint64_t rows_version_ = 0, events_version_ = 0;
     std::vector<GroupRow> rows_;
     bool any_watch_ = false;
-    std::shared_ptr<const std::vector<std::string>> own_ = std::make_shared<const std::vector<std::string>>();
+    // Changed in place only while none of those handed out by shared_own_addresses is held:
+    // `own_lent_` counts them (each given back on its holder's thread).
+    std::shared_ptr<std::vector<std::string>> own_ = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::atomic<int>> own_lent_ = std::make_shared<std::atomic<int>>(0);
+    // By entry: whether its address is someone else's (listed in a watch group).
+    std::vector<bool> watched_;
+    std::optional<RowsRemoval> removal_;
     // The entries' group names, numbered in the order they first appear in the list: each
     // name's number, each number's entries (ascending), whether it names a watch group, and each
     // entry's number; and each address text's entries.
@@ -200,7 +231,19 @@ private:
     std::vector<std::vector<std::size_t>> group_members_;
     std::vector<bool> group_watched_;
     std::vector<std::size_t> group_of_entry_;
-    base::TextMap<std::vector<std::size_t>> entries_of_;
+    // An address's entries are kept as places in the list as it stood `seen` removals (of
+    // `removals_`) ago, and moved up by the removals since when next read (current_entries): a
+    // delete touches the entries of the addresses it takes out, not those of every address.
+    struct Entries {
+        std::vector<std::size_t> at;
+        std::size_t seen = 0;
+    };
+    base::TextMap<Entries> entries_of_;
+    // The places each removal since the list was last worked out whole took out, ascending, as
+    // the list stood before it; and how many places they hold together.
+    std::vector<std::vector<std::size_t>> removals_;
+    std::size_t removed_places_ = 0;
+    std::vector<std::size_t>& current_entries(Entries& entries);
     // By address text; an address missing is worked out on its next use.
     base::TextMap<AddressSums> by_address_;
     // Addresses whose balances changed since the sums were last read, with the sums they had

@@ -42,13 +42,19 @@ void queue_groups_save(App& app) {
 // Every change of the list is saved at once: the save tells the figures.
 void save_addresses_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
-    queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::Status);
+    save_addresses_after_removal(app);
 }
 
 void save_groups_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
     queue_groups_save(app);
 }
+
+void save_addresses_after_removal(App& app) {
+    queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::Status);
+}
+
+void save_groups_after_removal(App& app) { queue_groups_save(app); }
 
 void save_settings_or_report(App& app) {
     queue_save(app, [settings = app.records.settings] { return store::save_settings(settings); }, true,

@@ -22,5 +22,9 @@ void save_snapshot_quietly(App& app);
 // and the list (a failure told among the import box's notices).
 void save_imported_groups(App& app);
 void save_imported_addresses(App& app);
+// What a removal took out, the figures told already (ListFigures::entries_removing,
+// groups_removed): the list and the groups, a failure told in the status line.
+void save_addresses_after_removal(App& app);
+void save_groups_after_removal(App& app);
 
 }  // namespace app

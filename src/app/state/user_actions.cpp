@@ -134,14 +134,15 @@ void delete_group(App& app, const std::string& name) {
     if (remove_addresses(app, [&name](const store::AddressEntry& e) { return e.group == name; }) > 0)
         save_snapshot_quietly(app);
     std::erase_if(app.records.groups, [&](const store::Group& g) { return g.name == name; });
+    app.figures.groups_removed(app, name);
     app.view.collapsed_groups.erase(name);
     if (app.import_box.import_group == name) {
         auto own = std::find_if(app.records.groups.begin(), app.records.groups.end(), [](const store::Group& g) { return !g.watch; });
         app.import_box.import_group = own != app.records.groups.end() ? own->name : store::default_group_name();
     }
     app.view.pending_group_delete.reset();
-    save_addresses_or_report(app);
-    save_groups_or_report(app);
+    save_addresses_after_removal(app);
+    save_groups_after_removal(app);
 }
 
 void toggle_watch_group(App& app, const std::string& name) {
@@ -179,7 +180,7 @@ void delete_address(App& app, std::size_t i) {
     if (i < app.records.addresses.size() && !armed_elsewhere) {
         remove_address_at(app, i);
         save_snapshot_quietly(app);
-        save_addresses_or_report(app);
+        save_addresses_after_removal(app);
     }
     app.view.pending_address_delete.reset();
 }

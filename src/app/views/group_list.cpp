@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ constexpr const char* EMPTY_GROUP_HINT =
     "\u3000這一組還沒有地址：按「＋ 匯入／新增地址」，在匯入視窗選這一組；或在其他地址卡片上「移到」這一組";
 
 constexpr float BIG_DRAG_SPEED = 10000.0f;
+constexpr float GROUP_GAP = 6;
 
 const ui::FrameLook HEADER_LOOK{.fill = zq_theme::PAGE_BG, .stroke_width = 1, .stroke = zq_theme::ACCENT,
                                 .margin = {8, 8, 5, 5}, .radius = 6};
@@ -169,8 +171,10 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
     // drawn. The header being renamed and the card whose label is being edited are always built,
     // so that their fields see the focus go and commit. Rows measured before the content changed
     // are measured again.
-    ui::LazyList list("##groups", group_list_layout(app), app.content_version);
-    if (list.describing()) describe_group_list(list, app, 6);
+    const std::optional<ui::LazyList::Removal> removal = group_list_removal(app, GROUP_GAP);
+    ui::LazyList list("##groups", group_list_layout(app), app.content_version, ui::LazyList::Order::AsDescribed,
+                      removal ? &*removal : nullptr);
+    if (list.describing()) describe_group_list(list, app, GROUP_GAP);
     outdate_changed_cards(list, app);
     reveal_asked_group(list, app, rows);
     list.draw(
@@ -232,10 +236,68 @@ GroupListRow group_list_row(std::uint64_t payload) {
             static_cast<std::size_t>(payload & 0xffffffffu)};
 }
 
+namespace {
+
+std::uint64_t layout_of(std::uint64_t rows_version, const std::set<std::string>& collapsed) {
+    std::uint64_t layout = rows_version;
+    for (const std::string& name : collapsed) layout = layout * 1099511628211ull ^ ui::text_key(name, 0);
+    return layout ^ collapsed.size() * 0x9E3779B97F4A7C15ull;
+}
+
+}  // namespace
+
 std::uint64_t group_list_layout(const App& app) {
-    std::uint64_t layout = app.figures.rows_version(app);
-    for (const std::string& name : app.view.collapsed_groups) layout = layout * 1099511628211ull ^ ui::text_key(name, 0);
-    return layout ^ app.view.collapsed_groups.size() * 0x9E3779B97F4A7C15ull;
+    return layout_of(app.figures.rows_version(app), app.view.collapsed_groups);
+}
+
+std::optional<ui::LazyList::Removal> group_list_removal(const App& app, float group_gap) {
+    const RowsRemoval* removal = app.figures.last_removal(app);
+    if (!removal) return std::nullopt;
+    const std::vector<GroupRow>& rows = group_rows(app);
+    const std::set<std::string>& collapsed = app.view.collapsed_groups;
+    const std::vector<std::size_t>& rows_gone = removal->rows_gone;
+    auto gone_before = [](const std::vector<std::size_t>& gone, std::size_t place) {
+        return static_cast<std::size_t>(std::lower_bound(gone.begin(), gone.end(), place) - gone.begin());
+    };
+    auto went = [](const std::vector<std::size_t>& gone, std::size_t place) {
+        return std::binary_search(gone.begin(), gone.end(), place);
+    };
+    // An open group whose last cards went shows its hint, a row the list did not have: the rows
+    // are described anew.
+    for (std::size_t p = 0; p < removal->members_gone.size(); ++p) {
+        if (went(rows_gone, p) || removal->members_gone[p].empty()) continue;
+        const GroupRow& row = rows[p - gone_before(rows_gone, p)];
+        if (row.indices.empty() && !collapsed.contains(row.name)) return std::nullopt;
+    }
+    ui::LazyList::Removal out;
+    out.from.push_back(layout_of(removal->from, collapsed));
+    // A group that went while collapsed was among the collapsed groups of the rows before.
+    std::set<std::string> before = collapsed;
+    before.insert(removal->names_gone.begin(), removal->names_gone.end());
+    if (before.size() != collapsed.size()) out.from.push_back(layout_of(removal->from, before));
+    out.kept = [&app, &rows, removal, group_gap, gone_before, went](std::uint64_t payload) -> std::optional<ui::LazyList::KeptRow> {
+        const GroupListRow r = group_list_row(payload);
+        if (went(removal->rows_gone, r.group)) return std::nullopt;
+        const std::size_t p = r.group - gone_before(removal->rows_gone, r.group);
+        const GroupRow& row = rows[p];
+        switch (r.kind) {
+            case GroupListRow::Kind::Header:
+                // Below the group's last row: the header's own when the group is collapsed.
+                return ui::LazyList::KeptRow{group_list_payload({GroupListRow::Kind::Header, p, 0}),
+                                             app.view.collapsed_groups.contains(row.name) ? group_gap : 0.0f};
+            case GroupListRow::Kind::Hint:
+                return ui::LazyList::KeptRow{group_list_payload({GroupListRow::Kind::Hint, p, 0}), group_gap};
+            case GroupListRow::Kind::Card: {
+                const std::vector<std::size_t>& gone = removal->members_gone[r.group];
+                if (went(gone, r.member)) return std::nullopt;
+                const std::size_t k = r.member - gone_before(gone, r.member);
+                return ui::LazyList::KeptRow{group_list_payload({GroupListRow::Kind::Card, p, k}),
+                                             k + 1 == row.indices.size() ? group_gap : 0.0f};
+            }
+        }
+        return std::nullopt;
+    };
+    return out;
 }
 
 void describe_group_list(ui::LazyList& list, const App& app, float group_gap) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,9 @@ GroupListRow group_list_row(std::uint64_t payload);
 
 // The list's layout number: it changes with the group rows and the collapsed groups.
 std::uint64_t group_list_layout(const App& app);
+// How the rows described before follow a removal (ListFigures::last_removal), for rows described
+// with `group_gap`; none when the rows must be described anew.
+std::optional<ui::LazyList::Removal> group_list_removal(const App& app, float group_gap);
 // Describes the rows, with `group_gap` below each group.
 void describe_group_list(ui::LazyList& list, const App& app, float group_gap);
 // Has the cards of the addresses in App::changed_cards (every row, when App::all_cards_changed)

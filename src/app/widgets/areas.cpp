@@ -200,9 +200,51 @@ struct LazyList::Memory {
         // Rows of a kind never measured may have gone.
         if (unknown > 0) sums_stale = true;
     }
+    // Keeps the rows `kept` keeps (see Removal) with their measures, in one pass without a
+    // look-up.
+    void follow(const std::function<std::optional<KeptRow>(std::uint64_t)>& kept) {
+        const std::size_t n = keys.size();
+        const bool placed = !sums_stale;
+        std::size_t j = 0, new_sweep = 0, new_all_sweep = 0;
+        double old_top = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == sweep) new_sweep = j;
+            if (i == all_sweep) new_all_sweep = j;
+            const std::optional<KeptRow> row = kept(payloads[i]);
+            // The row's own height, as placed: the sums are rewritten as they are read.
+            const double old_bottom = placed ? sums[i + 1] : 0;
+            const double own = old_bottom - old_top - gaps[i];
+            old_top = old_bottom;
+            if (!row) continue;
+            keys[j] = keys[i];
+            kinds[j] = kinds[i];
+            payloads[j] = row->payload;
+            gaps[j] = row->gap;
+            if (placed) sums[j + 1] = sums[j] + own + row->gap;
+            ++j;
+        }
+        if (sweep >= n) new_sweep = j;
+        if (all_sweep >= n) new_all_sweep = j;
+        sweep = new_sweep;
+        all_sweep = new_all_sweep;
+        keys.resize(j);
+        kinds.resize(j);
+        payloads.resize(j);
+        gaps.resize(j);
+        if (placed) sums.resize(j + 1);
+        // Rows of a kind never measured may have gone.
+        if (unknown > 0) sums_stale = true;
+        // The look-ups are made again on their next use, and left as they are until then:
+        // freeing those of thousands of rows would cost this frame, or, on another thread, the
+        // frames after it.
+        look_ups_behind = true;
+    }
     void catch_up_look_ups() {
         if (!look_ups_behind) return;
         look_ups_behind = false;
+        // What a removal left behind (nothing after rows left the front).
+        row_of_payload.clear();
+        row_of_key.clear();
         row_of_payload.reserve(keys.size());
         row_of_key.reserve(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -254,7 +296,8 @@ LazyList::Memory& list_memory(ImGuiID id) {
 
 }  // namespace
 
-LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content, Order order) {
+LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content, Order order,
+                   const Removal* removal) {
     const std::string name(id);
     memory_ = &list_memory(ImGui::GetID(name.c_str()));
     // A height holds for the content and the width it was measured with.
@@ -267,7 +310,14 @@ LazyList::LazyList(std::string_view id, std::uint64_t layout, std::uint64_t cont
     const bool last_first = order == Order::LastFirst;
     describing_ = !memory_->described || memory_->layout != layout || memory_->last_first != last_first;
     if (!describing_) return;
+    const bool follows = removal && memory_->described && memory_->last_first == last_first &&
+                         std::find(removal->from.begin(), removal->from.end(), memory_->layout) != removal->from.end();
     memory_->layout = layout;
+    if (follows) {
+        memory_->follow(removal->kept);
+        describing_ = false;
+        return;
+    }
     memory_->described = true;
     memory_->last_first = last_first;
     memory_->clear_rows();

@@ -62,8 +62,23 @@ public:
     // newest entries come last).
     enum class Order { AsDescribed, LastFirst };
 
-    // `id` names the list within the current window.
-    LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content = 0, Order order = Order::AsDescribed);
+    // A row that a removal kept: its payload now, and the room below it.
+    struct KeptRow {
+        std::uint64_t payload = 0;
+        float gap = 0;
+    };
+    // Rows described under one of the layouts `from` of which some went, the others kept in their
+    // order: `kept` gives each row's payload now and the room below it, or none for a row gone.
+    struct Removal {
+        std::vector<std::uint64_t> from;
+        std::function<std::optional<KeptRow>(std::uint64_t payload)> kept;
+    };
+
+    // `id` names the list within the current window. With `removal`, a list whose rows were
+    // described under one of its layouts keeps the rows it keeps, their places and measures,
+    // without asking for rows to be described (at a cost of a few steps a row).
+    LazyList(std::string_view id, std::uint64_t layout, std::uint64_t content = 0, Order order = Order::AsDescribed,
+             const Removal* removal = nullptr);
     LazyList(const LazyList&) = delete;
     LazyList& operator=(const LazyList&) = delete;
 

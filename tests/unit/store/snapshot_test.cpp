@@ -55,11 +55,25 @@ TEST(SnapshotMap, KeepsTheOrderAndLookUpsOfAMapOfWholeKeys) {
                 break;
             case 3: {
                 // Every key beginning with a prefix, taken away while walking, as a removed address's are.
+                // Or moved out whole, to be freed elsewhere.
                 const std::string prefix = key.substr(0, key.find('|') + 1);
-                std::size_t erased = 0;
-                for (auto it = model.lower_bound(prefix); it != model.end() && it->first.starts_with(prefix); ++erased)
+                std::map<std::string, std::string> gone;
+                for (auto it = model.lower_bound(prefix); it != model.end() && it->first.starts_with(prefix);) {
+                    gone.insert(*it);
                     it = model.erase(it);
-                EXPECT_EQ(snapshot.erase_prefix(prefix), erased) << prefix;
+                }
+                if (step % 2) {
+                    EXPECT_EQ(snapshot.erase_prefix(prefix), gone.size()) << prefix;
+                    break;
+                }
+                store::Snapshot out;
+                EXPECT_EQ(snapshot.move_prefix_to(prefix, out), gone.size()) << prefix;
+                ASSERT_EQ(out.size(), gone.size());
+                for (const auto& [k, v] : gone) {
+                    auto found = out.find(k);
+                    ASSERT_NE(found, out.end()) << k;
+                    EXPECT_EQ((*found).second, v);
+                }
                 break;
             }
             default: {

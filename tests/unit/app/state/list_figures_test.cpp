@@ -54,6 +54,11 @@ std::string figures_text(app::ListFigures& f, const app::App& a) {
     for (std::string_view coin : f.held_coins(a)) out << " " << coin;
     out << "\nown:";
     for (const std::string& addr : f.own_addresses(a)) out << " " << addr;
+    out << "\nentries:";
+    for (const store::AddressEntry& e : a.records.addresses) {
+        out << " " << e.addr << "@";
+        for (std::size_t i : f.entries_of(a, e.addr)) out << i << ",";
+    }
     out << "\nlatest:";
     std::map<std::string, std::string, std::less<>> latest;  // in key order: the kept and the fresh alike
     f.latest_events(a).for_each([&](std::string_view key, const store::ChangeEvent& e) { latest.emplace(key, e.time); });
@@ -105,6 +110,23 @@ protected:
         app.query.query_receiver.emplace(std::move(rx));
         sender.emplace(std::move(tx));
         app::run_frame_logic(app, quiet_host());
+    }
+
+    // Lists `entries` too, the figures worked out with them before what follows.
+    void list_again(std::vector<store::AddressEntry> entries) {
+        for (store::AddressEntry& e : entries) app.records.addresses.push_back(std::move(e));
+        app.figures.changed(app::figure_inputs::LIST);
+        (void)app.figures.total_twd(app);
+    }
+
+    // Deletes the entry of `addr` in `group`, as the card's confirmed delete does.
+    void delete_entry(const std::string& addr, const std::string& group) {
+        const auto& list = app.records.addresses;
+        const auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.addr == addr && e.group == group; });
+        ASSERT_NE(it, list.end()) << addr << " in " << group;
+        const std::size_t i = static_cast<std::size_t>(it - list.begin());
+        app.view.pending_address_delete = i;
+        apply(act::DeleteAddress{i});
     }
 
     std::optional<base::Sender<app::WorkerMsg>> sender;
@@ -197,7 +219,32 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              app.view.pending_address_delete = 1;
              apply(act::DeleteAddress{1});
          }},
-        {"a group is deleted", [&] { apply(act::DeleteGroup{"新的"}); }},
+        {"an address of a watch group is deleted",
+         [&] {
+             list_again({entry(TRON, "冷錢包", "w"), entry(BTC, "冷錢包", "x")});
+             delete_entry(TRON, "冷錢包");
+         }},
+        {"an address listed twice loses its watch-group entry and is one's own again",
+         [&] { delete_entry(BTC, "冷錢包"); }},
+        {"an own address listed after a watched one is deleted",
+         [&] {
+             list_again({entry(LTC, "冷錢包", "y"), entry(TRON, "日常", "z"), entry(DOGE, "日常", "z")});
+             delete_entry(TRON, "日常");
+         }},
+        {"addresses join two groups",
+         [&] {
+             app.import_box.import_text = "# 群組：新的\n" + EVM + "\n" + TRON + "\n# 群組：日常\n" + DOGE + "\n";
+             app::import_from_text(app);
+         }},
+        {"an address and a watch group are deleted in one pass, an address of both one's own again",
+         [&] {
+             apply(act::NewGroup{});
+             apply(act::ToggleWatchGroup{app.records.groups.back().name});
+             list_again({entry(DOGE, app.records.groups.back().name, "e")});
+             delete_entry(EVM, "新的");
+             apply(act::DeleteGroup{app.records.groups.back().name});
+         }},
+        {"a group with several addresses is deleted", [&] { apply(act::DeleteGroup{"新的"}); }},
         {"the run start reads the records back",
          [&] {
              store::Snapshot file = app.records.snapshot;

@@ -307,6 +307,127 @@ TEST(Areas, ALogKeepsItsRowsAndDescribesOnlyTheNewOnes) {
     same_places("a trim past every row held");
 }
 
+// Rows numbered by their place, each showing an item 1 to 3 blocks tall (a kind per height, so
+// that a row never drawn takes its true height), the items in groups of ten with room below the
+// last row of each group: once kept across removals (told only what went), once described afresh
+// every frame. Each records where it drew every item it built, below the list's top.
+struct RemovedRows {
+    std::vector<int> items;
+    std::uint64_t layout = 1, fresh_layout = 0;
+    std::optional<std::vector<int>> before;  // the items of the last frame, when some went since
+    float scroll = 0;
+    std::optional<int> always;  // an item built wherever it stands
+    std::size_t described = 0;  // rows the kept list described in the last frame
+    std::map<int, float> kept_places, fresh_places;
+    float kept_height = 0, fresh_height = 0;
+
+    static int lines(int item) { return item % 3 + 1; }
+    float gap(std::size_t place) const {
+        return place + 1 == items.size() || items[place + 1] / 10 != items[place] / 10 ? 6.0f : 0.0f;
+    }
+    void remove(const std::set<int>& gone) {
+        before = items;
+        std::erase_if(items, [&](int item) { return gone.contains(item); });
+        ++layout;
+    }
+    void list(const char* id, bool kept, std::map<int, float>& places, float& height) {
+        places.clear();
+        ImGui::SetNextWindowScroll(ImVec2(0, scroll));
+        ImGui::BeginChild(id, ImVec2(400, 300));
+        ui::LazyList::Removal removal;
+        removal.from = {layout - 1};
+        removal.kept = [this](std::uint64_t payload) -> std::optional<ui::LazyList::KeptRow> {
+            const int item = (*before)[payload];
+            const auto now = std::find(items.begin(), items.end(), item);
+            if (now == items.end()) return std::nullopt;
+            const auto place = static_cast<std::size_t>(now - items.begin());
+            return ui::LazyList::KeptRow{place, gap(place)};
+        };
+        ui::LazyList list("##rows", kept ? layout : ++fresh_layout, 0, ui::LazyList::Order::AsDescribed,
+                          kept && before ? &removal : nullptr);
+        if (kept) described = 0;
+        if (list.describing()) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                list.row(ui::number_key(static_cast<std::uint64_t>(items[i]), 3), static_cast<unsigned>(lines(items[i])), i);
+                list.space(gap(i));
+            }
+            if (kept) described = items.size();
+        }
+        std::vector<std::uint64_t> wanted;
+        if (always) wanted.push_back(static_cast<std::uint64_t>(std::find(items.begin(), items.end(), *always) - items.begin()));
+        ImGuiWindow* window = ImGui::GetCurrentWindow();
+        list.draw(
+            [&](std::uint64_t place) {
+                places[items[place]] = ImGui::GetCursorScreenPos().y - window->DC.CursorStartPos.y;
+                ImGui::Dummy(ImVec2(100, 20.0f * static_cast<float>(lines(items[place]))));
+            },
+            wanted);
+        height = window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y;
+        ImGui::EndChild();
+    }
+    void draw() {
+        list("##kept", true, kept_places, kept_height);
+        list("##fresh", false, fresh_places, fresh_height);
+        before.reset();
+    }
+};
+
+// A list told which rows went keeps the others with their places and measures, describing none,
+// and places every row where a list described afresh does: a row, the last of a group (its room
+// below goes to the row before it), a whole group, rows in view and out of it, the list at its
+// top, scrolled into the middle and to its end; and finds a row by its new number afterwards.
+TEST(Areas, ARemovalKeepsTheOtherRowsPlaces) {
+    ViewHarness h;
+    RemovedRows rows;
+    for (int i = 0; i < 400; ++i) rows.items.push_back(i);
+    h.frame([&] { rows.draw(); });
+    h.settle();
+    auto same_places = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_FLOAT_EQ(rows.kept_height, rows.fresh_height);
+        // Scrolled to its end, a list that got shorter shows nothing until the scroll follows.
+        ASSERT_EQ(rows.kept_places.empty(), rows.fresh_places.empty());
+        for (const auto& [item, y] : rows.fresh_places) {
+            auto it = rows.kept_places.find(item);
+            if (it == rows.kept_places.end()) ADD_FAILURE() << "item " << item << " not drawn";
+            else EXPECT_FLOAT_EQ(it->second, y) << "item " << item;
+        }
+    };
+    struct Case {
+        const char* what;
+        std::set<int> gone;
+    };
+    const std::vector<Case> cases = {
+        {"a row in view", {2}},
+        {"the last row of a group", {9}},
+        {"a whole group", {20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
+        {"rows far out of view, one the list's last", {250, 251, 333, 399}},
+        {"rows of several groups", {0, 1, 50, 59, 61, 100}},
+    };
+    for (float scroll : {0.0f, 1500.0f, 1e6f}) {
+        rows.scroll = scroll;
+        h.settle();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            rows.remove(c.gone);
+            h.frame();
+            EXPECT_EQ(rows.described, 0u);
+            same_places("removed");
+            h.settle();
+            same_places("settled");
+            rows.always = rows.items[rows.items.size() / 2];
+            h.frame();
+            EXPECT_TRUE(rows.kept_places.contains(*rows.always)) << "found by its number";
+            rows.always.reset();
+        }
+        // The whole list again (described anew) for the next scroll.
+        rows.items.clear();
+        for (int i = 0; i < 400; ++i) rows.items.push_back(i);
+        ++rows.layout;
+        h.settle();
+    }
+}
+
 // A log that keeps its newest rows while a hundred thousand come and go keeps the measures of
 // about as many rows as it holds, not of every row it ever drew.
 TEST(Areas, ALogKeepsMeasuresOnlyForAboutTheRowsItHolds) {
