@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/state/launch_options.h"
+#include "support/data_folder.h"
 
 namespace wintest {
 
@@ -28,7 +29,13 @@ protected:
         ::unsetenv("XDG_CACHE_HOME");
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("ZQ_THEME");
-        std::filesystem::remove_all(dir_);
+        testsupport::remove_data_folder(dir_);
+    }
+
+    // An empty data folder for the next window, once the last one's saves have landed.
+    void fresh_data_folder() {
+        testsupport::remove_data_folder(dir_ / "data");
+        std::filesystem::create_directories(dir_ / "data");
     }
 
     // The test's folder; the window's data folder is "data" in it.

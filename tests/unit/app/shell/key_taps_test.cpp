@@ -138,8 +138,7 @@ protected:
     void run(const Size& size, const std::function<void(app::App&)>& setup,
              const std::function<void(WindowDriver&)>& script) {
         app::set_active_layout(size.phone ? app::Layout::Phone : app::Layout::Desktop);
-        fs::remove_all(dir_ / "data");
-        fs::create_directories(dir_ / "data");
+        fresh_data_folder();
         app::LaunchOptions options;
         options.data_dir = dir_ / "data";
         options.no_query = true;

@@ -246,8 +246,7 @@ TEST_F(Typing, TapAtALinesEndAndType) {
     for (const Layout& layout : {PHONE, DESKTOP}) {
         SCOPED_TRACE(layout.name);
         at_.reset();
-        fs::remove_all(dir_ / "data");
-        fs::create_directories(dir_ / "data");
+        fresh_data_folder();
         bool done = false;
         ASSERT_TRUE(run(layout, {}, [&](WindowDriver& d) {
             if (!(at_ = d.quiet(0, [&] { return seen_.item(layout.sample).has_value(); }))) return;
