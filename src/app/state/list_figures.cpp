@@ -154,7 +154,8 @@ void LatestEvents::move_older(const std::vector<store::ChangeEvent>& events, std
 
 void ListFigures::changed(unsigned inputs) {
     if (inputs & figure_inputs::LIST) list_stale_ = true;
-    if (inputs & figure_inputs::SNAPSHOT) by_address_.clear();
+    if (inputs & figure_inputs::SNAPSHOT)
+        for (auto& [addr, figures] : addresses_) figures.sums.reset();
     if (inputs & (figure_inputs::LIST | figure_inputs::SNAPSHOT)) amounts_stale_ = true;
     // New prices change no amount: the groups are only valued again.
     if (inputs & figure_inputs::PRICES) values_stale_ = true;
@@ -200,26 +201,33 @@ bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<
 }
 
 void ListFigures::balance_changed(std::string_view addr) {
-    auto it = by_address_.find(addr);
+    auto it = addresses_.find(addr);
+    std::optional<AddressSums>* known = it != addresses_.end() && it->second.sums ? &it->second.sums : nullptr;
     if (amounts_stale_ || list_stale_) {
-        if (it != by_address_.end()) by_address_.erase(it);
+        if (known) known->reset();
         return;
     }
     // The sums it added are kept until they are taken out again; changed twice before the next
     // read, its first sums are those to take out.
     auto [waiting, first] = changed_sums_.try_emplace(std::string(addr));
-    if (first && it != by_address_.end()) waiting->second = std::move(it->second);
-    if (it != by_address_.end()) by_address_.erase(it);
+    if (first && known) waiting->second = std::move(*known);
+    if (known) known->reset();
 }
 
 const ListFigures::AddressSums& ListFigures::address_sums(const App& app, std::string_view addr) {
-    if (auto it = by_address_.find(addr); it != by_address_.end()) return it->second;
-    AddressSums sums;
+    auto it = addresses_.find(addr);
+    if (it == addresses_.end()) it = addresses_.try_emplace(std::string(addr)).first;
+    return sums_of(app, addr, it->second);
+}
+
+const ListFigures::AddressSums& ListFigures::sums_of(const App& app, std::string_view addr, AddressFigures& figures) {
+    if (figures.sums) return *figures.sums;
+    AddressSums& sums = figures.sums.emplace();
     for_each_held_coin(app, addr, [&](const chains::CoinRow& row, base::i128 amount) {
         sums.coins.push_back({amount, coin_kind_of(row)});
         sums.held |= market_coin_bit(row.symbol);
     });
-    return by_address_.emplace(std::string(addr), std::move(sums)).first->second;
+    return sums;
 }
 
 void ListFigures::work_out_list(const App& app) {
@@ -233,7 +241,11 @@ void ListFigures::work_out_list(const App& app) {
     group_at_.clear();
     group_members_.clear();
     group_of_entry_.assign(addresses.size(), 0);
-    entries_of_.clear();
+    // The sums of the addresses listed are kept.
+    for (auto& [addr, figures] : addresses_) {
+        figures.entries.at.clear();
+        figures.entries.seen = 0;
+    }
     removals_.clear();
     removed_places_ = 0;
     for (std::size_t i = 0; i < addresses.size(); ++i) {
@@ -241,7 +253,7 @@ void ListFigures::work_out_list(const App& app) {
         if (added) group_members_.emplace_back();
         group_members_[at->second].push_back(i);
         group_of_entry_[i] = at->second;
-        entries_of_[addresses[i].addr].at.push_back(i);
+        addresses_[addresses[i].addr].entries.at.push_back(i);
     }
     // An entry is watched when any group of its name is a watch group.
     group_watched_.assign(group_members_.size(), false);
@@ -263,10 +275,10 @@ void ListFigures::work_out_list(const App& app) {
     watched_.assign(addresses.size(), false);
     for (std::size_t i = 0; i < addresses.size(); ++i)
         if (group_watched_[group_of_entry_[i]] && !watched_[i])
-            for (std::size_t j : entries_of_[addresses[i].addr].at) watched_[j] = true;
+            for (std::size_t j : addresses_.find(addresses[i].addr)->second.entries.at) watched_[j] = true;
     work_out_own(app);
-    // Addresses that left the list are not kept for ever.
-    if (by_address_.size() > 2 * addresses.size() + 64) by_address_.clear();
+    // Addresses that left the list are not kept.
+    std::erase_if(addresses_, [](const auto& entry) { return entry.second.entries.at.empty(); });
     removal_.reset();
 }
 
@@ -349,22 +361,21 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
     // Each address's entries that go take out the sums they added (those they had when last
     // read, which an address whose balances changed since keeps aside); its keys go too, so
     // that an address with entries left is counted again, and one with none is forgotten (its
-    // look-ups freed elsewhere). One look-up of each kind an address.
+    // look-ups freed elsewhere). One look-up an address finds its entries and its sums.
     bool own_anew = false;
     std::vector<Entries*> kept_entries;  // of the addresses that keep entries
-    std::vector<base::TextMap<Entries>::node_type> entries_gone;
-    std::vector<base::TextMap<AddressSums>::node_type> sums_gone;
+    std::vector<base::TextMap<AddressFigures>::node_type> addresses_gone;
     std::vector<base::TextMap<std::optional<AddressSums>>::node_type> waiting_gone;
     for (std::string_view addr : addrs) {
-        auto entries = entries_of_.find(addr);
-        if (entries == entries_of_.end()) continue;
-        std::vector<std::size_t>& at = current_entries(entries->second);
-        auto known = by_address_.find(addr);
+        auto figures = addresses_.find(addr);
+        if (figures == addresses_.end() || figures->second.entries.at.empty()) continue;
+        std::vector<std::size_t>& at = current_entries(figures->second.entries);
+        std::optional<AddressSums>& known = figures->second.sums;
         auto waiting = changed_sums_.find(addr);
         if (!amounts_stale_) {
             const AddressSums* added = waiting != changed_sums_.end() ? (waiting->second ? &*waiting->second : nullptr)
-                                       : known != by_address_.end() ? &known->second
-                                                                    : nullptr;
+                                       : known                    ? &*known
+                                                                  : nullptr;
             for (std::size_t i : at) {
                 if (moved_to[i] != gone || !added) continue;
                 count_held(*added, -1);
@@ -373,18 +384,14 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         }
         std::erase_if(at, [&](std::size_t i) { return moved_to[i] == gone; });
         if (at.empty()) {
-            entries_gone.push_back(entries_of_.extract(entries));
-            if (known != by_address_.end()) sums_gone.push_back(by_address_.extract(known));
             if (waiting != changed_sums_.end()) waiting_gone.push_back(changed_sums_.extract(waiting));
+            addresses_gone.push_back(addresses_.extract(figures));
             continue;
         }
-        kept_entries.push_back(&entries->second);
+        kept_entries.push_back(&figures->second.entries);
         // As balance_changed: the sums its entries kept added are taken out when next read.
-        if (!amounts_stale_ && waiting == changed_sums_.end())
-            changed_sums_.emplace(std::string(addr), known != by_address_.end()
-                                                         ? std::optional<AddressSums>(std::move(known->second))
-                                                         : std::nullopt);
-        if (known != by_address_.end()) by_address_.erase(known);
+        if (!amounts_stale_ && waiting == changed_sums_.end()) changed_sums_.emplace(std::string(addr), std::move(known));
+        known.reset();
         // Its watch-group entry gone, an address listed in an ordinary group too is one's own.
         if (!watched_[at.front()]) continue;
         const bool still =
@@ -394,7 +401,6 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         own_anew = true;
     }
     if (!amounts_stale_) values_stale_ = true;  // a group's value is a dozen products: all are valued again
-    base::release_elsewhere(std::move(sums_gone));
     base::release_elsewhere(std::move(waiting_gone));
     // Every place after the first that goes moves up: the entries of the other addresses when
     // next read. Once the removals outnumber the entries, the list is worked out whole instead.
@@ -402,7 +408,7 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
     removed_places_ += positions.size();
     for (Entries* entries : kept_entries) current_entries(*entries);
     if (removed_places_ > n - positions.size() + 64) list_stale_ = true;
-    base::release_elsewhere(std::move(entries_gone));
+    base::release_elsewhere(std::move(addresses_gone));
     for (std::size_t g = 0; g < group_members_.size(); ++g) {
         if (std::binary_search(touched.begin(), touched.end(), g))
             std::erase_if(group_members_[g], [&](std::size_t i) { return moved_to[i] == gone; });
@@ -496,10 +502,10 @@ void ListFigures::work_out_sums(const App& app) {
         // Balances of a few addresses changed: their entries' coins are counted again, and the
         // amounts of their groups moved by what changed.
         for (auto& [addr, before] : changed_sums_) {
-            auto entries = entries_of_.find(addr);
-            if (entries == entries_of_.end()) continue;
-            const AddressSums& now = address_sums(app, addr);
-            for (std::size_t i : current_entries(entries->second)) {
+            auto figures = addresses_.find(addr);
+            if (figures == addresses_.end() || figures->second.entries.at.empty()) continue;
+            const AddressSums& now = sums_of(app, addr, figures->second);
+            for (std::size_t i : current_entries(figures->second.entries)) {
                 if (before) {
                     count_held(*before, -1);
                     add_amounts(*before, group_of_entry_[i], -1);
@@ -567,9 +573,9 @@ bool ListFigures::has_watch_group(const App& app) {
 
 std::span<const std::size_t> ListFigures::entries_of(const App& app, std::string_view addr) {
     work_out_list(app);
-    auto it = entries_of_.find(addr);
-    if (it == entries_of_.end()) return {};
-    return current_entries(it->second);
+    auto it = addresses_.find(addr);
+    if (it == addresses_.end()) return {};
+    return current_entries(it->second.entries);
 }
 
 std::vector<std::size_t>& ListFigures::current_entries(Entries& entries) {

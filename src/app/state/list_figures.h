@@ -200,7 +200,10 @@ private:
         std::vector<Held> coins;
         std::uint32_t held = 0;
     };
+    struct Entries;
+    struct AddressFigures;
     const AddressSums& address_sums(const App& app, std::string_view addr);
+    const AddressSums& sums_of(const App& app, std::string_view addr, AddressFigures& figures);
     void count_held(const AddressSums& sums, int step);
     void add_amounts(const AddressSums& sums, std::size_t group, int step);
     void work_out_list(const App& app);
@@ -226,7 +229,7 @@ private:
     std::optional<RowsRemoval> removal_;
     // The entries' group names, numbered in the order they first appear in the list: each
     // name's number, each number's entries (ascending), whether it names a watch group, and each
-    // entry's number; and each address text's entries.
+    // entry's number.
     base::TextMap<std::size_t> group_at_;
     std::vector<std::vector<std::size_t>> group_members_;
     std::vector<bool> group_watched_;
@@ -238,14 +241,19 @@ private:
         std::vector<std::size_t> at;
         std::size_t seen = 0;
     };
-    base::TextMap<Entries> entries_of_;
+    // By address text, what is kept of it: its entries (none when the list has none) and its
+    // sums (none until worked out again). Both in one place, so that a delete of thousands of
+    // addresses looks each up once.
+    struct AddressFigures {
+        Entries entries;
+        std::optional<AddressSums> sums;
+    };
+    base::TextMap<AddressFigures> addresses_;
     // The places each removal since the list was last worked out whole took out, ascending, as
     // the list stood before it; and how many places they hold together.
     std::vector<std::vector<std::size_t>> removals_;
     std::size_t removed_places_ = 0;
     std::vector<std::size_t>& current_entries(Entries& entries);
-    // By address text; an address missing is worked out on its next use.
-    base::TextMap<AddressSums> by_address_;
     // Addresses whose balances changed since the sums were last read, with the sums they had
     // then (none when they had not been worked out).
     base::TextMap<std::optional<AddressSums>> changed_sums_;

@@ -258,6 +258,11 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              run_sends({app::prepare_run(fakes.jobs[0])});
              app.query.query_receiver.reset();
          }},
+        {"an address deleted is listed again and its balance arrives",
+         [&] {
+             list_again({entry(EVM, "日常", "again")});
+             run_sends({app::BalanceReply{Chain::Eth, EVM, std::nullopt, {{"ETH", 5, 0, 18}}}});
+         }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
