@@ -27,7 +27,18 @@ void remove_entries(App& app, const std::vector<std::size_t>& indices) {
     std::vector<store::AddressEntry>& list = app.records.addresses;
     // From the last, so that each position is still the one it was.
     for (auto i = indices.rbegin(); i != indices.rend(); ++i) positions_after_removal(app.view, *i);
-    app.figures.entries_removing(app, indices);
+    // Their addresses in text order, each once, with the place in `indices` of an entry of each:
+    // thousands of texts, sorted once for the figures and for what follows.
+    std::vector<std::pair<std::string_view, std::size_t>> order;
+    order.reserve(indices.size());
+    for (std::size_t k = 0; k < indices.size(); ++k) order.emplace_back(list[indices[k]].addr, k);
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                order.end());
+    std::vector<std::string_view> addrs;
+    addrs.reserve(order.size());
+    for (const auto& [addr, k] : order) addrs.push_back(addr);
+    app.figures.entries_removing(app, indices, addrs);
     // The entries kept move up in one pass (one at a time, a group of thousands would move the
     // rest of the list once for each); those that go, and their addresses' keys, are freed on
     // another thread (thousands of texts cost a frame to free).
@@ -45,11 +56,8 @@ void remove_entries(App& app, const std::vector<std::size_t>& indices) {
     }
     list.resize(kept);
 
-    std::vector<std::string_view> addrs;
-    addrs.reserve(gone.size());
-    for (const store::AddressEntry& e : gone) addrs.push_back(e.addr);
-    std::sort(addrs.begin(), addrs.end());
-    addrs.erase(std::unique(addrs.begin(), addrs.end()), addrs.end());
+    // The same texts, now held by the entries that went (`gone` stands in the order of `indices`).
+    for (std::size_t a = 0; a < order.size(); ++a) addrs[a] = gone[order[a].second].addr;
     std::vector<store::Snapshot> keys_gone(addrs.size());
     std::string prefix;
     for (std::size_t a = 0; a < addrs.size(); ++a) {

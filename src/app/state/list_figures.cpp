@@ -307,15 +307,11 @@ RowsRemoval& ListFigures::removal_record() {
     return *removal_;
 }
 
-void ListFigures::entries_removing(const App& app, std::span<const std::size_t> positions) {
+void ListFigures::entries_removing(const App& app, std::span<const std::size_t> positions,
+                                   std::span<const std::string_view> addrs) {
     if (positions.empty()) return;
     const std::vector<store::AddressEntry>& addresses = app.records.addresses;
     const std::size_t n = addresses.size();
-    std::vector<std::string_view> addrs;  // each once
-    addrs.reserve(positions.size());
-    for (std::size_t i : positions) addrs.push_back(addresses[i].addr);
-    std::sort(addrs.begin(), addrs.end());
-    addrs.erase(std::unique(addrs.begin(), addrs.end()), addrs.end());
     if (list_stale_) {
         // Worked out whole on the next use anyway; their sums go with their keys.
         for (std::string_view addr : addrs) balance_changed(addr);

@@ -140,9 +140,11 @@ public:
     void balance_changed(std::string_view addr);
     // The entries at `positions` (ascending) of App::records.addresses are about to be taken out
     // of it (called before they are), and nothing else of the list changes: the figures follow
-    // by what went, without a pass that looks up every entry. Their addresses' keys are taken
-    // out of the snapshot with them: their balances need not be named (balance_changed).
-    void entries_removing(const App& app, std::span<const std::size_t> positions);
+    // by what went, without a pass that looks up every entry. `addrs` are their address texts,
+    // ascending, each once. Their addresses' keys are taken out of the snapshot with them: their
+    // balances need not be named (balance_changed).
+    void entries_removing(const App& app, std::span<const std::size_t> positions,
+                          std::span<const std::string_view> addrs);
     // The groups named `name` were taken out of App::records.groups, their entries before them.
     void groups_removed(const App& app, std::string_view name);
     // How the group rows of rows_version() came from those before, when a removal alone made them.
