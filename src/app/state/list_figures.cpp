@@ -318,17 +318,24 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         return;
     }
     RowsRemoval& removal = removal_record();
-    // Each entry's place once those go (`gone` for those that go).
+    // Each entry's place once those go (`gone` for those that go). The entries before the first
+    // that goes keep theirs: only those from it on are listed, and the passes below start there.
     constexpr std::size_t gone = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> moved_to(n);
-    for (std::size_t i = 0, next = 0, kept = 0; i < n; ++i) {
+    const std::size_t first = positions.front();
+    std::vector<std::size_t> later(n - first);
+    for (std::size_t i = first, next = 0, kept = first; i < n; ++i) {
         if (next < positions.size() && positions[next] == i) {
-            moved_to[i] = gone;
+            later[i - first] = gone;
             ++next;
         } else {
-            moved_to[i] = kept++;
+            later[i - first] = kept++;
         }
     }
+    auto moved_to = [&](std::size_t i) { return i < first ? i : later[i - first]; };
+    // The first of `members` (ascending places) that may move or go.
+    auto from_first = [first](std::vector<std::size_t>& members) {
+        return std::lower_bound(members.begin(), members.end(), first);
+    };
     // The members each row loses, by their places in its indices.
     std::vector<std::size_t> touched;  // group numbers
     for (std::size_t i : positions) touched.push_back(group_of_entry_[i]);
@@ -338,11 +345,11 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         auto number = group_at_.find(rows_[p].name);
         if (number == group_at_.end() || !std::binary_search(touched.begin(), touched.end(), number->second)) continue;
         // Kept as they were in the rows of `removal.from`: a row's members went only once.
-        const std::vector<std::size_t>& members = group_members_[number->second];
+        std::vector<std::size_t>& members = group_members_[number->second];
         std::vector<std::size_t>& out = removal.members_gone[first_place(p, removal.rows_gone)];
         std::vector<std::size_t> now;
-        for (std::size_t k = 0; k < members.size(); ++k)
-            if (moved_to[members[k]] == gone) now.push_back(k);
+        for (auto k = from_first(members); k != members.end(); ++k)
+            if (moved_to(*k) == gone) now.push_back(static_cast<std::size_t>(k - members.begin()));
         add_first_places(out, now);
     }
     // The own addresses lose those that go.
@@ -373,12 +380,12 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
                                        : known                    ? &*known
                                                                   : nullptr;
             for (std::size_t i : at) {
-                if (moved_to[i] != gone || !added) continue;
+                if (moved_to(i) != gone || !added) continue;
                 count_held(*added, -1);
                 add_amounts(*added, group_of_entry_[i], -1);
             }
         }
-        std::erase_if(at, [&](std::size_t i) { return moved_to[i] == gone; });
+        std::erase_if(at, [&](std::size_t i) { return moved_to(i) == gone; });
         if (at.empty()) {
             if (waiting != changed_sums_.end()) waiting_gone.push_back(changed_sums_.extract(waiting));
             addresses_gone.push_back(addresses_.extract(figures));
@@ -406,9 +413,12 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
     if (removed_places_ > n - positions.size() + 64) list_stale_ = true;
     base::release_elsewhere(std::move(addresses_gone));
     for (std::size_t g = 0; g < group_members_.size(); ++g) {
+        std::vector<std::size_t>& members = group_members_[g];
+        const auto from = from_first(members);
         if (std::binary_search(touched.begin(), touched.end(), g))
-            std::erase_if(group_members_[g], [&](std::size_t i) { return moved_to[i] == gone; });
-        for (std::size_t& i : group_members_[g]) i = moved_to[i];
+            members.erase(std::remove_if(from, members.end(), [&](std::size_t i) { return moved_to(i) == gone; }),
+                          members.end());
+        for (auto i = from; i != members.end(); ++i) *i = moved_to(*i);
     }
     // A name no entry has any more has no group number (as when worked out afresh); its
     // number stays unused, with nothing in it, until the list is worked out whole.
@@ -421,21 +431,20 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         if (number == group_at_.end()) row.indices.clear();
         else row.indices = group_members_[number->second];
     }
-    std::vector<bool> watched(n - positions.size());
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (moved_to[i] == gone) continue;
+    std::size_t kept = first;
+    for (std::size_t i = first; i < n; ++i) {
+        if (later[i - first] == gone) continue;
         group_of_entry_[kept] = group_of_entry_[i];
-        watched[kept] = watched_[i];
+        watched_[kept] = watched_[i];
         ++kept;
     }
     group_of_entry_.resize(kept);
-    watched_ = std::move(watched);
+    watched_.resize(kept);
     if (own_anew) {
         // Entries kept become one's own, wherever they stand: the texts are listed anew.
         auto own = std::make_shared<std::vector<std::string>>();
         for (std::size_t i = 0; i < n; ++i)
-            if (moved_to[i] != gone && !watched_[moved_to[i]]) own->push_back(addresses[i].addr);
+            if (moved_to(i) != gone && !watched_[moved_to(i)]) own->push_back(addresses[i].addr);
         set_own(std::move(own));
     } else if (!own_gone.empty()) {
         // In place while no run's writer holds the texts; otherwise a copy without them.
