@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "netsim/netsim.h"
 #include "platform/heap_pages.h"
 #include "sys/executable.h"
 #include "sys/process.h"
@@ -54,24 +55,6 @@ std::string env_or_unset(const char* name) {
     return v ? v : "(unset)";
 }
 
-// Sets an environment variable for the life of a scope, putting back what was there.
-class EnvFor {
-public:
-    EnvFor(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* v = std::getenv(name)) before_ = v;
-        if (value) ::setenv(name, value->c_str(), 1);
-        else ::unsetenv(name);
-    }
-    ~EnvFor() {
-        if (before_) ::setenv(name_, before_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> before_;
-};
-
 }  // namespace
 
 // Run by the test below in a process of its own: restarts as the program does, then says what
@@ -109,9 +92,9 @@ TEST(HeapPages, RestartsOnceAndLeavesTheEnvironmentAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tunables.value_or("(unset)"));
-        EnvFor probe(PROBE, "1");
-        EnvFor tunables("GLIBC_TUNABLES", c.tunables);
-        EnvFor marker("AMBERVANE_HEAP_RESTARTED", std::nullopt);
+        netsim::ScopedEnv probe(PROBE, "1");
+        netsim::ScopedEnv tunables("GLIBC_TUNABLES", c.tunables);
+        netsim::ScopedEnv marker("AMBERVANE_HEAP_RESTARTED", std::nullopt);
         const sys::ProcessRun run =
             sys::run_process({self->string(), "--gtest_filter=HeapPages.Probe"}, {std::chrono::seconds(60)});
         ASSERT_EQ(run.status, sys::ProcessRun::Status::Exited) << run.err;
