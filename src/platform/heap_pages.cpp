@@ -1,7 +1,5 @@
 #include "platform/heap_pages.h"
 
-#include "sys/executable.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "sys/executable.h"
 
 namespace platform {
 
@@ -43,8 +43,9 @@ std::optional<std::string> own_file() {
 }  // namespace
 
 void restart_with_heap_on_huge_pages(char** argv) {
-    const char* before = std::getenv(TUNABLES);
-    const std::string tunables = before ? before : "";
+    const char* given = std::getenv(TUNABLES);
+    const bool had = given != nullptr;
+    const std::string tunables = had ? given : "";
     if (std::getenv(RESTARTED)) {
         // Put back what the user had: the request was added at the end.
         ::unsetenv(RESTARTED);
@@ -62,7 +63,7 @@ void restart_with_heap_on_huge_pages(char** argv) {
     ::execv(self->c_str(), argv);
     // Not restarted: run as started.
     ::unsetenv(RESTARTED);
-    if (before) ::setenv(TUNABLES, before, 1);
+    if (had) ::setenv(TUNABLES, tunables.c_str(), 1);
     else ::unsetenv(TUNABLES);
 }
 
