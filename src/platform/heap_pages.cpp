@@ -16,7 +16,8 @@ namespace platform {
 namespace {
 
 constexpr const char* TUNABLES = "GLIBC_TUNABLES";
-// Set only across the restart, so that the restarted program knows what it has to take out.
+// Set only across the restart, so that the restarted program knows what it has to take out, and
+// whether the user had set the tunables at all.
 constexpr const char* RESTARTED = "AMBERVANE_HEAP_RESTARTED";
 constexpr std::string_view HUGE_PAGES = "glibc.malloc.hugetlb=1";
 constexpr std::string_view TUNABLE_NAME = "glibc.malloc.hugetlb=";
@@ -46,11 +47,14 @@ void restart_with_heap_on_huge_pages(char** argv) {
     const char* given = std::getenv(TUNABLES);
     const bool had = given != nullptr;
     const std::string tunables = had ? given : "";
-    if (std::getenv(RESTARTED)) {
-        // Put back what the user had: the request was added at the end.
+    if (const char* marker = std::getenv(RESTARTED)) {
+        // Put back what the user had: the request was added at the end ("1": set, if empty).
+        const bool was_set = std::string_view(marker) == "1";
         ::unsetenv(RESTARTED);
-        if (tunables == HUGE_PAGES) ::unsetenv(TUNABLES);
-        else if (tunables.ends_with(std::string(":") + std::string(HUGE_PAGES)))
+        if (tunables == HUGE_PAGES) {
+            if (was_set) ::setenv(TUNABLES, "", 1);
+            else ::unsetenv(TUNABLES);
+        } else if (tunables.ends_with(std::string(":") + std::string(HUGE_PAGES)))
             ::setenv(TUNABLES, tunables.substr(0, tunables.size() - HUGE_PAGES.size() - 1).c_str(), 1);
         return;
     }
@@ -59,7 +63,7 @@ void restart_with_heap_on_huge_pages(char** argv) {
     if (!self) return;
     const std::string with = tunables.empty() ? std::string(HUGE_PAGES) : tunables + ":" + std::string(HUGE_PAGES);
     if (::setenv(TUNABLES, with.c_str(), 1) != 0) return;
-    ::setenv(RESTARTED, "1", 1);
+    ::setenv(RESTARTED, had ? "1" : "0", 1);
     ::execv(self->c_str(), argv);
     // Not restarted: run as started.
     ::unsetenv(RESTARTED);

@@ -88,6 +88,7 @@ TEST(HeapPages, RestartsOnceAndLeavesTheEnvironmentAsItWas) {
     const Case cases[] = {
         {std::nullopt, true},
         {"glibc.malloc.tcache_count=5", true},
+        {"", true},
         {"glibc.malloc.hugetlb=0", false},
     };
     for (const Case& c : cases) {
