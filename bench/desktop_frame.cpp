@@ -58,7 +58,7 @@
 // The sixth makes that many whole runs one after another (default 10), every balance changing
 // in each, in a window of that many addresses (default 200): the exchanges are asked on the
 // offline test network, the balances (the native coin's changing from run to run, the tokens'
-// in the first run) are answered in the process, the transaction scan is off, and the run's
+// in the first run) are answered in the process, the transaction scan finds nothing, and the run's
 // middle is taken by logic passes alone. For each run it prints the frame that takes the prices, the
 // worst frame drawn during the run and of its end, each over the median frame before the first
 // run, and the peak and resident memory once the window has settled.
@@ -663,12 +663,7 @@ std::pair<double, double> resident_mb() {
 // over the median frame before the first run), and the memory once it has settled.
 class RunsApp : public TimedRunWindow {
 public:
-    RunsApp(app::Gui& gui, const app::LaunchOptions& options, int runs) : TimedRunWindow(gui, options), runs_(runs) {
-        // Without the transaction scan: at 20,000 addresses the worker's scan takes many minutes a
-        // run (each address's pairs go over every own address), and it changes nothing the window
-        // keeps when no transaction is found.
-        app_->records.settings.scan = false;
-    }
+    RunsApp(app::Gui& gui, const app::LaunchOptions& options, int runs) : TimedRunWindow(gui, options), runs_(runs) {}
 
 private:
     void before_frame(app::Gui& gui) override {

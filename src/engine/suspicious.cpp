@@ -3,9 +3,11 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/int128.h"
 #include "base/join.h"
 #include "base/utf8.h"
@@ -77,10 +79,7 @@ char32_t fold_cyrillic(char32_t c) {
     }
 }
 
-struct KnownAddress {
-    std::string addr;
-    std::string name;
-};
+using KnownAddress = OwnAddresses::Known;
 
 bool holds_address(const std::vector<KnownAddress>& known, std::string_view addr) {
     for (const auto& k : known)
@@ -88,19 +87,70 @@ bool holds_address(const std::vector<KnownAddress>& known, std::string_view addr
     return false;
 }
 
-std::vector<KnownAddress> known_addresses(const store::AddressEntry& entry, const std::vector<txscan::TxRecord>& txs,
-                                          const std::vector<store::AddressEntry>& own_entries) {
-    std::vector<KnownAddress> known;
-    for (const auto& own : own_entries) known.push_back({own.addr, own.label.empty() ? short_addr(own.addr) : own.label});
-    for (const auto& tx : txs) {
-        if (!txscan::same_address(tx.from, entry.addr) || tx.amount == 0 || !tx.listed) continue;
-        if (holds_address(known, tx.to)) continue;
-        known.push_back({tx.to, "你轉帳過的 " + short_addr(tx.to)});
-    }
-    return known;
+KnownAddress known_address(const store::AddressEntry& own) {
+    return {own.addr, own.label.empty() ? short_addr(own.addr) : own.label};
 }
 
+// The keys under which `a` (normalised) and any address that looks like it meet: for each type
+// prefix it begins with (and for none), the prefix's length, the 4 characters after it and the
+// last 4. The shared prefix of a look-alike pair is one that each begins with, so the pair meets
+// under that prefix's key.
+std::vector<std::string> look_alike_keys(std::string_view na) {
+    std::vector<std::string> keys;
+    if (na.size() < 12) return keys;
+    std::vector<std::size_t> lengths{0};
+    for (const auto& row : chains::CHAIN_TABLE)
+        for (auto prefix : row.lookalike_prefixes)
+            if (na.starts_with(prefix) && std::find(lengths.begin(), lengths.end(), prefix.size()) == lengths.end())
+                lengths.push_back(prefix.size());
+    const auto cp = code_points(na);
+    for (std::size_t p : lengths) {
+        if (cp.size() <= p + 4) continue;
+        std::string key(1, static_cast<char>(p));
+        for (std::size_t k = 0; k < 4; ++k) base::utf8_append(key, cp[p + k]);
+        for (std::size_t k = cp.size() - 4; k < cp.size(); ++k) base::utf8_append(key, cp[k]);
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+bool hex_text(std::string_view a) { return a.size() >= 2 && a[0] == '0' && (a[1] == 'x' || a[1] == 'X'); }
+
 }  // namespace
+
+OwnAddresses::OwnAddresses(const std::vector<store::AddressEntry>& own_entries) {
+    known_.reserve(own_entries.size());
+    for (const store::AddressEntry& own : own_entries) {
+        const std::size_t at = known_.size();
+        known_.push_back(known_address(own));
+        for (std::string& key : look_alike_keys(normalize_address(own.addr))) by_ends_[std::move(key)].push_back(at);
+        if (hex_text(own.addr)) hex_folded_.insert(base::ascii_lower(own.addr));
+        else exact_.insert(own.addr);
+    }
+}
+
+const OwnAddresses::Known* OwnAddresses::first_look_alike(std::string_view addr) const {
+    std::size_t first = known_.size();
+    for (const std::string& key : look_alike_keys(normalize_address(addr))) {
+        auto places = by_ends_.find(key);
+        if (places == by_ends_.end()) continue;
+        // Meeting under a key is not yet looking alike: the test itself decides.
+        for (std::size_t at : places->second) {
+            if (at >= first) break;
+            if (looks_alike(addr, known_[at].addr)) {
+                first = at;
+                break;
+            }
+        }
+    }
+    return first < known_.size() ? &known_[first] : nullptr;
+}
+
+bool OwnAddresses::holds(std::string_view addr) const {
+    // An own "0x" text matches whatever the case of either (the other text need not start with
+    // "0x" to be compared); any other only itself.
+    return exact_.contains(addr) || hex_folded_.contains(base::ascii_lower(addr));
+}
 
 std::string fold_symbol(std::string_view symbol) {
     std::string out;
@@ -150,7 +200,19 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
                                                       bool first_scan,
                                                       const std::vector<store::AddressEntry>& own_entries,
                                                       std::int64_t now) {
-    const auto known = known_addresses(entry, txs, own_entries);
+    return detect_suspicious_txs(entry, chain, txs, seen, first_scan, OwnAddresses(own_entries), now);
+}
+
+std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry& entry, chains::Chain chain,
+                                                      const std::vector<txscan::TxRecord>& txs, TxSeenState& seen,
+                                                      bool first_scan, const OwnAddresses& own, std::int64_t now) {
+    // The receivers this address paid, known after the own addresses.
+    std::vector<KnownAddress> paid;
+    for (const auto& tx : txs) {
+        if (!txscan::same_address(tx.from, entry.addr) || tx.amount == 0 || !tx.listed) continue;
+        if (own.holds(tx.to) || holds_address(paid, tx.to)) continue;
+        paid.push_back({tx.to, "你轉帳過的 " + short_addr(tx.to)});
+    }
     const std::string label = entry.label.empty() ? short_addr(entry.addr) : entry.label;
     const std::string suffix = first_scan ? "（較早的交易）" : "";
 
@@ -164,13 +226,12 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
         const std::string& counterparty = incoming ? tx.from : tx.to;
         std::vector<std::string> findings;
 
-        for (const auto& k : known) {
-            if (looks_alike(counterparty, k.addr)) {
-                findings.push_back("對方地址 " + short_addr(counterparty) + " 跟「" + k.name +
-                                   "」頭尾一樣但不是同一個（仿冒地址）：" + k.addr);
-                break;
-            }
-        }
+        const KnownAddress* alike = own.first_look_alike(counterparty);
+        for (auto k = paid.begin(); !alike && k != paid.end(); ++k)
+            if (looks_alike(counterparty, k->addr)) alike = &*k;
+        if (alike)
+            findings.push_back("對方地址 " + short_addr(counterparty) + " 跟「" + alike->name +
+                               "」頭尾一樣但不是同一個（仿冒地址）：" + alike->addr);
         if (tx.contract.has_value() && tx.amount == 0) {
             findings.push_back(incoming ? std::string("零元代幣轉帳（地址投毒：讓你的紀錄出現假地址）")
                                         : "零元轉帳「從你的地址」轉給 " + short_addr(counterparty) +

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "chains/texts.h"
+#include "txscan/rules.h"
 
 using chains::Chain;
 using engine::detect_suspicious_txs;
@@ -91,6 +95,52 @@ TEST(LooksAlike, Table) {
         {s("T甲乙丙丁X戊己庚辛"), s("T甲乙丙丁YY戊己庚辛"), true, "multi-byte characters compare as characters"},
     };
     for (const auto& c : cases) EXPECT_EQ(looks_alike(c.a, c.b), c.expected) << c.why << ": " << c.a << " / " << c.b;
+}
+
+// The own addresses' look-ups give what walking the whole list in order gives. The texts are drawn
+// from a few characters so that many share a head and tail, under every kind of type prefix, in
+// both letter cases, too short, with several characters to a byte, and listed twice.
+TEST(OwnAddresses, FindWhatWalkingTheListFinds) {
+    std::mt19937 random(20261216);
+    auto pick = [&](std::initializer_list<const char*> from) { return std::string(from.begin()[random() % from.size()]); };
+    auto text = [&] {
+        std::string t = pick({"", "0x", "0X", "T", "bc1q", "bc1p", "ltc1", "M", "L", "D", "r", "X"});
+        t += "ab" + pick({"a", "A", "甲"}) + pick({"a", "B"});
+        for (std::size_t n = random() % 7; n > 0; --n) t += pick({"x", "y", "Z"});
+        return t + pick({"a", "A", "甲"}) + pick({"b", "B"}) + "yz";
+    };
+    std::vector<AddressEntry> owns;
+    for (int i = 0; i < 400; ++i) {
+        const std::string addr = i % 50 == 49 ? owns[random() % owns.size()].addr : text();
+        owns.push_back(AddressEntry{"名" + std::to_string(i), addr, "我的錢包", false});
+    }
+    const engine::OwnAddresses index(owns);
+    std::vector<std::string> others;
+    for (int i = 0; i < 400; ++i) others.push_back(text());
+    for (int i = 0; i < 100; ++i) others.push_back(owns[random() % owns.size()].addr);
+    int alike = 0, held = 0;
+    for (const std::string& other : others) {
+        auto walked = std::find_if(owns.begin(), owns.end(), [&](const AddressEntry& e) { return looks_alike(other, e.addr); });
+        const engine::OwnAddresses::Known* found = index.first_look_alike(other);
+        if (walked == owns.end()) {
+            EXPECT_EQ(found, nullptr) << other << " looks like " << found->addr;
+        } else {
+            ++alike;
+            ASSERT_NE(found, nullptr) << other << " looks like " << walked->addr;
+            EXPECT_EQ(found->name, walked->label) << other;
+            EXPECT_EQ(found->addr, walked->addr) << other;
+        }
+        for (const std::string& variant : {other, base::ascii_upper(other), base::ascii_lower(other)}) {
+            const bool same = std::any_of(owns.begin(), owns.end(),
+                                          [&](const AddressEntry& e) { return txscan::same_address(e.addr, variant); });
+            held += same;
+            EXPECT_EQ(index.holds(variant), same) << variant;
+        }
+    }
+    // The draw gives both answers plenty of times.
+    EXPECT_GT(alike, 50);
+    EXPECT_LT(alike, 450);
+    EXPECT_GT(held, 100);
 }
 
 TEST(FoldSymbol, LettersAndDigitsUpperCasedWithCyrillicLookAlikesMapped) {

@@ -71,8 +71,8 @@ std::string cursor_key(chains::Chain chain, const std::string& addr) {
 }
 
 // One (address, chain) pair of the transaction scan.
-void scan_pair(const RefreshJob& job, const store::AddressEntry& entry, chains::Chain chain,
-               engine::TxSeenState& state, ScanDone& out) {
+void scan_pair(const RefreshJob& job, const engine::OwnAddresses& own, const store::AddressEntry& entry,
+               chains::Chain chain, engine::TxSeenState& state, ScanDone& out) {
     const std::string done_key = entry.addr + "|" + std::string(chains::chain_key(chain));
     const bool first_scan = state.done.count(done_key) == 0;
     const std::string ckey = cursor_key(chain, entry.addr);
@@ -93,8 +93,7 @@ void scan_pair(const RefreshJob& job, const store::AddressEntry& entry, chains::
     } else {
         txs = &std::get<txscan::Ok>(result).txs;
     }
-    auto events = engine::detect_suspicious_txs(entry, chain, *txs, state, first_scan, job.own_entries,
-                                                job.services.now_unix());
+    auto events = engine::detect_suspicious_txs(entry, chain, *txs, state, first_scan, own, job.services.now_unix());
     for (auto& ev : events) out.events.push_back(std::move(ev));
     state.done.insert(done_key);
 }
@@ -109,12 +108,13 @@ ScanDone transaction_scan(const RefreshJob& job) {
         state = engine::new_tx_seen_state();
     }
     try {
+        const engine::OwnAddresses own(job.own_entries);
         for (const auto& entry : job.own_entries) {
             const auto cls = chains::classify_address(entry.addr);
             if (!cls.ok()) continue;
             for (auto chain : cls.chains) {
                 try {
-                    scan_pair(job, entry, chain, state, out);
+                    scan_pair(job, own, entry, chain, state, out);
                 } catch (const std::exception& e) {
                     out.errors.push_back(scan_error_line(chain, entry.addr, unexpected_text(&e)));
                 } catch (...) {
