@@ -5,13 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "base/text_map.h"
-
 #include "chains/chain.h"
 #include "engine/tx_seen.h"
 #include "store/records.h"
