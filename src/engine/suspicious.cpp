@@ -114,8 +114,6 @@ std::vector<std::string> look_alike_keys(std::string_view na) {
     return keys;
 }
 
-bool hex_text(std::string_view a) { return a.size() >= 2 && a[0] == '0' && (a[1] == 'x' || a[1] == 'X'); }
-
 }  // namespace
 
 OwnAddresses::OwnAddresses(const std::vector<store::AddressEntry>& own_entries) {
@@ -124,7 +122,7 @@ OwnAddresses::OwnAddresses(const std::vector<store::AddressEntry>& own_entries) 
         const std::size_t at = known_.size();
         known_.push_back(known_address(own));
         for (std::string& key : look_alike_keys(normalize_address(own.addr))) by_ends_[std::move(key)].push_back(at);
-        if (hex_text(own.addr)) hex_folded_.insert(base::ascii_lower(own.addr));
+        if (base::starts_with_ascii_ci(own.addr, "0x")) hex_folded_.insert(base::ascii_lower(own.addr));
         else exact_.insert(own.addr);
     }
 }
