@@ -48,10 +48,6 @@
 // in UI thread CPU and in wall time (a frame that waits for the disk costs little CPU), and
 // checks that the files saved no longer hold what was deleted.
 //
-// Every child starts itself again with its heap on huge pages, as the program does
-// (platform::restart_with_heap_on_huge_pages); GLIBC_TUNABLES=glibc.malloc.hugetlb=0 measures
-// without.
-//
 // The last form writes the records of a window of that many addresses (and 500 events) into a
 // data folder, for bench_window_startup.
 //
@@ -94,7 +90,6 @@
 #include "app/state/query/worker_services.h"
 #include "app/state/user_actions.h"
 #include "chains/chain.h"
-#include "platform/heap_pages.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
 #include "store/events.h"
@@ -1030,8 +1025,6 @@ int delete_parent(const std::string& self, int rounds, int addresses) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Each child measures the window as the program runs it.
-    platform::restart_with_heap_on_huge_pages(argv);
     if (argc == 5 && std::strcmp(argv[1], "--size") == 0)
         return size_child(std::atoi(argv[2]), std::atoi(argv[3]), std::max(20, std::atoi(argv[4])));
     if (argc == 4 && std::strcmp(argv[1], "--run-end-child") == 0)

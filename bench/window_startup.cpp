@@ -32,7 +32,6 @@
 #include "app/shell/shell.h"
 #include "child_process.h"
 #include "cli/run.h"
-#include "platform/heap_pages.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
 #include "sys/executable.h"
@@ -215,8 +214,6 @@ int parent(int runs, double idle_seconds, const fs::path& data) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // As the program's own entry point: its start-up includes starting again.
-    platform::restart_with_heap_on_huge_pages(argv);
     if (argc > 3 && std::strcmp(argv[1], "--program-child") == 0 && std::strcmp(argv[3], "--") == 0) {
         // The program sees its own name and the arguments after "--".
         std::vector<char*> args = {argv[0]};
