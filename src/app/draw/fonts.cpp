@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/draw/program_characters.h"
 #include "app/draw/ui_text.h"
 #include "platform/fonts.h"
 #include "store/data_dir.h"
@@ -155,30 +156,6 @@ constexpr std::size_t GLYPH_FILE_LIMIT = 256 * 1024;
 // A first screen draws a few hundred characters; past this many per font the rest are left to
 // be built when drawn, so an odd file cannot make a start slow.
 constexpr std::size_t GLYPH_FILE_CHARS = 4096;
-
-// A first start has no saved glyph set. What the program's own texts show on the first screen of
-// each layout (with no addresses, and with a full list and its alarms), per font: built ahead,
-// so that first frame is drawn once. A text changed since only costs what every start cost
-// before: the frame that draws it is drawn again.
-constexpr std::array<std::string_view, SLOTS> FIRST_SCREEN_TEXTS = {
-    // body
-    "▼⚙✏✓⬆　、。「」一上下不並中了事交人他代以你值假做備傳像價元入全公其冷出分列別到刻剩助動包匯區千即"
-    "去只可台右名含單地址坊報場塊塵增外大天太如存它安定察對小就尾左己帳常幣很律後得從意我或所手才把拿按掃"
-    "援支收故料新方易是時月有果查核機檢檻次款每比沒波洩流清為特狗理瑞生產用疑的盡知碼示私移種稱立筆算粉系"
-    "紀組結給統縮總置群能自色萊萬裝製複要觀角記設註詞詢變貼資起跟轉通過道還那部都重量錄錢鏈鐘鑰門開除零頁"
-    "頭額顏顯餘點（）＋，／：；👁📊📜📱🔄🔒🔴🗑🧊",
-    // small
-    "↗⚠　、。「」一上下不之交以似個值價全公冷出到助動勢包區只可台各含地址坊報塊塵大太存安察對幣幾後我才"
-    "拿援支料新明易是最會查格次比沒特產用畫疑的看知示私種筆算粉紅細組總色萊裡觀記詞詢變資走超跟轉近這通進"
-    "過還部重錢鏈鑰開額顯餘點（），／：；＝👁🔒🚨",
-    // heading
-    "地址有沒還＋",
-    // bold
-    "—▼⚠了交值停偵備入冷出到動勢包匯可地址報增察情投新易是有止毒沒測疑知紀組總能行觀註警變走轉道錄錢！（）"
-    "＋／👁💰📁🚨🧊",
-    // mono
-    "",
-};
 
 // The record files whose texts (labels, group names, events) a first screen shows, and the most
 // characters taken from them: a folder of many scripts must not make a first start slow.
@@ -426,9 +403,16 @@ struct Fonts::Impl {
         return 1.0f / per_unit / static_cast<float>(asc - desc);
     }
 
-    // The glyph file's text: each font's characters beyond ASCII, emoji as themselves.
+    // The glyph file's text: each font's characters beyond ASCII, emoji as themselves, less
+    // the program's own, which every start builds ahead anyway.
     std::string glyph_text() const {
         std::vector<char32_t> mapped = mapped_emoji();
+        std::set<char32_t> own;
+        for (std::string_view rest = program_characters(); !rest.empty();) {
+            char32_t cp;
+            rest.remove_prefix(utf8_decode(rest, cp));
+            own.insert(cp);
+        }
         std::string out = std::string(GLYPH_FILE_HEADER) + "\n";
         for (int s = 0; s < SLOTS; ++s) {
             out += SLOT_NAMES[s];
@@ -438,8 +422,11 @@ struct Fonts::Impl {
                                                             &glyphs[s].pending};
             for (const auto& [face, chars] : glyphs[s].fallback) parts.push_back(&chars);
             for (const auto* part : parts)
-                for (char32_t c : *part)
-                    all.insert(c >= EMOJI_PUA_BASE && c - EMOJI_PUA_BASE < mapped.size() ? mapped[c - EMOJI_PUA_BASE] : c);
+                for (char32_t c : *part) {
+                    const char32_t shown =
+                        c >= EMOJI_PUA_BASE && c - EMOJI_PUA_BASE < mapped.size() ? mapped[c - EMOJI_PUA_BASE] : c;
+                    if (!own.contains(shown)) all.insert(shown);
+                }
             for (char32_t c : all) base::utf8_append(out, c);
             out += '\n';
         }
@@ -475,11 +462,10 @@ struct Fonts::Impl {
         }
     }
 
-    // What a first start builds ahead: the first screens' own texts, and the characters of the
+    // What a first start builds ahead beyond the program's own texts: the characters of the
     // data folder's record files. All of it is saved with the glyph set, so the next start
     // builds the same atlas and draws the same picture.
     void guess_first_screen() {
-        for (int s = 0; s < SLOTS; ++s) note_all(s, FIRST_SCREEN_TEXTS[s]);
         std::size_t room = RECORD_CHARS;
         const std::filesystem::path dir = store::data_dir();
         for (const char* name : RECORD_FILES) note_record_file(dir / name, room);
@@ -694,6 +680,9 @@ void Fonts::start_building(ImFontAtlas* atlas) {
     Impl& m = *impl_;
     if (m.worker.joinable()) m.worker.join();
     m.worker = std::thread([this, atlas] {
+        // Every text of the program's own, in every font: a tooltip, a menu or a dialog shown
+        // for the first time draws in one frame, not in one that waits for the atlas.
+        impl_->note_all(-1, program_characters());
         impl_->read_glyph_file();
         if (impl_->loaded.empty()) impl_->guess_first_screen();
         for (int s : RECORD_SLOTS) impl_->note_all(s, impl_->ahead);

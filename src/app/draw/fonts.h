@@ -2,13 +2,13 @@
 // emoji as custom glyphs, glyphs from other installed faces (found through fontconfig) for the
 // characters neither has, such as Arabic, Hebrew and ₿, and empty glyphs for the characters
 // meant to be invisible. Building every CJK ideograph ahead would cost over half a second per
-// size, so each font's atlas holds printable ASCII and only the characters drawn in that font:
-// texts are noted where they are drawn (need_glyphs, called by the text widgets), and a frame
-// that drew a character its font lacked is thrown away and drawn again once the atlas holds it
-// (the window shell does that). The set the first screen needed is kept in the cache folder, so
-// the next start builds it ahead, on a thread of its own while the window opens. A start with no
-// saved set builds ahead what the first screens' own texts and the data folder's record files
-// hold instead.
+// size, so each font's atlas holds printable ASCII, the characters of the program's own texts
+// (program_characters.h) and only those other characters drawn in that font: texts are noted
+// where they are drawn (need_glyphs, called by the text widgets), and a frame that drew a
+// character its font lacked is thrown away and drawn again once the atlas holds it (the window
+// shell does that). The set the first screen needed is kept in the cache folder, so the next
+// start builds it ahead, on a thread of its own while the window opens. A start with no saved
+// set builds ahead what the data folder's record files hold instead.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/draw/fonts.h"
 #include "app/draw/ui_text.h"
@@ -191,7 +192,7 @@ TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {
         fonts.note_text("數位", nullptr);
         fonts.build(ImGui::GetIO().Fonts);
         fonts.remember_first_screen();
-        fonts.note_text("後來才打的字");  // after the first screen: not kept
+        fonts.note_text("鸚鵡與鱷龜");  // after the first screen: not kept
         fonts.save_glyph_set();
         ImGui::DestroyContext(ctx);
     }
@@ -205,7 +206,7 @@ TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {
         ASSERT_NE(set.body, nullptr);
         for (char32_t c : std::u32string_view(U"青嵐數位🧊")) EXPECT_NE(glyph(set.mono, c), nullptr);
         EXPECT_TRUE(glyph(set.body, U'🧊')->Colored);
-        EXPECT_EQ(glyph(set.body, U'後'), nullptr);
+        EXPECT_EQ(glyph(set.body, U'鸚'), nullptr);
         // Nothing new: the file is left as it is.
         auto written = fs::last_write_time(cache.glyph_file());
         fonts.save_glyph_set();
@@ -220,7 +221,7 @@ TEST(Fonts, FirstScreenGlyphsAreBuiltAheadNextTime) {
     }
 }
 
-// A first start has no glyph set saved: the first screen's own texts and the characters of the
+// A first start has no glyph set saved: the program's own texts and the characters of the
 // data folder's labels, group names and events are built ahead while the window opens. The
 // next start builds the same atlas from the saved set, so it draws the same picture.
 TEST(Fonts, FirstStartBuildsTheDataFolderAhead) {
@@ -235,7 +236,7 @@ TEST(Fonts, FirstStartBuildsTheDataFolderAhead) {
     write("groups.json", R"([{"name": "家族基金"}])");
     // Read in pieces of 64 KiB: one character falls across the first piece's end.
     std::string events = "[{\"label\": \"";
-    events += std::string(65535 - events.size(), 'x') + "鯨魚乙\"}]";
+    events += std::string(65535 - events.size(), 'x') + "鯉魚乙\"}]";
     write("events.json", events);
     auto atlas_pixels = [](ImFontAtlas& atlas) {
         unsigned char* pixels = nullptr;
@@ -253,9 +254,9 @@ TEST(Fonts, FirstStartBuildsTheDataFolderAhead) {
         const app::FontSet& set = fonts.set();
         ASSERT_NE(set.body, nullptr);
         for (ImFont* f : {set.body, set.small, set.bold})
-            for (char32_t c : std::u32string_view(U"冷錢包甲家族基金鯨魚乙")) EXPECT_NE(glyph(f, c), nullptr);
+            for (char32_t c : std::u32string_view(U"冷錢包甲家族基金鯉魚乙")) EXPECT_NE(glyph(f, c), nullptr);
         EXPECT_NE(glyph(set.body, U'查'), nullptr);  // the list's own texts
-        EXPECT_EQ(glyph(set.mono, U'鯨'), nullptr);
+        EXPECT_EQ(glyph(set.mono, U'鯉'), nullptr);
         fonts.note_text("冷錢包甲", set.body);
         EXPECT_FALSE(fonts.dirty());
         fonts.save_glyph_set();
@@ -269,9 +270,54 @@ TEST(Fonts, FirstStartBuildsTheDataFolderAhead) {
     ImFontAtlas atlas;
     build_at_start(fonts, atlas);
     EXPECT_EQ(glyph(fonts.set().body, U'龘'), nullptr);
-    EXPECT_NE(glyph(fonts.set().small, U'鯨'), nullptr);
+    EXPECT_NE(glyph(fonts.set().small, U'鯉'), nullptr);
     EXPECT_EQ(fonts.glyph_count(), first_count);
     EXPECT_TRUE(atlas_pixels(atlas) == first);
+}
+
+// Every text of the program's own is built ahead in every font, on a first start and on a start
+// from a saved glyph set that lacks them: a tooltip, a dialog, a menu, a phone page or a refusal
+// shown for the first time asks for no glyph (and no atlas rebuild in the frame that shows it).
+TEST(Fonts, ProgramTextsAreBuiltAheadAtEveryStart) {
+    TempCache cache;
+    store::set_data_dir(cache.dir / "no data");
+    const std::vector<std::string> texts = {
+        // the group list's watch button: its tooltip, and the delete it confirms
+        "👁 設為觀察組", "觀察組＝別人的地址（鯨魚、遠古地址、交易所錢包）：\n不算進我的總資產、不做粉塵與可疑交易檢查，\n"
+        "只在變動超過門檻時通知。再按一次改回一般群組", "確定刪除（連同 12 個地址）",
+        "\u3000這一組還沒有地址：按「＋ 匯入／新增地址」，在匯入視窗選這一組；或在其他地址卡片上「移到」這一組",
+        // the phone layout's settings page, and a window that cannot open
+        "觀察組＝別人的地址（鯨魚、遠古地址），不用查那麼勤；按「查詢」時一律一起查。", "地址清單給電腦版",
+        "無法開啟視窗：沒有可用的 OpenGL 3",
+        // the import window's example, drawn in the monospace face
+        "冷錢包 BTC\u3000bc1q……\n冷錢包 ETH\u30000x……",
+    };
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "a start from a saved glyph set" : "a first start");
+        if (saved) {
+            // A first screen of a few characters, saved by a start before.
+            std::ofstream(cache.glyph_file(), std::ios::binary | std::ios::trunc)
+                << "glyphs 1\nbody 青嵐\nsmall 青\nheading 嵐\nbold 青\nmono \n";
+        } else {
+            fs::remove(cache.glyph_file());
+        }
+        app::Fonts fonts;
+        ImFontAtlas atlas;
+        build_at_start(fonts, atlas);
+        const app::FontSet& set = fonts.set();
+        ASSERT_NE(set.body, nullptr);
+        for (ImFont* f : {set.body, set.small, set.heading, set.bold, set.mono}) {
+            for (const std::string& text : texts) {
+                std::string line = text;
+                std::erase(line, '\n');
+                expect_covered(f, line);
+                fonts.note_text(text, f);
+            }
+        }
+        EXPECT_FALSE(fonts.dirty());
+        // Only the program's texts: a user's text is still built when drawn.
+        EXPECT_EQ(glyph(set.body, U'鸚'), nullptr);
+    }
 }
 
 // Record files the store would not read are not read for glyphs either, and a folder of many
