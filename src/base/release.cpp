@@ -1,5 +1,7 @@
 #include "base/release.h"
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -81,6 +83,11 @@ void ready_releases() {
     Releaser& r = releaser();
     std::lock_guard lock(r.mutex);
     (void)r.thread.start(release_loop);
+}
+
+void give_back_freed_memory() {
+    // Queued behind what is being freed, so that it gives that back too.
+    release_owner_elsewhere(std::shared_ptr<void>(nullptr, [](void*) { ::malloc_trim(0); }));
 }
 
 void wait_for_releases() {

@@ -258,6 +258,8 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
         }
         announce(app, host, summary);
     }
+    // Tens of thousands after a long list's run: kept only while the run lasts.
+    base::release_elsewhere(std::exchange(app.query.new_events, {}));
     std::function<void()> wake;
     if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
     app.query.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));
@@ -368,11 +370,13 @@ void run_frame_logic(App& app, const LogicHost& host) {
 }
 
 void take_run_saves(App& app, bool wait) {
+    bool landed = false;
     if (app.query.run_saves) {
         auto r = wait ? app.query.run_saves->receiver().recv() : app.query.run_saves->receiver().try_recv();
         if (r.empty()) return;
         const bool interrupted = app.query.run_saves->interrupted();
         app.query.run_saves.reset();
+        landed = true;
         if (!r.has_value()) {
             show_run_outcome(app, {"存檔失敗"}, interrupted);  // the writer never answered
         } else {
@@ -384,7 +388,12 @@ void take_run_saves(App& app, bool wait) {
             show_run_outcome(app, std::move(saved.errors), interrupted);
         }
     }
+    const std::size_t queued = app.query.queued_saves.size();
     SaveFailures failures = take_queued_saves(app.query, wait);
+    // What the run and the saves built and freed (copies of the records, the worker's replies)
+    // goes back to the system once nothing is written or queried any more.
+    landed = landed || app.query.queued_saves.size() < queued;
+    if (landed && !records_being_written(app.query) && !run_in_flight(app.query)) base::give_back_freed_memory();
     if (failures.status) app.view.status = make_notice(zq_theme::ERROR, std::move(*failures.status));
     for (std::string& text : failures.import_box) app.import_box.import_notices.push_back(make_notice(zq_theme::ERROR, std::move(text)));
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -595,13 +596,16 @@ TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
         ASSERT_TRUE(net.ok()) << net.error();
         chains::BalancesResult r = chains::fetch_balances(c.chain, c.addr);
         ASSERT_TRUE(r.ok()) << *r.error;
+        const std::size_t events_before = app.records.events.size();
         begin_run();
         send(app::BalanceReply{c.chain, c.addr, r.error, r.holdings});
         send(app::CycleFinished{});
         frame();
         saved();
+        // The run's own list of its events goes with its end; the records keep them.
+        EXPECT_TRUE(app.query.new_events.empty());
         std::vector<std::string> moved;
-        for (const auto& e : app.query.new_events) {
+        for (const auto& e : std::span(app.records.events).subspan(events_before)) {
             EXPECT_EQ(e.kind, "out");
             EXPECT_LT(e.delta, 0);
             moved.push_back(e.sym);
