@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "base/kept_thread.h"
 
@@ -19,6 +20,7 @@ struct Releaser {
     std::uint64_t frames = 0;  // frames of the window begun
     std::deque<std::shared_ptr<void>> queue;
     bool busy = false;
+    bool give_back = false;  // asked for while a value is being freed: done between its parts
     KeptThread thread;
 };
 
@@ -64,6 +66,10 @@ void released_part() {
     std::unique_lock lock(r.mutex);
     const std::uint64_t seen = r.frames;
     r.frame.wait_for(lock, RELEASE_PART_WAIT, [&] { return r.frames != seen; });
+    if (std::exchange(r.give_back, false)) {
+        lock.unlock();
+        ::malloc_trim(0);
+    }
 }
 
 void release_owner_elsewhere(std::shared_ptr<void> held) {
@@ -86,8 +92,20 @@ void ready_releases() {
 }
 
 void give_back_freed_memory() {
-    // Queued behind what is being freed, so that it gives that back too.
-    release_owner_elsewhere(std::shared_ptr<void>(nullptr, [](void*) { ::malloc_trim(0); }));
+    // A long list's structures take hundreds of parts to free: what is free already (a finished
+    // worker's arena) goes back between two of them, and the rest once they are all freed.
+    Releaser& r = releaser();
+    {
+        std::lock_guard lock(r.mutex);
+        r.give_back = true;
+    }
+    release_owner_elsewhere(std::shared_ptr<void>(nullptr, [](void*) {
+        {
+            std::lock_guard lock(releaser().mutex);
+            releaser().give_back = false;
+        }
+        ::malloc_trim(0);
+    }));
 }
 
 void wait_for_releases() {
