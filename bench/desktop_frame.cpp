@@ -5,7 +5,7 @@
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame [rounds] [frames]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-end [rounds] [addresses] [first]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run [rounds]
-//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-start [rounds] [first]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-start [rounds] [first|refused]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --runs [runs] [addresses] [first]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --delete [rounds] [addresses]
 //   ./build/bench_desktop_frame --write-records FOLDER ADDRESSES [EVENTS]
@@ -39,7 +39,9 @@
 // first balance reply was applied, each over the median frame before the run, and prints them
 // per size, paired by round. The run is a real one on the offline test network (tests/netsim):
 // every host answers, the worker's pacing is shortened to nothing. With "first" the window
-// starts with an empty cache folder.
+// starts with an empty cache folder; with "refused" every host refuses the connection, as on a
+// machine without network, and the frames are measured until 30 frames after the first failed
+// balance.
 //
 // The delete form deletes, in a window of 20,000 addresses (or as many as given) in 10 groups,
 // one address, and in another window one whole group (a tenth of the list), as the user's
@@ -580,11 +582,14 @@ constexpr int RUN_START_EVENTS = 500, RUN_START_NORMAL_FRAMES = 120, RUN_START_A
 
 class RunStartApp : public TimedRunWindow {
 public:
-    using TimedRunWindow::TimedRunWindow;
+    RunStartApp(app::Gui& gui, const app::LaunchOptions& options, bool refused)
+        : TimedRunWindow(gui, options), refused_(refused) {}
 
 private:
     void before_frame(app::Gui&) override {
-        if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) serve_run(1);
+        if (frame_ != RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) return;
+        if (refused_) refused_network_.emplace();
+        else serve_run(1);
     }
     void timed_logic(app::Gui&) override {
         if (frame_ == RUN_END_WARM_UP + RUN_START_NORMAL_FRAMES) {
@@ -608,7 +613,7 @@ private:
             return;
         }
         after_.push_back(ms);
-        if (!replied_at_ && prices_ && app_->query.progress_done > 0) replied_at_ = frame_;
+        if (!replied_at_ && (prices_ || refused_) && app_->query.progress_done > 0) replied_at_ = frame_;
         if (replied_at_ && frame_ >= *replied_at_ + RUN_START_AFTER) {
             std::printf("normal %.4f start %.4f taken %.4f prices %.4f after %.4f median-after %.4f normal-worst %.4f "
                         "frames %zu %zu\n",
@@ -623,14 +628,16 @@ private:
         }
     }
 
+    const bool refused_;
+    std::optional<netsim::RefusedNetwork> refused_network_;
     bool started_ = false;
     std::optional<double> start_frame_, taken_, prices_;
     std::optional<int> replied_at_;
     std::vector<double> normal_, after_;
 };
 
-int run_start_child(int addresses, bool first_start) {
-    return window_child<RunStartApp>(addresses, RUN_START_EVENTS, false, first_start);
+int run_start_child(int addresses, const std::string& mode) {
+    return window_child<RunStartApp>(addresses, RUN_START_EVENTS, false, mode == "first", mode == "refused");
 }
 
 // ---- runs one after another, in a child process ----
@@ -921,13 +928,13 @@ int run_parent(const std::string& self, int rounds) {
     return 0;
 }
 
-int run_start_parent(const std::string& self, int rounds, bool first_start) {
+int run_start_parent(const std::string& self, int rounds, const std::string& mode) {
     const std::vector<int> sizes = {200, 20000};
     std::map<int, std::vector<double>> normal, start, taken, prices, after, median_after, normal_worst;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < sizes.size(); ++k) {
             const int size = sizes[(k + static_cast<std::size_t>(r)) % sizes.size()];
-            auto out = run_child({self, "--run-start-child", std::to_string(size), first_start ? "first" : "cached"});
+            auto out = run_child({self, "--run-start-child", std::to_string(size), mode});
             double n = 0, s = 0, t = 0, p = 0, a = 0, m = 0, w = 0;
             if (!out || std::sscanf(out->c_str(),
                                     "normal %lf start %lf taken %lf prices %lf after %lf median-after %lf normal-worst %lf",
@@ -948,7 +955,10 @@ int run_start_parent(const std::string& self, int rounds, bool first_start) {
     }
     std::printf("start of a run on the offline test network, %d change events, %s, %d runs per size (min / median / "
                 "max)\n",
-                RUN_START_EVENTS, first_start ? "first start (no glyph set saved)" : "glyph set as saved", rounds);
+                RUN_START_EVENTS,
+                mode == "first" ? "first start (no glyph set saved)"
+                : mode == "refused" ? "every host refused, glyph set as saved" : "glyph set as saved",
+                rounds);
     std::printf("each over the median frame before the run: the run's first frame; the frame that takes what the "
                 "worker read back (the first frame when the window reads it itself); the frame that takes the "
                 "prices; the worst and the median frame from the second until 30 frames after the first reply\n");
@@ -1031,7 +1041,7 @@ int main(int argc, char** argv) {
         return run_end_child(std::atoi(argv[2]), std::strcmp(argv[3], "first") == 0);
     if (argc == 3 && std::strcmp(argv[1], "--run-child") == 0) return run_through_child(std::atoi(argv[2]));
     if (argc == 4 && std::strcmp(argv[1], "--run-start-child") == 0)
-        return run_start_child(std::atoi(argv[2]), std::strcmp(argv[3], "first") == 0);
+        return run_start_child(std::atoi(argv[2]), argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "--runs-child") == 0)
         return runs_child(std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "first") == 0);
     if (argc == 4 && std::strcmp(argv[1], "--delete-child") == 0)
@@ -1055,7 +1065,7 @@ int main(int argc, char** argv) {
                               argc > 3 ? std::max(2, std::atoi(argv[3])) : 200, argc > 4 && std::strcmp(argv[4], "first") == 0);
     if (argc >= 2 && std::strcmp(argv[1], "--run-start") == 0)
         return run_start_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5,
-                                argc > 3 && std::strcmp(argv[3], "first") == 0);
+                                argc > 3 ? argv[3] : "cached");
     if (argc >= 2 && std::strcmp(argv[1], "--runs") == 0)
         return runs_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 10,
                            argc > 3 ? std::max(2, std::atoi(argv[3])) : 200, argc > 4 && std::strcmp(argv[4], "first") == 0);
