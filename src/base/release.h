@@ -70,9 +70,10 @@ void release_elsewhere(T&& value) {
     release_owner_elsewhere(std::make_shared<release_detail::Released<std::decay_t<T>>>(std::move(value)));
 }
 
-// Once everything handed over so far is freed, on the releasing thread, gives the heap's free
-// memory back to the system, of every thread's arena: the allocator keeps what a large structure
-// or a finished thread freed for its own later use, never lending it to the rest of the system.
+// Gives the heap's free memory back to the system, of every thread's arena, on the releasing
+// thread: at its next pause between two parts, and again once everything handed over so far is
+// freed. The allocator keeps what a large structure or a finished thread freed for its own later
+// use, never lending it to the rest of the system.
 void give_back_freed_memory();
 
 // Returns once everything handed over so far is freed (without frames, a large container takes
