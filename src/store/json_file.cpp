@@ -699,6 +699,17 @@ WriteResult write_text(const std::string& name, std::string_view text) {
     return write_file_atomically(dir / name, text);
 }
 
+WriteResult remove_record_file(const std::string& name) {
+    note_access(name, RecordAccess::Write);
+    const fs::path dir = data_dir();
+    if (::unlink((dir / name).c_str()) != 0) {
+        if (errno == ENOENT) return {};
+        return {save_failed(name, os_error(errno))};
+    }
+    sync_folder(dir);
+    return {};
+}
+
 WriteResult write_file_atomically(const fs::path& given, std::string_view text) {
     // A symbolic link is written through: its target gets the new content and the link stays.
     int link_err = 0;

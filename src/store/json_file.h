@@ -105,6 +105,9 @@ void keep_unreadable(const std::string& name);
 // could not be read is refused, with the text that says why, and so is a text longer than
 // MAX_RECORD_FILE_BYTES: the file would not be read back.
 WriteResult write_text(const std::string& name, std::string_view text);
+// Removes a record file, as a save of it would replace it (the folder synced after); a file
+// already gone is no failure.
+WriteResult remove_record_file(const std::string& name);
 
 // What happened to record files this run, ready for the status line: files that could not be
 // read (and are therefore not saved) and files put aside, in the order it happened.

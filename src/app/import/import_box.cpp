@@ -168,6 +168,13 @@ void import_from_text(App& app) {
         return;
     }
     if (groups_added || added > 0) app.figures.changed(figure_inputs::LIST);
+    // The groups first, the list after (store/unfinished.h).
+    const bool spanning = groups_added && added > 0;
+    if (spanning) {
+        store::UnfinishedChange change{store::UnfinishedChange::Kind::ImportGroups, {}, app.records.addresses[addresses_before].addr};
+        for (std::size_t g = groups_before; g < app.records.groups.size(); ++g) change.groups.push_back(app.records.groups[g].name);
+        begin_spanning_change(app, std::move(change));
+    }
     if (groups_added) save_imported_groups(app);
 
     app.import_box.import_notices.clear();
@@ -181,6 +188,7 @@ void import_from_text(App& app) {
 
     if (added == 0 && duplicates == 0) return;
     if (added > 0) save_imported_addresses(app);
+    if (spanning) end_spanning_change(app);
     std::string box;
     for (std::size_t k = 0; k < parsed.rejected.size(); ++k) {
         if (k > 0) box += '\n';

@@ -23,6 +23,7 @@
 #include "store/list_text.h"
 #include "store/settings.h"
 #include "store/snapshot.h"
+#include "store/unfinished.h"
 #include "zq_theme/apply.h"
 #include "zq_theme/menus.h"
 #include "zq_theme/theme_file.h"
@@ -55,11 +56,26 @@ struct RecordsRead {
     ClassMemo classes;
 };
 
+// What a change killed part-way through its files left in some of them only: the lists are
+// settled to the whole change or to none of it (store/unfinished.h), and the files made to agree
+// before a run reads them again. Only against a list that was read: a missing or unreadable one
+// says nothing of what landed.
+void settle_records(store::Records& records) {
+    if (store::drop_unlisted_balances(records.snapshot, records.addresses) > 0) (void)store::save_snapshot(records.snapshot);
+    const std::optional<store::UnfinishedChange> unfinished = store::load_unfinished();
+    if (!unfinished) return;
+    const store::Settled settled = store::settle_unfinished(*unfinished, records.addresses, records.groups);
+    bool saved = !settled.addresses || store::save_addresses(records.addresses).ok();
+    saved = (!settled.groups || store::save_groups(records.groups).ok()) && saved;
+    if (saved) (void)store::save_unfinished(std::nullopt);
+}
+
 RecordsRead read_records() {
     RecordsRead out;
     store::Records& records = out.records;
     records.settings = store::load_settings();
-    records.addresses = store::load_addresses();
+    std::optional<std::vector<store::AddressEntry>> listed = store::read_json_array("addresses.json", store::read_address_entry);
+    if (listed) records.addresses = std::move(*listed);
     // The first frame classifies every address of the list (the checksums are the dearest part
     // of a long list's first frame): done beside the reading of the rest.
     auto classify = [&out] {
@@ -76,6 +92,7 @@ RecordsRead read_records() {
     records.events = store::load_events();
     records.history = store::load_total_history();
     if (classified.valid()) classified.get();
+    if (listed) settle_records(records);
     return out;
 }
 

@@ -65,6 +65,14 @@ void save_snapshot_quietly(App& app) {
     queue_lent_save(app, app.records.snapshot, &store::save_snapshot, QueuedSave::Shown::No);
 }
 
+void begin_spanning_change(App& app, store::UnfinishedChange change) {
+    queue_save(app, [change = std::move(change)] { return store::save_unfinished(change); }, false, QueuedSave::Shown::No);
+}
+
+void end_spanning_change(App& app) {
+    queue_save(app, [] { return store::save_unfinished(std::nullopt); }, false, QueuedSave::Shown::No);
+}
+
 void save_imported_groups(App& app) { queue_groups_save(app); }
 
 void save_imported_addresses(App& app) {

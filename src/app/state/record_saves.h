@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/state/app_state.h"
+#include "store/unfinished.h"
 
 namespace app {
 
@@ -26,5 +27,11 @@ void save_imported_addresses(App& app);
 // groups_removed): the list and the groups, a failure told in the status line.
 void save_addresses_after_removal(App& app);
 void save_groups_after_removal(App& app);
+
+// A change that spans several record files (store/unfinished.h): noted before the saves queued
+// after this, the note taken away behind them. The caller queues the saves in the order the
+// change's settling relies on. A failed note is not told: the saves tell their own failures.
+void begin_spanning_change(App& app, store::UnfinishedChange change);
+void end_spanning_change(App& app);
 
 }  // namespace app

@@ -125,14 +125,16 @@ bool rename_group(App& app, const std::string& old_name, const std::string& type
     if (app.import_box.import_group == old_name) app.import_box.import_group = name;
     // Its header, now as tall as the name, stays in sight (a new group's sits at the list's end).
     app.view.reveal_group = name;
+    // The list first, the groups after (store/unfinished.h).
+    begin_spanning_change(app, {store::UnfinishedChange::Kind::RenameGroup, {old_name, name}, {}});
     save_addresses_or_report(app);
     save_groups_or_report(app);
+    end_spanning_change(app);
     return true;
 }
 
 void delete_group(App& app, const std::string& name) {
-    if (remove_addresses(app, [&name](const store::AddressEntry& e) { return e.group == name; }) > 0)
-        save_snapshot_quietly(app);
+    const bool addresses_gone = remove_addresses(app, [&name](const store::AddressEntry& e) { return e.group == name; }) > 0;
     std::erase_if(app.records.groups, [&](const store::Group& g) { return g.name == name; });
     app.figures.groups_removed(app, name);
     app.view.collapsed_groups.erase(name);
@@ -141,18 +143,30 @@ void delete_group(App& app, const std::string& name) {
         app.import_box.import_group = own != app.records.groups.end() ? own->name : store::default_group_name();
     }
     app.view.pending_group_delete.reset();
+    // The list first, the snapshot last (store/unfinished.h); a group without addresses changes
+    // one file only.
+    if (addresses_gone) begin_spanning_change(app, {store::UnfinishedChange::Kind::DeleteGroup, {name}, {}});
     save_addresses_after_removal(app);
     save_groups_after_removal(app);
+    if (addresses_gone) {
+        save_snapshot_quietly(app);
+        end_spanning_change(app);
+    }
 }
 
 void toggle_watch_group(App& app, const std::string& name) {
     if (auto g = find_group(app.records, name); g != app.records.groups.end()) g->watch = !g->watch;
-    if (is_watch_group(app.records, name)) {
-        for (store::AddressEntry& e : app.records.addresses)
-            if (e.group == name) e.cold = false;
-        save_addresses_or_report(app);
+    if (!is_watch_group(app.records, name)) {
+        save_groups_or_report(app);
+        return;
     }
+    for (store::AddressEntry& e : app.records.addresses)
+        if (e.group == name) e.cold = false;
+    // The groups first, the list after (store/unfinished.h).
+    begin_spanning_change(app, {store::UnfinishedChange::Kind::WatchGroup, {name}, {}});
     save_groups_or_report(app);
+    save_addresses_or_report(app);
+    end_spanning_change(app);
 }
 
 void move_group_up(App& app, const std::string& name) {
@@ -179,8 +193,10 @@ void delete_address(App& app, std::size_t i) {
     const bool armed_elsewhere = app.view.pending_address_delete && *app.view.pending_address_delete != i;
     if (i < app.records.addresses.size() && !armed_elsewhere) {
         remove_address_at(app, i);
-        save_snapshot_quietly(app);
+        // The list first: a snapshot left behind by a kill between the two is read without the
+        // address's balances (store::drop_unlisted_balances).
         save_addresses_after_removal(app);
+        save_snapshot_quietly(app);
     }
     app.view.pending_address_delete.reset();
 }

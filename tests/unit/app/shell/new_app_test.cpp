@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -107,8 +108,34 @@ TEST_F(NewAppTest, RecordsReadAheadAreTakenOnce) {
     EXPECT_EQ(ahead->records.snapshot, fresh->records.snapshot);
     EXPECT_EQ(ahead->records.snapshot.size(), 1u);
 
-    put("snapshot.json", R"({"x|btc|BTC":"1","y|btc|BTC":"2"})");
+    put("snapshot.json",
+        R"({"bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|btc|BTC":"1","bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4|eth|ETH":"2"})");
     EXPECT_EQ(app::load_app_state(opts())->records.snapshot.size(), 2u);
+}
+
+// What a killed change left is settled against the list as read: a list that is missing or
+// cannot be read says nothing of which addresses or groups went, so nothing goes.
+TEST_F(NewAppTest, AListNotReadSettlesNothing) {
+    const std::string snapshot = R"({"x1|btc|BTC":"5"})", groups = R"([{"name":"A"}])",
+                      note = R"({"change":"delete_group","groups":["A"]})";
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable ? "unreadable" : "missing");
+        SetUp();
+        put("snapshot.json", snapshot);
+        put("groups.json", groups);
+        put("unfinished.json", note);
+        if (unreadable) {
+            put("addresses.json", R"([{"addr":"x1","group":"A"}])");
+            store::inject_read_error("addresses.json", EACCES);
+        }
+        auto a = app::load_app_state(opts());
+        store::inject_read_error("addresses.json", 0);
+        EXPECT_EQ(a->records.snapshot.size(), 1u);
+        ASSERT_EQ(a->records.groups.size(), 1u);
+        EXPECT_EQ(get("snapshot.json"), snapshot);
+        EXPECT_EQ(get("groups.json"), groups);
+        EXPECT_EQ(get("unfinished.json"), note);
+    }
 }
 
 TEST_F(NewAppTest, StartDialogsAndTab) {

@@ -955,7 +955,7 @@ TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
     EXPECT_EQ(disk.accesses,
               (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
                                         "events.json written", "settings.json written", "settings.json written",
-                                        "settings.json written", "snapshot.json written", "addresses.json written"}));
+                                        "settings.json written", "addresses.json written", "snapshot.json written"}));
     const store::Settings stored = store::load_settings();
     EXPECT_FALSE(stored.cold_alert) << "the acknowledgement landed after the run's alarm";
     EXPECT_EQ(stored.minutes, 30);
@@ -1004,7 +1004,7 @@ TEST_F(FrameLogic, ADeleteWaitsForNoWrite) {
     disk.release();
     app::wait_for_run_records();  // as the close does
     EXPECT_EQ(disk.accesses,
-              (std::vector<std::string>{"snapshot.json written", "addresses.json written", "settings.json written",
+              (std::vector<std::string>{"addresses.json written", "snapshot.json written", "settings.json written",
                                         "addresses.json written", "addresses.json written", "groups.json written"}));
     EXPECT_EQ(store::load_snapshot(), (store::Snapshot{{BTC_KEY, "500"}}));
     const std::vector<store::AddressEntry> listed = store::load_addresses();
