@@ -59,7 +59,7 @@
 // in the first run) are answered in the process, the transaction scan finds nothing, and the run's
 // middle is taken by logic passes alone. For each run it prints the frame that takes the prices, the
 // worst frame drawn during the run and of its end, each over the median frame before the first
-// run, and the peak and resident memory once the window has settled.
+// run, and the peak and resident memory once the window has settled and rested a moment.
 #include <cryptopp/keccak.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -91,6 +91,7 @@
 #include "app/state/query/run_saves.h"
 #include "app/state/query/worker_services.h"
 #include "app/state/user_actions.h"
+#include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
@@ -702,6 +703,8 @@ private:
         if (!ended_at_ && !app::run_in_flight(app_->query)) ended_at_ = frame_;
         if (!ended_at_ || frame_ < *ended_at_ + RUNS_AFTER) return;
         app::wait_for_run_records();
+        // The window then rests, as it does once a run has ended: no frame for a moment.
+        std::this_thread::sleep_for(base::RELEASE_PART_WAIT * 3);
         const auto [peak, now] = resident_mb();
         // What the allocator keeps of memory freed, apart from what the window keeps alive.
         ::malloc_trim(0);

@@ -32,6 +32,14 @@ Releaser& releaser() {
 
 thread_local bool releasing_thread = false;
 
+// How many times the memory's give-back waits for a pause in the window's frames (each wait
+// ends at the next frame) before it leaves the memory to the next give-back.
+constexpr int GIVE_BACK_WAITS = 100;
+
+// Gives the free memory of every arena back. The allocator holds each arena while it does, so
+// it is done while the window draws no frame, never in the middle of one.
+void give_back_now() { ::malloc_trim(0); }
+
 void release_loop() {
     releasing_thread = true;
     Releaser& r = releaser();
@@ -65,10 +73,10 @@ void released_part() {
     Releaser& r = releaser();
     std::unique_lock lock(r.mutex);
     const std::uint64_t seen = r.frames;
-    r.frame.wait_for(lock, RELEASE_PART_WAIT, [&] { return r.frames != seen; });
-    if (std::exchange(r.give_back, false)) {
+    const bool frame_came = r.frame.wait_for(lock, RELEASE_PART_WAIT, [&] { return r.frames != seen; });
+    if (!frame_came && std::exchange(r.give_back, false)) {
         lock.unlock();
-        ::malloc_trim(0);
+        give_back_now();
     }
 }
 
@@ -100,11 +108,18 @@ void give_back_freed_memory() {
         r.give_back = true;
     }
     release_owner_elsewhere(std::shared_ptr<void>(nullptr, [](void*) {
-        {
-            std::lock_guard lock(releaser().mutex);
-            releaser().give_back = false;
+        if (!releasing_thread) return;  // never on the window's thread
+        Releaser& r = releaser();
+        std::unique_lock lock(r.mutex);
+        r.give_back = false;
+        // A pause in the window's frames; a window that draws on and on keeps the memory.
+        for (int waits = 0;; ++waits) {
+            if (waits == GIVE_BACK_WAITS) return;
+            const std::uint64_t seen = r.frames;
+            if (!r.frame.wait_for(lock, RELEASE_PART_WAIT, [&] { return r.frames != seen; })) break;
         }
-        ::malloc_trim(0);
+        lock.unlock();
+        give_back_now();
     }));
 }
 

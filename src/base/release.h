@@ -71,9 +71,9 @@ void release_elsewhere(T&& value) {
 }
 
 // Gives the heap's free memory back to the system, of every thread's arena, on the releasing
-// thread: at its next pause between two parts, and again once everything handed over so far is
-// freed. The allocator keeps what a large structure or a finished thread freed for its own later
-// use, never lending it to the rest of the system.
+// thread while the window draws no frame: between two parts of what it frees, or else once
+// everything handed over so far is freed. The allocator keeps what a large structure or a
+// finished thread freed for its own later use, never lending it to the rest of the system.
 void give_back_freed_memory();
 
 // Returns once everything handed over so far is freed (without frames, a large container takes

@@ -46,7 +46,7 @@ def literal_characters(text, found):
             i = end + len(close)
         elif c in "\"'":
             # A digit separator (1'000'000) is no character literal.
-            if c == "'" and i > 0 and text[i - 1].isalnum() and not text[i - 1] in "uUL8":
+            if c == "'" and identifier_before(text, i) not in ("", "u8", "u", "U", "L"):
                 i += 1
                 continue
             i += 1
