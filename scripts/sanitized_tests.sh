@@ -2,11 +2,12 @@
 # Builds the code again with the compiler's checkers and runs the tests chosen for each; a report
 # fails the run:
 #   ./build-asan  AddressSanitizer + UndefinedBehaviorSanitizer: the core's and the application
-#                 state's unit tests, the offline self-test and a whole query run on the offline
-#                 test network;
+#                 state's unit tests, the views', phone pages', widgets' and window shell's (the
+#                 shell's on displays of their own), the offline self-test and a whole query run
+#                 on the offline test network;
 #   ./build-tsan  ThreadSanitizer: the tests that start and end runs, lend data to the worker, free
 #                 on the kept thread and queue saves behind a run.
-# Only what those tests need is built (no window tests, no benchmarks).
+# Only what those tests need is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -22,9 +23,6 @@ configure() {  # folder, sanitizers
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
         "-DAMBERVANE_SANITIZE=$2" >/dev/null
 }
-
-# Test programs by their folder's label (tests/unit/<folder> → test_<folder>).
-label_regex() { local IFS='|'; echo "^($*)\$"; }
 
 sanitizers="$PWD/tests/sanitizers"
 source scripts/checked_programs.sh

@@ -7,7 +7,7 @@ set_tests_properties(selftest_program PROPERTIES TIMEOUT 120
 # The same under a Turkish user's locale: symbols, price keys and suffixes compare as anywhere.
 add_test(NAME selftest_turkish_locale
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/turkish_locale_run.py -- $<TARGET_FILE:ambervane> --selftest)
-set_tests_properties(selftest_turkish_locale PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
+set_tests_properties(selftest_turkish_locale PROPERTIES TIMEOUT 120
   ENVIRONMENT "no_proxy=*;NO_PROXY=*;APPDATA=${CMAKE_BINARY_DIR}/selftest_turkish_appdata")
 
 # Started through the dynamic loader, as a debugger or a tracing tool may start it, the program

@@ -4,20 +4,21 @@ add_test(NAME window_shot
           ${CMAKE_SOURCE_DIR}/tests/window/data ${CMAKE_BINARY_DIR}/window_shot)
 set_tests_properties(window_shot PROPERTIES TIMEOUT 300 ENVIRONMENT "no_proxy=*;NO_PROXY=*")
 
-# The shell's frame pacing and close handling need a display of their own.
+# The shell's frame pacing and close handling need a display of their own. These tests of the
+# shell's program carry its label, by which the scripts choose the builds that run them.
 add_test(NAME window_shell_loop
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1024x768x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=Shell.*)
-set_tests_properties(window_shell_loop PROPERTIES TIMEOUT 300)
+set_tests_properties(window_shell_loop PROPERTIES TIMEOUT 300 LABELS test_app_shell)
 
 # Taps followed by no further event: the window rests on a settled picture.
 add_test(NAME window_settled_frames
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1280x900x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=SettledFrames.*)
-set_tests_properties(window_settled_frames PROPERTIES TIMEOUT 300)
+set_tests_properties(window_settled_frames PROPERTIES TIMEOUT 300 LABELS test_app_shell)
 
 # Hiding to the tray and showing again.
 add_test(NAME window_shell_tray
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1024x768x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=ShellTray.*)
-set_tests_properties(window_shell_tray PROPERTIES TIMEOUT 120)
+set_tests_properties(window_shell_tray PROPERTIES TIMEOUT 120 LABELS test_app_shell)
 
 # Screenshot mode with the start-up query: a whole run on the offline test network, its records,
 # then the capture and the window closing by itself.

@@ -4,23 +4,24 @@ dunst on it, and exits with the command's status.
 
 Usage: with_session_bus.py [--dunst CONFIG] -- COMMAND ARGS...
 dunst needs an X display: run this under tests/with_xvfb.py. The bus and dunst are stopped
-afterwards, whatever the command did."""
+afterwards, whatever the command did, and end with this script however it ends. On a loaded
+machine either may take long to come up: each is waited for until it answers or ends, as long as
+the test's own time limit lets it (CTest ends the test when that runs out)."""
 import os
-import select
 import subprocess
 import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from with_xvfb import end_with_parent  # noqa: E402
 
 
 def start_bus():
     daemon = subprocess.Popen(
         ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
     line = b""
     while not line.endswith(b"\n"):
-        ready, _, _ = select.select([daemon.stdout], [], [], 20)
-        if not ready:
-            break
         chunk = os.read(daemon.stdout.fileno(), 256)
         if not chunk:
             break
@@ -28,9 +29,8 @@ def start_bus():
     return daemon, line.decode().strip()
 
 
-def wait_for_name(env, name, bound=20.0):
-    end = time.monotonic() + bound
-    while time.monotonic() < end:
+def wait_for_name(env, name, owner):
+    while owner.poll() is None:
         r = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.freedesktop.DBus",
                             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:" + name],
                            env=env, capture_output=True)
@@ -71,9 +71,9 @@ def main() -> int:
     dunst = None
     try:
         if dunst_config:
-            dunst = subprocess.Popen(["dunst", "-config", dunst_config], env=env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            if not wait_for_name(env, "org.freedesktop.Notifications"):
+            dunst = subprocess.Popen(["dunst", "-config", dunst_config], env=env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=end_with_parent)
+            if not wait_for_name(env, "org.freedesktop.Notifications", dunst):
                 print("with_session_bus.py: dunst did not start", file=sys.stderr)
                 return 2
         return subprocess.run(args, env=env).returncode

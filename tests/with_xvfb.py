@@ -5,11 +5,22 @@ Usage: with_xvfb.py [WxHxD] -- COMMAND ARGS...
 The X server picks a free display number itself (-displayfd), so tests that run at the same
 time never race for one, as they can with a display number guessed from lock files. -noreset
 keeps the server from resetting when its last client leaves: a command that connects several
-times in a row would otherwise hit the reset and be refused."""
+times in a row would otherwise hit the reset and be refused.
+
+On a loaded machine the server may take long to come up: it is waited for until it answers or
+ends, as long as the test's own time limit lets it (CTest ends the test when that runs out). The
+server ends with this script, however the script ends."""
+import ctypes
 import os
-import select
+import signal
 import subprocess
 import sys
+
+PR_SET_PDEATHSIG = 1
+
+
+def end_with_parent() -> None:
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
 
 
 def main() -> int:
@@ -25,13 +36,11 @@ def main() -> int:
     r, w = os.pipe()
     server = subprocess.Popen(
         ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset", "-screen", "0", screen],
-        pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pass_fds=(w,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        preexec_fn=end_with_parent)
     os.close(w)
     got = b""
     while b"\n" not in got:
-        ready, _, _ = select.select([r], [], [], 20)
-        if not ready:
-            break
         chunk = os.read(r, 64)
         if not chunk:
             break

@@ -3,7 +3,7 @@
 // them as they are ("BITO" lower-cases to "bIto"). Symbols, keys and file suffixes read under it
 // must still compare as in any other locale. The locale is built from the system's locale source
 // into a folder of the test's own (LOCPATH), so it need not be installed; where the source is
-// missing, `why_not` says so and the test skips.
+// missing, `why_not` says so and the test fails (scripts/deps.sh installs it).
 #pragma once
 
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // A test of the program's window on a display (see window_driver.h): a folder of its own for the
 // data, the cache and the settings, the light grey palette, and the desktop layout restored
-// afterwards. Skipped without a display.
+// afterwards. Fails without a display.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace wintest {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display: run under tests/with_xvfb.py";
         std::filesystem::create_directories(dir_ / "data");
         ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);

@@ -1,14 +1,17 @@
 // A private X server for clipboard tests, on a display number it picks itself. It must not
-// reset when a client leaves: each xclip call is a new client.
+// reset when a client leaves: each xclip call is a new client. On a loaded machine the server
+// may take long to come up: it is waited for until it answers or ends, as long as the test's
+// own time limit lets it (CTest ends the test program when that runs out, and the server with it).
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -27,26 +30,26 @@ class Xvfb {
 public:
     Xvfb() {
         int p[2];
-        if (::pipe(p) != 0) return;
+        // Only the server holds the writing end: if it ends, the read below sees the pipe's end.
+        if (::pipe2(p, O_CLOEXEC) != 0) return;
+        const std::string fd = std::to_string(p[1]);  // nothing but system calls after the fork
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(p[0]);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::fcntl(p[1], F_SETFD, 0);
             int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
-            std::string fd = std::to_string(p[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
                      "320x240x24", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(p[1]);
         std::string got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (got.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-            pollfd pfd{p[0], POLLIN, 0};
-            if (::poll(&pfd, 1, 200) <= 0) continue;
+        while (got.find('\n') == std::string::npos) {
             char buf[32];
             ssize_t n = ::read(p[0], buf, sizeof buf);
-            if (n <= 0) break;
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;  // the server ended without a display
             got.append(buf, static_cast<std::size_t>(n));
         }
         ::close(p[0]);

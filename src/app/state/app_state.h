@@ -1,5 +1,7 @@
 // The application state: one object made when the main window opens and owned by the window
-// until it closes. Only the UI thread touches it; workers reach it through channels.
+// until it closes. Only the UI thread changes it. Workers get what they need through channels
+// and copies, or read parts of it lent to them for a while (QueryRun says which): what
+// changes a lent part waits until it is given back.
 //
 // Kept free of GUI types (the palette is plain data; the window is an opaque handle) so that the
 // display-free parts of the app module and their tests can work on it without a display.

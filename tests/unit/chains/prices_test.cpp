@@ -253,7 +253,7 @@ TEST(QuoteLookups, SameInATurkishLocale) {
         binance[std::string(coin) + "USDT"] = 3.0;
     }
     test_locale::TurkishCharacterType turkish;
-    if (!turkish.why_not().empty()) GTEST_SKIP() << turkish.why_not();
+    ASSERT_EQ(turkish.why_not(), "");
     for (std::string_view coin : chains::MARKET_COINS) {
         if (coin == "USDT") continue;
         SCOPED_TRACE(std::string(coin));

@@ -90,7 +90,7 @@ TEST(QrMode, OutcomeLineAndStatus) {
 class QrProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(program_)) GTEST_SKIP() << "program not built";
+        ASSERT_TRUE(std::filesystem::exists(program_)) << "program not built";
         dir_ = qrtest::temp_dir("cli");
     }
     void TearDown() override {
@@ -141,7 +141,7 @@ TEST_F(QrProgram, TheProgramIsItsOwnPictureReader) {
 
 TEST_F(QrProgram, QrClipReadsTheXClipboard) {
     qrtest::Xvfb xvfb;
-    if (!xvfb.ok()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
     qrtest::ScopedEnv display("DISPLAY", xvfb.display().c_str()), wayland("WAYLAND_DISPLAY", nullptr);
 
     auto empty = run({"--qrclip"});

@@ -84,7 +84,7 @@ TEST_F(SnippingTool, NothingToStartIsReportedAtOnce) {
 // Every new owner of the clipboard counts, on a private X server.
 TEST(X11Clipboard, SequenceCountsChanges) {
     qrtest::Xvfb xvfb;
-    if (!xvfb.ok()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
     qrtest::ScopedEnv display("DISPLAY", xvfb.display().c_str()), wayland("WAYLAND_DISPLAY", nullptr);
     auto first = platform::clipboard_sequence();
     ASSERT_TRUE(first);

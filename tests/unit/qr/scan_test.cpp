@@ -195,7 +195,7 @@ TEST(Scan, RetriesOnceAtDoubleSize) {
     auto fine = qrtest::code(link, 4);
     ASSERT_EQ(fine.width, 228u);
     auto picture = qrtest::scaled_down(fine, 82);
-    if (!qr::decode_all(picture).empty()) GTEST_SKIP() << "the reader took the fine picture at once";
+    ASSERT_TRUE(qr::decode_all(picture).empty()) << "the reader takes the fine picture at once: it shows no retry";
     auto scan = qr::scan_image(picture);
     EXPECT_EQ(addrs(scan.entries), std::vector<std::string>{ETH2});
 }

@@ -1,7 +1,9 @@
-// A query run as the UI thread keeps it, and its start: the window lends or copies what it holds
-// to a new worker thread, which reads back the records the run compares against, decides whether
-// the watch groups are due and expands the tasks before it queries; the window takes what it
-// read back with the run's first message.
+// A query run as the UI thread keeps it, its start, and the saves of record files the window
+// queues behind a run's writes. At a start the window lends the list, the snapshot and the events
+// to the runs' worker thread (kept from one run to the next) and copies the rest; the worker
+// reads back the records the run compares against, decides whether the watch groups are due and
+// expands the tasks before it queries; the window takes what it read back with the run's first
+// message.
 #pragma once
 
 #include <chrono>
@@ -138,10 +140,10 @@ QueryRunEnv default_query_run_env(std::function<void()> repaint);
 // opens, so that no frame that starts or ends a run pays for a thread start.
 void ready_run_threads();
 
-// Hands the run to a new worker, unless a worker is in flight or there are no addresses: the
-// worker reads back the snapshot, the events and the alert flags the run compares against and
-// works out the due tasks (prepare_run), and the run's first message brings them
-// (take_run_prepared). `force` queries the watch groups whatever their interval. True when a
+// Hands the run to the runs' worker thread (to a thread of its own when that one is busy or cannot
+// start), unless a run's worker still sends or there are no addresses: the worker reads back the
+// snapshot, the events and the settings the run compares against and works out the due tasks
+// (prepare_run), and the run's first message brings them (take_run_prepared). `force` queries the watch groups whatever their interval. True when a
 // worker was started; the run is in flight from then on, until the worker finds it has no task.
 bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEnv& env, bool force);
 

@@ -37,6 +37,7 @@ TEST_F(PhoneList, TextsOfGroups) {
 TEST_F(PhoneList, EmptyStateAndTheFirstGroup) {
     app->records.addresses.clear();
     app->records.groups.clear();
+    app->figures.changed(app::figure_inputs::LIST);
     app->records.settings.dust_alert = true;
     show_list();
     EXPECT_TRUE(h.shows("還沒有地址"));

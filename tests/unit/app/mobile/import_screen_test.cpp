@@ -314,7 +314,7 @@ TEST_F(ImportScreen, WindowClipboard) {
     EXPECT_EQ(app->import_box.import_text, "🧊 冷錢包 " + BTC);
 
     qrtest::Xvfb xvfb;
-    if (!xvfb.ok()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
     qrtest::ScopedEnv display("DISPLAY", xvfb.display().c_str());
     qrtest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ASSERT_TRUE(qrtest::put_on_clipboard("image/png", (FIXTURES / "two_addresses.png").string()));
@@ -340,6 +340,7 @@ TEST_F(ImportScreen, TypingIntoTheBox) {
         EXPECT_EQ(app->records.addresses.back().addr, BTC) << way;
         EXPECT_EQ(app->records.addresses.back().label, "冷錢包") << way;
         app->records.addresses.pop_back();
+        app->figures.changed(app::figure_inputs::LIST);
     }
 }
 

@@ -193,6 +193,7 @@ TEST_F(SettingsPage, ExportsAndSharing) {
 
     // With no addresses only the settlement stays available.
     app->records.addresses.clear();
+    app->figures.changed(app::figure_inputs::LIST);
     ViewHarness h(TALL_PHONE);
     open(h);
     EXPECT_TRUE(h.shows("目前 0 個地址。電腦版「青嵐-數位資產地址巡檢器」可以匯入："));

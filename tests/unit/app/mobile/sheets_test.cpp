@@ -53,6 +53,7 @@ TEST_F(PhoneSheets, ToolsOfEachGroupAndCard) {
     // With one group there is nowhere to move to.
     app->records.groups.resize(1);
     app->records.addresses.resize(2);
+    app->figures.changed(app::figure_inputs::LIST);
     h.frame();
     EXPECT_EQ(card_tools("我的 BTC 收款"), (V{"✏ 備註", "🧊 設為冷錢包", "🗑 移除"}));
 }

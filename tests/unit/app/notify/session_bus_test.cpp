@@ -1,7 +1,7 @@
 // The tray icon and the notifications against a real session bus: a private dbus-daemon, the
 // real notification daemon (dunst) on a private X server, and a StatusNotifierWatcher with a
 // host played here on a connection of its own. tests/session_bus.cmake runs each case in a fresh
-// bus through tests/with_session_bus.py; without a bus they are skipped.
+// bus through tests/with_session_bus.py; without a bus they fail.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -144,7 +144,7 @@ bool icon_answer() {
 class SessionBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "no session bus: run under tests/with_session_bus.py";
         icon_ = cli::draw_icon();
         notify::set_tray_look(cli::PRODUCT_TITLE, icon_, cli::ICON_SIZE);
         notify::register_main_window(&window_, std::make_shared<const app::RepaintHandle>([this] { ++repaints_; }));

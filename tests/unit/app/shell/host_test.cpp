@@ -112,7 +112,7 @@ TEST(HostRules, LinksAndDialogs) {
 // upper-case to a letter outside ASCII and so stay as it is.
 TEST(HostRules, FilterPatternsInATurkishLocale) {
     test_locale::TurkishCharacterType turkish;
-    if (!turkish.why_not().empty()) GTEST_SKIP() << turkish.why_not();
+    ASSERT_EQ(turkish.why_not(), "");
     EXPECT_EQ(platform::filter_patterns({"圖片", {"gif", "TIFF", "bmp"}}),
               (std::vector<std::string>{"*.gif", "*.GIF", "*.tiff", "*.TIFF", "*.bmp", "*.BMP"}));
 }

@@ -4,7 +4,8 @@
 // in the phone's editor, and typing faster than the frames with a tap right behind it. Lines
 // pasted into a one-line field, a refusal on the status line and a refused group name. The program's window under Xvfb, driven by real X events. Needs a
 // display: tests/key_taps.cmake runs these under one. They wait for the window's own rests, never
-// for time to pass (tests/support/window_driver.h); the one pause is the user's.
+// for time to pass (tests/support/window_driver.h); the user's one pause is counted in blinks of
+// the field's cursor.
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -12,23 +13,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "app/shell/frame.h"
-#include "app/shell/new_app.h"
-#include "app/state/frame_logic.h"
 #include "app/state/phone_prompt.h"
 #include "app/widgets/item_log.h"
 #include "support/draw_picture.h"
+#include "support/recorder.h"
 #include "support/window_driver.h"
 #include "support/window_test.h"
 
@@ -70,51 +67,35 @@ struct Seen {
             if ((i.label == text || i.id == text) && nth-- == 0) return i;
         return std::nullopt;
     }
-};
 
-class Recorder : public app::Application {
-public:
-    Recorder(app::Gui& gui, const app::LaunchOptions& options, Seen& seen, const std::function<void(app::App&)>& setup)
-        : app_(app::new_app(gui, options)), seen_(seen) {
-        if (setup) setup(*app_);
-    }
-    ~Recorder() override { app::drop_app(std::move(app_)); }
-    void logic(app::Gui& gui) override { app::frame_logic(*app_, gui); }
-    void ui(app::Gui& gui) override {
-        app::ui::ItemLog log;
-        app::ui::set_item_log(&log);
-        app::frame_ui(*app_, gui);
-        app::ui::set_item_log(nullptr);
+    // After each frame, on the window's thread (wintest::Recorder).
+    void take(const app::App& app, app::Gui& gui, std::vector<DrawnItem> drawn) {
         const ImGuiContext& g = *ImGui::GetCurrentContext();
-        std::lock_guard lock(seen_.mutex);
-        seen_.items = std::move(log.items);
-        seen_.import_text = app_->import_box.import_text;
-        seen_.addresses = app_->records.addresses;
-        seen_.groups = app_->records.groups;
-        seen_.prompt = app_->view.phone_prompt;
-        seen_.editing = app_->view.group_rename.has_value() || app_->view.label_edit.has_value();
-        seen_.renaming.reset();
-        seen_.labelling.reset();
-        if (app_->view.group_rename) seen_.renaming = app_->view.group_rename->second;
-        if (app_->view.label_edit) seen_.labelling = app_->view.label_edit->second;
-        seen_.status = app_->view.status;
-        if (seen_.clipboard) ImGui::SetClipboardText(std::exchange(seen_.clipboard, std::nullopt)->c_str());
+        std::lock_guard lock(mutex);
+        items = std::move(drawn);
+        import_text = app.import_box.import_text;
+        addresses = app.records.addresses;
+        groups = app.records.groups;
+        prompt = app.view.phone_prompt;
+        editing = app.view.group_rename.has_value() || app.view.label_edit.has_value();
+        renaming.reset();
+        labelling.reset();
+        if (app.view.group_rename) renaming = app.view.group_rename->second;
+        if (app.view.label_edit) labelling = app.view.label_edit->second;
+        status = app.view.status;
+        if (clipboard) ImGui::SetClipboardText(std::exchange(clipboard, std::nullopt)->c_str());
         const ImGuiInputTextState& field = g.InputTextState;
-        seen_.field_active = g.ActiveId != 0 && g.ActiveId == field.ID;
-        seen_.text_length = field.CurLenW;
-        seen_.select_from = std::min(field.Stb.select_start, field.Stb.select_end);
-        seen_.select_to = std::max(field.Stb.select_start, field.Stb.select_end);
-        seen_.pointer = g.IO.MousePos;
-        if (seen_.pictures)
-            gui.request_screenshot([&seen = seen_](const app::RgbaImage& picture) {
-                std::lock_guard lock(seen.mutex);
-                seen.picture = picture;
+        field_active = g.ActiveId != 0 && g.ActiveId == field.ID;
+        text_length = field.CurLenW;
+        select_from = std::min(field.Stb.select_start, field.Stb.select_end);
+        select_to = std::max(field.Stb.select_start, field.Stb.select_end);
+        pointer = g.IO.MousePos;
+        if (pictures)
+            gui.request_screenshot([this](const app::RgbaImage& shown) {
+                std::lock_guard lock(mutex);
+                picture = shown;
             });
     }
-
-private:
-    std::unique_ptr<app::App> app_;
-    Seen& seen_;
 };
 
 struct Size {
@@ -151,7 +132,7 @@ protected:
         pointer_ = {10, 10};
         WindowDriver driver;
         auto result = driver.run(
-            ws, [&](app::Gui& gui) { return std::make_unique<Recorder>(gui, options, seen_, setup); }, script);
+            ws, [&](app::Gui& gui) { return std::make_unique<wintest::Recorder<Seen>>(gui, options, seen_, setup); }, script);
         EXPECT_EQ(result, std::nullopt);
     }
 
@@ -266,7 +247,9 @@ TEST_F(KeyTaps, InlineEditorsTakeEveryKeyAfterAPause) {
                         return 0;
                     });
                     if (tries.empty()) keep("inline_editor_" + std::string(editor.what) + "_" + size.name());
-                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    // The user's pause: the window sleeps through blinks of the field's cursor,
+                    // waking for each, before the first key comes.
+                    if (!(at_ = d.quiet(*at_ + 2))) return;
                     // The characters in one batch (the toolkit queues them); Enter held until it is seen.
                     if (!send(d, taps(typed)) || !send(d, {{key(XK_Return), true}}) || !send(d, {{key(XK_Return), false}}))
                         return;

@@ -2,7 +2,7 @@
 // window with a full data folder (34 addresses on every chain in 7 groups, both alarms, long
 // notes), followed by no further event: the picture the window rests on is the settled one.
 // Needs a display: CTest runs these under tests/with_xvfb.py (tests/window_shot.cmake); without
-// one they are skipped. They wait for the window's own rests, never for time to pass
+// one they fail. They wait for the window's own rests, never for time to pass
 // (tests/support/window_driver.h); only the idle check counts the frames of a stretch of time.
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -157,7 +157,7 @@ struct Size {
 class SettledFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display: run under tests/with_xvfb.py";
         fs::remove_all(home_);
         fs::create_directories(home_ / "cache");
         ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);

@@ -1,5 +1,5 @@
 // The window shell's frame pacing and close handling. Needs a display: CTest runs these under
-// tests/with_xvfb.py (tests/window_shot.cmake); without one they are skipped. They wait for the
+// tests/with_xvfb.py (tests/window_shot.cmake); without one they fail. They wait for the
 // window's own idle moments, never for time to pass (tests/support/window_driver.h).
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -54,7 +54,7 @@ namespace fs = std::filesystem;
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display: run under tests/with_xvfb.py";
         fs::create_directories(cache_);
         ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
     }
@@ -449,7 +449,7 @@ TEST_F(Shell, TapInOneBatchIsDrawnWithoutFurtherInput) {
 
 // The window's side of the tray: hidden, shown again, and asking for attention.
 TEST(ShellTray, HiddenWindowKeepsItsFramesAndComesBack) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display: run under tests/with_xvfb.py";
     std::vector<bool> visible;
     auto result = app::run_window(small_window(), [&](app::Gui&) {
         auto a = std::make_unique<Scripted>();

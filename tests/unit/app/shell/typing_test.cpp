@@ -22,14 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/frame.h"
-#include "app/shell/new_app.h"
-#include "app/state/frame_logic.h"
 #include "app/state/phone_prompt.h"
 #include "app/views/import_window.h"
 #include "app/widgets/item_log.h"
 #include "base/utf8.h"
 #include "store/addresses.h"
+#include "support/recorder.h"
 #include "support/window_driver.h"
 #include "support/window_test.h"
 
@@ -74,46 +72,29 @@ struct Seen {
             return it->second;
         });
     }
-};
 
-// The program's application state, with the item log read after each frame.
-class Recorder : public app::Application {
-public:
-    Recorder(app::Gui& gui, const app::LaunchOptions& options, Seen& seen, std::function<void(app::App&)> setup)
-        : app_(app::new_app(gui, options)), seen_(seen) {
-        if (setup) setup(*app_);
-    }
-    ~Recorder() override { app::drop_app(std::move(app_)); }
-    void logic(app::Gui& gui) override { app::frame_logic(*app_, gui); }
-    void ui(app::Gui& gui) override {
-        app::ui::ItemLog log;
-        app::ui::set_item_log(&log);
-        app::frame_ui(*app_, gui);
-        app::ui::set_item_log(nullptr);
-        std::lock_guard lock(seen_.mutex);
-        seen_.items.clear();
-        seen_.shown.clear();
-        for (const app::ui::DrawnItem& item : log.items) {
+    // After each frame, on the window's thread (wintest::Recorder).
+    void take(const app::App& app, app::Gui&, const std::vector<app::ui::DrawnItem>& drawn) {
+        std::lock_guard lock(mutex);
+        items.clear();
+        shown.clear();
+        for (const app::ui::DrawnItem& item : drawn) {
             const Rect r{item.x0, item.y0, item.x1, item.y1};
-            seen_.items[item.label] = r;
-            seen_.items[item.id] = r;
-            if (item.visible) seen_.shown.emplace_back(item.label, r);
+            items[item.label] = r;
+            items[item.id] = r;
+            if (item.visible) shown.emplace_back(item.label, r);
         }
-        seen_.import_text = app_->import_box.import_text;
-        seen_.addresses = app_->records.addresses;
-        seen_.groups = app_->records.groups;
-        seen_.prompt = app_->view.phone_prompt;
-        seen_.settings = app_->records.settings;
-        seen_.status = app_->view.status ? app_->view.status->text : std::string();
+        import_text = app.import_box.import_text;
+        addresses = app.records.addresses;
+        groups = app.records.groups;
+        prompt = app.view.phone_prompt;
+        settings = app.records.settings;
+        status = app.view.status ? app.view.status->text : std::string();
         const ImGuiContext& g = *ImGui::GetCurrentContext();
-        seen_.typing.reset();
+        typing.reset();
         if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID)
-            seen_.typing = g.InputTextState.TextAIsValid ? std::string(g.InputTextState.TextA.Data) : std::string();
+            typing = g.InputTextState.TextAIsValid ? std::string(g.InputTextState.TextA.Data) : std::string();
     }
-
-private:
-    std::unique_ptr<app::App> app_;
-    Seen& seen_;
 };
 
 struct Layout {
@@ -162,7 +143,7 @@ protected:
         ws.height = layout.height;
         WindowDriver driver;
         auto result = driver.run(
-            ws, [&](app::Gui& gui) { return std::make_unique<Recorder>(gui, options, seen_, setup); }, script);
+            ws, [&](app::Gui& gui) { return std::make_unique<wintest::Recorder<Seen>>(gui, options, seen_, setup); }, script);
         EXPECT_EQ(result, std::nullopt);
         return !result;
     }

@@ -46,6 +46,24 @@ TEST(GroupRows, MembersByExactNameInListOrder) {
     EXPECT_TRUE(group_rows(App{}).empty());
 }
 
+// Rows kept from a longer list would lead the views to entries that are gone: a list shrunk
+// without its change marked stops the program before anything reads them.
+TEST(GroupRowsDeathTest, AListShrunkWithoutItsMarkStopsTheProgram) {
+    App a;
+    a.records.groups = {{"我的錢包", 1000000, false}, {"Cold", 2500000, true}};
+    a.records.addresses = {{"", BTC_A, "我的錢包", false}, {"", EVM_A, "Cold", false}, {"", "x1", "我的錢包", false}};
+    ASSERT_EQ(group_rows(a).size(), 2u);
+    a.records.addresses.resize(1);
+    a.figures.changed(figure_inputs::LIST);
+    EXPECT_EQ(group_rows(a)[0].indices, (std::vector<std::size_t>{0}));
+    EXPECT_TRUE(group_rows(a)[1].indices.empty());
+    a.records.addresses.push_back({"", EVM_A, "Cold", false});
+    a.figures.changed(figure_inputs::LIST);
+    ASSERT_EQ(group_rows(a)[1].indices, (std::vector<std::size_t>{1}));
+    a.records.addresses.pop_back();
+    EXPECT_DEATH(group_rows(a), "the address list changed without telling the figures");
+}
+
 TEST(GroupRows, LatestEventPerHoldingIsTheLastInTheList) {
     std::vector<store::ChangeEvent> events = {
         event(BTC_A, "btc", "BTC", "2024-05-01 10:00", 5),

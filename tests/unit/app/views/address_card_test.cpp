@@ -67,6 +67,7 @@ TEST_F(CardTest, ToolsFollowTheGroupAndTheList) {
     app->records.groups.resize(1);
     app->records.addresses.resize(2);
     app->records.addresses[1].label.clear();
+    app->figures.changed(app::figure_inputs::LIST);
     h.frame();
     EXPECT_FALSE(h.shows("移到…"));
     EXPECT_TRUE(h.shows("（沒有備註）"));

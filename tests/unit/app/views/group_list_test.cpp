@@ -53,6 +53,7 @@ protected:
 TEST_F(GroupListTest, WelcomeScreenWithoutAddressesAndGroups) {
     app->records.addresses.clear();
     app->records.groups.clear();
+    app->figures.changed(app::figure_inputs::LIST);
     show();
     EXPECT_TRUE(h.shows("還沒有地址"));
     EXPECT_TRUE(h.shows("按左上角「＋ 匯入／新增地址」，貼上你的收款地址（BitoPro 冷錢包 App 的收款頁可以複製）"));

@@ -475,7 +475,7 @@ TEST_F(ImportWindow, PictureWithSeveralCodes) {
 
 TEST_F(ImportWindow, ClipboardPictureUnderX) {
     qrtest::Xvfb xvfb;
-    if (!xvfb.ok()) GTEST_SKIP() << "Xvfb did not start";
+    ASSERT_TRUE(xvfb.ok()) << "Xvfb did not start";
     qrtest::ScopedEnv display("DISPLAY", xvfb.display().c_str());
     qrtest::ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
     ASSERT_TRUE(qrtest::put_on_clipboard("image/png", (FIXTURES / "two_addresses.png").string()));

@@ -46,6 +46,7 @@ TEST(TopBar, QueryClickQueuesAForcedRunThenShowsProgress) {
 
     // Without addresses there is nothing to query.
     app->records.addresses.clear();
+    app->figures.changed(app::figure_inputs::LIST);
     h.frame();
     EXPECT_FALSE(h.find("🔄 立即查詢")->enabled);
 }

@@ -33,12 +33,14 @@ std::string error_of(const qr::PictureResult& r) {
 class Clipboard : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!xvfb_.ok()) GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_TRUE(xvfb_.ok()) << "Xvfb did not start";
         display_ = std::make_unique<qrtest::ScopedEnv>("DISPLAY", xvfb_.display().c_str());
         wayland_ = std::make_unique<qrtest::ScopedEnv>("WAYLAND_DISPLAY", nullptr);
         dir_ = qrtest::temp_dir("clip");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
 
     qrtest::Xvfb xvfb_;
     std::unique_ptr<qrtest::ScopedEnv> display_, wayland_;
