@@ -36,6 +36,45 @@ Holding row_holding(const CoinRow& row, base::i128 amount) {
     return Holding{std::string(row.symbol), amount, 0, row.decimals};
 }
 
+// Whether a reply's own naming of the address (when it gives one) is the address asked: an answer
+// about another address says nothing of this one. Bech32 texts are one address in either case.
+bool names_address(const json* named, std::string_view asked) {
+    if (!named) return true;
+    const std::string* text = strict::text_of(named);
+    if (!text) return false;
+    if (*text == asked) return true;
+    const bool bech32 = base::starts_with_ascii_ci(asked, "bc1") || base::starts_with_ascii_ci(asked, "ltc1");
+    return bech32 && base::ascii_lower(*text) == base::ascii_lower(asked);
+}
+
+// A count of transactions or outputs a reply may leave out; given, a JSON integer not below zero.
+// `ok` turns false when it is given in any other form.
+std::optional<std::uint64_t> optional_count(const json& parent, const char* key, bool& ok) {
+    const json* v = member(parent, key);
+    if (!v) return std::nullopt;
+    auto n = strict::uint64_of(v);
+    if (!n) ok = false;
+    return n;
+}
+
+// The most of a coin row's coin that can exist, in raw units.
+base::i128 most_units(const CoinRow& row) {
+    base::i128 units = static_cast<base::i128>(row.most_whole);
+    for (std::uint32_t i = 0; i < row.decimals; ++i) units *= 10;
+    return units;
+}
+
+// Whether every holding, with what waits for it, is within all of its coin that can exist.
+bool within_supply(Chain chain, const std::vector<Holding>& holdings) {
+    for (const Holding& h : holdings)
+        for (const CoinRow& row : coin_rows(chain)) {
+            if (row.symbol != h.symbol) continue;
+            const base::i128 most = most_units(row);
+            if (h.amount > most || (h.pending > 0 && h.amount > most - h.pending)) return false;
+        }
+    return true;
+}
+
 BalancesResult fail(std::string text) {
     BalancesResult r;
     r.error = std::move(text);
@@ -63,7 +102,8 @@ HoldingResult dogecoin_balance(std::string_view address) {
         out.error = std::string(kBlockCypherFailed);
         return out;
     }
-    auto balance = strict::int64_of(member(reply.value, "balance"));
+    const json& v = reply.value;
+    auto balance = strict::int64_of(member(v, "balance"));
     if (!balance) {
         out.error = std::string(kNoBalance);
         return out;
@@ -71,12 +111,28 @@ HoldingResult dogecoin_balance(std::string_view address) {
     // Left out, nothing waits; given, it must read like the balance. A waiting spend (a negative
     // change) cannot take more than there is, and the final balance, when given, is their sum.
     std::optional<std::int64_t> pending = 0;
-    if (const json* unconfirmed = member(reply.value, "unconfirmed_balance")) pending = strict::int64_of(unconfirmed);
+    if (const json* unconfirmed = member(v, "unconfirmed_balance")) pending = strict::int64_of(unconfirmed);
     bool can_be_true = *balance >= 0 && pending && base::i128(*balance) + *pending >= 0;
-    if (const json* stated = member(reply.value, "final_balance")) {
+    if (const json* stated = member(v, "final_balance")) {
         auto final_balance = strict::int64_of(stated);
         can_be_true = can_be_true && final_balance && *final_balance == base::i128(*balance) + *pending;
     }
+    // The rest, where given, must agree with the balance: the address asked, what it received
+    // less what it sent, and transaction counts that are there when money moved (the final count
+    // being the confirmed and the waiting ones together).
+    can_be_true = can_be_true && names_address(member(v, "address"), address);
+    auto received = optional_count(v, "total_received", can_be_true);
+    auto sent = optional_count(v, "total_sent", can_be_true);
+    if (received && sent) can_be_true = can_be_true && base::i128(*received) - base::i128(*sent) == *balance;
+    else if (received) can_be_true = can_be_true && base::i128(*received) >= *balance;
+    auto n_tx = optional_count(v, "n_tx", can_be_true);
+    auto unconfirmed_n_tx = optional_count(v, "unconfirmed_n_tx", can_be_true);
+    auto final_n_tx = optional_count(v, "final_n_tx", can_be_true);
+    if (n_tx && *n_tx == 0) can_be_true = can_be_true && *balance == 0 && received.value_or(0) == 0 && sent.value_or(0) == 0;
+    if (unconfirmed_n_tx && *unconfirmed_n_tx == 0) can_be_true = can_be_true && *pending == 0;
+    if (final_n_tx && n_tx) can_be_true = can_be_true && *final_n_tx >= *n_tx;
+    if (final_n_tx && n_tx && unconfirmed_n_tx)
+        can_be_true = can_be_true && base::i128(*final_n_tx) == base::i128(*n_tx) + *unconfirmed_n_tx;
     if (!can_be_true) {
         out.error = std::string(kBadNumber);
         return out;
@@ -109,6 +165,11 @@ BalancesResult tron_balances(std::string_view address) {
         // One address is one account, and the account is an object.
         if (data->size() > 1 || !data->front().is_object()) return fail(std::string(kBadNumber));
         const json& account = data->front();
+        // TronGrid names the account in hexadecimal ("41…") or, asked so, as written.
+        if (const json* named = member(account, "address")) {
+            const std::string* text = strict::text_of(named);
+            if (!text || tron_hex_to_base58(*text) != address) return fail(std::string(kBadNumber));
+        }
         // TronGrid leaves "balance" out of an account without TRX; one that is there must read.
         if (const json* balance = member(account, "balance")) {
             auto n = strict::uint64_of(balance);
@@ -146,7 +207,9 @@ bool from_validated_ledger(const json& result, bool required) {
     const json* index = member(result, "ledger_index");
     if (member(result, "ledger_current_index")) return false;
     if (!validated && !index) return !required;
-    return validated && validated->is_boolean() && validated->get<bool>() && strict::uint64_of(index);
+    // Ledger 0 never existed: the chain's first ledger is 1.
+    auto number = strict::uint64_of(index);
+    return validated && validated->is_boolean() && validated->get<bool>() && number && *number > 0;
 }
 
 BalancesResult xrp_balance(std::string_view address) {
@@ -158,6 +221,11 @@ BalancesResult xrp_balance(std::string_view address) {
     if (!result) return fail(std::string(kNoBalance));
     const json* data = member(*result, "account_data");
     const std::string* status = strict::text_of(member(*result, "status"));
+    // A result about another account than the one asked (named beside an error, or in the
+    // account's own data) says nothing of this one.
+    if (!names_address(member(*result, "account"), address) ||
+        (data && data->is_object() && !names_address(member(*data, "Account"), address)))
+        return fail(std::string(kBadNumber));
     // Any "error" means the ledger did not answer with the account; only an unfunded account's
     // code is a balance (zero), and only when nothing beside it says otherwise: an account's data,
     // a status other than the failure, or a ledger that is not the validated one.
@@ -213,7 +281,29 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
     // outputs that are themselves still waiting, but not more than was received, confirmed or not.
     const base::i128 amount = static_cast<base::i128>(*funded) - static_cast<base::i128>(*spent);
     const base::i128 pending = static_cast<base::i128>(*m_funded) - static_cast<base::i128>(*m_spent);
-    if (amount < 0 || amount + pending < 0) {
+    bool can_be_true = amount >= 0 && amount + pending >= 0 && names_address(member(reply.value, "address"), address);
+    // Counts, where given, must be there for the sums: no transaction, or no output, moves
+    // nothing; and no more outputs can have been spent than were received.
+    auto counts_agree = [&can_be_true](const json* stats, std::uint64_t funded_sum, std::uint64_t spent_sum,
+                                       std::uint64_t funded_before) {
+        if (!stats) return;
+        auto tx_count = optional_count(*stats, "tx_count", can_be_true);
+        auto funded_count = optional_count(*stats, "funded_txo_count", can_be_true);
+        auto spent_count = optional_count(*stats, "spent_txo_count", can_be_true);
+        if (tx_count && *tx_count == 0)
+            can_be_true = can_be_true && funded_sum == 0 && spent_sum == 0 && funded_count.value_or(0) == 0 &&
+                          spent_count.value_or(0) == 0;
+        if (funded_count && *funded_count == 0) can_be_true = can_be_true && funded_sum == 0;
+        if (spent_count && *spent_count == 0) can_be_true = can_be_true && spent_sum == 0;
+        if (spent_count && funded_count)
+            can_be_true = can_be_true && base::u128(*spent_count) <= base::u128(*funded_count) + funded_before;
+    };
+    counts_agree(chain_stats, *funded, *spent, 0);
+    std::uint64_t chain_funded_count = 0;
+    if (chain_stats)
+        if (auto n = strict::uint64_of(member(*chain_stats, "funded_txo_count"))) chain_funded_count = *n;
+    counts_agree(member(reply.value, "mempool_stats"), *m_funded, *m_spent, chain_funded_count);
+    if (!can_be_true) {
         out.error = std::string(kBadNumber);
         return out;
     }
@@ -291,8 +381,10 @@ net::JsonResult xrpl_post(std::string_view body, net::Reading reading) {
     return net::request_json("POST", net::service_url(net::Service::XrplSecond, "/"), body, reading);
 }
 
-BalancesResult fetch_balances(Chain chain, std::string_view address_text) {
-    const std::string address(base::trim_unicode(address_text));
+namespace {
+
+BalancesResult fetch_chain_balances(Chain chain, std::string_view address_text) {
+    const std::string address(address_text);
     switch (chain) {
         case Chain::Btc:
             return single(esplora_balance(net::service_url(net::Service::EsploraBtc, "/api/address/"), address, "BTC"));
@@ -309,6 +401,15 @@ BalancesResult fetch_balances(Chain chain, std::string_view address_text) {
             return xrp_balance(address);
     }
     return fail("不支援的鏈");
+}
+
+}  // namespace
+
+BalancesResult fetch_balances(Chain chain, std::string_view address_text) {
+    BalancesResult r = fetch_chain_balances(chain, base::trim_unicode(address_text));
+    // Whatever the service, no address holds more of a coin than can exist.
+    if (r.ok() && !within_supply(chain, r.holdings)) return fail(std::string(kBadNumber));
+    return r;
 }
 
 }  // namespace chains

@@ -64,37 +64,41 @@ struct CoinRow {
     std::string_view symbol;
     std::uint32_t decimals = 0;
     std::optional<std::string_view> contract;  // none for the chain's native coin
+    // The most of the coin that can exist, in whole coins: its published supply cap, or where it
+    // has none a bound clearly above all there is (several times today's supply). A balance
+    // reply beyond it cannot be true and is refused.
+    std::uint64_t most_whole = 0;
 };
 
-inline constexpr CoinRow BTC_COINS[] = {{"BTC", 8, std::nullopt}};
-inline constexpr CoinRow LTC_COINS[] = {{"LTC", 8, std::nullopt}};
-inline constexpr CoinRow DOGE_COINS[] = {{"DOGE", 8, std::nullopt}};
+inline constexpr CoinRow BTC_COINS[] = {{"BTC", 8, std::nullopt, 21'000'000}};
+inline constexpr CoinRow LTC_COINS[] = {{"LTC", 8, std::nullopt, 84'000'000}};
+inline constexpr CoinRow DOGE_COINS[] = {{"DOGE", 8, std::nullopt, 1'000'000'000'000}};
 inline constexpr CoinRow ETH_COINS[] = {
-    {"ETH", 18, std::nullopt},
-    {"USDT", 6, "0xdAC17F958D2ee523a2206206994597C13D831ec7"},
-    {"USDC", 6, "0xA0b86991c6218b36c1d19D4a2e9Eb0cE3606eB48"},
-    {"APE", 18, "0x4d224452801ACEd8B2F0aebE155379bb5D594381"},
-    {"BITO", 18, "0x93b1e78a3e652cd2e71c4a767595b77282344932"},
-    {"SHIB", 18, "0x95aD61b0a150d79219dCF64E1E6Cc01f0B64C4cE"},
-    {"TON", 9, "0x582d872A1B094FC48F5DE31D3B73F2D9bE47def1"},
-    {"XAUT", 6, "0x68749665FF8D2d112Fa859AA293F07A622782F38"},
+    {"ETH", 18, std::nullopt, 1'000'000'000},
+    {"USDT", 6, "0xdAC17F958D2ee523a2206206994597C13D831ec7", 1'000'000'000'000},
+    {"USDC", 6, "0xA0b86991c6218b36c1d19D4a2e9Eb0cE3606eB48", 1'000'000'000'000},
+    {"APE", 18, "0x4d224452801ACEd8B2F0aebE155379bb5D594381", 1'000'000'000},
+    {"BITO", 18, "0x93b1e78a3e652cd2e71c4a767595b77282344932", 10'000'000'000},
+    {"SHIB", 18, "0x95aD61b0a150d79219dCF64E1E6Cc01f0B64C4cE", 1'000'000'000'000'000},
+    {"TON", 9, "0x582d872A1B094FC48F5DE31D3B73F2D9bE47def1", 100'000'000'000},
+    {"XAUT", 6, "0x68749665FF8D2d112Fa859AA293F07A622782F38", 10'000'000'000},  // above all gold mined, in ounces
 };
 inline constexpr CoinRow BSC_COINS[] = {
-    {"BNB", 18, std::nullopt},
-    {"USDT", 18, "0x55d398326f99059fF775485246999027B3197955"},
-    {"USDC", 18, "0x8AC76a51cc950d9822D68b83fE1Ad97B32Cd580d"},
+    {"BNB", 18, std::nullopt, 200'000'000},
+    {"USDT", 18, "0x55d398326f99059fF775485246999027B3197955", 1'000'000'000'000},
+    {"USDC", 18, "0x8AC76a51cc950d9822D68b83fE1Ad97B32Cd580d", 1'000'000'000'000},
 };
 inline constexpr CoinRow POL_COINS[] = {
-    {"POL", 18, std::nullopt},
-    {"USDT", 6, "0xc2132D05D31c914a87C6611C10748AEb04B58e8F"},
-    {"USDC", 6, "0x3c499c542cEF5E3811e1192ce70d8cC03d5c3359"},
-    {"USDC.e", 6, "0x2791Bca1f2de4661ED88A30C99A7a9449Aa84174"},
+    {"POL", 18, std::nullopt, 100'000'000'000},
+    {"USDT", 6, "0xc2132D05D31c914a87C6611C10748AEb04B58e8F", 1'000'000'000'000},
+    {"USDC", 6, "0x3c499c542cEF5E3811e1192ce70d8cC03d5c3359", 1'000'000'000'000},
+    {"USDC.e", 6, "0x2791Bca1f2de4661ED88A30C99A7a9449Aa84174", 1'000'000'000'000},
 };
 inline constexpr CoinRow TRON_COINS[] = {
-    {"TRX", 6, std::nullopt},
-    {"USDT", 6, "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t"},
+    {"TRX", 6, std::nullopt, 1'000'000'000'000},
+    {"USDT", 6, "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t", 1'000'000'000'000},
 };
-inline constexpr CoinRow XRP_COINS[] = {{"XRP", 6, std::nullopt}};
+inline constexpr CoinRow XRP_COINS[] = {{"XRP", 6, std::nullopt, 100'000'000'000}};
 
 inline constexpr std::string_view BTC_LOOKALIKE[] = {"bc1q", "bc1p"};
 inline constexpr std::string_view LTC_LOOKALIKE[] = {"ltc1", "M", "L"};

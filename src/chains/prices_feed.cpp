@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <map>
 
 #include "base/ascii.h"
 #include "base/json_member.h"
@@ -36,6 +38,25 @@ bool is_decimal_float(std::string_view s) {
     return i == s.size();
 }
 
+// Digits with at most one point, at least one digit; nothing else.
+bool is_plain_decimal(std::string_view s) {
+    std::size_t digits = 0, points = 0;
+    for (char c : s) {
+        if (base::is_ascii_digit(c)) ++digits;
+        else if (c == '.') ++points;
+        else return false;
+    }
+    return digits > 0 && points <= 1;
+}
+
+// How many times each text stands under `key` in the objects of `list`.
+std::map<std::string, int, std::less<>> text_counts(const json& list, const char* key) {
+    std::map<std::string, int, std::less<>> counts;
+    for (const json& el : list)
+        if (const json* v = member(el, key); v && v->is_string()) ++counts[v->get<std::string>()];
+    return counts;
+}
+
 template <class Map>
 const typename Map::mapped_type* find(const Map& m, const std::string& key) {
     auto it = m.find(key);
@@ -63,6 +84,21 @@ std::optional<double> read_price(const json* v) {
     return out;
 }
 
+std::optional<double> read_quote(const json* v) {
+    if (!v) return std::nullopt;
+    double out = 0;
+    if (v->is_number()) {
+        out = v->get<double>();
+    } else {
+        const std::string* text = v->is_string() ? &v->get_ref<const std::string&>() : nullptr;
+        if (!text || !is_plain_decimal(*text)) return std::nullopt;
+        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), out);
+        if (ec != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    }
+    if (!std::isfinite(out) || !(out > 0)) return std::nullopt;
+    return out;
+}
+
 BitoProTickers read_bitopro_tickers(const json& reply) {
     BitoProTickers out;
     const json* data = member(reply, "data");
@@ -70,14 +106,17 @@ BitoProTickers read_bitopro_tickers(const json& reply) {
         out.error = "報價格式看不懂";
         return out;
     }
+    // A pair quoted twice has no one price: neither is taken.
+    const auto pair_counts = text_counts(*data, "pair");
     for (const json& el : *data) {
         if (!el.is_object()) continue;
         const json* pair_v = member(el, "pair");
         if (!pair_v || !pair_v->is_string()) continue;
-        auto price = read_price(member(el, "lastPrice"));
+        auto price = read_quote(member(el, "lastPrice"));
         if (!price) continue;
         const std::string& pair = pair_v->get_ref<const std::string&>();
-        const bool counts = pair.size() >= 4 && *price > 0 &&
+        if (pair_counts.find(pair)->second > 1) continue;
+        const bool counts = pair.size() >= 4 &&
                             (pair.ends_with("_twd") || (pair.ends_with("_usdt") && pair.size() > 4) ||
                              pair.ends_with("_btc"));
         if (!counts) continue;
@@ -119,6 +158,8 @@ std::optional<BinanceTickers> read_binance_tickers(const json& reply) {
     wanted.push_back("ETHBTC");
 
     BinanceTickers out;
+    // A symbol quoted twice has no one price: neither is taken.
+    const auto symbol_counts = text_counts(reply, "symbol");
     for (const json& el : reply) {
         const json* sym_v = member(el, "symbol");
         if (!sym_v || !sym_v->is_string()) continue;
@@ -129,11 +170,11 @@ std::optional<BinanceTickers> read_binance_tickers(const json& reply) {
                 is_wanted = true;
                 break;
             }
-        if (!is_wanted) continue;
-        auto last = read_price(member(el, "lastPrice"));
+        if (!is_wanted || symbol_counts.find(sym)->second > 1) continue;
+        auto last = read_quote(member(el, "lastPrice"));
         auto open = read_price(member(el, "openPrice"));
         if (!open) continue;
-        if (!last || !(*last > 0)) continue;
+        if (!last) continue;
         out.prices[sym] = *last;
         if (*open > 0) {
             QuoteStats st;

@@ -35,6 +35,8 @@ struct BitoProTickers {
 struct BitoProPrices {
     PriceList prices;
     std::optional<std::string> error;
+    // The pairs the other exchange's quotes agree with (check_against_other_exchange).
+    std::vector<std::string> confirmed;
     bool ok() const { return !error.has_value(); }
 };
 
@@ -57,6 +59,9 @@ std::optional<BinanceTickers> read_binance_tickers(const nlohmann::json& reply);
 
 // A JSON number, or a text that is wholly a decimal floating-point number once trimmed.
 std::optional<double> read_price(const nlohmann::json* v);
+// A last price: a finite JSON number above zero, or a text that is plainly a decimal above zero
+// (digits with at most one point: no sign, exponent or space). Anything else is no quote.
+std::optional<double> read_quote(const nlohmann::json* v);
 
 struct SourcedStats {
     QuoteStats stats;

@@ -53,6 +53,8 @@ std::optional<store::ChangeEvent> detect_balance_change(store::Snapshot& snapsho
     const base::i128 delta = clamp_sub(now_balance, *old_balance);
     std::optional<double> twd;
     if (price_twd) twd = static_cast<double>(delta) / std::pow(10.0, static_cast<double>(holding.decimals)) * *price_twd;
+    // A value that could not be worked out decides nothing: no dust, no whale.
+    if (twd && !std::isfinite(*twd)) twd.reset();
 
     store::ChangeEvent e;
     if (watch) {

@@ -11,6 +11,7 @@
 #include "base/int128.h"
 #include "base/join.h"
 #include "base/utf8.h"
+#include "chains/address.h"
 #include "chains/texts.h"
 #include "engine/texts.h"
 #include "txscan/rules.h"
@@ -85,6 +86,15 @@ bool holds_address(const std::vector<KnownAddress>& known, std::string_view addr
     for (const auto& k : known)
         if (txscan::same_address(k.addr, addr)) return true;
     return false;
+}
+
+// Whether `text` is, as written, an address of `chain` by that chain's own check (checksum
+// included): a transfer with anything else on its other side cannot be one the address made or
+// received, whatever the service put there.
+bool address_of(std::string_view text, chains::Chain chain) {
+    if (base::trim_unicode(text) != text) return false;
+    const chains::AddressClass cls = chains::classify_address(text);
+    return cls.ok() && std::find(cls.chains.begin(), cls.chains.end(), chain) != cls.chains.end();
 }
 
 KnownAddress known_address(const store::AddressEntry& own) {
@@ -208,6 +218,7 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
     std::vector<KnownAddress> paid;
     for (const auto& tx : txs) {
         if (!txscan::same_address(tx.from, entry.addr) || tx.amount == 0 || !tx.listed) continue;
+        if (!address_of(tx.to, chain)) continue;
         if (own.holds(tx.to) || holds_address(paid, tx.to)) continue;
         paid.push_back({tx.to, "你轉帳過的 " + short_addr(tx.to)});
     }
@@ -220,8 +231,12 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
         // Recorded before any check, so a clean transaction is not judged again either.
         if (tx_seen_note(seen, tx_seen_key(chain, tx))) continue;
 
+        // Only a transfer the address is a side of, with an address of the chain on the other
+        // side, is judged; any other entry of the list is none of the user's business.
         const bool incoming = txscan::same_address(tx.to, entry.addr);
+        if (!incoming && !txscan::same_address(tx.from, entry.addr)) continue;
         const std::string& counterparty = incoming ? tx.from : tx.to;
+        if (!address_of(counterparty, chain)) continue;
         std::vector<std::string> findings;
 
         const KnownAddress* alike = own.first_look_alike(counterparty);

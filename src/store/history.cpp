@@ -117,6 +117,7 @@ HistoryRecorded record_history_at(const std::vector<AddressEntry>& own, const Sn
     if (bitopro_prices.empty()) return {};
 
     double total = 0.0;
+    bool whole = true;  // every coin held has its price in the total
     std::vector<DailyRow> rows;
     for (const auto& entry : own) {
         auto cls = chains::classify_address(entry.addr);
@@ -132,6 +133,7 @@ HistoryRecorded record_history_at(const std::vector<AddressEntry>& own, const Sn
                     total += static_cast<double>(*amount) / std::pow(10.0, coin.decimals) * it->second;
                 }
                 if (*amount != 0) {
+                    whole = whole && price.has_value();
                     rows.push_back(DailyRow{entry.addr, std::string(key), std::string(coin.symbol),
                                             coin.decimals, *amount, price});
                 }
@@ -141,10 +143,12 @@ HistoryRecorded record_history_at(const std::vector<AddressEntry>& own, const Sn
 
     History history = read_history(true);
 
-    // Runs closer together than ten minutes (or a clock set back) refresh the last point.
-    if (!history.total.empty() && static_cast<base::i128>(now) - history.total.back().first < 600) {
+    // Runs closer together than ten minutes (or a clock set back) refresh the last point. A total
+    // that leaves a held coin out would only record a false drop: no point is made of it (the
+    // day's rows keep that coin without a price).
+    if (whole && !history.total.empty() && static_cast<base::i128>(now) - history.total.back().first < 600) {
         history.total.back() = {now, total};
-    } else {
+    } else if (whole) {
         history.total.emplace_back(now, total);
     }
     if (history.total.size() > HISTORY_MAX_POINTS) {

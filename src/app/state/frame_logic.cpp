@@ -18,6 +18,7 @@
 #include "base/join.h"
 #include "base/release.h"
 #include "chains/chain.h"
+#include "chains/quote_checks.h"
 #include "store/addresses.h"
 #include "store/events.h"
 #include "store/json_file.h"
@@ -81,9 +82,8 @@ void apply(App& app, chains::BitoProPrices& m) {
     if (m.error) {
         app.market.bitopro_error = std::move(m.error);
     } else {
-        chains::PriceMap prices;
-        for (auto& [key, price] : m.prices) prices[key] = price;
-        app.market.bitopro_prices = std::move(prices);
+        // A pair whose quote is refused or missing keeps the session's last good price.
+        app.market.bitopro_prices = chains::keep_plausible(app.market.bitopro_prices, m.prices, m.confirmed);
         app.market.bitopro_error.reset();
         app.figures.changed(figure_inputs::PRICES);
     }

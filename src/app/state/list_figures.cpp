@@ -527,6 +527,7 @@ void ListFigures::work_out_sums(const App& app) {
     if (values_stale_) {
         values_stale_ = false;
         group_totals_.assign(group_members_.size(), 0.0);
+        group_unpriced_.assign(group_members_.size(), false);
         groups.resize(group_members_.size());
         for (std::size_t g = 0; g < groups.size(); ++g) groups[g] = g;
     } else if (groups.empty()) {
@@ -539,15 +540,23 @@ void ListFigures::work_out_sums(const App& app) {
     for (std::size_t k = 0; k < coins; ++k) prices[k] = price_twd(app, kinds[k].symbol);
     for (std::size_t g : groups) {
         double sum = 0;
+        bool unpriced = false;
         for (std::size_t k = 0; k < coins; ++k) {
             const AmountSum& amount = group_amounts_[g * coins + k];
-            if (!amount.zero() && prices[k]) sum += coin_value_twd(*prices[k], amount.as_double(), kinds[k].decimals);
+            if (amount.zero()) continue;
+            if (prices[k]) sum += coin_value_twd(*prices[k], amount.as_double(), kinds[k].decimals);
+            else unpriced = true;
         }
         group_totals_[g] = sum;
+        group_unpriced_[g] = unpriced;
     }
     total_ = 0;
+    total_unpriced_ = false;
     for (std::size_t g = 0; g < group_totals_.size(); ++g)
-        if (!group_watched_[g]) total_ += group_totals_[g];
+        if (!group_watched_[g]) {
+            total_ += group_totals_[g];
+            total_unpriced_ = total_unpriced_ || group_unpriced_[g];
+        }
     held_.clear();
     for (std::size_t k = 0; k < chains::MARKET_COINS.size(); ++k)
         if (k < 2 || held_counts_[k] > 0) held_.push_back(chains::MARKET_COINS[k]);  // BTC and ETH are always listed
@@ -611,6 +620,11 @@ std::shared_ptr<const std::vector<std::string>> ListFigures::shared_own_addresse
 double ListFigures::total_twd(const App& app) {
     work_out_sums(app);
     return total_;
+}
+
+bool ListFigures::total_unpriced(const App& app) {
+    work_out_sums(app);
+    return total_unpriced_;
 }
 
 double ListFigures::group_total_twd(const App& app, std::string_view name) {

@@ -170,6 +170,8 @@ public:
     std::shared_ptr<const std::vector<std::string>> shared_own_addresses(const App& app);
     // NT$ total of the entries outside watch groups (an address listed twice counts twice).
     double total_twd(const App& app);
+    // Whether those entries hold a coin that has no NT$ price: total_twd leaves it out.
+    bool total_unpriced(const App& app);
     // NT$ total of the entries whose group name is `name`.
     double group_total_twd(const App& app, std::string_view name);
     // The amount of each coin (by its place in coin_kinds()) that the entries whose group name is
@@ -263,7 +265,9 @@ private:
     // and its NT$ total.
     std::vector<AmountSum> group_amounts_;
     std::vector<double> group_totals_;
+    std::vector<bool> group_unpriced_;  // by group: it holds a coin without a price
     double total_ = 0;
+    bool total_unpriced_ = false;
     // For each market coin, the entries that hold it.
     std::array<int, chains::MARKET_COINS.size()> held_counts_{};
     std::vector<std::string_view> held_;

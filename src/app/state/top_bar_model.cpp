@@ -20,7 +20,11 @@ TotalsTexts totals_texts(const App& app) {
     TotalsTexts t;
     const bool priced = !app.market.bitopro_prices.empty();
     t.caption = has_watch_group(app) ? "我的總資產（不含觀察組）" : "總值";
+    // A held coin without a price is left out of the total, which says so rather than pass for
+    // the whole.
+    const bool incomplete = priced && app.figures.total_unpriced(app);
     t.total = priced ? chains::format_twd(total_value_twd(app)) : "—";
+    if (incomplete) t.total += INCOMPLETE_TOTAL_TEXT;
     if (!app.query.last_query.empty()) t.query_line = "上次查詢 " + app.query.last_query;
     else if (!app.records.snapshot.empty()) t.query_line = "顯示的是上次存下的餘額，還沒重新查詢";
     if (app.market.bitopro_error) {
@@ -28,7 +32,9 @@ TotalsTexts totals_texts(const App& app) {
         t.price_note = "　" + t.price_error;
         t.note_slot = zq_theme::WARNING;
     } else {
-        t.price_note = priced ? std::string(PRICED_NOTE_TEXT) : "　台幣價值要查詢後才有（BitoPro 公開報價）";
+        t.price_note = incomplete ? std::string(UNPRICED_NOTE_TEXT)
+                       : priced   ? std::string(PRICED_NOTE_TEXT)
+                                  : "　台幣價值要查詢後才有（BitoPro 公開報價）";
     }
     return t;
 }

@@ -19,10 +19,13 @@ bool has_watch_group(const App& app);
 // The price note once prices are known, and what a failed price fetch's reason follows.
 inline constexpr std::string_view PRICED_NOTE_TEXT = "　台幣價值依 BitoPro 最新成交價";
 inline constexpr std::string_view PRICE_ERROR_TEXT = "報價讀不到：";
+// After the total when a held coin has no price, and the note that says why.
+inline constexpr std::string_view INCOMPLETE_TOTAL_TEXT = "（不完整）";
+inline constexpr std::string_view UNPRICED_NOTE_TEXT = "　有幣沒有可用的報價，沒算進總值";
 
 struct TotalsTexts {
     std::string caption;      // "總值", or "我的總資產（不含觀察組）" beside a watch group
-    std::string total;        // NT$ total, "—" before any price
+    std::string total;        // NT$ total, "—" before any price, marked when it leaves a coin out
     std::string query_line;   // the last query's time, or that the balances are the stored ones
     std::string price_error;  // why the last price fetch failed; empty when it did not
     std::string price_note;   // the desktop's note on prices, in note_slot

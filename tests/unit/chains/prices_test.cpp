@@ -7,6 +7,7 @@
 #include "chains/chain.h"
 #include "chains/prices.h"
 #include "chains/prices_feed.h"
+#include "chains/quote_checks.h"
 #include "netsim/netsim.h"
 #include "support/turkish_locale.h"
 
@@ -64,16 +65,16 @@ TEST(BitoProFeed, ElementRules) {
     ]})");
     auto t = chains::read_bitopro_tickers(reply);
     ASSERT_TRUE(t.ok());
-    const chains::PriceList want = {{"a_twd", 31.5}, {"eth_btc", 0.035}, {"f_usdt", 2.0},
-                                    {"g_twd", 3.0},  {"h_twd", 1000.0},  {"a_twd", 32.0}};
+    // A pair quoted twice ("a_twd") has neither quote taken; a quote written with an exponent
+    // ("h_twd") is no plain decimal.
+    const chains::PriceList want = {{"eth_btc", 0.035}, {"f_usdt", 2.0}, {"g_twd", 3.0}};
     EXPECT_EQ(t.prices, want);
-    // Statistics: a later element of the same pair replaces the earlier one; no change, no stats;
-    // a missing high reads as 0.
-    ASSERT_EQ(t.stats.size(), 2u);
-    EXPECT_EQ(t.stats["a_twd"].change, 2.0);
-    EXPECT_EQ(t.stats["a_twd"].high, 0.0);
+    // Statistics: no change, no stats; a missing high reads as 0.
+    ASSERT_EQ(t.stats.size(), 1u);
     EXPECT_EQ(t.stats["g_twd"].change, -2.0);
+    EXPECT_EQ(t.stats["g_twd"].high, 0.0);
     EXPECT_FALSE(t.stats.count("f_usdt"));
+    EXPECT_FALSE(t.stats.count("a_twd"));
 
     EXPECT_TRUE(chains::read_bitopro_tickers(json::parse(R"({"data": []})")).ok());
     for (const char* bad : {R"({"data": {}})", R"({})", R"([])", R"("x")", R"({"data": null})"}) {
@@ -124,15 +125,15 @@ TEST(BinanceFeed, KeepsOnlyTheMarketSymbols) {
     ])");
     auto t = chains::read_binance_tickers(reply);
     ASSERT_TRUE(t);
-    const chains::PriceMap want = {{"BTCUSDT", 110}, {"BNBUSDT", 600}, {"ETHBTC", 0.035}, {"DOGEUSDT", 0.25}};
+    // DOGEUSDT is quoted twice: neither is taken.
+    const chains::PriceMap want = {{"BTCUSDT", 110}, {"BNBUSDT", 600}, {"ETHBTC", 0.035}};
     EXPECT_EQ(t->prices, want);
-    ASSERT_EQ(t->stats.size(), 3u);
+    ASSERT_EQ(t->stats.size(), 2u);
     EXPECT_DOUBLE_EQ(t->stats["BTCUSDT"].change, 10.0);
     EXPECT_EQ(t->stats["BTCUSDT"].high, 120.0);
     EXPECT_EQ(t->stats["BTCUSDT"].low, 90.0);
     EXPECT_DOUBLE_EQ(t->stats["ETHBTC"].change, (0.035 - 0.04) / 0.04 * 100);
     EXPECT_EQ(t->stats["ETHBTC"].high, 0.0);
-    EXPECT_DOUBLE_EQ(t->stats["DOGEUSDT"].change, 25.0);
     EXPECT_FALSE(chains::read_binance_tickers(json::object()));
 }
 
@@ -285,3 +286,86 @@ TEST(ReadPrice, NumbersAndDecimalTexts) {
 }
 
 }  // namespace
+
+// Last prices as BitoPro's reply writes them, through the real client and reader: a quote is
+// taken only when it is a plain decimal above zero.
+TEST(BitoProFeed, OnlyPlainPositiveDecimalsAreQuotes) {
+    const struct {
+        json last;
+        std::optional<double> want;
+    } rows[] = {
+        {"3100000", 3100000.0}, {"3100000.5", 3100000.5}, {"0.00075", 0.00075}, {"5.", 5.0}, {3100000, 3100000.0},
+        {0.5, 0.5},             {"0", std::nullopt},      {"0.000", std::nullopt},  {"-1000", std::nullopt},
+        {-1000, std::nullopt},  {0, std::nullopt},        {"NaN", std::nullopt},    {"Infinity", std::nullopt},
+        {"1e309", std::nullopt}, {"1e308", std::nullopt}, {"1e15", std::nullopt},   {"1e-300", std::nullopt},
+        {"1000abc", std::nullopt}, {"+5", std::nullopt},  {" 5", std::nullopt},     {"", std::nullopt},
+        {".", std::nullopt},    {"1.2.3", std::nullopt},  {"0x10", std::nullopt},   {nullptr, std::nullopt},
+        {true, std::nullopt},   {"1" + std::string(400, '0'), std::nullopt},
+    };
+    json data = json::array();
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        data.push_back({{"pair", "c" + std::to_string(i) + "_twd"}, {"lastPrice", rows[i].last}});
+    netsim::Server net({}, json::array({route("api.bitopro.com", "/v3/tickers", {{"body", {{"data", data}}}})}));
+    ASSERT_TRUE(net.ok()) << net.error();
+    auto t = chains::fetch_bitopro_tickers();
+    ASSERT_TRUE(t.ok()) << *t.error;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const std::string pair = "c" + std::to_string(i) + "_twd";
+        auto it = std::find_if(t.prices.begin(), t.prices.end(), [&](const auto& q) { return q.first == pair; });
+        const std::optional<double> got = it == t.prices.end() ? std::nullopt : std::optional<double>(it->second);
+        EXPECT_EQ(got, rows[i].want) << rows[i].last.dump();
+    }
+}
+
+// BitoPro's quotes judged against Binance's of the same coins and the session's last good
+// quotes: the NT$ price each coin is left with.
+TEST(QuoteChecks, OtherExchangeAndLastGoodQuote) {
+    const chains::PriceList bitopro = {{"eth_twd", 110000}, {"usdt_twd", 32.1}, {"usdc_twd", 32.05}, {"xrp_twd", 70},
+                                       {"bito_twd", 5.5},   {"btc_usdt", 96500}};
+    const chains::PriceMap binance = {{"BTCUSDT", 96480}, {"ETHUSDT", 3419.5}, {"USDCUSDT", 0.9998}, {"XRPUSDT", 2.184}};
+    const chains::PriceMap none;
+    const struct {
+        const char* name;
+        chains::PriceList quotes;  // beside `bitopro`
+        chains::PriceMap other;    // Binance's quotes
+        chains::PriceMap last_good;
+        std::string pair;
+        std::optional<double> want;
+    } rows[] = {
+        {"agrees with the other exchange", {{"btc_twd", 3100000}}, binance, none, "btc_twd", 3100000.0},
+        {"a digit off, the last good price kept", {{"btc_twd", 31000000}}, binance, {{"btc_twd", 3000000}}, "btc_twd", 3000000.0},
+        {"far above the other's, no last good price", {{"btc_twd", 1e15}}, binance, none, "btc_twd", std::nullopt},
+        {"near zero, the last good price kept", {{"btc_twd", 1e-300}}, binance, {{"btc_twd", 3000000}}, "btc_twd", 3000000.0},
+        {"the largest number", {{"btc_twd", 1e308}}, binance, none, "btc_twd", std::nullopt},
+        {"without the other, far from the last good price", {{"btc_twd", 1e15}}, none, {{"btc_twd", 3000000}}, "btc_twd",
+         3000000.0},
+        {"without the other, near the last good price", {{"btc_twd", 3100000}}, none, {{"btc_twd", 3000000}}, "btc_twd",
+         3100000.0},
+        {"with nothing to compare", {{"btc_twd", 1e15}}, none, none, "btc_twd", 1e15},
+        {"a fall both exchanges show", {{"btc_twd", 900000}}, {{"BTCUSDT", 28000}, {"ETHUSDT", 3419.5}, {"USDCUSDT", 0.9998}, {"XRPUSDT", 2.184}},
+         {{"btc_twd", 3000000}}, "btc_twd", 900000.0},
+        {"left out of the reply", {}, binance, {{"btc_twd", 3000000}}, "btc_twd", 3000000.0},
+        {"quoted twice", {{"btc_twd", 3100000}, {"btc_twd", 3100000}}, none, {{"btc_twd", 3000000}}, "btc_twd", 3000000.0},
+        {"USDT a hundred times too dear", {{"usdt_twd", 3210}}, binance, none, "usdt_twd", std::nullopt},
+        {"the other coins through the USDT price the two exchanges imply", {{"usdt_twd", 3210}}, binance, none, "eth_twd",
+         110000.0},
+        {"a USDT pair against the other's", {{"eth_usdt", 34195}}, binance, {{"eth_usdt", 3400}}, "eth_usdt", 3400.0},
+        {"a coin the other exchange does not quote", {{"bito_twd", 55}}, binance, {{"bito_twd", 5.5}}, "bito_twd", 5.5},
+        {"ETH/BTC against the other's", {{"eth_btc", 3.5}}, {{"ETHBTC", 0.035}}, none, "eth_btc", std::nullopt},
+    };
+    for (const auto& r : rows) {
+        chains::PriceList reply = bitopro;
+        std::erase_if(reply, [&](const auto& q) {
+            return std::any_of(r.quotes.begin(), r.quotes.end(), [&](const auto& o) { return o.first == q.first; });
+        });
+        reply.insert(reply.end(), r.quotes.begin(), r.quotes.end());
+        chains::QuoteStatsMap stats;
+        for (const auto& q : reply) stats[q.first] = {};
+        const auto confirmed = chains::check_against_other_exchange(reply, stats, r.other);
+        for (const auto& q : reply) EXPECT_TRUE(stats.count(q.first)) << r.name << ": the stats of a kept quote stay";
+        const chains::PriceMap prices = chains::keep_plausible(r.last_good, reply, confirmed);
+        auto it = prices.find(r.pair);
+        const std::optional<double> got = it == prices.end() ? std::nullopt : std::optional<double>(it->second);
+        EXPECT_EQ(got, r.want) << r.name;
+    }
+}

@@ -12,6 +12,8 @@
 
 #include "base/ascii.h"
 #include "chains/texts.h"
+#include "netsim/netsim.h"
+#include "txscan/dispatch.h"
 #include "txscan/rules.h"
 
 using chains::Chain;
@@ -19,6 +21,7 @@ using engine::detect_suspicious_txs;
 using engine::looks_alike;
 using store::AddressEntry;
 using txscan::TxRecord;
+using nlohmann::json;
 
 namespace {
 
@@ -335,11 +338,72 @@ TEST(DetectSuspicious, TransactionWithoutTimeGetsTheDetectionTime) {
 TEST(DetectSuspicious, TronLookAlikeWithAnEmptyLabel) {
     AddressEntry tron{"", "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", "我的錢包", false};
     auto state = engine::new_tx_seen_state();
-    auto fake = "TWd4WXXXXXXXXXXXXXXXXXXXXXXXX5jwb";
+    auto fake = "TWd4WrZAfauD3Vxq4Z5Hpih8WTtH4H5jwb";  // a TRON address, checksum and all
     auto events = detect_suspicious_txs(tron, Chain::Tron, {tx("tr", "TRX", fake, tron.addr, true, 1, std::nullopt)},
                                         state, false, {tron}, NOW);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].label, "TWd4WrZ9…ns5jwb");
     EXPECT_EQ(events[0].chain, "tron");
     EXPECT_TRUE(engine::tx_seen_contains(state, std::string("tron|tr|") + fake + "|" + tron.addr + "|TRX"));
+}
+
+// Token transfers as TronGrid lists them, read by the real client and fetcher, then judged: only
+// a transfer the watched address is a side of, with a TRON address (checksum and all) on the
+// other side, can raise a finding. Anything else in the list is skipped.
+TEST(DetectSuspicious, OnlyTransfersOfTheAddressWithAnAddressOnTheOtherSide) {
+    const std::string watched = "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb";
+    const std::string a = "TRuWJh6Q8k8ZGuiD9F8sWEKVpgmxsXpPXr", b = "TDffhgkTLjrBJZ8jMg4awE2wXxEC7f5ZaM";
+    const std::string look_alike = "TWd4WrZAfauD3Vxq4Z5Hpih8WTtH4H5jwb";
+    const std::string broken_look_alike = "TWd4WAAAAAAAAAAAAAAAAAAAAAAAAAA5jwb";  // fails its checksum
+    const struct {
+        const char* name;
+        std::string from, to, value;
+        std::optional<std::string> finding;  // none: no event
+    } rows[] = {
+        {"zero value between two strangers", a, b, "0", std::nullopt},
+        {"a stranger's transfer to a look-alike", a, look_alike, "0", std::nullopt},
+        {"a look-alike sender that fails its checksum", broken_look_alike, watched, "1", std::nullopt},
+        {"zero value to an empty receiver", watched, "", "0", std::nullopt},
+        {"zero value to no address", watched, "not an address", "0", std::nullopt},
+        {"zero value from no address", "not an address", watched, "0", std::nullopt},
+        {"zero value to an address of another chain", watched, "0xabc0000000000000000000000000000000000abc", "0",
+         std::nullopt},
+        {"an address with a space", " " + a, watched, "0", std::nullopt},
+        {"a look-alike sender", look_alike, watched, "1", "仿冒地址"},
+        {"zero value from a stranger", a, watched, "0", "零元代幣轉帳"},
+        {"zero value in the address's name", watched, a, "0", "零元轉帳「從你的地址」轉給"},
+        {"an ordinary receipt", a, watched, "5000000", std::nullopt},
+    };
+    json list = json::array();
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        list.push_back({{"transaction_id", "t" + std::to_string(i)}, {"type", "Transfer"},
+                        {"block_timestamp", 1765000000000 + static_cast<std::int64_t>(i)}, {"value", rows[i].value},
+                        {"from", rows[i].from}, {"to", rows[i].to},
+                        {"token_info", {{"address", "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t"}, {"symbol", "USDT"}, {"decimals", 6}}}});
+    const std::string base = "/v1/accounts/" + watched + "/transactions";
+    netsim::Server net({}, json::array({{{"host", "api.trongrid.io"}, {"path", base + "/trc20?limit=30"},
+                                         {"body", {{"success", true}, {"data", list}}}},
+                                        {{"host", "api.trongrid.io"}, {"path", base + "?limit=20&only_confirmed=true"},
+                                         {"body", {{"success", true}, {"data", json::array()}}}}}));
+    ASSERT_TRUE(net.ok()) << net.error();
+    auto fetched = txscan::fetch_recent_txs(Chain::Tron, watched, txscan::TxScanMode::FirstScan, 0,
+                                            [](std::chrono::milliseconds) {});
+    auto* ok = std::get_if<txscan::Ok>(&fetched);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_EQ(ok->txs.size(), std::size(rows)) << "the fetcher keeps every row for the judgement";
+
+    const AddressEntry entry{"", watched, "我的錢包", false};
+    auto state = engine::new_tx_seen_state();
+    auto events = detect_suspicious_txs(entry, Chain::Tron, ok->txs, state, false, {entry}, NOW);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const std::string id = "t" + std::to_string(i);
+        auto ev = std::find_if(events.begin(), events.end(), [&](const auto& e) { return e.txid == id; });
+        if (!rows[i].finding) {
+            EXPECT_EQ(ev, events.end()) << rows[i].name << ": " << (ev == events.end() ? "" : ev->note);
+            continue;
+        }
+        ASSERT_NE(ev, events.end()) << rows[i].name;
+        EXPECT_NE(ev->note.find(*rows[i].finding), std::string::npos) << rows[i].name << ": " << ev->note;
+    }
+    EXPECT_EQ(events.size(), 3u);
 }

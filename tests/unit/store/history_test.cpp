@@ -39,29 +39,46 @@ TEST_F(StoreTest, RecordingValuesOwnHoldingsInCoinTableOrder) {
     const Snapshot snap = {
         {EVM + "|eth|USDT", "0"},
         {EVM + "|pol|USDT", "2500000"},
-        {EVM + "|pol|POL", "1000000000000000000"},  // no "pol_twd" price: a row, no value
+        {EVM + "|pol|POL", "1000000000000000000"},
         {EVM + "|pol|USDC.e", "1000000"},           // priced as USDC
         {BTC + "|btc|BTC", "50000000"},
         {"notanaddress|btc|BTC", "100000000"},
     };
-    const chains::PriceMap prices = {{"usdt_twd", 32.0}, {"usdc_twd", 31.0}, {"btc_twd", 1000000.0}};
+    const chains::PriceMap prices = {{"usdt_twd", 32.0}, {"usdc_twd", 31.0}, {"btc_twd", 1000000.0}, {"pol_twd", 7.5}};
     store::record_history_at({own(EVM), own("notanaddress"), own(BTC), own(BTC)}, snap, prices, T0);
 
     auto total = store::load_total_history();
     ASSERT_EQ(total.size(), 1u);
     EXPECT_EQ(total[0].first, T0);
-    EXPECT_NEAR(total[0].second, 80.0 + 31.0 + 2 * 500000.0, 1e-6);  // the doubled entry counts twice
+    EXPECT_NEAR(total[0].second, 7.5 + 80.0 + 31.0 + 2 * 500000.0, 1e-6);  // the doubled entry counts twice
 
     auto daily = store::load_daily_history();
     ASSERT_EQ(daily.size(), 1u);
     const std::vector<DailyRow> want = {
-        {EVM, "pol", "POL", 18, *base::parse_i128("1000000000000000000"), std::nullopt},
+        {EVM, "pol", "POL", 18, *base::parse_i128("1000000000000000000"), 7.5},
         {EVM, "pol", "USDT", 6, 2500000, 32.0},
         {EVM, "pol", "USDC.e", 6, 1000000, 31.0},
         {BTC, "btc", "BTC", 8, 50000000, 1000000.0},
         {BTC, "btc", "BTC", 8, 50000000, 1000000.0},
     };
     EXPECT_EQ(daily.at(date_of(T0)), want);
+}
+
+// A total without a held coin's value would record a false drop: the point is not made (nor the
+// last one refreshed), while the day's rows keep the coin without a price. A coin held at zero
+// needs no price.
+TEST_F(StoreTest, AHeldCoinWithoutAPriceMakesNoPoint) {
+    store::record_history_at({own(BTC)}, btc_snapshot("100000000"), PRICES, T0);
+    const Snapshot snap = {{BTC + "|btc|BTC", "100000000"}, {EVM + "|eth|ETH", "1000000000000000000"}, {EVM + "|eth|USDT", "0"}};
+    for (std::int64_t at : {T0 + 60, T0 + 3600}) {
+        store::record_history_at({own(BTC), own(EVM)}, snap, PRICES, at);
+        EXPECT_EQ(store::load_total_history(), (std::vector<store::TotalPoint>{{T0, 1000000.0}})) << at;
+        const std::vector<DailyRow> want = {{BTC, "btc", "BTC", 8, 100000000, 1000000.0},
+                                            {EVM, "eth", "ETH", 18, *base::parse_i128("1000000000000000000"), std::nullopt}};
+        EXPECT_EQ(store::load_daily_history().at(date_of(at)), want) << at;
+    }
+    store::record_history_at({own(BTC), own(EVM)}, {{BTC + "|btc|BTC", "100000000"}, {EVM + "|eth|ETH", "0"}}, PRICES, T0 + 7200);
+    EXPECT_EQ(store::load_total_history().size(), 2u) << "a coin held at zero leaves the total whole";
 }
 
 TEST_F(StoreTest, UnusableSnapshotValuesGiveNoRowAndNoValue) {

@@ -11,6 +11,7 @@
 #include "app/state/query/query_run.h"
 #include "chains/address.h"
 #include "chains/chain.h"
+#include "chains/quote_checks.h"
 #include "engine/suspicious.h"
 #include "engine/texts.h"
 #include "engine/tx_seen.h"
@@ -138,15 +139,18 @@ ScanDone transaction_scan(const RefreshJob& job) {
 bool run_refresh(RefreshJob& job) {
     const auto& sv = job.services;
 
+    // Both exchanges are asked before either's quotes go out: each BitoPro quote is checked
+    // against Binance's of the same coin, and one they contradict is not sent.
     auto bito = guarded<chains::BitoProTickers>([&] { return sv.bitopro_tickers(); });
+    auto binance = guarded<chains::BinanceTickers>([&] { return sv.binance_tickers(); });
     if (bito.error) {
-        send_ignoring_failure(job.sender, chains::BitoProPrices{{}, std::move(bito.error)});
+        send_ignoring_failure(job.sender, chains::BitoProPrices{{}, std::move(bito.error), {}});
     } else {
-        send_ignoring_failure(job.sender, chains::BitoProPrices{std::move(bito.prices), std::nullopt});
+        std::vector<std::string> confirmed =
+            chains::check_against_other_exchange(bito.prices, bito.stats, binance.error ? chains::PriceMap{} : binance.prices);
+        send_ignoring_failure(job.sender, chains::BitoProPrices{std::move(bito.prices), std::nullopt, std::move(confirmed)});
         send_ignoring_failure(job.sender, BitoProStats{std::move(bito.stats)});
     }
-
-    auto binance = guarded<chains::BinanceTickers>([&] { return sv.binance_tickers(); });
     if (binance.error) {
         send_ignoring_failure(job.sender, BinanceQuotes{std::move(binance.error), {}, {}});
     } else {

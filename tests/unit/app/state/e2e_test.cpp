@@ -149,7 +149,7 @@ TEST_F(QueryRunE2E, ForcedRunThenTimedRun) {
     EXPECT_EQ(scan.events[1].txid, "trfake1");
     EXPECT_EQ(scan.events[1].delta, 5000000);
     EXPECT_EQ(scan.events[1].note,
-              "假代幣「USDТ」冒充 USDT（合約不是正牌的，看到的數字是假的）（較早的交易）　對方：TScam1111111111111111111111111111");
+              "假代幣「USDТ」冒充 USDT（合約不是正牌的，看到的數字是假的）（較早的交易）　對方：TTcGFjAckHwAo6Qu781eow4qwS5vysr1K4");
     ASSERT_EQ(scan.errors.size(), 1u);
     EXPECT_EQ(scan.errors[0], "萊特幣 MQd1fJwq…qDbPQS：伺服器回應 HTTP 500");
 

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <filesystem>
@@ -18,8 +20,11 @@
 #include "app/state/app_query.h"
 #include "app/state/frame_logic.h"
 #include "app/state/launch_options.h"
+#include "app/state/query/refresh_worker.h"
+#include "app/state/top_bar_model.h"
 #include "app/state/user_actions.h"
 #include "chains/balances.h"
+#include "chains/texts.h"
 #include "helpers.h"
 #include "netsim/netsim.h"
 #include "store/addresses.h"
@@ -188,18 +193,19 @@ protected:
 }  // namespace
 
 TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
-    app.market.bitopro_prices = {{"old_twd", 1.0}};
+    app.market.bitopro_prices = {{"old_twd", 1.0}, {"btc_twd", 2900000.0}};
     app.records.snapshot[BTC_KEY] = "100";
     app.query.progress_total = 3;
     begin_run();
-    send(chains::BitoProPrices{{{"btc_twd", 1.0}, {"btc_twd", 3000000.0}}, std::nullopt});
+    send(chains::BitoProPrices{{{"btc_twd", 1.0}, {"btc_twd", 3000000.0}, {"eth_twd", 90000.0}}, std::nullopt, {}});
     send(app::BitoProStats{{{"btc_twd", chains::QuoteStats{}}}});
     send(app::BinanceQuotes{"幣安連不上", {}, {}});
     send(reply(BTC, {btc(150, 5)}));
     send(reply(EVM, {{"ETH", 7, 0, 18}}, Chain::Eth));
     frame();
     EXPECT_TRUE(app.query.query_receiver.has_value()) << "no last message yet: still in flight";
-    EXPECT_EQ(app.market.bitopro_prices, (chains::PriceMap{{"btc_twd", 3000000.0}})) << "a later pair replaces an earlier one";
+    EXPECT_EQ(app.market.bitopro_prices, (chains::PriceMap{{"btc_twd", 2900000.0}, {"eth_twd", 90000.0}, {"old_twd", 1.0}}))
+        << "a pair quoted twice, or left out, keeps its last good price";
     EXPECT_EQ(app.market.binance_error, "幣安連不上");
     EXPECT_EQ(app.query.progress_done, 2u);
     EXPECT_EQ(app.records.snapshot[BTC_KEY], "155");
@@ -209,7 +215,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     EXPECT_FALSE(app.view.status.has_value());
 
     // Two replies and the last message in one frame; what follows it in that frame is dropped.
-    send(chains::BitoProPrices{{}, "幣託連不上"});
+    send(chains::BitoProPrices{{}, "幣託連不上", {}});
     send(reply(BTC, {btc(160)}));
     send(app::CycleFinished{});
     send(reply(XRP, {{"XRP", 1, 0, 6}}, Chain::Xrp));
@@ -217,7 +223,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     saved();
     EXPECT_FALSE(app.query.query_receiver.has_value());
     EXPECT_EQ(app.market.bitopro_error, "幣託連不上");
-    EXPECT_EQ(app.market.bitopro_prices.count("btc_twd"), 1u) << "a failed feed keeps the old prices";
+    EXPECT_EQ(app.market.bitopro_prices.count("eth_twd"), 1u) << "a failed feed keeps the old prices";
     EXPECT_EQ(app.query.progress_done, 3u);
     EXPECT_EQ(app.query.pending_amounts.count(BTC_KEY), 0u) << "a pending amount back to zero leaves the map";
     EXPECT_EQ(app.records.snapshot.count(XRP + "|xrp|XRP"), 0u) << "dropped after the last message";
@@ -617,6 +623,231 @@ TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
             EXPECT_EQ(app.records.snapshot[c.addr + "|" + std::string(chains::chain_key(c.chain)) + "|" + sym],
                       c.chain == Chain::Btc ? "5000000000" : "0");
     }
+}
+
+// Replies whose fields cannot all be true together: about another address than the one asked,
+// counts that contradict the sums, a ledger that never was, more of a coin than can exist.
+TEST_F(BalanceReplies, RepliesThatCannotAllBeTrueChangeNothing) {
+    const char* bad = "數字看不懂";
+    auto stats = [](std::uint64_t txs, std::uint64_t funded_outputs, std::uint64_t funded, std::uint64_t spent_outputs,
+                    std::uint64_t spent) {
+        return json{{"funded_txo_count", funded_outputs}, {"funded_txo_sum", funded}, {"spent_txo_count", spent_outputs},
+                    {"spent_txo_sum", spent}, {"tx_count", txs}};
+    };
+    const json held = stats(3, 3, 9000000000ull, 0, 0);  // what the wallet holds, as Esplora gives it
+    expect_refused(Chain::Btc, BTC, {
+        {"another address", esplora({{"address", "1A1zP1eP5QGefi2DMPTfTL5SLmv7DivfNa"}, {"chain_stats", stats(2, 1, 1000000000, 0, 0)}}),
+         bad},
+        {"no transaction, yet sums", esplora({{"address", BTC}, {"chain_stats", stats(0, 1, 1000000000, 0, 0)}}), bad},
+        {"no waiting transaction, yet waiting sums",
+         esplora({{"chain_stats", held}, {"mempool_stats", stats(0, 0, 0, 1, 5000000000ull)}}), bad},
+        {"no output received, yet a sum", esplora({{"chain_stats", stats(2, 0, 1000000000, 0, 0)}}), bad},
+        {"more outputs spent than received", esplora({{"chain_stats", stats(5, 2, 9000000000ull, 3, 1000)}}), bad},
+        {"more than 21 million BTC", esplora({{"chain_stats", stats(3, 3, 2100000000000001ull, 0, 0)}}), bad},
+        {"the waiting sums bringing more than 21 million BTC",
+         esplora({{"chain_stats", held}, {"mempool_stats", stats(1, 1, 2100000000000000ull, 0, 0)}}), bad},
+        {"the largest sum there is", esplora({{"chain_stats", stats(3, 3, 18446744073709551615ull, 0, 0)}}), bad},
+    });
+}
+
+TEST_F(BalanceReplies, BlockCypherRepliesThatCannotAllBeTrueChangeNothing) {
+    const char* bad = "數字看不懂";
+    // The account as BlockCypher gives it: 1 DOGE held, every count and sum agreeing.
+    auto doge_with = [](const json& members) {
+        json body = {{"address", DOGE},      {"total_received", 300000000}, {"total_sent", 200000000},
+                     {"balance", 100000000}, {"unconfirmed_balance", 0},    {"final_balance", 100000000},
+                     {"n_tx", 3},            {"unconfirmed_n_tx", 0},       {"final_n_tx", 3}};
+        body.update(members);
+        return doge(body);
+    };
+    expect_refused(Chain::Doge, DOGE, {
+        {"another address", doge_with({{"address", "DH5yaieqoZN36fDVciNyRueRGvGLR3mr7L"}, {"balance", 0}, {"total_sent", 300000000},
+                                       {"final_balance", 0}}),
+         bad},
+        {"no transaction, yet a balance", doge_with({{"n_tx", 0}, {"final_n_tx", 0}, {"balance", 500000000}, {"total_received", 700000000},
+                                                     {"final_balance", 500000000}}),
+         bad},
+        {"fewer transactions in all than confirmed", doge_with({{"final_n_tx", 2}, {"balance", 0}, {"total_sent", 300000000},
+                                                                {"final_balance", 0}}),
+         bad},
+        {"a balance other than received less sent", doge_with({{"balance", 0}, {"final_balance", 0}}), bad},
+        {"no waiting transaction, yet a waiting spend",
+         doge_with({{"unconfirmed_balance", -100000000}, {"final_balance", 0}}), bad},
+        {"a count as text", doge_with({{"n_tx", "3"}, {"balance", 0}, {"total_sent", 300000000}, {"final_balance", 0}}), bad},
+    });
+}
+
+TEST_F(BalanceReplies, TronAndXrplRepliesThatCannotAllBeTrueChangeNothing) {
+    const char* bad = "數字看不懂";
+    const std::string usdt = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t";
+    auto account = [&](const std::string& address, json balance, const std::string& usdt_amount) {
+        return tron({{"data", json::array({{{"address", address}, {"balance", std::move(balance)},
+                                            {"trc20", json::array({{{usdt, usdt_amount}}})}}})},
+                     {"success", true}});
+    };
+    const std::string own_hex = "41e28b3cfd4e0e909077821478e9fcb86b84be786e";  // TRON's own account, as TronGrid names it
+    expect_refused(Chain::Tron, TRON, {
+        {"another account", account("41aececb19ad86082af56342d95ddecf24ae329551", 0, "0"), bad},
+        {"another account written as its address", account("TRuWJh6Q8k8ZGuiD9F8sWEKVpgmxsXpPXr", 0, "0"), bad},
+        {"2^63 - 1 sun", account(own_hex, 9223372036854775807ll, "1500000"), bad},
+        {"10^20 USDT units", account(own_hex, 5000000, "100000000000000000000"), bad},
+    });
+    expect_refused(Chain::Xrp, XRP, {
+        {"another account", xrpl(validated_result({{"account_data", {{"Account", "rpCErDE6uSQ36WCF7sJGCyoHE5pXesG7nM"}, {"Balance", "0"}}}})),
+         bad},
+        {"another account not found", xrpl({{"account", "rpCErDE6uSQ36WCF7sJGCyoHE5pXesG7nM"}, {"error", "actNotFound"}, {"status", "error"}}),
+         bad},
+        {"ledger 0", xrpl(validated_result({{"ledger_index", 0}})), "XRP 節點回的不是已驗證的帳本"},
+        {"more than 10^17 drops", xrpl(validated_result({{"account_data", {{"Account", XRP}, {"Balance", "100000000000000001"}}}})), bad},
+    });
+}
+
+TEST_F(BalanceReplies, EvmRepliesBeyondTheSupplyChangeNothing) {
+    expect_refused(Chain::Eth, EVM, {
+        {"2^96 wei", eth_balance("0x1000000000000000000000000"), "數字看不懂"},
+        {"10^20 USDT units", json::array({rpc("eth_getBalance", {{"result", "0x1bc16d674ec80000"}}),
+                                          rpc("eth_call", {{"result", "0x" + std::string(47, '0') + "56bc75e2d63100000"}})}),
+         "數字看不懂"},
+    });
+}
+
+// Shapes that can all be true still read: an untouched address, a spend waiting within the
+// balance, every count and sum agreeing, the most of a coin there can be.
+TEST_F(BalanceReplies, GenuineShapesStillRead) {
+    const std::string usdt = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t";
+    const struct {
+        const char* what;
+        Chain chain;
+        std::string addr;
+        json routes;
+        std::string key;
+        std::string stored;  // the snapshot's value after the reply
+    } cases[] = {
+        {"Esplora, untouched", Chain::Btc, BTC,
+         esplora({{"address", BTC},
+                  {"chain_stats", {{"funded_txo_count", 0}, {"funded_txo_sum", 0}, {"spent_txo_count", 0}, {"spent_txo_sum", 0}, {"tx_count", 0}}},
+                  {"mempool_stats", {{"funded_txo_count", 0}, {"funded_txo_sum", 0}, {"spent_txo_count", 0}, {"spent_txo_sum", 0}, {"tx_count", 0}}}}),
+         BTC_KEY, "0"},
+        {"Esplora, 21 million BTC and a waiting spend of change", Chain::Btc, BTC,
+         esplora({{"address", BTC},
+                  {"chain_stats", {{"funded_txo_count", 2}, {"funded_txo_sum", 2100000000000000ull}, {"spent_txo_count", 0}, {"spent_txo_sum", 0}, {"tx_count", 2}}},
+                  {"mempool_stats", {{"funded_txo_count", 1}, {"funded_txo_sum", 100}, {"spent_txo_count", 2}, {"spent_txo_sum", 300}, {"tx_count", 1}}}}),
+         BTC_KEY, "2099999999999800"},
+        {"BlockCypher, a spend waiting within the balance", Chain::Doge, DOGE,
+         doge({{"address", DOGE}, {"total_received", 300000000}, {"total_sent", 200000000}, {"balance", 100000000},
+               {"unconfirmed_balance", -40000000}, {"final_balance", 60000000}, {"n_tx", 3}, {"unconfirmed_n_tx", 1}, {"final_n_tx", 4}}),
+         DOGE + "|doge|DOGE", "60000000"},
+        {"BlockCypher, untouched", Chain::Doge, DOGE,
+         doge({{"address", DOGE}, {"total_received", 0}, {"total_sent", 0}, {"balance", 0}, {"unconfirmed_balance", 0},
+               {"final_balance", 0}, {"n_tx", 0}, {"unconfirmed_n_tx", 0}, {"final_n_tx", 0}}),
+         DOGE + "|doge|DOGE", "0"},
+        {"TronGrid, its own account", Chain::Tron, TRON,
+         tron({{"data", json::array({{{"address", "41e28b3cfd4e0e909077821478e9fcb86b84be786e"}, {"balance", 7000000},
+                                      {"trc20", json::array({{{usdt, "1500000"}}})}}})},
+               {"success", true}}),
+         TRON + "|tron|TRX", "7000000"},
+        {"XRPL, every drop there is", Chain::Xrp, XRP,
+         xrpl(validated_result({{"account_data", {{"Account", XRP}, {"Balance", "100000000000000000"}}}, {"ledger_index", 1}})),
+         XRP + "|xrp|XRP", "100000000000000000"},
+        {"XRPL, its own account not found", Chain::Xrp, XRP, xrpl({{"account", XRP}, {"error", "actNotFound"}, {"status", "error"}}),
+         XRP + "|xrp|XRP", "0"},
+    };
+    const store::Snapshot held = app.records.snapshot;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.records.snapshot = held;
+        app.figures.changed(app::figure_inputs::SNAPSHOT);
+        netsim::Server net({}, c.routes);
+        ASSERT_TRUE(net.ok()) << net.error();
+        chains::BalancesResult r = chains::fetch_balances(c.chain, c.addr);
+        ASSERT_TRUE(r.ok()) << *r.error;
+        begin_run();
+        send(app::BalanceReply{c.chain, c.addr, r.error, r.holdings});
+        send(app::CycleFinished{});
+        frame();
+        saved();
+        EXPECT_EQ(app.records.snapshot[c.key], c.stored);
+    }
+}
+
+// Whole runs through the real worker, client, quote readers and logic pass, each with BitoPro's
+// btc_twd quote written one way (Binance's quotes as usual): a quote that cannot be taken gives
+// no NT$ figure. Bitcoin keeps the session's last good price, or has none and the total says it
+// is incomplete; the value history gets no point from such a total.
+TEST_F(FrameLogic, RefusedQuotesGiveNoFigure) {
+    using json = nlohmann::json;
+    app.records.addresses = {{"冷錢包", BTC, "我的錢包", true}};
+    app.records.snapshot[BTC_KEY] = "5000150000";  // what the replies give: no change, no event
+    app.records.settings.scan = false;
+    app.figures.changed(app::figure_inputs::ALL);
+    std::ifstream live(std::string(AMBERVANE_SOURCE_DIR) + "/tests/netsim/fixtures/live/bitopro.json");
+    const json tickers = json::parse(live)["routes"][0];
+    // The tickers with btc_twd's last price as given; none: left out; two: quoted twice.
+    auto run_with = [&](std::vector<json> btc_twd) {
+        json route = tickers;
+        json& data = route["body"]["data"];
+        json others = json::array();
+        for (const json& el : data)
+            if (el["pair"] != "btc_twd") others.push_back(el);
+        for (const json& last : btc_twd) others.push_back({{"pair", "btc_twd"}, {"lastPrice", last}});
+        data = others;
+        netsim::Server net({netsim::fixtures("live")}, json::array({route}));
+        ASSERT_TRUE(net.ok()) << net.error();
+        std::promise<void> worker_done;
+        app::QueryRunEnv env = app::default_query_run_env({});
+        env.services.sleep = [](std::chrono::steady_clock::duration) {};
+        env.spawn = [&worker_done](app::RefreshJob job) {
+            std::thread([&worker_done, job = std::move(job)]() mutable {
+                app::refresh_worker(std::move(job));
+                worker_done.set_value();
+            }).detach();
+        };
+        ASSERT_TRUE(app::start_query_run(app, env, true));
+        for (int i = 0; i < 6000 && app::run_in_flight(app.query); ++i) {
+            frame();
+            if (app::run_in_flight(app.query)) std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(worker_done.get_future().wait_for(60s), std::future_status::ready);
+        saved();
+        ASSERT_FALSE(app::run_in_flight(app.query));
+    };
+    auto btc_price = [&]() -> std::optional<double> {
+        auto it = app.market.bitopro_prices.find("btc_twd");
+        return it == app.market.bitopro_prices.end() ? std::nullopt : std::optional<double>(it->second);
+    };
+    auto history_points = [] { return store::load_total_history().size(); };
+
+    // A session whose first quote cannot be taken: Bitcoin has no price.
+    for (const std::vector<json>& first : {std::vector<json>{"0"}, {"1e308"}, {1e308}, {"-1000"}, {"1000abc"}, {}}) {
+        SCOPED_TRACE(json(first).dump());
+        app.market = {};
+        const std::size_t points = history_points();
+        run_with(first);
+        EXPECT_FALSE(btc_price());
+        EXPECT_TRUE(app.market.bitopro_prices.count("eth_twd")) << "the other quotes are taken";
+        const app::TotalsTexts t = app::totals_texts(app);
+        EXPECT_EQ(t.total, chains::format_twd(0) + std::string(app::INCOMPLETE_TOTAL_TEXT));
+        EXPECT_EQ(t.price_note, app::UNPRICED_NOTE_TEXT);
+        EXPECT_EQ(history_points(), points) << "no point from a total without the BTC";
+        EXPECT_TRUE(app.records.events.empty());
+    }
+
+    // A good quote, then ones that cannot be taken: the good one stays.
+    run_with({"3100000"});
+    ASSERT_EQ(btc_price(), 3100000.0);
+    const std::string whole = app::totals_texts(app).total;
+    EXPECT_EQ(whole, chains::format_twd(3100000.0 * 50.0015));
+    const std::size_t points = history_points();
+    for (const std::vector<json>& later : {std::vector<json>{"0"}, {"1e15"}, {1e15}, {"1e-300"}, {"31000000"}, {},
+                                           {"3100000", "3100000"}, {"NaN"}}) {
+        SCOPED_TRACE(json(later).dump());
+        run_with(later);
+        EXPECT_EQ(btc_price(), 3100000.0);
+        EXPECT_EQ(app::totals_texts(app).total, whole);
+        EXPECT_EQ(history_points(), points) << "runs within ten minutes refresh the one point";
+        EXPECT_EQ(store::load_total_history().back().second, 3100000.0 * 50.0015);
+    }
+    EXPECT_TRUE(app.records.events.empty());
 }
 
 TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {
@@ -1140,7 +1371,7 @@ TEST_F(FrameLogic, RepliesOutdateTheirOwnCardsAndPricesAll) {
     frame();
     EXPECT_EQ(app.changed_cards, (std::vector<std::string>{BTC, EVM}));
     EXPECT_EQ(app.content_version, content);
-    send(chains::BitoProPrices{{{"btc_twd", 3000000.0}}, std::nullopt});
+    send(chains::BitoProPrices{{{"btc_twd", 3000000.0}}, std::nullopt, {}});
     frame();
     EXPECT_GT(app.content_version, content);
 }
@@ -1402,7 +1633,7 @@ TEST_F(FrameLogic, OnlyWhatChangesCardsDescribesThemAgain) {
         app::WorkerMsg msg;
         bool cards;
     } cases[] = {
-        {"new prices", chains::BitoProPrices{{{"btc_twd", 3000000.0}}, std::nullopt}, true},
+        {"new prices", chains::BitoProPrices{{{"btc_twd", 3000000.0}}, std::nullopt, {}}, true},
         {"a failed price request", failed, false},
         {"the other market's quotes", app::BinanceQuotes{}, false},
         {"the day's changes", app::BitoProStats{}, false},

@@ -95,6 +95,23 @@ TEST(TopBarModel, TotalsTexts) {
              a.market.bitopro_prices = {{"btc_twd", 2000000.0}};
          },
          {"我的總資產（不含觀察組）", "NT$0.00", "", "", "　台幣價值依 BitoPro 最新成交價", zq_theme::WEAK_TEXT}},
+        {"a held coin without a price: the total leaves it out and says so",
+         [](app::App& a) {
+             a.records.snapshot[BTC_KEY] = "100000000";
+             a.records.snapshot["0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed|eth|ETH"] = "2000000000000000000";
+             a.records.snapshot[TRON + "|tron|TRX"] = "1000000000";  // the watch group's, unpriced too
+             a.market.bitopro_prices = {{"eth_twd", 100000.0}};
+         },
+         {"我的總資產（不含觀察組）", "NT$200,000（不完整）", "顯示的是上次存下的餘額，還沒重新查詢", "",
+          "　有幣沒有可用的報價，沒算進總值", zq_theme::WEAK_TEXT}},
+        {"only a watch group's coin without a price: the total is whole",
+         [](app::App& a) {
+             a.records.snapshot[BTC_KEY] = "100000000";
+             a.records.snapshot[TRON + "|tron|TRX"] = "1000000000";
+             a.market.bitopro_prices = {{"btc_twd", 2000000.0}};
+         },
+         {"我的總資產（不含觀察組）", "NT$2,000,000", "顯示的是上次存下的餘額，還沒重新查詢", "", "　台幣價值依 BitoPro 最新成交價",
+          zq_theme::WEAK_TEXT}},
         {"a failed price fetch keeps the total of the kept prices, the note warns",
          [](app::App& a) {
              a.records.snapshot[BTC_KEY] = "100000000";
