@@ -1,5 +1,6 @@
 #include "support/view_harness.h"
 
+#include "app/draw/click_aim.h"
 #include "app/draw/fonts.h"
 #include "app/draw/settling.h"
 #include "app/shell/new_app.h"
@@ -39,6 +40,7 @@ void update_atlas() {
 ViewHarness::ViewHarness(Screen screen) {
     SharedFonts& f = shared_fonts();
     ctx_ = ImGui::CreateContext(&f.atlas);
+    app::aim_clicks(ctx_);
     ImGui::SetCurrentContext(ctx_);
     app::set_fonts(&f.fonts);
     update_atlas();
@@ -142,6 +144,26 @@ void ViewHarness::click_at(ImVec2 point, bool ctrl) {
     frame();
     io.KeyCtrl = false;
     frame();
+}
+
+void ViewHarness::double_click_at(ImVec2 point) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = point;
+    io.DeltaTime = 0.5f;
+    frame();
+    for (float pause : {1.0f / 60.0f, 0.12f}) {
+        io.DeltaTime = pause;
+        io.MouseDown[0] = true;
+        frame();
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MouseDown[0] = false;
+        frame();
+    }
+    frame();
+}
+
+bool ViewHarness::double_click(std::string_view text, int nth) {
+    return point_at(text, nth, [&](ImVec2 p) { double_click_at(p); });
 }
 
 bool ViewHarness::point_at(std::string_view text, int nth, const std::function<void(ImVec2)>& act) {

@@ -61,6 +61,11 @@ public:
     // The same with Ctrl held: a drag field turns into a text field.
     bool ctrl_click(std::string_view text, int nth = 0);
     void click_at(ImVec2 point, bool ctrl = false);
+    // Double-clicks at the centre of an item as a user does: a press and a release, 0.12 s, a
+    // press and a release (a frame each), then one frame more. False, without input, when the
+    // item is not drawn or clipped away.
+    bool double_click(std::string_view text, int nth = 0);
+    void double_click_at(ImVec2 point);
     // Moves the pointer (one frame).
     void hover(ImVec2 point);
     bool hover(std::string_view text, int nth = 0);

@@ -92,7 +92,9 @@ void import_screen(app::App& app, app::ImportClicks& clicks) {
     ui::space(6);
     if (ui::text_box("##import_box", app.import_box.import_text, BOX_LOOK, manual_input).paste_refused) app::refuse_big_paste(app);
     ui::wrapped("點框框可以修改、加備註（例如：冷錢包 BTC\u3000bc1q……）", ui::sized(size::SMALL), WEAK_TEXT);
+    // The result line keeps its room while there is none: "加入清單" below stays where the finger is.
     for (const app::Notice& notice : app.import_box.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
+    if (app.import_box.import_notices.empty()) ui::kept_line({});
     ui::space(4);
     import_add_buttons(app, clicks.add);
     ui::space(8);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/draw/click_aim.h"
 #include "app/draw/fonts.h"
 #include "app/draw/settling.h"
 #include "app/draw/toolkit_state.h"
@@ -263,6 +264,7 @@ void close_main_window(GLFWwindow* window) {
 ImGuiContext* start_toolkit(GLFWwindow* window, const char* glsl, ImFontAtlas* atlas) {
     IMGUI_CHECKVERSION();
     ImGuiContext* ctx = ImGui::CreateContext(atlas);
+    aim_clicks(ctx, glfwGetTime);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the shell keeps no state between runs
     io.LogFilename = nullptr;

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "app/state/user_actions.h"
+#include "base/utf8.h"
+#include "store/addresses.h"
 #include "store/settings.h"
 
 namespace app {
@@ -60,11 +62,12 @@ std::string prompt_range_text(Field field) { return whole_range_text(prompt_rang
 namespace {
 
 // Why committing the editor as it stands is refused: a group name that is too long or taken, a
-// number that is no whole number ("只能填整數，可填 5～1440") or outside its field's range
+// note that is too long, a number that is no whole number ("只能填整數，可填 5～1440") or outside its field's range
 // ("超出範圍，可填 5～1440"); none when it may commit. A value rounded or moved into range
 // without a word would save what the user did not type.
 std::optional<std::string> prompt_refusal(const store::Records& records, const PhonePrompt& p) {
     if (p.field == Field::GroupName) return group_rename_refusal(records, p.group, p.text);
+    if (p.field == Field::Label) return store::label_refusal(base::trim_unicode(p.text));
     if (!is_number_prompt(p.field)) return std::nullopt;
     return whole_number_refusal(p.text, prompt_range(p.field));
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/draw/click_aim.h"
 #include "app/state/card_model.h"
 #include "app/state/valuation.h"
 #include "app/views/address_card.h"
@@ -110,7 +111,7 @@ void address_card(App& app, Actions& actions, const LatestEvents& latest, const 
     const store::AddressEntry entry = app.records.addresses[index];
     const CardModel card = card_model(app, entry, latest);
 
-    ImGui::PushID(static_cast<int>(index));
+    const RowIds ids(index, entry.addr);
     ui::card(CARD_LOOK, [&] {
         address_card_header(app, index, actions, card, entry.cold, can_move_up, row);
         copy_address_button(entry.addr, app.view.status);
@@ -121,7 +122,6 @@ void address_card(App& app, Actions& actions, const LatestEvents& latest, const 
         if (!card.hidden_text.empty())
             ui::label(card.hidden_text + std::string(SHOW_ZERO_HINT), ui::sized(ui::size::NOTE), zq_theme::WEAK_TEXT);
     });
-    ImGui::PopID();
 }
 
 // One group's header row. `count` is the length of the row's indices; `position` its place in
@@ -181,7 +181,7 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
         [&](std::uint64_t payload) {
             const GroupListRow r = group_list_row(payload);
             const GroupRow& row = rows[r.group];
-            ImGui::PushID(static_cast<int>(r.group));
+            const RowIds ids(r.group, row.name);
             switch (r.kind) {
                 case GroupListRow::Kind::Header: {
                     const bool expanded = !app.view.collapsed_groups.contains(row.name);
@@ -198,7 +198,6 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
                     ui::space(8);
                     break;
             }
-            ImGui::PopID();
         },
         group_list_always(app));
     forget_revealed_group(list, app);

@@ -69,6 +69,27 @@ void place_menu_by_button(ImGuiID popup_id) {
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), screen);
 }
 
+// A menu goes with the button drawn last: when the button moves (the list under it scrolled, a
+// row above it went or grew) or leaves the view, its menu closes rather than stand detached
+// where the button was. `opened`: the menu opened in this frame.
+void close_menu_when_button_moves(ImGuiID popup_id, bool opened) {
+    ImGuiStorage* kept = ImGui::GetStateStorage();
+    const ImGuiID x_key = ImHashStr("menu_x", 0, popup_id), y_key = ImHashStr("menu_y", 0, popup_id);
+    const ImVec2 at = ImGui::GetItemRectMin();
+    const bool open = ImGui::IsPopupOpen(popup_id, ImGuiPopupFlags_None);
+    if (open && !opened && (kept->GetFloat(x_key, at.x) != at.x || kept->GetFloat(y_key, at.y) != at.y ||
+                            !ImGui::IsItemVisible())) {
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (int level = 0; level < g.OpenPopupStack.Size; ++level) {
+            if (g.OpenPopupStack[level].PopupId != popup_id) continue;
+            ImGui::ClosePopupToLevel(level, false);
+            break;
+        }
+    }
+    kept->SetFloat(x_key, at.x);
+    kept->SetFloat(y_key, at.y);
+}
+
 }  // namespace
 
 bool button(std::string_view text, const ButtonLook& look) {
@@ -178,7 +199,9 @@ void menu_button(std::string_view text, const std::function<void()>& items) {
         return;
     }
     std::string popup = shown + "##menu";
-    if (button(text)) ImGui::OpenPopup(popup.c_str());
+    const bool opened = button(text);
+    if (opened) ImGui::OpenPopup(popup.c_str());
+    close_menu_when_button_moves(ImGui::GetID(popup.c_str()), opened);
     place_menu_by_button(ImGui::GetID(popup.c_str()));
     if (ImGui::BeginPopup(popup.c_str())) {
         items();

@@ -178,15 +178,17 @@ void whole_character_keys(ImGuiID id) {
     }
 }
 
-// The toolkit drops the line breaks it pastes into a one-line field and runs the lines together
-// ("line oneline two"). While a one-line field is drawn, what it pastes has each line break (LF,
-// CRLF or CR) as one space instead, as one-line fields do elsewhere.
-std::string line_breaks_as_spaces(std::string_view text) {
+// The toolkit drops the line breaks and tabs it pastes into a one-line field and runs the words
+// together ("line oneline two", "ColdWallet"), and keeps a DEL, which is then saved and drawn as
+// a mark. While a one-line field is drawn, what it pastes has each line break (LF, CRLF or CR)
+// and each tab as one space instead, as one-line fields do elsewhere, and no DEL.
+std::string one_line_paste(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+        if (text[i] == '\x7f') continue;
+        out += text[i] == '\r' || text[i] == '\n' || text[i] == '\t' ? ' ' : text[i];
     }
     return out;
 }
@@ -197,7 +199,7 @@ const char* one_line_clipboard(void* user) {
     static std::string pasted;
     const char* raw = toolkit_clipboard ? toolkit_clipboard(user) : nullptr;
     if (!raw) return nullptr;
-    pasted = line_breaks_as_spaces(raw);
+    pasted = one_line_paste(raw);
     return pasted.c_str();
 }
 
@@ -300,7 +302,11 @@ TextFieldResult text_field(std::string_view id, std::string& value, const TextFi
     // frame the field takes it back leaves it at once, and unheard.
     if (wanted && ImGui::IsItemActive()) ImGui::GetStateStorage()->SetBool(again_id, false);
     result.committed = ImGui::IsItemDeactivated();
-    result.entered = result.committed && enter_pressed();
+    // A held Enter that the toolkit repeats ends the editing as its first press does, in any
+    // later frame too: the commit that follows must hear it, or a refused text would stay in an
+    // editor that no longer has the keyboard, and what is typed next would go nowhere.
+    const auto enter = [](ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); };
+    result.entered = result.committed && (enter(ImGuiKey_Enter) || enter(ImGuiKey_KeyPadEnter));
     record_item(ItemKind::TextField, id, false, look.hint);
     return result;
 }

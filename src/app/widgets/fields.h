@@ -44,7 +44,7 @@ struct TextFieldLook {
 struct TextFieldResult {
     bool edited = false;     // the text changed in this frame
     bool committed = false;  // editing ended in this frame: Enter, Escape (text restored) or focus lost
-    bool entered = false;    // ... and it ended with Enter
+    bool entered = false;    // ... and it ended with Enter (a held one's repeat too)
 };
 
 // Whether Enter (or the keypad's) went down in this frame: with a field's end of editing, the

@@ -175,6 +175,28 @@ TEST_F(ImportScreen, SampleAddAndClear) {
     EXPECT_TRUE(h.shows("（空的）"));
 }
 
+// The result line keeps its room before a result and after "清空": "加入清單" stays where the
+// finger is when "已加入 1 個地址" comes and goes.
+TEST_F(ImportScreen, TheResultLineKeepsItsRoom) {
+    ViewHarness h(PHONE);
+    app->import_box.import_text = BTC;
+    open(h);
+    const auto add_top = [&] {
+        const auto* add = h.find("加入清單");
+        return add ? add->y0 : -1.0f;
+    };
+    const float before = add_top();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(h.click("加入清單"));
+    h.frame();
+    ASSERT_TRUE(h.shows("已加入 1 個地址"));
+    EXPECT_EQ(add_top(), before) << "the result line pushed the button down";
+    ASSERT_TRUE(h.click("清空"));
+    h.frame();
+    EXPECT_FALSE(h.shows("已加入 1 個地址"));
+    EXPECT_EQ(add_top(), before);
+}
+
 TEST_F(ImportScreen, Paste) {
     using zq_theme::ERROR;
     using zq_theme::WARNING;

@@ -99,11 +99,11 @@ TEST_F(PhonePrompt, CancelChangesNothing) {
 }
 
 // A number outside its range is refused with the range, the editor staying open with what was
-// typed; a refused rename likewise. In range, the number is saved.
+// typed; a refused rename or note likewise. In range, the number is saved.
 TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
     struct Case {
         app::PhonePrompt prompt;
-        const char* typed;
+        std::string typed;
         std::string refusal;  // empty: taken and saved
         double stored;
     };
@@ -117,11 +117,13 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
         {app::group_name_prompt("我的錢包"), "觀察名單", "已經有叫「觀察名單」的群組", 0},
         {app::group_name_prompt("我的錢包"), "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十多",
          "群組名稱最多 40 個字", 0},
+        {app::label_prompt(app->records, 0), std::string(401, 'n'), "備註最多 400 個字", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         queued.clear();
         const double big_before = app->records.groups[1].big;
+        const std::string label_before = app->records.addresses[0].label;
         app->view.phone_prompt = c.prompt;
         show_with_list();
         EXPECT_TRUE(h.shows(mobile::prompt_title(c.prompt.field)));
@@ -137,6 +139,7 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
             EXPECT_EQ(app->view.phone_prompt->text, c.typed) << "what was typed stays";
             EXPECT_EQ(app->records.groups[0].name, "我的錢包");
             EXPECT_EQ(app->records.groups[1].big, big_before);
+            EXPECT_EQ(app->records.addresses[0].label, label_before);
             // Typing again takes the refusal away.
             ASSERT_TRUE(h.click(number ? "##prompt_number" : "##prompt_text"));
             h.type("0");
@@ -156,4 +159,29 @@ TEST_F(PhonePrompt, RefusedValuesKeepTheEditorOpen) {
                                                                       : double(saved.watch_minutes);
         EXPECT_EQ(stored, c.stored);
     }
+}
+
+// Enter held on a refused value: the toolkit repeats it once the field has the keyboard back, the
+// repeat is refused alike and the field keeps the keyboard, so what is typed after the key comes
+// up goes on in the field.
+TEST_F(PhonePrompt, AHeldEnterOnARefusedValueKeepsTheKeyboard) {
+    app->view.phone_prompt = app::group_name_prompt("我的錢包");
+    show_with_list();
+    retype("觀察名單");
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[ImGuiKey_Enter] = true;
+    for (int i = 0; i < 3; ++i) h.frame();  // refused; the field takes the keyboard back
+    ASSERT_TRUE(app->view.phone_prompt);
+    EXPECT_EQ(app->view.phone_prompt->refusal, "已經有叫「觀察名單」的群組");
+    io.DeltaTime = 0.3f;  // past the toolkit's repeat delay, the key still down
+    h.frame();
+    io.DeltaTime = 1.0f / 60.0f;
+    io.KeysDown[ImGuiKey_Enter] = false;
+    h.settle();  // as the window does before it rests
+    h.type("二");
+    ASSERT_TRUE(app->view.phone_prompt);
+    EXPECT_EQ(app->view.phone_prompt->text, "觀察名單二") << "the key typed after the held Enter was lost";
+    h.press(ImGuiKey_Enter);
+    EXPECT_FALSE(app->view.phone_prompt);
+    EXPECT_EQ(app->records.groups[0].name, "觀察名單二");
 }

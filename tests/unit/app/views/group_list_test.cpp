@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "app/widgets/widgets.h"
 #include "list_fixture.h"
@@ -44,8 +46,12 @@ protected:
 
     void SetUp() override {
         ListTest::SetUp();
+        start_list();
+    }
+    // The fixture's list, an empty group and an entry naming no group (which is not listed).
+    void start_list() {
+        app = viewtest::fixture_app();
         app->records.groups.push_back({"空的", 1000000.0, false});
-        // An entry naming no group is not listed.
         app->records.addresses.push_back({"迷路的", "DEa7damK8MsbdCJztidBasZKVsDLJifWfE", "不存在的組", false});
     }
 };
@@ -265,6 +271,85 @@ TEST_F(GroupListTest, MoveMenuMovesTheAddressAndSaves) {
     EXPECT_FALSE(saved[1].cold);
     EXPECT_TRUE(h.shows("2 個地址") && h.shows("1 個地址"));
     EXPECT_EQ(buttons_after("冷錢包・以太坊"), (V{"🗑", "✏", "移到…"}));
+}
+
+// A double-click on a delete's confirm button acts on its row only: the row goes, and the second
+// press does not reach the control that moved under the pointer in its place (the next group's
+// tools, the next card's); a single click on that control after the double-click time does.
+TEST_F(GroupListTest, ADoubleClickActsOnlyOnTheConfirmedRow) {
+    struct Case {
+        const char* arm_after;  // the 🗑 drawn after this text arms the delete
+        std::string confirm;
+        std::function<void(app::App&)> expected;  // the one change the delete makes
+    };
+    const std::vector<Case> cases = {
+        {"1 個地址", "確定刪除（連同 1 個地址）",
+         [](app::App& a) {
+             a.records.groups.erase(a.records.groups.begin() + 1);
+             a.records.addresses.erase(a.records.addresses.begin() + 2);
+         }},
+        {"我的 BTC 收款", "確定移除", [](app::App& a) { a.records.addresses.erase(a.records.addresses.begin()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.confirm);
+        start_list();
+        queued.clear();
+        show();
+        h.settle();
+        ASSERT_TRUE(click_after("🗑", c.arm_after));
+        const viewtest::DrawnItem* confirm = h.find(c.confirm);
+        ASSERT_NE(confirm, nullptr);
+        const ImVec2 at((confirm->x0 + confirm->x1) / 2, (confirm->y0 + confirm->y1) / 2);
+        auto expected = viewtest::fixture_app();
+        expected->records = app->records;
+        c.expected(*expected);
+
+        h.double_click_at(at);
+        h.settle();
+        ASSERT_EQ(queued.size(), 1u) << "the second press acted too";
+        EXPECT_EQ(app->records.groups, expected->records.groups);
+        EXPECT_EQ(app->records.addresses, expected->records.addresses);
+        EXPECT_EQ(h.context()->OpenPopupStack.Size, 0) << "a menu opened";
+        EXPECT_FALSE(app->view.label_edit || app->view.group_rename) << "an editor opened";
+        EXPECT_FALSE(app->view.pending_address_delete || app->view.pending_group_delete);
+        // Another control stands where the confirm button was.
+        const auto under = std::find_if(h.items().begin(), h.items().end(), [&](const viewtest::DrawnItem& i) {
+            return i.kind == app::ui::ItemKind::Button && i.visible && i.x0 <= at.x && at.x < i.x1 && i.y0 <= at.y &&
+                   at.y < i.y1;
+        });
+        ASSERT_NE(under, h.items().end()) << "no control moved under the pointer";
+        SCOPED_TRACE(under->label);
+
+        h.click_at(at);
+        h.settle();
+        EXPECT_TRUE(queued.size() > 1 || h.context()->OpenPopupStack.Size > 0) << "a click later did not act";
+        if (h.context()->OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, false);
+    }
+}
+
+// The move menu goes with its card: wheeling the list with the menu open closes the menu rather
+// than leave it standing where the card was.
+TEST_F(GroupListTest, MoveMenuClosesWhenItsCardMoves) {
+    for (int i = 0; i < 30; ++i) {
+        char addr[64];
+        std::snprintf(addr, sizeof addr, "0x%040x", i + 1);
+        app->records.addresses.push_back({"卡 " + std::to_string(i), addr, "我的錢包", false});
+    }
+    show();
+    h.settle();
+    ASSERT_TRUE(click_after("移到…", "我的 BTC 收款"));
+    h.settle();
+    ASSERT_EQ(h.context()->OpenPopupStack.Size, 1) << "the menu did not open";
+    const ImGuiWindow* list = list_window();
+    ASSERT_NE(list, nullptr);
+    h.hover(ImVec2(list->Pos.x + 20, list->Pos.y + list->Size.y - 20));
+    EXPECT_EQ(h.context()->OpenPopupStack.Size, 1) << "the menu closed while its card stood still";
+    ImGui::GetIO().MouseWheel = -1;
+    h.frame();
+    ImGui::GetIO().MouseWheel = 0;
+    h.settle();
+    EXPECT_GT(list->Scroll.y, 0) << "the list did not scroll";
+    EXPECT_EQ(h.context()->OpenPopupStack.Size, 0) << "the menu stayed open, away from its card";
 }
 
 // A long list builds only the cards in view; the others keep their place, and a card whose note

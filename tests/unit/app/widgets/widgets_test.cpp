@@ -477,3 +477,29 @@ TEST(Widgets, HeaderToolsWrapOntoLinesOfTheirOwn) {
         EXPECT_GE(h.find("after")->y0, drawn.back()->y1) << "what follows starts below the tools";
     }
 }
+
+// What is pasted into a one-line field stays one line of words: a line break or a tab becomes a
+// space, and a DEL is dropped as the other control characters are.
+TEST(Widgets, PastedTextFitsAOneLineField) {
+    struct Case {
+        std::string pasted, kept;
+    };
+    const std::vector<Case> cases = {
+        {"Cold\tWallet 2024", "Cold Wallet 2024"},
+        {"冷錢包\tBTC\t主要", "冷錢包 BTC 主要"},
+        {"line one\nline two\r\nthree\rfour", "line one line two three four"},
+        {"a\x7f" "b\x01" "c\x7f", "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ViewHarness h;
+        std::string value;
+        h.frame([&] { ui::text_field("##note", value, {.hint = "備註"}); });
+        ASSERT_TRUE(h.click("##note"));
+        ImGui::SetClipboardText(c.pasted.c_str());
+        ImGui::GetIO().KeyCtrl = true;
+        h.press(ImGuiKey_V);
+        ImGui::GetIO().KeyCtrl = false;
+        EXPECT_EQ(value, c.kept);
+    }
+}
