@@ -296,8 +296,10 @@ void ListFigures::set_own(std::shared_ptr<std::vector<std::string>> own) {
 }
 
 RowsRemoval& ListFigures::removal_record() {
-    // Removals one after another in the same pass make one: the rows between were never shown.
-    if (!removal_ || removal_->to != rows_version_) {
+    // Removals with no view between them make one: the rows between were never shown. Once a
+    // view has followed the last, the next starts from the rows it followed to.
+    if (!removal_ || removal_->to != rows_version_ || removal_followed_) {
+        removal_followed_ = false;
         removal_.emplace();
         removal_->from = rows_version_;
         removal_->members_gone.resize(rows_.size());
@@ -484,7 +486,9 @@ void ListFigures::groups_removed(const App& app, std::string_view name) {
 
 const RowsRemoval* ListFigures::last_removal(const App& app) {
     work_out_list(app);
-    return removal_ && removal_->to == rows_version_ ? &*removal_ : nullptr;
+    if (!removal_ || removal_->to != rows_version_) return nullptr;
+    removal_followed_ = true;
+    return &*removal_;
 }
 
 void ListFigures::work_out_sums(const App& app) {

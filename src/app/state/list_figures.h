@@ -148,6 +148,7 @@ public:
     // The groups named `name` were taken out of App::records.groups, their entries before them.
     void groups_removed(const App& app, std::string_view name);
     // How the group rows of rows_version() came from those before, when a removal alone made them.
+    // A view reads it to follow: a removal after that is told from the rows it followed to.
     const RowsRemoval* last_removal(const App& app);
     // Events were appended to App::records.events, and nothing else of them changed.
     void events_added();
@@ -229,6 +230,7 @@ private:
     // By entry: whether its address is someone else's (listed in a watch group).
     std::vector<bool> watched_;
     std::optional<RowsRemoval> removal_;
+    bool removal_followed_ = false;  // handed out by last_removal
     // The entries' group names, numbered in the order they first appear in the list: each
     // name's number, each number's entries (ascending), whether it names a watch group, and each
     // entry's number.
