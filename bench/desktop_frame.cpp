@@ -33,8 +33,9 @@
 // ends in seconds) and prints per size their medians, and, paired by round, the ratios of
 // 2,000 and 20,000 addresses to 200 and of the run's end to its start.
 //
-// The fourth form starts a query run, as "立即查詢" does, in windows of 200 and 20,000 addresses
-// (500 change events), the sizes taking turns: it measures the frame that starts the run, the
+// The fourth form starts a session's first query run, as "立即查詢" does, no price known yet, in
+// windows of 200, 2,000 and 20,000 addresses (500 change events), the sizes taking turns: it
+// measures the frame that starts the run, the
 // frame that takes the exchange's prices and the worst frame from then until 30 frames after the
 // first balance reply was applied, each over the median frame before the run, and prints them
 // per size, paired by round. The run is a real one on the offline test network (tests/netsim):
@@ -45,8 +46,9 @@
 //
 // The delete form deletes, in a window of 20,000 addresses (or as many as given) in 10 groups,
 // one address, and in another window one whole group (a tenth of the list), as the user's
-// confirmed delete does, while no run is going: it measures the frame that deletes and the worst
-// of the frames that follow until the window has settled, each over the median frame before,
+// confirmed delete does, while no run is going, and once the window has settled another the
+// same way: it measures the frame of each delete and the worst of the frames that follow until
+// the window has settled, each over the median frame before the first,
 // in UI thread CPU and in wall time (a frame that waits for the disk costs little CPU), and
 // checks that the files saved no longer hold what was deleted.
 //
@@ -335,6 +337,7 @@ int window_child(int addresses, int events, bool full_history, bool first_start,
     app::LaunchOptions options;
     options.data_dir = dir;
     options.no_query = true;
+    app::read_records_ahead(options);  // while the window opens, as the program does
     return run_window_with([&](app::Gui& gui) { return std::make_unique<AppT>(gui, options, args...); });
 }
 
@@ -343,6 +346,9 @@ int window_child(int addresses, int events, bool full_history, bool first_start,
 class TimedRunWindow : public app::Application {
 public:
     TimedRunWindow(app::Gui& gui, const app::LaunchOptions& options) : app_(priced_app(gui, options)) {}
+    // As a session starts: no price known yet.
+    struct Unpriced {};
+    TimedRunWindow(app::Gui& gui, const app::LaunchOptions& options, Unpriced) : app_(app::new_app(gui, options)) {}
     void logic(app::Gui& gui) final {
         before_frame(gui);
         start_ = thread_cpu_ms();
@@ -584,7 +590,7 @@ constexpr int RUN_START_EVENTS = 500, RUN_START_NORMAL_FRAMES = 120, RUN_START_A
 class RunStartApp : public TimedRunWindow {
 public:
     RunStartApp(app::Gui& gui, const app::LaunchOptions& options, bool refused)
-        : TimedRunWindow(gui, options), refused_(refused) {}
+        : TimedRunWindow(gui, options, Unpriced{}), refused_(refused) {}
 
 private:
     void before_frame(app::Gui&) override {
@@ -607,8 +613,8 @@ private:
         // The frame that takes what the worker worked out (the count of tasks is known from then
         // on); a run worked out in the window's own frame takes it in its first frame.
         if (!taken_ && app_->query.progress_total > 0) taken_ = ms;
-        // The frame that takes the exchange's prices (the window started with others).
-        if (!prices_ && app_->market.bitopro_prices != PRICES) prices_ = ms;
+        // The frame that takes the exchange's prices, the session's first.
+        if (!prices_ && !app_->market.bitopro_prices.empty()) prices_ = ms;
         if (!start_frame_) {
             start_frame_ = ms;
             return;
@@ -748,53 +754,71 @@ public:
         : TimedRunWindow(gui, options), group_(group) {}
 
 private:
+    // A delete's own frame and the frames that follow it, in CPU and wall time.
+    struct Deleted {
+        std::optional<double> cpu;
+        double wall = 0;
+        std::vector<double> after, after_wall;
+    };
+
     void before_frame(app::Gui&) override { wall_start_ = wall_ms(); }
     void timed_logic(app::Gui&) override {
-        if (frame_ != RUN_END_WARM_UP + DELETE_NORMAL_FRAMES) return;
+        // The second delete follows the first once the window has settled after it.
+        if (deleted_.size() == DELETES ||
+            frame_ != RUN_END_WARM_UP + DELETE_NORMAL_FRAMES + static_cast<int>(deleted_.size()) * (DELETE_AFTER + 1))
+            return;
         const std::size_t n = app_->records.addresses.size();
-        gone_ = app_->records.addresses[n / 2].addr;
+        gone_.push_back(app_->records.addresses[n / 2].addr);
         const app::UiAction action = group_ ? app::UiAction{app::act::DeleteGroup{app_->records.addresses[n / 2].group}}
                                             : app::UiAction{app::act::DeleteAddress{n / 2}};
         app::apply_action(*app_, action, app::ActionHost{});
-        deleted_ = true;
+        deleted_.emplace_back();
     }
     void frame_timed(double ms) override {
         const double wall = wall_ms() - wall_start_;
-        if (frame_ > RUN_END_WARM_UP && !deleted_) {
+        if (deleted_.empty()) {
+            if (frame_ <= RUN_END_WARM_UP) return;
             normal_.push_back(ms);
             normal_wall_.push_back(wall);
             return;
         }
-        if (!deleted_) return;
-        if (!delete_frame_) {
-            delete_frame_ = ms;
-            delete_wall_ = wall;
+        Deleted& d = deleted_.back();
+        if (!d.cpu) {
+            d.cpu = ms;
+            d.wall = wall;
             return;
         }
-        after_.push_back(ms);
-        after_wall_.push_back(wall);
-        if (after_.size() < static_cast<std::size_t>(DELETE_AFTER)) return;
+        d.after.push_back(ms);
+        d.after_wall.push_back(wall);
+        if (d.after.size() < static_cast<std::size_t>(DELETE_AFTER) || deleted_.size() < DELETES) return;
         app::take_run_saves(*app_, true);
         app::wait_for_run_records();
         const store::Snapshot snapshot = store::load_snapshot();
-        const auto next = snapshot.lower_bound(gone_ + "|");
-        const bool saved = next == snapshot.end() || !(*next).first.starts_with(gone_ + "|");
         const auto listed = store::load_addresses();
-        const bool listed_gone = std::none_of(listed.begin(), listed.end(), [&](const auto& e) { return e.addr == gone_; });
-        std::printf("normal %.4f %.4f delete %.4f %.4f after %.4f %.4f left %zu saved %d status %s\n", median(normal_),
-                    median(normal_wall_), *delete_frame_, delete_wall_, *std::max_element(after_.begin(), after_.end()),
-                    *std::max_element(after_wall_.begin(), after_wall_.end()), listed.size(), saved && listed_gone,
+        bool saved = true;
+        for (const std::string& gone : gone_) {
+            const auto next = snapshot.lower_bound(gone + "|");
+            saved = saved && (next == snapshot.end() || !(*next).first.starts_with(gone + "|")) &&
+                    std::none_of(listed.begin(), listed.end(), [&](const auto& e) { return e.addr == gone; });
+        }
+        std::printf("normal %.4f %.4f", median(normal_), median(normal_wall_));
+        for (const Deleted& each : deleted_)
+            std::printf(" delete %.4f %.4f after %.4f %.4f", *each.cpu, each.wall,
+                        *std::max_element(each.after.begin(), each.after.end()),
+                        *std::max_element(each.after_wall.begin(), each.after_wall.end()));
+        std::printf(" left %zu saved %d status %s\n", listed.size(), saved,
                     app_->view.status ? app_->view.status->text.c_str() : "-");
         std::fflush(stdout);
         fs::remove_all(store::data_dir());
         std::_Exit(0);
     }
 
-    bool group_ = false, deleted_ = false;
-    std::string gone_;
-    double wall_start_ = 0, delete_wall_ = 0;
-    std::optional<double> delete_frame_;
-    std::vector<double> normal_, normal_wall_, after_, after_wall_;
+    static constexpr std::size_t DELETES = 2;
+    bool group_ = false;
+    std::vector<std::string> gone_;
+    double wall_start_ = 0;
+    std::vector<Deleted> deleted_;
+    std::vector<double> normal_, normal_wall_;
 };
 
 int delete_child(int addresses, bool group) {
@@ -932,7 +956,7 @@ int run_parent(const std::string& self, int rounds) {
 }
 
 int run_start_parent(const std::string& self, int rounds, const std::string& mode) {
-    const std::vector<int> sizes = {200, 20000};
+    const std::vector<int> sizes = {200, 2000, 20000};
     std::map<int, std::vector<double>> normal, start, taken, prices, after, median_after, normal_worst;
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t k = 0; k < sizes.size(); ++k) {
@@ -956,8 +980,8 @@ int run_start_parent(const std::string& self, int rounds, const std::string& mod
         }
         std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
     }
-    std::printf("start of a run on the offline test network, %d change events, %s, %d runs per size (min / median / "
-                "max)\n",
+    std::printf("a session's first run (no price known before it) on the offline test network, %d change events, %s, "
+                "%d runs per size (min / median / max)\n",
                 RUN_START_EVENTS,
                 mode == "first" ? "first start (no glyph set saved)"
                 : mode == "refused" ? "every host refused, glyph set as saved" : "glyph set as saved",
@@ -993,7 +1017,7 @@ int runs_parent(const std::string& self, int runs, int addresses, bool first_sta
 
 int delete_parent(const std::string& self, int rounds, int addresses) {
     struct Seen {
-        std::vector<double> normal, cpu, wall, after_cpu, after_wall;
+        std::vector<double> normal, cpu[2], wall[2], after_cpu[2], after_wall[2];
     };
     std::map<std::string, Seen> seen;
     const std::vector<std::string> kinds = {"address", "group"};
@@ -1001,36 +1025,44 @@ int delete_parent(const std::string& self, int rounds, int addresses) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             const std::string& kind = kinds[(k + static_cast<std::size_t>(r)) % kinds.size()];
             auto out = run_child({self, "--delete-child", std::to_string(addresses), kind});
-            double n = 0, nw = 0, d = 0, dw = 0, a = 0, aw = 0;
+            double n = 0, nw = 0, d[2] = {}, dw[2] = {}, a[2] = {}, aw[2] = {};
             std::size_t left = 0;
             int saved = 0;
-            if (!out || std::sscanf(out->c_str(), "normal %lf %lf delete %lf %lf after %lf %lf left %zu saved %d", &n, &nw,
-                                    &d, &dw, &a, &aw, &left, &saved) != 8 ||
+            if (!out ||
+                std::sscanf(out->c_str(),
+                            "normal %lf %lf delete %lf %lf after %lf %lf delete %lf %lf after %lf %lf left %zu saved %d", &n,
+                            &nw, &d[0], &dw[0], &a[0], &aw[0], &d[1], &dw[1], &a[1], &aw[1], &left, &saved) != 12 ||
                 !saved) {
-                std::fprintf(stderr, "the %s delete did not report or did not save: %s\n", kind.c_str(),
+                std::fprintf(stderr, "the %s deletes did not report or did not save: %s\n", kind.c_str(),
                              out ? out->c_str() : "");
                 return 1;
             }
             Seen& s = seen[kind];
             s.normal.push_back(n);
-            s.cpu.push_back(d / n);
-            s.wall.push_back(dw / nw);
-            s.after_cpu.push_back(a / n);
-            s.after_wall.push_back(aw / nw);
+            for (int i = 0; i < 2; ++i) {
+                s.cpu[i].push_back(d[i] / n);
+                s.wall[i].push_back(dw[i] / nw);
+                s.after_cpu[i].push_back(a[i] / n);
+                s.after_wall[i].push_back(aw[i] / nw);
+            }
         }
         std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
     }
-    std::printf("a delete while no run is going, %d addresses in %d groups, %d runs each (min / median / max), each "
-                "over the median frame before it\n",
+    std::printf("two deletes in a row while no run is going, %d addresses in %d groups, %d runs each (min / median / "
+                "max), each over the median frame before the first\n",
                 addresses, GROUPS, rounds);
     for (const std::string& kind : kinds) {
         const Seen& s = seen[kind];
-        const Spread n = spread(s.normal), c = spread(s.cpu), w = spread(s.wall), ac = spread(s.after_cpu),
-                     aw = spread(s.after_wall);
-        std::printf("%-8s normal %.3f / %.3f / %.3f ms; the delete's frame CPU %.2f / %.2f / %.2f, wall %.2f / %.2f / "
-                    "%.2f; worst of the %d after CPU %.2f / %.2f / %.2f, wall %.2f / %.2f / %.2f\n",
-                    kind.c_str(), n.min, n.med, n.max, c.min, c.med, c.max, w.min, w.med, w.max, DELETE_AFTER, ac.min,
-                    ac.med, ac.max, aw.min, aw.med, aw.max);
+        const Spread n = spread(s.normal);
+        std::printf("%-8s normal %.3f / %.3f / %.3f ms\n", kind.c_str(), n.min, n.med, n.max);
+        for (int i = 0; i < 2; ++i) {
+            const Spread c = spread(s.cpu[i]), w = spread(s.wall[i]), ac = spread(s.after_cpu[i]),
+                         aw = spread(s.after_wall[i]);
+            std::printf("  %s delete: its frame CPU %.2f / %.2f / %.2f, wall %.2f / %.2f / %.2f; worst of the %d after "
+                        "CPU %.2f / %.2f / %.2f, wall %.2f / %.2f / %.2f\n",
+                        i == 0 ? "first " : "second", c.min, c.med, c.max, w.min, w.med, w.max, DELETE_AFTER, ac.min,
+                        ac.med, ac.max, aw.min, aw.med, aw.max);
+        }
     }
     return 0;
 }

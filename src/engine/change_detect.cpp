@@ -97,7 +97,7 @@ NotificationSummary notification_summary(const std::vector<store::ChangeEvent>& 
     return notification_summary(events, counts);
 }
 
-NotificationSummary notification_summary(const std::vector<store::ChangeEvent>& events, const SummaryCounts& counts) {
+NotificationSummary notification_summary(std::span<const store::ChangeEvent> events, const SummaryCounts& counts) {
     NotificationSummary s;
     const std::string count = std::to_string(events.size());
     if (counts.any_out) s.title = "🚨 冷錢包有錢轉出！";

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,6 @@ struct SummaryCounts {
 // `events` holds at least one event, in arrival order.
 NotificationSummary notification_summary(const std::vector<store::ChangeEvent>& events);
 // The same, with `counts` counted over all of `events`.
-NotificationSummary notification_summary(const std::vector<store::ChangeEvent>& events, const SummaryCounts& counts);
+NotificationSummary notification_summary(std::span<const store::ChangeEvent> events, const SummaryCounts& counts);
 
 }  // namespace engine

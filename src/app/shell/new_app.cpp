@@ -50,11 +50,9 @@ void apply_text_style(Layout layout) {
 namespace {
 
 // The records of the data folder, read in the order start-up reads them (the status line names
-// files that could not be read in that order), and the classes of their addresses.
-struct RecordsRead {
-    store::Records records;
-    ClassMemo classes;
-};
+// files that could not be read in that order), with the classes of their addresses and the
+// figures of the list: what each group holds is worked out here, as the records load, so that
+// the first prices only value it (a pass over a long list's snapshot costs a frame dear).
 
 // What a change killed part-way through its files left in some of them only: the lists are
 // settled to the whole change or to none of it (store/unfinished.h), and the files made to agree
@@ -70,16 +68,16 @@ void settle_records(store::Records& records) {
     if (saved) (void)store::save_unfinished(std::nullopt);
 }
 
-RecordsRead read_records() {
-    RecordsRead out;
-    store::Records& records = out.records;
+std::unique_ptr<App> read_records() {
+    auto app = std::make_unique<App>();
+    store::Records& records = app->records;
     records.settings = store::load_settings();
     std::optional<std::vector<store::AddressEntry>> listed = store::read_json_array("addresses.json", store::read_address_entry);
     if (listed) records.addresses = std::move(*listed);
     // The first frame classifies every address of the list (the checksums are the dearest part
     // of a long list's first frame): done beside the reading of the rest.
-    auto classify = [&out] {
-        for (const store::AddressEntry& e : out.records.addresses) (void)out.classes.classify(e.addr);
+    auto classify = [&app] {
+        for (const store::AddressEntry& e : app->records.addresses) (void)app->address_classes.classify(e.addr);
     };
     std::future<void> classified;
     try {
@@ -93,13 +91,14 @@ RecordsRead read_records() {
     records.history = store::load_total_history();
     if (classified.valid()) classified.get();
     if (listed) settle_records(records);
-    return out;
+    (void)app->figures.held_coins(*app);
+    return app;
 }
 
 struct RecordsAhead {
     std::mutex mutex;
     std::filesystem::path dir;
-    std::future<RecordsRead> read;
+    std::future<std::unique_ptr<App>> read;
 };
 
 RecordsAhead& records_ahead() {
@@ -108,12 +107,12 @@ RecordsAhead& records_ahead() {
 }
 
 // What read_records_ahead read of the data folder now set, once.
-std::optional<RecordsRead> take_records_ahead() {
+std::unique_ptr<App> take_records_ahead() {
     RecordsAhead& ahead = records_ahead();
-    std::future<RecordsRead> read;
+    std::future<std::unique_ptr<App>> read;
     {
         std::lock_guard lock(ahead.mutex);
-        if (!ahead.read.valid() || ahead.dir != store::data_dir()) return std::nullopt;
+        if (!ahead.read.valid() || ahead.dir != store::data_dir()) return nullptr;
         read = std::move(ahead.read);
     }
     return read.get();
@@ -135,20 +134,17 @@ void read_records_ahead(const LaunchOptions& options) {
 }
 
 std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
-    auto app = std::make_unique<App>();
     if (options.data_dir) store::set_data_dir(*options.data_dir);
     store::remove_stale_temp_files();
     if (auto theme = zq_theme::theme_file_path())
         store::remove_stale_temp_files_in(theme->parent_path(), theme->filename().string());
-    std::optional<RecordsRead> ahead = take_records_ahead();
-    RecordsRead read = ahead ? std::move(*ahead) : read_records();
-    store::Records& records = read.records;
-    app->address_classes = std::move(read.classes);
-    app->records.settings = std::move(records.settings);
-    app->records.addresses = std::move(records.addresses);
-    app->records.groups = std::move(records.groups);
+    std::unique_ptr<App> app = take_records_ahead();
+    if (!app) app = read_records();
     // A failed save leaves the added groups in memory; the next change saves them again.
-    if (store::add_missing_groups(app->records.groups, app->records.addresses)) (void)store::save_groups(app->records.groups);
+    if (store::add_missing_groups(app->records.groups, app->records.addresses)) {
+        (void)store::save_groups(app->records.groups);
+        app->figures.changed(figure_inputs::LIST);  // the amounts of the addresses are kept
+    }
 
     app->import_box.import_group = store::default_group_name();
     for (const store::Group& g : app->records.groups) {
@@ -157,12 +153,9 @@ std::unique_ptr<App> load_app_state(const LaunchOptions& options) {
             break;
         }
     }
-    app->records.snapshot = std::move(records.snapshot);
-    app->records.events = std::move(records.events);
     app->query.auto_query_clock = Clock::now();
     app->import_box.import_open = options.dialog && *options.dialog == "import";
     app->view.phone_tab = std::min<std::size_t>(options.tab, 2);
-    app->records.history = std::move(records.history);
     app->query.alarm_clock = Clock::now();
 
     app->window.shot_path = options.shot;

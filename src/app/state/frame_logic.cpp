@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -69,11 +70,22 @@ AddressFacts address_facts(const App& app, const std::string& addr) {
     return facts;
 }
 
-// A new event of the run, counted in for its notification as it comes.
-void add_new_event(QueryRun& run, store::ChangeEvent event) {
-    if (run.new_events.empty()) run.new_event_counts = {};  // a new run's first
+// A new event of the run, appended to the records' events and counted in for its notification
+// as it comes. A run over a long list appends tens of thousands: room for one a task left is
+// made at once, so that they are not moved to a larger list again and again (a move of tens of
+// thousands costs a frame).
+void add_new_event(App& app, store::ChangeEvent event) {
+    QueryRun& run = app.query;
+    std::vector<store::ChangeEvent>& events = app.records.events;
+    if (run.new_events == 0) run.new_event_counts = {};  // a new run's first
     run.new_event_counts.add(event);
-    run.new_events.push_back(std::move(event));
+    if (events.size() == events.capacity()) {
+        const std::size_t left = run.progress_total - std::min(run.progress_done, run.progress_total);
+        events.reserve(events.size() + std::max(left, events.size()) + 1);
+    }
+    events.push_back(std::move(event));
+    ++run.new_events;
+    app.figures.events_added();
 }
 
 // One overload per worker message; none takes any message, so a message added to `WorkerMsg`
@@ -124,20 +136,12 @@ void apply(App& app, BalanceReply& reply) {
         auto event = engine::detect_balance_change(app.records.snapshot, reply.addr, facts.label, facts.cold, reply.chain, h,
                                                    price_twd(app.market.bitopro_prices, h.symbol), app.records.settings.dust_twd,
                                                    facts.watch, facts.watch_big);
-        if (event) {
-            app.records.events.push_back(*event);
-            add_new_event(app.query, std::move(*event));
-            app.figures.events_added();
-        }
+        if (event) add_new_event(app, std::move(*event));
     }
 }
 
 void apply(App& app, ScanDone& m) {
-    if (!m.events.empty()) app.figures.events_added();
-    for (auto& ev : m.events) {
-        app.records.events.push_back(ev);
-        add_new_event(app.query, std::move(ev));
-    }
+    for (auto& ev : m.events) add_new_event(app, std::move(ev));
     app.query.scan_errors = std::move(m.errors);
 }
 
@@ -223,7 +227,17 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
     records.snapshot = &app.records.snapshot;
     records.own = app.figures.shared_own_addresses(app);
     records.bitopro_prices = app.market.bitopro_prices;
-    if (!app.query.new_events.empty()) {
+    if (app.query.new_events > 0) {
+        // Told before the oldest events are trimmed, which may take most of the run's with them.
+        const std::span<const store::ChangeEvent> run_events =
+            std::span<const store::ChangeEvent>(app.records.events).last(std::min(app.query.new_events, app.records.events.size()));
+        // Counted as the events came; counted here when they were put there another way.
+        engine::SummaryCounts counts = app.query.new_event_counts;
+        if (counts.count != run_events.size()) {
+            counts = {};
+            for (const store::ChangeEvent& e : run_events) counts.add(e);
+        }
+        const engine::NotificationSummary summary = engine::notification_summary(run_events, counts);
         if (app.records.events.size() > store::EVENTS_KEPT) {
             const auto kept_from = app.records.events.end() - static_cast<std::ptrdiff_t>(store::EVENTS_KEPT);
             // A holding's newest change may have gone with the oldest ones.
@@ -240,14 +254,10 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
                 base::release_elsewhere(std::exchange(app.records.events, std::move(kept)));
             }
         }
+        // Room made for a run's events that did not come goes with the run.
+        if (app.records.events.capacity() > 2 * app.records.events.size() + store::EVENTS_KEPT)
+            app.records.events.shrink_to_fit();
         records.events = &app.records.events;
-        // Counted as the events came; counted here when they were put there another way.
-        engine::SummaryCounts counts = app.query.new_event_counts;
-        if (counts.count != app.query.new_events.size()) {
-            counts = {};
-            for (const store::ChangeEvent& e : app.query.new_events) counts.add(e);
-        }
-        const engine::NotificationSummary summary = engine::notification_summary(app.query.new_events, counts);
         if (summary.urgent) {
             if (counts.any_poison_or_dust) app.records.settings.dust_alert = true;
             if (counts.any_out) {
@@ -258,8 +268,6 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
         }
         announce(app, host, summary);
     }
-    // Tens of thousands after a long list's run: kept only while the run lasts.
-    base::release_elsewhere(std::exchange(app.query.new_events, {}));
     std::function<void()> wake;
     if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
     app.query.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));

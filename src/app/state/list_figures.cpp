@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
-#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -22,45 +20,6 @@ namespace {
 std::uint64_t next_version() {
     static std::atomic<std::uint64_t> versions{0};
     return ++versions;
-}
-
-// Everything of an event, in one number.
-std::uint64_t event_print(const store::ChangeEvent& e) {
-    std::uint64_t print = 0;
-    auto mix = [&](std::uint64_t part) { print = (print ^ part) * 0x100000001b3ULL + (print >> 29); };
-    for (const std::string* text : {&e.time, &e.label, &e.addr, &e.chain, &e.sym, &e.kind, &e.note, &e.txid})
-        mix(std::hash<std::string_view>{}(*text) + text->size());
-    mix(e.dec);
-    mix(static_cast<std::uint64_t>(e.delta));
-    mix(static_cast<std::uint64_t>(e.delta >> 64));
-    mix(e.twd ? std::bit_cast<std::uint64_t>(*e.twd) : 1);
-    mix(e.dust);
-    return print;
-}
-
-// The newest changes of the events kept that move, after a trim of most events, each time the
-// events are read: a frame reads them a few times, the run's last one among them.
-constexpr std::size_t LATEST_MOVED_PER_READ = 16;
-
-// The place that `now`, a place in a list from which the places `gone` (ascending, places in
-// the list before) went, had before.
-std::size_t first_place(std::size_t now, const std::vector<std::size_t>& gone) {
-    std::size_t first = now;
-    for (std::size_t before : gone)
-        if (before <= first) ++first;
-    return first;
-}
-
-// Adds to `gone` (as for first_place) the places `now` (ascending) that went from the list as it
-// stood after them.
-void add_first_places(std::vector<std::size_t>& gone, const std::vector<std::size_t>& now) {
-    std::vector<std::size_t> first;
-    first.reserve(now.size());
-    for (std::size_t p : now) first.push_back(first_place(p, gone));
-    std::vector<std::size_t> all;
-    all.reserve(gone.size() + first.size());
-    std::merge(gone.begin(), gone.end(), first.begin(), first.end(), std::back_inserter(all));
-    gone = std::move(all);
 }
 
 constexpr std::uint32_t market_bit(std::size_t position) { return std::uint32_t{1} << position; }
@@ -84,74 +43,6 @@ std::uint16_t coin_kind_of(const chains::CoinRow& row) {
 
 }  // namespace
 
-std::span<const CoinKind> coin_kinds() {
-    static const std::vector<CoinKind> kinds = [] {
-        std::vector<CoinKind> out;
-        for (chains::Chain chain : chains::ALL_CHAINS)
-            for (const chains::CoinRow& row : chains::coin_rows(chain))
-                if (std::none_of(out.begin(), out.end(),
-                                 [&](const CoinKind& k) { return k.symbol == row.symbol && k.decimals == row.decimals; }))
-                    out.push_back({row.symbol, row.decimals});
-        return out;
-    }();
-    return kinds;
-}
-
-void AmountSum::add(base::i128 amount) {
-    const base::u128 before = low_;
-    low_ += static_cast<base::u128>(amount);
-    high_ += (amount < 0 ? -1 : 0) + (low_ < before ? 1 : 0);
-}
-
-void AmountSum::take(base::i128 amount) {
-    const base::u128 before = low_;
-    low_ -= static_cast<base::u128>(amount);
-    high_ -= (amount < 0 ? -1 : 0) + (low_ > before ? 1 : 0);
-}
-
-double AmountSum::as_double() const {
-    if (high_ == 0 && low_ <= static_cast<base::u128>(base::I128_MAX)) return static_cast<double>(static_cast<base::i128>(low_));
-    if (high_ == -1 && low_ > static_cast<base::u128>(base::I128_MAX)) return static_cast<double>(static_cast<base::i128>(low_));
-    return std::ldexp(static_cast<double>(high_), 128) + static_cast<double>(low_);
-}
-
-LatestEvents::LatestEvents(const std::vector<store::ChangeEvent>& events) : events_(&events) {
-    for (std::size_t i = 0; i < events.size(); ++i) count(events[i], i);
-}
-
-void LatestEvents::count(const store::ChangeEvent& event, std::uint64_t number) {
-    numbers_.insert_or_assign(store::snapshot_key(event.addr, event.chain, event.sym), number);
-}
-
-const store::ChangeEvent* LatestEvents::at(std::uint64_t number) const {
-    if (!events_ || number < first_ || number - first_ >= events_->size()) return nullptr;
-    return &(*events_)[number - first_];
-}
-
-const store::ChangeEvent* LatestEvents::find(std::string_view key) const {
-    auto it = numbers_.find(key);
-    if (it != numbers_.end()) return at(it->second);
-    if (older_.empty()) return nullptr;
-    // Not moved yet, or its event went (then its number is before the first).
-    it = older_.find(key);
-    return it == older_.end() ? nullptr : at(it->second);
-}
-
-void LatestEvents::move_older(const std::vector<store::ChangeEvent>& events, std::size_t most) {
-    if (older_.empty()) return;
-    // From those of the events still listed.
-    const std::uint64_t end = std::min<std::uint64_t>(older_end_, first_ + events.size());
-    older_next_ = std::max(older_next_, first_);
-    for (; older_next_ < end && most > 0; ++older_next_, --most) {
-        const store::ChangeEvent& e = events[older_next_ - first_];
-        // A key's entry is that of its newest event: it moves with the first of the key's events
-        // kept, unless a newer one was counted in since.
-        auto it = older_.find(store::snapshot_key(e.addr, e.chain, e.sym));
-        if (it != older_.end()) numbers_.insert(older_.extract(it));
-    }
-    if (older_next_ >= end) base::release_elsewhere(std::exchange(older_, {}));
-}
-
 void ListFigures::changed(unsigned inputs) {
     if (inputs & figure_inputs::LIST) list_stale_ = true;
     if (inputs & figure_inputs::SNAPSHOT)
@@ -159,45 +50,13 @@ void ListFigures::changed(unsigned inputs) {
     if (inputs & (figure_inputs::LIST | figure_inputs::SNAPSHOT)) amounts_stale_ = true;
     // New prices change no amount: the groups are only valued again.
     if (inputs & figure_inputs::PRICES) values_stale_ = true;
-    if (inputs & figure_inputs::EVENTS) events_stale_ = true;
+    if (inputs & figure_inputs::EVENTS) events_.changed();
 }
 
-void ListFigures::events_added() { events_grew_ = true; }
+void ListFigures::events_added() { events_.added(); }
 
 bool ListFigures::events_trimmed(const App& app, std::size_t count, std::vector<std::string>& changed) {
-    work_out_events(app);  // the events to go are then counted in
-    const std::vector<store::ChangeEvent>& events = app.records.events;
-    latest_.move_older(events, events.size());  // what an earlier trim left to move is found below
-    count = std::min(count, events_counted_);
-    const std::uint64_t cut = latest_.first_ + count;
-    const bool most_go = count > events_counted_ - count;
-    if (!most_go) {
-        // An entry whose event goes had no newer event of its key: its holding shows no change
-        // any more. Only the keys of the events that go are looked at.
-        for (std::size_t i = 0; i < count; ++i) {
-            auto it = latest_.numbers_.find(store::snapshot_key(events[i].addr, events[i].chain, events[i].sym));
-            if (it == latest_.numbers_.end() || it->second >= cut) continue;
-            changed.push_back(events[i].addr);
-            latest_.numbers_.erase(it);
-        }
-    }
-    // When most go (a run over a long list trims thousands), naming the holdings whose newest
-    // change goes would cost a pass over all of them, and their cards as much again: their
-    // entries are left to be found no more once the first number passes them. Those of holdings
-    // that change no more (an address removed) would stay for good: once they outnumber the
-    // events kept, the entries of the events kept (a few hundred, each a search in a table of
-    // tens of thousands) move to a table of their own, as they are, a few as each later read
-    // works the events out, and the table left is freed on another thread.
-    if (most_go && latest_.numbers_.size() > 2 * (events_counted_ - count) + 64) {
-        latest_.older_ = std::exchange(latest_.numbers_, {});
-        latest_.numbers_.reserve(events_counted_ - count);
-        latest_.older_next_ = cut;
-        latest_.older_end_ = latest_.first_ + events_counted_;
-    }
-    event_prints_.erase(event_prints_.begin(), event_prints_.begin() + static_cast<std::ptrdiff_t>(count));
-    events_counted_ -= count;
-    latest_.first_ = cut;
-    return !most_go;
+    return events_.trimmed(app.records.events, count, changed);
 }
 
 void ListFigures::balance_changed(std::string_view addr) {
@@ -279,81 +138,58 @@ void ListFigures::work_out_list(const App& app) {
     work_out_own(app);
     // Addresses that left the list are not kept.
     std::erase_if(addresses_, [](const auto& entry) { return entry.second.entries.at.empty(); });
-    removal_.reset();
+    rows_removal_.forget();
 }
 
-void ListFigures::work_out_own(const App& app) {
+void ListFigures::work_out_own(const App& app, const EntryMoves* moves) {
     const std::vector<store::AddressEntry>& addresses = app.records.addresses;
-    auto own = std::make_shared<std::vector<std::string>>();
-    for (std::size_t i = 0; i < addresses.size(); ++i)
-        if (!watched_[i]) own->push_back(addresses[i].addr);
-    set_own(std::move(own));
-}
-
-void ListFigures::set_own(std::shared_ptr<std::vector<std::string>> own) {
-    own_ = std::move(own);
-    own_lent_ = std::make_shared<std::atomic<int>>(0);
-}
-
-RowsRemoval& ListFigures::removal_record() {
-    // Removals one after another in the same pass make one: the rows between were never shown.
-    if (!removal_ || removal_->to != rows_version_) {
-        removal_.emplace();
-        removal_->from = rows_version_;
-        removal_->members_gone.resize(rows_.size());
+    std::vector<std::string> own;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const std::size_t now = moves ? moves->to(i) : i;
+        if (now != EntryMoves::GONE && !watched_[now]) own.push_back(addresses[i].addr);
     }
+    own_.set(std::move(own));
+}
+
+void ListFigures::start_removal() {
+    const std::uint64_t from = rows_version_;
     rows_version_ = next_version();
-    removal_->to = rows_version_;
-    return *removal_;
+    rows_removal_.start(from, rows_.size(), rows_version_);
+}
+
+EntryMoves::EntryMoves(std::span<const std::size_t> positions, std::size_t n)
+    : first_(positions.front()), kept_(n - positions.size()), later_(n - first_) {
+    for (std::size_t i = first_, next = 0, kept = first_; i < n; ++i) {
+        if (next < positions.size() && positions[next] == i) {
+            later_[i - first_] = GONE;
+            ++next;
+        } else {
+            later_[i - first_] = kept++;
+        }
+    }
+}
+
+std::vector<std::size_t>::iterator EntryMoves::first_moved(std::vector<std::size_t>& places) const {
+    return std::lower_bound(places.begin(), places.end(), first_);
 }
 
 void ListFigures::entries_removing(const App& app, std::span<const std::size_t> positions,
                                    std::span<const std::string_view> addrs) {
     if (positions.empty()) return;
-    const std::vector<store::AddressEntry>& addresses = app.records.addresses;
-    const std::size_t n = addresses.size();
     if (list_stale_) {
         // Worked out whole on the next use anyway; their sums go with their keys.
         for (std::string_view addr : addrs) balance_changed(addr);
         return;
     }
-    RowsRemoval& removal = removal_record();
-    // Each entry's place once those go (`gone` for those that go). The entries before the first
-    // that goes keep theirs: only those from it on are listed, and the passes below start there.
-    constexpr std::size_t gone = static_cast<std::size_t>(-1);
-    const std::size_t first = positions.front();
-    std::vector<std::size_t> later(n - first);
-    for (std::size_t i = first, next = 0, kept = first; i < n; ++i) {
-        if (next < positions.size() && positions[next] == i) {
-            later[i - first] = gone;
-            ++next;
-        } else {
-            later[i - first] = kept++;
-        }
-    }
-    auto moved_to = [&](std::size_t i) { return i < first ? i : later[i - first]; };
-    // The first of `members` (ascending places) that may move or go.
-    auto from_first = [first](std::vector<std::size_t>& members) {
-        return std::lower_bound(members.begin(), members.end(), first);
-    };
-    // The members each row loses, by their places in its indices.
-    std::vector<std::size_t> touched;  // group numbers
+    start_removal();
+    const EntryMoves moves(positions, app.records.addresses.size());
+    // The groups that lose entries, by number.
+    std::vector<std::size_t> touched;
     for (std::size_t i : positions) touched.push_back(group_of_entry_[i]);
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    for (std::size_t p = 0; p < rows_.size(); ++p) {
-        auto number = group_at_.find(rows_[p].name);
-        if (number == group_at_.end() || !std::binary_search(touched.begin(), touched.end(), number->second)) continue;
-        // Kept as they were in the rows of `removal.from`: a row's members went only once.
-        std::vector<std::size_t>& members = group_members_[number->second];
-        std::vector<std::size_t>& out = removal.members_gone[first_place(p, removal.rows_gone)];
-        std::vector<std::size_t> now;
-        for (auto k = from_first(members); k != members.end(); ++k)
-            if (moved_to(*k) == gone) now.push_back(static_cast<std::size_t>(k - members.begin()));
-        add_first_places(out, now);
-    }
-    // The own addresses lose those that go.
-    std::vector<std::size_t> own_gone;  // places in own_
+    tell_members_gone(moves, touched);
+    std::vector<std::size_t> own_gone;  // places in the own texts
     for (std::size_t i = 0, own_at = 0, next = 0; next < positions.size(); ++i) {
         if (i == positions[next]) {
             if (!watched_[i]) own_gone.push_back(own_at);
@@ -361,6 +197,27 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         }
         if (!watched_[i]) ++own_at;
     }
+    const bool own_anew = addresses_losing_entries(moves, positions, addrs);
+    groups_losing_entries(moves, touched);
+    // Entries kept become one's own, wherever they stand: the texts are then listed anew.
+    if (own_anew) work_out_own(app, &moves);
+    else own_.take_out(own_gone);
+}
+
+void ListFigures::tell_members_gone(const EntryMoves& moves, const std::vector<std::size_t>& touched) {
+    for (std::size_t p = 0; p < rows_.size(); ++p) {
+        auto number = group_at_.find(rows_[p].name);
+        if (number == group_at_.end() || !std::binary_search(touched.begin(), touched.end(), number->second)) continue;
+        std::vector<std::size_t>& members = group_members_[number->second];
+        std::vector<std::size_t> now;  // places in the row's indices
+        for (auto k = moves.first_moved(members); k != members.end(); ++k)
+            if (moves.gone(*k)) now.push_back(static_cast<std::size_t>(k - members.begin()));
+        rows_removal_.members_go(p, now);
+    }
+}
+
+bool ListFigures::addresses_losing_entries(const EntryMoves& moves, std::span<const std::size_t> positions,
+                                           std::span<const std::string_view> addrs) {
     // Each address's entries that go take out the sums they added (those they had when last
     // read, which an address whose balances changed since keeps aside); its keys go too, so
     // that an address with entries left is counted again, and one with none is forgotten (its
@@ -380,12 +237,12 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
                                        : known                    ? &*known
                                                                   : nullptr;
             for (std::size_t i : at) {
-                if (moved_to(i) != gone || !added) continue;
+                if (!moves.gone(i) || !added) continue;
                 count_held(*added, -1);
                 add_amounts(*added, group_of_entry_[i], -1);
             }
         }
-        std::erase_if(at, [&](std::size_t i) { return moved_to(i) == gone; });
+        std::erase_if(at, [&](std::size_t i) { return moves.gone(i); });
         if (at.empty()) {
             if (waiting != changed_sums_.end()) waiting_gone.push_back(changed_sums_.extract(waiting));
             addresses_gone.push_back(addresses_.extract(figures));
@@ -405,20 +262,24 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
     }
     if (!amounts_stale_) values_stale_ = true;  // a group's value is a dozen products: all are valued again
     base::release_elsewhere(std::move(waiting_gone));
-    // Every place after the first that goes moves up: the entries of the other addresses when
-    // next read. Once the removals outnumber the entries, the list is worked out whole instead.
+    // Every place after the first that goes moves up: the entries of these addresses now, those
+    // of the other addresses when next read. Once the removals outnumber the entries, the list
+    // is worked out whole instead.
     removals_.emplace_back(positions.begin(), positions.end());
     removed_places_ += positions.size();
     for (Entries* entries : kept_entries) current_entries(*entries);
-    if (removed_places_ > n - positions.size() + 64) list_stale_ = true;
+    if (removed_places_ > moves.kept() + 64) list_stale_ = true;
     base::release_elsewhere(std::move(addresses_gone));
+    return own_anew;
+}
+
+void ListFigures::groups_losing_entries(const EntryMoves& moves, const std::vector<std::size_t>& touched) {
     for (std::size_t g = 0; g < group_members_.size(); ++g) {
         std::vector<std::size_t>& members = group_members_[g];
-        const auto from = from_first(members);
+        const auto from = moves.first_moved(members);
         if (std::binary_search(touched.begin(), touched.end(), g))
-            members.erase(std::remove_if(from, members.end(), [&](std::size_t i) { return moved_to(i) == gone; }),
-                          members.end());
-        for (auto i = from; i != members.end(); ++i) *i = moved_to(*i);
+            members.erase(std::remove_if(from, members.end(), [&](std::size_t i) { return moves.gone(i); }), members.end());
+        for (auto i = from; i != members.end(); ++i) *i = moves.to(*i);
     }
     // A name no entry has any more has no group number (as when worked out afresh); its
     // number stays unused, with nothing in it, until the list is worked out whole.
@@ -431,37 +292,15 @@ void ListFigures::entries_removing(const App& app, std::span<const std::size_t> 
         if (number == group_at_.end()) row.indices.clear();
         else row.indices = group_members_[number->second];
     }
-    std::size_t kept = first;
-    for (std::size_t i = first; i < n; ++i) {
-        if (later[i - first] == gone) continue;
+    std::size_t kept = moves.first();
+    for (std::size_t i = moves.first(); i < group_of_entry_.size(); ++i) {
+        if (moves.gone(i)) continue;
         group_of_entry_[kept] = group_of_entry_[i];
         watched_[kept] = watched_[i];
         ++kept;
     }
     group_of_entry_.resize(kept);
     watched_.resize(kept);
-    if (own_anew) {
-        // Entries kept become one's own, wherever they stand: the texts are listed anew.
-        auto own = std::make_shared<std::vector<std::string>>();
-        for (std::size_t i = 0; i < n; ++i)
-            if (moved_to(i) != gone && !watched_[moved_to(i)]) own->push_back(addresses[i].addr);
-        set_own(std::move(own));
-    } else if (!own_gone.empty()) {
-        // In place while no run's writer holds the texts; otherwise a copy without them.
-        const bool held = own_lent_->load(std::memory_order_acquire) > 0;
-        auto own = held ? std::make_shared<std::vector<std::string>>(*own_) : own_;
-        std::size_t at = 0, next = 0;
-        for (std::size_t j = 0; j < own->size(); ++j) {
-            if (next < own_gone.size() && own_gone[next] == j) {
-                ++next;
-                continue;
-            }
-            if (at != j) (*own)[at] = std::move((*own)[j]);
-            ++at;
-        }
-        own->resize(at);
-        if (held) set_own(std::move(own));
-    }
 }
 
 void ListFigures::groups_removed(const App& app, std::string_view name) {
@@ -471,20 +310,18 @@ void ListFigures::groups_removed(const App& app, std::string_view name) {
         list_stale_ = true;
         return;
     }
-    RowsRemoval& removal = removal_record();
-    // The places the rows removed had in the first version.
+    start_removal();
     std::vector<std::size_t> now;
     for (std::size_t p = 0; p < rows_.size(); ++p)
         if (rows_[p].name == name) now.push_back(p);
-    add_first_places(removal.rows_gone, now);
-    if (!now.empty()) removal.names_gone.emplace_back(name);
+    rows_removal_.rows_go(now, name);
     std::erase_if(rows_, [&](const GroupRow& row) { return row.name == name; });
     any_watch_ = std::any_of(app.records.groups.begin(), app.records.groups.end(), [](const store::Group& g) { return g.watch; });
 }
 
 const RowsRemoval* ListFigures::last_removal(const App& app) {
     work_out_list(app);
-    return removal_ && removal_->to == rows_version_ ? &*removal_ : nullptr;
+    return rows_removal_.last(rows_version_);
 }
 
 void ListFigures::work_out_sums(const App& app) {
@@ -603,18 +440,12 @@ std::vector<std::size_t>& ListFigures::current_entries(Entries& entries) {
 
 const std::vector<std::string>& ListFigures::own_addresses(const App& app) {
     work_out_list(app);
-    return *own_;
+    return own_.texts();
 }
 
 std::shared_ptr<const std::vector<std::string>> ListFigures::shared_own_addresses(const App& app) {
     work_out_list(app);
-    own_lent_->fetch_add(1, std::memory_order_relaxed);
-    // The holder's last read comes before it gives the texts back, and that before a removal
-    // that finds none held changes them.
-    return std::shared_ptr<const std::vector<std::string>>(
-        own_.get(), [own = own_, lent = own_lent_](const std::vector<std::string>*) {
-            lent->fetch_sub(1, std::memory_order_release);
-        });
+    return own_.share();
 }
 
 double ListFigures::total_twd(const App& app) {
@@ -651,52 +482,12 @@ std::uint64_t ListFigures::rows_version(const App& app) {
     return rows_version_;
 }
 
-std::uint64_t ListFigures::first_event_number(const App& app) {
-    work_out_events(app);
-    return latest_.first_;
-}
+std::uint64_t ListFigures::first_event_number(const App& app) { return events_.first_number(app.records.events); }
 
-std::uint64_t ListFigures::events_version(const App& app) {
-    work_out_events(app);
-    return events_version_;
-}
+std::uint64_t ListFigures::events_version(const App& app) { return events_.version(app.records.events); }
 
-void ListFigures::count_in_event(const store::ChangeEvent& event, std::uint64_t number) {
-    latest_.count(event, number);
-    event_prints_.push_back(event_print(event));
-}
+const LatestEvents& ListFigures::latest_events(const App& app) { return events_.latest(app.records.events); }
 
-void ListFigures::work_out_events(const App& app) {
-    const std::vector<store::ChangeEvent>& events = app.records.events;
-    // After a trim of most events, each read moves a few more of the newest changes kept.
-    auto move_on = [&] { latest_.move_older(events, LATEST_MOVED_PER_READ); };
-    if (!events_stale_ && !events_grew_) return move_on();
-    // A run appends its events: only those are counted in. Anything else, or counts that no
-    // longer add up, works everything out again.
-    if (events_stale_ || events.size() < events_counted_) {
-        latest_.numbers_.clear();
-        if (!latest_.older_.empty()) base::release_elsewhere(std::exchange(latest_.older_, {}));
-        latest_.older_next_ = latest_.older_end_ = 0;
-        latest_.first_ = 0;
-        event_prints_.clear();
-        events_counted_ = 0;
-        events_version_ = next_version();
-    }
-    events_stale_ = events_grew_ = false;
-    for (std::size_t i = events_counted_; i < events.size(); ++i) count_in_event(events[i], latest_.first_ + i);
-    events_counted_ = events.size();
-    move_on();
-}
-
-const LatestEvents& ListFigures::latest_events(const App& app) {
-    work_out_events(app);
-    latest_.events_ = &app.records.events;
-    return latest_;
-}
-
-const std::vector<std::uint64_t>& ListFigures::event_prints(const App& app) {
-    work_out_events(app);
-    return event_prints_;
-}
+const std::vector<std::uint64_t>& ListFigures::event_prints(const App& app) { return events_.prints(app.records.events); }
 
 }  // namespace app

@@ -17,7 +17,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +26,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/state/amount_sum.h"
+#include "app/state/latest_events.h"
+#include "app/state/own_texts.h"
+#include "app/state/rows_removal.h"
 #include "base/int128.h"
 #include "base/text_map.h"
 #include "chains/chain.h"
@@ -45,59 +48,6 @@ struct GroupRow {
     std::vector<std::size_t> indices;
 };
 
-// The newest change of each holding: "{addr}|{chain key}|{sym}" of an event, as stored in it →
-// the event that stands last in a list of events (the newest) under that key. It holds where
-// the events stand, not copies of them: when the oldest events are taken from the list's front,
-// the entries of those kept stay as they are, and an entry whose event went is found no more.
-class LatestEvents {
-public:
-    LatestEvents() = default;
-    // The newest of `events` under each key; read while `events` is kept as it is.
-    explicit LatestEvents(const std::vector<store::ChangeEvent>& events);
-
-    const store::ChangeEvent* find(std::string_view key) const;
-    // Each key with its newest change, in no set order.
-    template <class Visit>
-    void for_each(Visit&& visit) const {
-        for (const auto& [key, number] : numbers_)
-            if (const store::ChangeEvent* e = at(number)) visit(std::string_view(key), *e);
-        for (const auto& [key, number] : older_)
-            if (!numbers_.contains(key))
-                if (const store::ChangeEvent* e = at(number)) visit(std::string_view(key), *e);
-    }
-
-private:
-    friend class ListFigures;
-    // Each event is known by a number that rises along the list and stays with it until it is
-    // taken from the list; `first_` is the number of the list's first event.
-    void count(const store::ChangeEvent& event, std::uint64_t number);
-    const store::ChangeEvent* at(std::uint64_t number) const;
-    // Moves the entries of up to `most` of the events numbered from older_next_ to older_end_
-    // (those of `events`, whose first is numbered first_) from older_ to numbers_; once all
-    // have moved, older_ is freed on another thread.
-    void move_older(const std::vector<store::ChangeEvent>& events, std::size_t most);
-
-    base::TextMap<std::uint64_t> numbers_;
-    // After most events were trimmed: the table of every holding, whose entries of the events
-    // kept move to numbers_ a few at a time (a key's entry in numbers_ is the newer).
-    base::TextMap<std::uint64_t> older_;
-    std::uint64_t older_next_ = 0, older_end_ = 0;
-    const std::vector<store::ChangeEvent>* events_ = nullptr;
-    std::uint64_t first_ = 0;
-};
-
-// How the group rows changed by a removal alone (ListFigures::entries_removing, groups_removed):
-// the rows of version `from` that went and, of each row, the members that went; the rows kept,
-// and their members kept, stand in the same order in version `to`.
-struct RowsRemoval {
-    std::uint64_t from = 0, to = 0;
-    // Places in the rows of `from`, ascending, and the groups' names.
-    std::vector<std::size_t> rows_gone;
-    std::vector<std::string> names_gone;
-    // By a row's place in `from`: places in its indices, ascending (none for a row gone whole).
-    std::vector<std::vector<std::size_t>> members_gone;
-};
-
 // The records the figures are worked out from, to name in ListFigures::changed.
 namespace figure_inputs {
 inline constexpr unsigned LIST = 1;      // App::records.addresses or .groups
@@ -107,29 +57,25 @@ inline constexpr unsigned EVENTS = 8;    // App::records.events
 inline constexpr unsigned ALL = LIST | SNAPSHOT | PRICES | EVENTS;
 }  // namespace figure_inputs
 
-// A coin as the totals count it: a coin row's symbol and decimals (the same coin on two chains
-// counts as one where its decimals agree). Every coin row of every chain is one of them.
-struct CoinKind {
-    std::string_view symbol;
-    std::uint32_t decimals = 0;
-};
-std::span<const CoinKind> coin_kinds();
-
-// A sum of raw amounts, kept whole and exact however many are added and taken out again: one
-// amount may be near the 128-bit limit (a snapshot holds what it was given).
-class AmountSum {
+// Where each entry of a list stands once the entries at `positions` (ascending, at least one)
+// went: the entries before the first that goes keep their places, and only those from it on
+// are listed.
+class EntryMoves {
 public:
-    void add(base::i128 amount);
-    void take(base::i128 amount);
-    bool zero() const { return low_ == 0 && high_ == 0; }
-    // The nearest double, as static_cast<double> gives for a sum within 128 bits.
-    double as_double() const;
-    bool operator==(const AmountSum&) const = default;
+    static constexpr std::size_t GONE = static_cast<std::size_t>(-1);
+    EntryMoves(std::span<const std::size_t> positions, std::size_t n);
+    // The place of entry `i` afterwards; GONE for one that goes.
+    std::size_t to(std::size_t i) const { return i < first_ ? i : later_[i - first_]; }
+    bool gone(std::size_t i) const { return to(i) == GONE; }
+    // The first entry that goes, and how many are kept.
+    std::size_t first() const { return first_; }
+    std::size_t kept() const { return kept_; }
+    // The first of `places` (ascending) that may move or go.
+    std::vector<std::size_t>::iterator first_moved(std::vector<std::size_t>& places) const;
 
 private:
-    // The sum is high_ · 2^128 + low_.
-    base::u128 low_ = 0;
-    std::int64_t high_ = 0;
+    std::size_t first_, kept_;
+    std::vector<std::size_t> later_;
 };
 
 class ListFigures {
@@ -148,6 +94,7 @@ public:
     // The groups named `name` were taken out of App::records.groups, their entries before them.
     void groups_removed(const App& app, std::string_view name);
     // How the group rows of rows_version() came from those before, when a removal alone made them.
+    // A view reads it to follow: a removal after that is told from the rows it followed to.
     const RowsRemoval* last_removal(const App& app);
     // Events were appended to App::records.events, and nothing else of them changed.
     void events_added();
@@ -211,26 +158,29 @@ private:
     void count_held(const AddressSums& sums, int step);
     void add_amounts(const AddressSums& sums, std::size_t group, int step);
     void work_out_list(const App& app);
-    void work_out_own(const App& app);
-    void set_own(std::shared_ptr<std::vector<std::string>> own);
-    RowsRemoval& removal_record();
+    // The own texts anew, of the entries kept when `moves` is given.
+    void work_out_own(const App& app, const EntryMoves* moves = nullptr);
+    // The steps of entries_removing: the members each row loses, told to the removal's record;
+    // the addresses that lose entries, with their sums (true when an address becomes one's own);
+    // the groups' members and each entry's group and watch.
+    void tell_members_gone(const EntryMoves& moves, const std::vector<std::size_t>& touched);
+    bool addresses_losing_entries(const EntryMoves& moves, std::span<const std::size_t> positions,
+                                  std::span<const std::string_view> addrs);
+    void groups_losing_entries(const EntryMoves& moves, const std::vector<std::size_t>& touched);
+    // A removal alone changes the rows: they take a new version, and the removal tells how.
+    void start_removal();
     void work_out_sums(const App& app);
-    void work_out_events(const App& app);
-    void count_in_event(const store::ChangeEvent& event, std::uint64_t number);
 
     // `amounts_stale_`: the groups' amounts are worked out afresh on their next use;
     // `values_stale_`: every group is valued again (the prices changed).
-    bool list_stale_ = true, amounts_stale_ = true, values_stale_ = true, events_stale_ = true;
-    std::uint64_t rows_version_ = 0, events_version_ = 0;
+    bool list_stale_ = true, amounts_stale_ = true, values_stale_ = true;
+    std::uint64_t rows_version_ = 0;
     std::vector<GroupRow> rows_;
     bool any_watch_ = false;
-    // Changed in place only while none of those handed out by shared_own_addresses is held:
-    // `own_lent_` counts them (each given back on its holder's thread).
-    std::shared_ptr<std::vector<std::string>> own_ = std::make_shared<std::vector<std::string>>();
-    std::shared_ptr<std::atomic<int>> own_lent_ = std::make_shared<std::atomic<int>>(0);
+    OwnTexts own_;
     // By entry: whether its address is someone else's (listed in a watch group).
     std::vector<bool> watched_;
-    std::optional<RowsRemoval> removal_;
+    RowsRemovals rows_removal_;
     // The entries' group names, numbered in the order they first appear in the list: each
     // name's number, each number's entries (ascending), whether it names a watch group, and each
     // entry's number.
@@ -271,13 +221,7 @@ private:
     // For each market coin, the entries that hold it.
     std::array<int, chains::MARKET_COINS.size()> held_counts_{};
     std::vector<std::string_view> held_;
-    // Its events are numbered from when the figures were last worked out whole: events trimmed
-    // from the front move its first number on. It keeps an entry per holding that changed since
-    // then, its change still listed or not.
-    LatestEvents latest_;
-    std::size_t events_counted_ = 0;
-    bool events_grew_ = false;
-    std::vector<std::uint64_t> event_prints_;
+    EventFigures events_;
 };
 
 }  // namespace app

@@ -120,8 +120,7 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
     // say so ends the run as interrupted, which must not hand the last run's events on again.
     run.progress_done = 0;
     run.progress_total = 0;
-    // The last run's events (tens of thousands after a long list's first run) are freed elsewhere.
-    base::release_elsewhere(std::exchange(run.new_events, {}));
+    run.new_events = 0;
 
     run.wake = env.repaint;
     ready_run_writer();

@@ -66,8 +66,10 @@ struct QueryRun {
     std::size_t progress_total = 0;
     std::map<std::string, base::i128> pending_amounts;
     std::map<std::pair<std::string, chains::Chain>, std::string> task_errors;
-    std::vector<store::ChangeEvent> new_events;
-    engine::SummaryCounts new_event_counts;  // over new_events, as they come
+    // The run's new events are the last `new_events` of the records' events (a run only appends
+    // to them until it ends): held there alone, not copied.
+    std::size_t new_events = 0;
+    engine::SummaryCounts new_event_counts;  // over the new events, as they come
     std::vector<std::string> scan_errors;
     std::string last_query;
     Clock::time_point auto_query_clock;

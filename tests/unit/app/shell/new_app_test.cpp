@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/shell/new_app.h"
+#include "app/state/app_state.h"
 #include "store/data_dir.h"
 #include "store/json_file.h"
 
@@ -135,6 +136,28 @@ TEST_F(NewAppTest, AListNotReadSettlesNothing) {
         EXPECT_EQ(get("snapshot.json"), snapshot);
         EXPECT_EQ(get("groups.json"), groups);
         EXPECT_EQ(get("unfinished.json"), note);
+    }
+}
+
+// What each group holds is worked out as the records load, read ahead or not: a session's first
+// prices only value it (no address is looked up again), to the total worked out afresh, also
+// when a missing group was added at start-up.
+TEST_F(NewAppTest, FirstPricesValueAmountsWorkedOutAtStartUp) {
+    const std::string btc = "bc1qw508d6qejxtdg4y5r3zarvary0c5xw7kv8f3t4";
+    put("addresses.json", R"([{"label":"a","addr":")" + btc + R"(","group":"我的錢包"},)" +
+                              R"({"label":"b","addr":")" + btc + R"(","group":"家人"}])");
+    put("groups.json", R"([{"name":"我的錢包"}])");
+    put("snapshot.json", R"({")" + btc + R"(|btc|BTC":"50000000"})");
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "read ahead" : "read at start-up");
+        if (ahead) app::read_records_ahead(opts());
+        auto a = app::load_app_state(opts());
+        a->address_classes.clear();
+        a->market.bitopro_prices = {{"btc_twd", 2000000.0}};
+        a->figures.changed(app::figure_inputs::PRICES);
+        EXPECT_DOUBLE_EQ(a->figures.total_twd(*a), 2 * 1000000.0);
+        EXPECT_DOUBLE_EQ(a->figures.group_total_twd(*a, "家人"), 1000000.0);
+        EXPECT_EQ(a->address_classes.size(), 0u) << "the prices had the addresses looked up";
     }
 }
 

@@ -148,9 +148,15 @@ protected:
         DataDirTest::TearDown();
     }
 
+    // The events of the run: the last of the records' events.
+    std::vector<store::ChangeEvent> run_events() const {
+        const std::size_t n = std::min(app.query.new_events, app.records.events.size());
+        return {app.records.events.end() - static_cast<std::ptrdiff_t>(n), app.records.events.end()};
+    }
+
     // A run in flight whose worker the test plays; started as the run starter does.
     base::Sender<app::WorkerMsg>& begin_run() {
-        app.query.new_events.clear();
+        app.query.new_events = 0;
         app.query.scan_errors.clear();
         auto [tx, rx] = base::make_channel<app::WorkerMsg>();
         app.query.query_receiver.emplace(std::move(rx));
@@ -210,8 +216,8 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     EXPECT_EQ(app.query.progress_done, 2u);
     EXPECT_EQ(app.records.snapshot[BTC_KEY], "155");
     EXPECT_EQ(app.query.pending_amounts[BTC_KEY], 5);
-    ASSERT_EQ(app.query.new_events.size(), 1u) << "the first ETH balance is recorded silently";
-    EXPECT_EQ(app.query.new_events[0].kind, "") << "an inflow, even on a cold wallet";
+    ASSERT_EQ(run_events().size(), 1u) << "the first ETH balance is recorded silently";
+    EXPECT_EQ(run_events()[0].kind, "") << "an inflow, even on a cold wallet";
     EXPECT_FALSE(app.view.status.has_value());
 
     // Two replies and the last message in one frame; what follows it in that frame is dropped.
@@ -296,16 +302,16 @@ TEST_F(FrameLogic, BalanceRepliesReadTheAddressList) {
     send(failed(EVM, "再次逾時", Chain::Bsc));
     send(reply(EVM, {{"ETH", 4, 0, 18}}, Chain::Eth));
     frame();
-    ASSERT_EQ(app.query.new_events.size(), 3u);
-    EXPECT_EQ(app.query.new_events[0].kind, "out");
-    EXPECT_EQ(app.query.new_events[0].label, "冷錢包");
-    EXPECT_EQ(app.query.new_events[1].kind, "whale");
-    EXPECT_EQ(app.query.new_events[1].note, "觀察地址「大戶」大額轉入");
-    EXPECT_EQ(app.query.new_events[2].kind, "");
+    ASSERT_EQ(run_events().size(), 3u);
+    EXPECT_EQ(run_events()[0].kind, "out");
+    EXPECT_EQ(run_events()[0].label, "冷錢包");
+    EXPECT_EQ(run_events()[1].kind, "whale");
+    EXPECT_EQ(run_events()[1].note, "觀察地址「大戶」大額轉入");
+    EXPECT_EQ(run_events()[2].kind, "");
     EXPECT_EQ(app.records.snapshot[XRP + "|xrp|XRP"], "200000000") << "a change below the threshold still moves the snapshot";
     EXPECT_EQ(app.query.task_errors.size(), 1u);
     EXPECT_EQ((app.query.task_errors[{EVM, Chain::Bsc}]), "再次逾時");
-    EXPECT_EQ(app.records.events, app.query.new_events);
+    EXPECT_EQ(app.records.events, run_events());
 
     send(reply(EVM, {}, Chain::Bsc));
     frame();
@@ -353,7 +359,7 @@ protected:
             frame();
             EXPECT_EQ((app.query.task_errors[{addr, chain}]), c.error);
             EXPECT_EQ(app.records.snapshot, before);
-            EXPECT_TRUE(app.query.new_events.empty());
+            EXPECT_TRUE(run_events().empty());
         }
         send(app::CycleFinished{});
         frame();
@@ -602,16 +608,13 @@ TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
         ASSERT_TRUE(net.ok()) << net.error();
         chains::BalancesResult r = chains::fetch_balances(c.chain, c.addr);
         ASSERT_TRUE(r.ok()) << *r.error;
-        const std::size_t events_before = app.records.events.size();
         begin_run();
         send(app::BalanceReply{c.chain, c.addr, r.error, r.holdings});
         send(app::CycleFinished{});
         frame();
         saved();
-        // The run's own list of its events goes with its end; the records keep them.
-        EXPECT_TRUE(app.query.new_events.empty());
         std::vector<std::string> moved;
-        for (const auto& e : std::span(app.records.events).subspan(events_before)) {
+        for (const auto& e : run_events()) {
             EXPECT_EQ(e.kind, "out");
             EXPECT_LT(e.delta, 0);
             moved.push_back(e.sym);
@@ -1667,7 +1670,7 @@ TEST_F(FrameLogic, TheRunsFirstMessageStartsItOrEndsItQuietly) {
     frame();
     EXPECT_EQ(app.query.progress_total, 2u);
     EXPECT_EQ(app.query.progress_done, 1u);
-    EXPECT_TRUE(app.query.new_events.empty()) << "the reply is compared with the snapshot read back";
+    EXPECT_TRUE(run_events().empty()) << "the reply is compared with the snapshot read back";
     EXPECT_GT(app.content_version, content);
     send(app::CycleFinished{});
     frame();
@@ -1682,7 +1685,7 @@ TEST_F(FrameLogic, TheRunsFirstMessageStartsItOrEndsItQuietly) {
     EXPECT_FALSE(app.view.status) << "no run, nothing to say";
 
     app.records.events = {};
-    app.query.new_events = {store::ChangeEvent{}};
+    app.query.new_events = 1;
     qr_test::Harness fakes;
     ASSERT_TRUE(app::start_query_run(app, fakes.env(), true));
     fakes.jobs.clear();  // the worker goes without a word

@@ -139,7 +139,7 @@ struct Harness {
         app::QueryRun run;
         run.progress_done = 7;
         run.progress_total = 9;
-        run.new_events = {store::ChangeEvent{}};
+        run.new_events = 1;
         run.scan_errors = {"old"};
         return run;
     }

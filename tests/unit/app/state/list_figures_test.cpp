@@ -304,12 +304,11 @@ TEST_F(ListFiguresTest, BalancesOfAnAddressListedTwice) {
     EXPECT_EQ(std::find(held.begin(), held.end(), "USDT"), held.end()) << "no entry holds USDT any more";
 }
 
-// A long run's end over more holdings than twice the events kept: the newest change of each
-// holding is moved to a table of its own a few at a time as the frames read them. Through every
-// read each holding's newest change is the one found afresh, the holdings whose change went are
-// found no more, and a run that ends before the move is done still names the cards whose newest
-// change its end takes away.
-TEST_F(ListFiguresTest, NewestChangesHoldThroughTheirMoveAfterALongRun) {
+// A long run's end over more holdings than twice the events kept: the table of each holding's
+// newest change is made again of the events kept. Through every read each holding's newest
+// change is the one found afresh, the holdings whose change went are found no more, and the
+// next run's end still names the cards whose newest change it takes away.
+TEST_F(ListFiguresTest, NewestChangesHoldAfterALongRun) {
     auto holding = [](int i) { return BTC + "#" + std::to_string(i); };
     std::vector<store::ChangeEvent> found;
     for (int i = 0; i < 1200; ++i) found.push_back(event(holding(i % 1100), "2026-01-08 00:" + std::to_string(10 + i % 50)));

@@ -242,7 +242,7 @@ TEST_F(RunStart, StartResetsTheRunFieldsAndHandsOverTheJob) {
     EXPECT_TRUE(h.start(true));
     EXPECT_EQ(h.query.progress_done, 0u);
     EXPECT_EQ(h.query.progress_total, 4u);
-    EXPECT_TRUE(h.query.new_events.empty());
+    EXPECT_EQ(h.query.new_events, 0u);
     EXPECT_TRUE(h.query.scan_errors.empty());
     EXPECT_EQ(h.query.auto_query_clock, h.mono);
     ASSERT_TRUE(h.query.query_receiver.has_value());

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/views/group_list.h"
 #include "app/widgets/widgets.h"
 #include "list_fixture.h"
 #include "store/addresses.h"
@@ -246,6 +247,41 @@ TEST_F(GroupListTest, ArmedDeleteFollowsItsAddress) {
     for (const store::AddressEntry& e : app->records.addresses) left.push_back(e.label);
     EXPECT_EQ(left, (V{"我的 BTC 收款", "交易所熱錢包", "迷路的"}));
     EXPECT_EQ(store::load_addresses().size(), 3u);
+}
+
+// Deletes one after another, each seen in a frame before the next, are each told to the list
+// from the rows it last drew: it keeps its rows instead of describing them all again, and shows
+// what is left.
+TEST_F(GroupListTest, DeletesInARowAreFollowedFromTheRowsShown) {
+    app->records.groups.insert(app->records.groups.begin(), {"另一組", 1000000.0, false});
+    // Cards of one chain each, short enough to be all in view.
+    auto& list = app->records.addresses;
+    list.insert(list.begin() + 1, {{"卡 0", BTC, "我的錢包", false}, {"卡 1", BTC, "我的錢包", false}});
+    for (int i = 0; i < 2; ++i) list.push_back({"另一組的卡", BTC, "另一組", false});
+    show();
+    struct Delete {
+        std::string tool, after, confirm, gone;
+    };
+    const std::vector<Delete> deletes = {
+        {"🗑", "卡 1", "確定移除", "卡 1"},
+        {"🗑", "卡 0", "確定移除", "卡 0"},  // the second in a row
+        {"🗑", "2 個地址", "確定刪除（連同 2 個地址）", "📁 另一組"},  // a group, above the cards
+        {"🗑", "冷錢包・以太坊", "確定移除", "冷錢包・以太坊"},
+    };
+    for (const Delete& d : deletes) {
+        SCOPED_TRACE(d.after);
+        const std::uint64_t drawn = app::group_list_layout(*app);
+        ASSERT_TRUE(click_after(d.tool, d.after));
+        ASSERT_TRUE(h.click(d.confirm));
+        h.frame();
+        EXPECT_FALSE(h.shows(d.gone));
+        const std::optional<app::ui::LazyList::Removal> removal = app::group_list_removal(*app, 0);
+        ASSERT_TRUE(removal.has_value());
+        EXPECT_NE(std::find(removal->from.begin(), removal->from.end(), drawn), removal->from.end())
+            << "told from the rows drawn before the delete";
+    }
+    EXPECT_TRUE(h.shows("我的 BTC 收款"));
+    EXPECT_TRUE(h.shows("交易所熱錢包"));
 }
 
 TEST_F(GroupListTest, MoveMenuMovesTheAddressAndSaves) {
