@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -17,7 +18,7 @@ namespace app {
 class ClickAim {
 public:
     struct Frame {
-        double time = 0;          // seconds, as the toolkit counts them
+        double time = 0;          // seconds
         ImVec2 pointer{};         // where the pointer is
         bool pointer_in = false;  // whether it is over the window at all
         bool wheel = false;       // the wheel turned: the user looks for something else

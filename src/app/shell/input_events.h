@@ -69,8 +69,12 @@ public:
     void wheel(float x, float y) { waiting_.push_back({InputKind::Wheel, -1, false, 0, 0, x, y}); }
 
     // Hands the events of the next frame to `apply`, in order, and drops them from the queue.
+    // Without `keyboard`, a key or a character at the front waits, and so does all behind it.
     template <class Apply>
-    void feed_frame(Apply&& apply) {
+    void feed_frame(Apply&& apply, bool keyboard = true) {
+        if (!keyboard && !waiting_.empty() &&
+            (waiting_.front().kind == InputKind::Key || waiting_.front().kind == InputKind::Character))
+            return;
         const std::size_t n = events_for_frame(waiting_);
         for (std::size_t i = 0; i < n; ++i) apply(waiting_[i]);
         waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(n));

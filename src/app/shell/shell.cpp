@@ -21,6 +21,7 @@
 #include "app/draw/ui_text.h"
 #include "app/shell/input_events.h"
 #include "app/views/run_texts.h"
+#include "app/widgets/fields.h"
 
 namespace app {
 
@@ -94,6 +95,13 @@ void Gui::request_attention() {
     if (window_) glfwRequestWindowAttention(window_);
 }
 
+// The Linux desktop's usual double-click time (the toolkit's own is shorter): also how long a
+// control that came under the resting pointer takes no press.
+constexpr float DOUBLE_CLICK_TIME = 0.4f;
+
+// Frames in a row the keyboard's input waits for a field that takes the keyboard back.
+constexpr int MAX_KEYBOARD_HOLD = 4;
+
 // The event loop's state; GLFW callbacks reach it through the window's user pointer.
 struct ShellLoop {
     Gui gui;
@@ -102,6 +110,7 @@ struct ShellLoop {
     PointerState pointer;
     bool close_pending = false;
     bool had_input = false;
+    int keyboard_held = 0;  // frames drawn in a row while a field takes the keyboard back
     std::uint64_t frames = 0;
 
     static ShellLoop* of(GLFWwindow* w) { return static_cast<ShellLoop*>(glfwGetWindowUserPointer(w)); }
@@ -267,6 +276,7 @@ ImGuiContext* start_toolkit(GLFWwindow* window, const char* glsl, ImFontAtlas* a
     aim_clicks(ctx, glfwGetTime);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // the shell keeps no state between runs
+    io.MouseDoubleClickTime = DOUBLE_CLICK_TIME;
     io.LogFilename = nullptr;
     ImGui_ImplGlfw_InitForOpenGL(window, true);  // chains the callbacks installed before
     if (!ImGui_ImplOpenGL3_Init(glsl)) {
@@ -390,6 +400,11 @@ bool ShellLoop::feed_input() {
     pointer.wheel = pointer.wheel_h = 0;
     if (!input.waiting()) return false;
     ImGuiIO& io = ImGui::GetIO();
+    // A field that asked for the keyboard back in the frame before (a refused value) has it only
+    // a frame or two later: the keys typed meanwhile wait for it rather than reach no field. A
+    // few frames at most, should it never come.
+    const bool hold = ui::keyboard_on_its_way() && keyboard_held < MAX_KEYBOARD_HOLD;
+    keyboard_held = hold ? keyboard_held + 1 : 0;
     input.feed_frame([&io, this](const InputEvent& e) {
         if (e.kind == InputKind::Character) {
             io.AddInputCharacter(static_cast<unsigned int>(e.character));
@@ -413,7 +428,7 @@ bool ShellLoop::feed_input() {
         io.KeyShift = (e.mods & GLFW_MOD_SHIFT) != 0;
         io.KeyAlt = (e.mods & GLFW_MOD_ALT) != 0;
         io.KeySuper = (e.mods & GLFW_MOD_SUPER) != 0;
-    });
+    }, !hold);
     return true;
 }
 

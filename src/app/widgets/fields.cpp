@@ -284,9 +284,26 @@ void focus_when_opened(std::string_view id) {
     *last = ImGui::GetFrameCount();
 }
 
+namespace {
+
+// The frame in which a field last asked for the keyboard back without having it yet. UI thread only.
+struct KeyboardAsked {
+    ImGuiContext* context = nullptr;
+    int frame = -1;
+} keyboard_asked;
+
+void ask_keyboard_back() { keyboard_asked = {ImGui::GetCurrentContext(), ImGui::GetFrameCount()}; }
+
+}  // namespace
+
 void focus_again(std::string_view id) {
     const std::string key = ui_text(id) + "#again";
     ImGui::GetStateStorage()->SetBool(ImGui::GetID(key.c_str()), true);
+    ask_keyboard_back();
+}
+
+bool keyboard_on_its_way() {
+    return keyboard_asked.context == ImGui::GetCurrentContext() && keyboard_asked.frame == ImGui::GetFrameCount();
 }
 
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look) {
@@ -301,6 +318,7 @@ TextFieldResult text_field(std::string_view id, std::string& value, const TextFi
     // Asked again until the field has the keyboard: a held Enter that the toolkit repeats in the
     // frame the field takes it back leaves it at once, and unheard.
     if (wanted && ImGui::IsItemActive()) ImGui::GetStateStorage()->SetBool(again_id, false);
+    else if (wanted) ask_keyboard_back();
     result.committed = ImGui::IsItemDeactivated();
     // A held Enter that the toolkit repeats ends the editing as its first press does, in any
     // later frame too: the commit that follows must hear it, or a refused text would stay in an

@@ -60,6 +60,11 @@ void focus_when_opened(std::string_view id);
 // goes on in the field. Called within the window and ID scope that draw the field.
 void focus_again(std::string_view id);
 
+// Whether a field asked in the frame just built for the keyboard back and has not got it yet: it
+// takes it in the frames that follow, and a key handed to the toolkit before then would reach
+// no field and be lost.
+bool keyboard_on_its_way();
+
 // A single-line text field. An inline editor asks for the focus once, when it opens; asking in
 // every frame would take the focus back from any other control the user clicks.
 TextFieldResult text_field(std::string_view id, std::string& value, const TextFieldLook& look = {});

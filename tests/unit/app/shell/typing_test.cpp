@@ -335,6 +335,30 @@ TEST_F(Typing, ARefusedValueKeepsTheKeyboard) {
     }
 }
 
+// A key typed right behind a refused Enter, in the same batch of events (faster than the frames
+// in which the field takes the keyboard back), lands in the field.
+TEST_F(Typing, AKeyRightBehindARefusedEnterLands) {
+    keys_for("觀察名單二");
+    auto prompt_state = [&] {
+        return seen_.read([&] { return seen_.prompt ? seen_.prompt->text + "|" + seen_.prompt->refusal : "closed"; });
+    };
+    auto setup = [](app::App& a) {
+        a.import_box.import_open = false;
+        a.records.groups = {{"我的錢包", 1000000, false}, {"觀察名單", 500000, true}};
+        a.view.phone_prompt = app::group_name_prompt("我的錢包");
+    };
+    std::string after;
+    ASSERT_TRUE(run(PHONE, setup, [&](WindowDriver& d) {
+        if (!(at_ = d.quiet(0, [&] { return seen_.item("##prompt_text").has_value(); }))) return;
+        if (!type(d, "觀察名單", prompt_state)) return;
+        const int enter = WindowDriver::key_of(XK_Return), two = keys_.at(U'二');
+        d.keys({{enter, true}, {enter, false}, {two, true}, {two, false}});
+        at_ = d.quiet(*at_, [&] { return prompt_state() == "觀察名單二|"; });
+        after = prompt_state();
+    }));
+    EXPECT_EQ(after, "觀察名單二|") << "the key behind the refused Enter was lost";
+}
+
 // Every phone editor opens with its whole text selected, whatever an earlier editor of the same
 // kind was left with: a caret moved and the editor cancelled, or a new group's name typed and
 // committed. What is typed next replaces the text instead of landing where that caret stood.
