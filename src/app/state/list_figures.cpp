@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -414,6 +416,12 @@ void ListFigures::count_held(const AddressSums& sums, int step) {
 
 const std::vector<GroupRow>& ListFigures::group_rows(const App& app) {
     work_out_list(app);
+    // Rows kept from before the list shrank without its change marked (changed(LIST)) would send
+    // every view to entries that are gone: stopped here, before anything reads freed memory.
+    if (group_of_entry_.size() > app.records.addresses.size()) {
+        std::fputs("ambervane: the address list changed without telling the figures\n", stderr);
+        std::abort();
+    }
     return rows_;
 }
 
