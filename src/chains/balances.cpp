@@ -285,7 +285,7 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
     // Counts, where given, must be there for the sums: no transaction, or no output, moves
     // nothing; and no more outputs can have been spent than were received.
     auto counts_agree = [&can_be_true](const json* stats, std::uint64_t funded_sum, std::uint64_t spent_sum,
-                                       std::uint64_t funded_before) {
+                                       std::optional<std::uint64_t> funded_before) {
         if (!stats) return;
         auto tx_count = optional_count(*stats, "tx_count", can_be_true);
         auto funded_count = optional_count(*stats, "funded_txo_count", can_be_true);
@@ -295,14 +295,13 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
                           spent_count.value_or(0) == 0;
         if (funded_count && *funded_count == 0) can_be_true = can_be_true && funded_sum == 0;
         if (spent_count && *spent_count == 0) can_be_true = can_be_true && spent_sum == 0;
-        if (spent_count && funded_count)
-            can_be_true = can_be_true && base::u128(*spent_count) <= base::u128(*funded_count) + funded_before;
+        if (spent_count && funded_count && funded_before)
+            can_be_true = can_be_true && base::u128(*spent_count) <= base::u128(*funded_count) + *funded_before;
     };
     counts_agree(chain_stats, *funded, *spent, 0);
-    std::uint64_t chain_funded_count = 0;
-    if (chain_stats)
-        if (auto n = strict::uint64_of(member(*chain_stats, "funded_txo_count"))) chain_funded_count = *n;
-    counts_agree(member(reply.value, "mempool_stats"), *m_funded, *m_spent, chain_funded_count);
+    // Waiting spends may take confirmed outputs too: compared only when their count is given.
+    counts_agree(member(reply.value, "mempool_stats"), *m_funded, *m_spent,
+                 strict::uint64_of(member(*chain_stats, "funded_txo_count")));
     if (!can_be_true) {
         out.error = std::string(kBadNumber);
         return out;

@@ -372,6 +372,21 @@ protected:
         EXPECT_TRUE(store::load_events().empty());
     }
 
+    // A run of the one reply the routes give, from the balances `held`: the reply must read.
+    void run_reply(const store::Snapshot& held, Chain chain, const std::string& addr, const json& routes) {
+        app.records.snapshot = held;
+        app.figures.changed(app::figure_inputs::SNAPSHOT);
+        netsim::Server net({}, routes);
+        ASSERT_TRUE(net.ok()) << net.error();
+        chains::BalancesResult r = chains::fetch_balances(chain, addr);
+        ASSERT_TRUE(r.ok()) << *r.error;
+        begin_run();
+        send(app::BalanceReply{chain, addr, r.error, r.holdings});
+        send(app::CycleFinished{});
+        frame();
+        saved();
+    }
+
     static json rest(const std::string& host, const std::string& path, json body) {
         return json::array({json{{"host", host}, {"path", path}, {"body", std::move(body)}}});
     }
@@ -602,17 +617,7 @@ TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
         SCOPED_TRACE(c.what);
         fake.notifications.clear();
         app.records.settings.cold_alert = false;
-        app.records.snapshot = held;  // each case moves out of what the wallets held at first
-        app.figures.changed(app::figure_inputs::SNAPSHOT);
-        netsim::Server net({}, c.routes);
-        ASSERT_TRUE(net.ok()) << net.error();
-        chains::BalancesResult r = chains::fetch_balances(c.chain, c.addr);
-        ASSERT_TRUE(r.ok()) << *r.error;
-        begin_run();
-        send(app::BalanceReply{c.chain, c.addr, r.error, r.holdings});
-        send(app::CycleFinished{});
-        frame();
-        saved();
+        run_reply(held, c.chain, c.addr, c.routes);  // each case moves out of what the wallets held at first
         std::vector<std::string> moved;
         for (const auto& e : run_events()) {
             EXPECT_EQ(e.kind, "out");
@@ -758,17 +763,7 @@ TEST_F(BalanceReplies, GenuineShapesStillRead) {
     const store::Snapshot held = app.records.snapshot;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        app.records.snapshot = held;
-        app.figures.changed(app::figure_inputs::SNAPSHOT);
-        netsim::Server net({}, c.routes);
-        ASSERT_TRUE(net.ok()) << net.error();
-        chains::BalancesResult r = chains::fetch_balances(c.chain, c.addr);
-        ASSERT_TRUE(r.ok()) << *r.error;
-        begin_run();
-        send(app::BalanceReply{c.chain, c.addr, r.error, r.holdings});
-        send(app::CycleFinished{});
-        frame();
-        saved();
+        run_reply(held, c.chain, c.addr, c.routes);
         EXPECT_EQ(app.records.snapshot[c.key], c.stored);
     }
 }
@@ -842,7 +837,7 @@ TEST_F(FrameLogic, RefusedQuotesGiveNoFigure) {
     EXPECT_EQ(whole, chains::format_twd(3100000.0 * 50.0015));
     const std::size_t points = history_points();
     for (const std::vector<json>& later : {std::vector<json>{"0"}, {"1e15"}, {1e15}, {"1e-300"}, {"31000000"}, {},
-                                           {"3100000", "3100000"}, {"NaN"}}) {
+                                           {"3100000", "31"}, {"NaN"}}) {
         SCOPED_TRACE(json(later).dump());
         run_with(later);
         EXPECT_EQ(btc_price(), 3100000.0);
