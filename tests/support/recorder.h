@@ -10,6 +10,7 @@
 
 #include "app/shell/frame.h"
 #include "app/shell/new_app.h"
+#include "app/state/app_state.h"
 #include "app/widgets/item_log.h"
 
 namespace wintest {
@@ -19,10 +20,13 @@ namespace wintest {
 template <class Seen>
 class Recorder : public app::Application {
 public:
-    // `setup` changes the new state before the first frame.
+    // `setup` changes the new state before the first frame, as records read from the data folder:
+    // the figures worked out as the records loaded are worked out again.
     Recorder(app::Gui& gui, const app::LaunchOptions& options, Seen& seen, const std::function<void(app::App&)>& setup)
         : app_(app::new_app(gui, options)), seen_(seen) {
-        if (setup) setup(*app_);
+        if (!setup) return;
+        setup(*app_);
+        app_->figures.changed(app::figure_inputs::ALL);
     }
     ~Recorder() override { app::drop_app(std::move(app_)); }
     void logic(app::Gui& gui) override { app::frame_logic(*app_, gui); }

@@ -16,11 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/shell/frame.h"
 #include "app/shell/new_app.h"
-#include "app/state/frame_logic.h"
 #include "app/state/phone_prompt.h"
 #include "app/widgets/item_log.h"
+#include "support/recorder.h"
 #include "support/window_driver.h"
 #include "support/window_test.h"
 
@@ -68,36 +67,20 @@ struct Seen {
                 return i;
         return std::nullopt;
     }
-};
 
-class Recorder : public app::Application {
-public:
-    Recorder(app::Gui& gui, const app::LaunchOptions& options, Seen& seen, const std::function<void(app::App&)>& setup)
-        : app_(app::new_app(gui, options)), seen_(seen) {
-        setup(*app_);
+    // After each frame, on the window's thread (wintest::Recorder).
+    void take(const app::App& app, app::Gui&, std::vector<DrawnItem> drawn) {
+        const app::ViewState& v = app.view;
+        std::lock_guard lock(mutex);
+        items = std::move(drawn);
+        state = State{app.records.groups,
+                      app.records.addresses,
+                      ImGui::GetCurrentContext()->OpenPopupStack.Size,
+                      v.group_rename.has_value() || v.label_edit.has_value(),
+                      v.phone_prompt.has_value(),
+                      v.pending_address_delete.has_value() || v.pending_group_delete.has_value()};
+        pointer = ImGui::GetIO().MousePos;
     }
-    ~Recorder() override { app::drop_app(std::move(app_)); }
-    void logic(app::Gui& gui) override { app::frame_logic(*app_, gui); }
-    void ui(app::Gui& gui) override {
-        app::ui::ItemLog log;
-        app::ui::set_item_log(&log);
-        app::frame_ui(*app_, gui);
-        app::ui::set_item_log(nullptr);
-        const app::ViewState& v = app_->view;
-        std::lock_guard lock(seen_.mutex);
-        seen_.items = std::move(log.items);
-        seen_.state = State{app_->records.groups,
-                            app_->records.addresses,
-                            ImGui::GetCurrentContext()->OpenPopupStack.Size,
-                            v.group_rename.has_value() || v.label_edit.has_value(),
-                            v.phone_prompt.has_value(),
-                            v.pending_address_delete.has_value() || v.pending_group_delete.has_value()};
-        seen_.pointer = ImGui::GetIO().MousePos;
-    }
-
-private:
-    std::unique_ptr<app::App> app_;
-    Seen& seen_;
 };
 
 struct Case {
@@ -145,7 +128,7 @@ protected:
         at_.reset();
         WindowDriver driver;
         auto result = driver.run(
-            ws, [&](app::Gui& gui) { return std::make_unique<Recorder>(gui, options, seen_, setup); },
+            ws, [&](app::Gui& gui) { return std::make_unique<wintest::Recorder<Seen>>(gui, options, seen_, setup); },
             [&](WindowDriver& d) { out.done = script(d, c, out); });
         EXPECT_EQ(result, std::nullopt);
         return out;
