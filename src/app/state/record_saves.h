@@ -1,9 +1,10 @@
-// Saving a record file right after the change that needs it, which also marks the list's figures
-// to be worked out again. Every save is made on the records' writer thread, in the order made and
-// behind a finished run's writes; the window waits for none of them, and the process's end waits
-// for them all. A failure shows the save's error text in the status line in the error colour, in
-// the frame that takes the outcome, and leaves the change in memory, so the next successful save
-// of the same file stores it.
+// Saving a record file right after the change that needs it. Every save is made on the records'
+// writer thread, in the order made and behind a finished run's writes; the window waits for none
+// of them, and the process's end waits for them all. A failure shows the save's error text in the
+// status line in the error colour, in the frame that takes the outcome, and leaves the change in
+// memory, so the next successful save of the same file stores it. The saves of the list and the
+// groups mark the list's figures to be worked out again, but for those of an import or a removal,
+// whose figures were told of the change as it was made.
 #pragma once
 
 #include "app/state/app_state.h"
