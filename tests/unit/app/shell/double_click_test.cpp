@@ -108,16 +108,7 @@ struct Outcome {
 class DoubleClicks : public wintest::WindowTest {
 protected:
     Outcome run(const Case& c) {
-        app::set_active_layout(c.phone ? app::Layout::Phone : app::Layout::Desktop);
         fresh_data_folder();
-        app::LaunchOptions options;
-        options.data_dir = dir_ / "data";
-        options.no_query = true;
-        app::WindowSettings ws;
-        ws.title = "double click test";
-        ws.width = c.width;
-        ws.height = c.height;
-        ws.min_width = ws.min_height = 100;
         auto setup = [&c](app::App& a) {
             a.records.groups = c.groups;
             a.records.addresses = c.addresses;
@@ -126,11 +117,10 @@ protected:
         };
         Outcome out;
         at_.reset();
-        WindowDriver driver;
-        auto result = driver.run(
-            ws, [&](app::Gui& gui) { return std::make_unique<wintest::Recorder<Seen>>(gui, options, seen_, setup); },
-            [&](WindowDriver& d) { out.done = script(d, c, out); });
-        EXPECT_EQ(result, std::nullopt);
+        const wintest::TestWindow window{"double click test", c.width, c.height, c.phone, 100, std::nullopt};
+        EXPECT_EQ(wintest::run_recorded(window, dir_ / "data", seen_, setup,
+                                        [&](WindowDriver& d) { out.done = script(d, c, out); }),
+                  std::nullopt);
         return out;
     }
 

@@ -118,22 +118,11 @@ protected:
     // state, and runs the script.
     void run(const Size& size, const std::function<void(app::App&)>& setup,
              const std::function<void(WindowDriver&)>& script) {
-        app::set_active_layout(size.phone ? app::Layout::Phone : app::Layout::Desktop);
         fresh_data_folder();
-        app::LaunchOptions options;
-        options.data_dir = dir_ / "data";
-        options.no_query = true;
-        app::WindowSettings ws;
-        ws.title = "key taps test";
-        ws.width = size.width;
-        ws.height = size.height;
-        ws.min_width = ws.min_height = 100;
         at_.reset();
         pointer_ = {10, 10};
-        WindowDriver driver;
-        auto result = driver.run(
-            ws, [&](app::Gui& gui) { return std::make_unique<wintest::Recorder<Seen>>(gui, options, seen_, setup); }, script);
-        EXPECT_EQ(result, std::nullopt);
+        const wintest::TestWindow window{"key taps test", size.width, size.height, size.phone, 100, std::nullopt};
+        EXPECT_EQ(wintest::run_recorded(window, dir_ / "data", seen_, setup, script), std::nullopt);
     }
 
     // Moves the pointer to the item's centre, lets the window see it, and taps there (a press and

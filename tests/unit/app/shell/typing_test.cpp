@@ -132,18 +132,8 @@ protected:
     // runs the script; false when the window could not run.
     bool run(const Layout& layout, const std::function<void(app::App&)>& setup,
              const std::function<void(WindowDriver&)>& script) {
-        app::set_active_layout(layout.phone ? app::Layout::Phone : app::Layout::Desktop);
-        app::LaunchOptions options;
-        options.data_dir = dir_ / "data";
-        options.no_query = true;
-        options.dialog = "import";
-        app::WindowSettings ws;
-        ws.title = "typing test";
-        ws.width = layout.width;
-        ws.height = layout.height;
-        WindowDriver driver;
-        auto result = driver.run(
-            ws, [&](app::Gui& gui) { return std::make_unique<wintest::Recorder<Seen>>(gui, options, seen_, setup); }, script);
+        const wintest::TestWindow window{"typing test", layout.width, layout.height, layout.phone, 0, "import"};
+        const std::optional<std::string> result = wintest::run_recorded(window, dir_ / "data", seen_, setup, script);
         EXPECT_EQ(result, std::nullopt);
         return !result;
     }
