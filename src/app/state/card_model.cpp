@@ -22,8 +22,9 @@ SlotText latest_change_text(const store::ChangeEvent& e) {
 }
 
 // The rows of the address on each of its chains; `hidden` counts the known zero balances left out.
+// `unpriced` is set when a coin held has no NT$ price.
 std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, const App& app, std::string_view addr,
-                                     std::size_t& hidden, const LatestEvents& latest) {
+                                     std::size_t& hidden, bool& unpriced, const LatestEvents& latest) {
     std::vector<HoldingRow> rows;
     for (chains::Chain chain : chain_list) {
         auto error = app.query.task_errors.find(std::make_pair(std::string(addr), chain));
@@ -42,6 +43,8 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
                     row.unconfirmed = "（含未確認 " + chains::format_amount(p->second, h->decimals) + "）";
                 if (auto price = price_twd(app, h->symbol))
                     row.value = chains::format_twd(coin_value_twd(*price, *h->amount, h->decimals));
+                else if (*h->amount != 0)
+                    unpriced = true;
             }
             if (const store::ChangeEvent* e = latest.find(h->key)) row.change = latest_change_text(*e);
             rows.push_back(std::move(row));
@@ -59,9 +62,11 @@ std::vector<HoldingRow> holding_rows(std::span<const chains::Chain> chain_list, 
     return rows;
 }
 
-std::optional<std::string> address_value_text(const App& app, std::string_view addr) {
+std::optional<std::string> address_value_text(const App& app, std::string_view addr, bool unpriced) {
     if (app.market.bitopro_prices.empty()) return std::nullopt;
-    return chains::format_twd(address_value_twd(app, addr));
+    std::string text = chains::format_twd(address_value_twd(app, addr));
+    if (unpriced) text += INCOMPLETE_TOTAL_TEXT;
+    return text;
 }
 
 }  // namespace
@@ -69,10 +74,11 @@ std::optional<std::string> address_value_text(const App& app, std::string_view a
 CardModel card_model(const App& app, const store::AddressEntry& entry, const LatestEvents& latest) {
     CardModel card;
     card.label = entry.label.empty() ? SlotText{"（沒有備註）", zq_theme::WEAK_TEXT} : SlotText{entry.label, zq_theme::TEXT};
-    card.value = address_value_text(app, entry.addr);
     const chains::AddressClass& cls = address_class(app, entry.addr);
     if (cls.ok()) card.chain_list = cls.chains;
-    card.rows = holding_rows(card.chain_list, app, entry.addr, card.hidden, latest);
+    bool unpriced = false;
+    card.rows = holding_rows(card.chain_list, app, entry.addr, card.hidden, unpriced, latest);
+    card.value = address_value_text(app, entry.addr, unpriced);
     if (card.hidden > 0) card.hidden_text = hidden_rows_text(card.hidden);
     return card;
 }
@@ -87,7 +93,9 @@ std::string address_count_text(std::size_t count) { return std::to_string(count)
 
 std::optional<std::string> group_total_text(const App& app, const GroupRow& row) {
     if (app.market.bitopro_prices.empty()) return std::nullopt;
-    return chains::format_twd(group_total_twd(app, row));
+    std::string text = chains::format_twd(group_total_twd(app, row));
+    if (app.figures.group_unpriced(app, row.name)) text += INCOMPLETE_TOTAL_TEXT;
+    return text;
 }
 
 }  // namespace app

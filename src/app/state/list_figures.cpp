@@ -472,6 +472,12 @@ double ListFigures::group_total_twd(const App& app, std::string_view name) {
     return it == group_at_.end() ? 0.0 : group_totals_[it->second];
 }
 
+bool ListFigures::group_unpriced(const App& app, std::string_view name) {
+    work_out_sums(app);
+    auto it = group_at_.find(name);
+    return it != group_at_.end() && group_unpriced_[it->second];
+}
+
 std::span<const AmountSum> ListFigures::group_amounts(const App& app, std::string_view name) {
     work_out_sums(app);
     auto it = group_at_.find(name);

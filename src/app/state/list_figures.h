@@ -121,6 +121,8 @@ public:
     bool total_unpriced(const App& app);
     // NT$ total of the entries whose group name is `name`.
     double group_total_twd(const App& app, std::string_view name);
+    // Whether those entries hold a coin that has no NT$ price: group_total_twd leaves it out.
+    bool group_unpriced(const App& app, std::string_view name);
     // The amount of each coin (by its place in coin_kinds()) that the entries whose group name is
     // `name` hold, each entry counted (an address listed twice counts twice); none for a name
     // no entry has.

@@ -9,6 +9,7 @@
 
 #include "app/state/app_state.h"
 #include "app/state/launch_options.h"
+#include "app/state/valuation.h"
 #include "zq_theme/palette.h"
 
 namespace app {
@@ -19,8 +20,7 @@ bool has_watch_group(const App& app);
 // The price note once prices are known, and what a failed price fetch's reason follows.
 inline constexpr std::string_view PRICED_NOTE_TEXT = "　台幣價值依 BitoPro 最新成交價";
 inline constexpr std::string_view PRICE_ERROR_TEXT = "報價讀不到：";
-// After the total when a held coin has no price, and the note that says why.
-inline constexpr std::string_view INCOMPLETE_TOTAL_TEXT = "（不完整）";
+// The note that says why a total is marked INCOMPLETE_TOTAL_TEXT.
 inline constexpr std::string_view UNPRICED_NOTE_TEXT = "　有幣沒有可用的報價，沒算進總值";
 
 struct TotalsTexts {

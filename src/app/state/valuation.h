@@ -18,6 +18,10 @@
 
 namespace app {
 
+// After an NT$ total (the whole list's, a group's, an address's) that leaves out a held coin
+// without a price: the figure is not all the holder has.
+inline constexpr std::string_view INCOMPLETE_TOTAL_TEXT = "（不完整）";
+
 // The NT$ price of a coin in a BitoPro price map; none without a TWD pair.
 std::optional<double> price_twd(const chains::PriceMap& bitopro, std::string_view symbol);
 std::optional<double> price_twd(const App& app, std::string_view symbol);

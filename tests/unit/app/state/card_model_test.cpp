@@ -159,7 +159,7 @@ TEST(CardModel, TheCardsValueOnceThereArePrices) {
     a.records.snapshot[BTC + "|btc|BTC"] = "50000000";
     EXPECT_FALSE(card_of(a, BTC).value);
     a.market.bitopro_prices = {{"eth_twd", 100000.0}};
-    EXPECT_EQ(card_of(a, BTC).value, "NT$0.00") << "priced, but not this coin";
+    EXPECT_EQ(card_of(a, BTC).value, "NT$0.00（不完整）") << "priced, but not this coin: the figure says it is short";
     a.market.bitopro_prices["btc_twd"] = 2000000.0;
     EXPECT_EQ(card_of(a, BTC).value, "NT$1,000,000");
 }
@@ -203,7 +203,11 @@ TEST(GroupHeaderTexts, NameCountAndTotal) {
     EXPECT_EQ(app::address_count_text(0), "0 個地址");
     EXPECT_EQ(app::address_count_text(12), "12 個地址");
     EXPECT_FALSE(app::group_total_text(a, own)) << "no total before any price";
+    a.market.bitopro_prices = {{"eth_twd", 100000.0}};
+    a.figures.changed(app::figure_inputs::PRICES);
+    EXPECT_EQ(app::group_total_text(a, own), "NT$0.00（不完整）") << "priced, but not the coin it holds";
     a.market.bitopro_prices = {{"btc_twd", 2000000.0}};
+    a.figures.changed(app::figure_inputs::PRICES);
     EXPECT_EQ(app::group_total_text(a, own), "NT$1,000,000");
     EXPECT_EQ(app::group_total_text(a, watch), "NT$1,000,000") << "a watch group has its own total";
     EXPECT_EQ(app::group_total_text(a, {"空的", 1000000, false, {}}), "NT$0.00");
