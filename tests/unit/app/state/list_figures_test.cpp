@@ -144,7 +144,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         {"an address's first balance on a chain",
          [&] { run_sends({app::BalanceReply{Chain::Bsc, EVM, std::nullopt, {{"BNB", 9, 0, 18}}}}); }},
         {"new prices",
-         [&] { run_sends({chains::BitoProPrices{{{"btc_twd", 2000000.0}, {"bnb_twd", 19000.0}}, std::nullopt}}); }},
+         [&] { run_sends({chains::BitoProPrices{{{"btc_twd", 2000000.0}, {"bnb_twd", 19000.0}}, std::nullopt, {}}}); }},
         {"scanned events", [&] { run_sends({app::ScanDone{{event(EVM, "2026-01-03 00:00", "poison")}, {}}}); }},
         {"many scanned events",
          [&] { run_sends({app::ScanDone{std::vector<store::ChangeEvent>(600, event(TRON, "2026-01-04 00:00")), {}}}); }},
@@ -362,7 +362,7 @@ TEST_F(ListFiguresTest, NewPricesValueTheAmountsHeld) {
     app.figures.changed(app::figure_inputs::LIST);
     (void)figures_text(app.figures, app);
     app.address_classes.clear();
-    run_sends({chains::BitoProPrices{{{"btc_twd", 2000000.0}, {"eth_twd", 90000.0}, {"usdt_twd", 31.0}}, std::nullopt}});
+    run_sends({chains::BitoProPrices{{{"btc_twd", 2000000.0}, {"eth_twd", 90000.0}, {"usdt_twd", 31.0}}, std::nullopt, {}}});
     const std::string now = figures_text(app.figures, app);
     EXPECT_EQ(app.address_classes.size(), 0u) << "the prices had the addresses looked at again";
     app::ListFigures fresh;
