@@ -8,6 +8,7 @@
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --run-start [rounds] [first|refused]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --runs [runs] [addresses] [first]
 //   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --delete [rounds] [addresses]
+//   python3 tests/with_xvfb.py 1240x860x24 -- ./build/bench_desktop_frame --hover [rounds]
 //   ./build/bench_desktop_frame --write-records FOLDER ADDRESSES [EVENTS]
 //
 // The first form draws the window with 20, 200, 2,000 and 20,000 addresses in 10 groups (one a
@@ -52,6 +53,10 @@
 // in UI thread CPU and in wall time (a frame that waits for the disk costs little CPU), and
 // checks that the files saved no longer hold what was deleted.
 //
+// The hover form moves the pointer over a group's 👁 設為觀察組 in windows of 200 and 20,000
+// addresses, once the window has settled, and measures the frame that first shows the button's
+// tooltip and the worst of the 30 frames after the move, each over the median frame before.
+//
 // The last form writes the records of a window of that many addresses (and 500 events) into a
 // data folder, for bench_window_startup.
 //
@@ -93,6 +98,7 @@
 #include "app/state/query/run_saves.h"
 #include "app/state/query/worker_services.h"
 #include "app/state/user_actions.h"
+#include "app/widgets/item_log.h"
 #include "base/release.h"
 #include "chains/chain.h"
 #include "store/addresses.h"
@@ -103,6 +109,17 @@
 #include "store/snapshot.h"
 #include "sys/executable.h"
 #include "netsim/netsim.h"
+
+// Last, for the pointer's move: Xlib's macros would otherwise clash with names above.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+#undef None
+#undef Status
+#undef Bool
+#undef Success
+#undef Always
 
 namespace {
 
@@ -830,6 +847,70 @@ int delete_child(int addresses, bool group) {
     return run_window_with([&](app::Gui& gui) { return std::make_unique<DeleteApp>(gui, options, group); });
 }
 
+// ---- the first hover over a group's watch button, in a child process ----
+
+constexpr int HOVER_AFTER = 30;
+constexpr const char* HOVERED_BUTTON = "👁 設為觀察組";
+
+// Moves the pointer over the first shown group's watch button, as a user's hand does (the
+// server's own pointer, not the toolkit's idea of it), and measures the frames that follow: the
+// button's tooltip (觀察組＝別人的地址…) is a text the window has not drawn before.
+class HoverApp : public TimedRunWindow {
+public:
+    using TimedRunWindow::TimedRunWindow;
+
+private:
+    static constexpr int LOOKED = RUN_END_WARM_UP + RUN_END_NORMAL_FRAMES;
+    void timed_logic(app::Gui&) override {
+        // The frame that finds the button is not a measured one.
+        app::ui::set_item_log(frame_ == LOOKED ? &log_ : nullptr);
+    }
+    void frame_timed(double ms) override {
+        if (frame_ > RUN_END_WARM_UP && frame_ <= LOOKED) {
+            normal_.push_back(ms);
+            return;
+        }
+        if (frame_ == LOOKED + 1) {
+            app::ui::set_item_log(nullptr);
+            const auto it = std::find_if(log_.items.begin(), log_.items.end(), [](const app::ui::DrawnItem& item) {
+                return item.visible && item.label == HOVERED_BUTTON;
+            });
+            if (it == log_.items.end()) fail("no watch button in view");
+            GLFWwindow* window = glfwGetCurrentContext();
+            Display* display = glfwGetX11Display();
+            XWarpPointer(display, 0, glfwGetX11Window(window), 0, 0, 0, 0, static_cast<int>((it->x0 + it->x1) / 2),
+                         static_cast<int>((it->y0 + it->y1) / 2));
+            XFlush(display);
+            moved_ = true;
+            return;
+        }
+        if (!moved_) return;
+        after_.push_back(ms);
+        const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        if (!shown_ && tip && tip->Active) shown_ = ms;
+        if (after_.size() < static_cast<std::size_t>(HOVER_AFTER)) return;
+        if (!shown_) fail("the tooltip never showed");
+        std::printf("normal %.4f shown %.4f worst %.4f\n", median(normal_), *shown_,
+                    *std::max_element(after_.begin(), after_.end()));
+        std::fflush(stdout);
+        fs::remove_all(store::data_dir());
+        std::_Exit(0);
+    }
+    [[noreturn]] static void fail(const char* why) {
+        std::printf("%s\n", why);
+        std::fflush(stdout);
+        fs::remove_all(store::data_dir());
+        std::_Exit(1);
+    }
+
+    app::ui::ItemLog log_;
+    bool moved_ = false;
+    std::optional<double> shown_;
+    std::vector<double> normal_, after_;
+};
+
+int hover_child(int addresses) { return window_child<HoverApp>(addresses, RUN_END_EVENTS, false, false); }
+
 // ---- the parent ----
 
 // What the child printed (also when it failed: it says why); none when it could not start.
@@ -1067,6 +1148,36 @@ int delete_parent(const std::string& self, int rounds, int addresses) {
     return 0;
 }
 
+int hover_parent(const std::string& self, int rounds) {
+    const std::vector<int> sizes = {200, 20000};
+    std::map<int, std::vector<double>> normal, shown, worst;
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            const int size = sizes[(k + static_cast<std::size_t>(r)) % sizes.size()];
+            auto out = run_child({self, "--hover-child", std::to_string(size)});
+            double n = 0, s = 0, w = 0;
+            if (!out || std::sscanf(out->c_str(), "normal %lf shown %lf worst %lf", &n, &s, &w) != 3) {
+                std::fprintf(stderr, "the hover at %d did not report: %s\n", size, out ? out->c_str() : "");
+                return 1;
+            }
+            normal[size].push_back(n);
+            shown[size].push_back(s / n);
+            worst[size].push_back(w / n);
+        }
+        std::fprintf(stderr, "round %d of %d done\n", r + 1, rounds);
+    }
+    std::printf("the first hover over a group's %s, %d runs per size (min / median / max), each over the median frame "
+                "before it\n",
+                HOVERED_BUTTON, rounds);
+    for (int size : sizes) {
+        const Spread n = spread(normal[size]), s = spread(shown[size]), w = spread(worst[size]);
+        std::printf("%6d addresses: normal %.3f / %.3f / %.3f ms; the frame that shows the tooltip %.2f / %.2f / %.2f; "
+                    "worst of the %d after the move %.2f / %.2f / %.2f\n",
+                    size, n.min, n.med, n.max, s.min, s.med, s.max, HOVER_AFTER, w.min, w.med, w.max);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1079,6 +1190,7 @@ int main(int argc, char** argv) {
         return run_start_child(std::atoi(argv[2]), argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "--runs-child") == 0)
         return runs_child(std::atoi(argv[2]), std::atoi(argv[3]), std::strcmp(argv[4], "first") == 0);
+    if (argc == 3 && std::strcmp(argv[1], "--hover-child") == 0) return hover_child(std::atoi(argv[2]));
     if (argc == 4 && std::strcmp(argv[1], "--delete-child") == 0)
         return delete_child(std::atoi(argv[2]), std::strcmp(argv[3], "group") == 0);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--write-records") == 0) {
@@ -1107,6 +1219,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--delete") == 0)
         return delete_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 3,
                              argc > 3 ? std::max(20, std::atoi(argv[3])) : 20000);
+    if (argc >= 2 && std::strcmp(argv[1], "--hover") == 0)
+        return hover_parent(self->string(), argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int frames = argc > 2 ? std::max(20, std::atoi(argv[2])) : 200;
     return sizes_parent(self->string(), rounds, frames);
