@@ -18,9 +18,10 @@ configure() {  # folder, sanitizers
     if command -v ccache >/dev/null; then
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
-    # -O1 keeps the checked code quick to build and its reports' stacks whole.
+    # -O1 keeps the checked code quick to build and its reports' stacks whole; -g1 keeps their
+    # files, lines and inlined calls at about half the compile time of full debug information.
     cmake -S . -B "$1" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
         "-DAMBERVANE_SANITIZE=$2" >/dev/null
 }
 
