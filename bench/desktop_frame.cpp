@@ -725,10 +725,12 @@ private:
         const double tail = tail_.empty() ? 0 : median(tail_);
         std::printf("run %d prices %.2f worst-during %.2f worst-end %.2f median-tail %.2f end-over-tail %.2f "
                     "(ms: tail %.3f end %.3f, %zu tail frames) peak %.1f resident %.1f trimmed %.1f events %zu "
-                    "status %s\n",
+                    "cards %s%s status %s\n",
                     run_ + 1, prices_.value_or(0) / n, *std::max_element(during_.begin(), during_.end()) / n,
                     worst_end / n, tail / n, tail > 0 ? worst_end / tail : 0.0, tail, worst_end, tail_.size(), peak,
-                    now, trimmed, app_->records.events.size(), app_->view.status ? app_->view.status->text.c_str() : "");
+                    now, trimmed, app_->records.events.size(), app_->records.settings.cold_alert ? "cold " : "",
+                    app_->records.settings.dust_alert ? "suspicious" : "-",
+                    app_->view.status ? app_->view.status->text.c_str() : "");
         std::fflush(stdout);
         in_run_ = false;
         if (++run_ == runs_) {

@@ -65,6 +65,11 @@ std::string figures_text(app::ListFigures& f, const app::App& a) {
     for (const auto& [key, time] : latest) out << " " << key << "@" << time;
     out << "\nprints:";
     for (std::uint64_t print : f.event_prints(a)) out << " " << print;
+    for (app::AlarmKind kind : {app::AlarmKind::ColdOutflow, app::AlarmKind::Suspicious}) {
+        out << "\nalarms:";
+        for (const store::ChangeEvent* e : f.alarm_events(a, kind, app::ALARM_EVENTS_KEPT))
+            out << " " << e - a.records.events.data() << "@" << e->time;
+    }
     return out.str();
 }
 
@@ -161,6 +166,26 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
                         app::ScanDone{{newest}, {}}, app::CycleFinished{}});
              app::run_frame_logic(app, quiet_host());  // the run ends in the frame after its messages
              app::take_run_saves(app, true);
+         }},
+        {"alarms arrive and the run's end takes the oldest of them",
+         [&] {
+             // The two cold outflows go, the poisoning attempt before them stays.
+             std::vector<store::ChangeEvent> found = {event(EVM, "2026-01-05 01:00", "out"),
+                                                      event(EVM, "2026-01-05 01:01", "out"),
+                                                      event(TRON, "2026-01-05 01:02", "poison")};
+             found.resize(found.size() + store::EVENTS_KEPT - 3, event(TRON, "2026-01-05 01:03"));
+             found.push_back(event(EVM, "2026-01-05 01:04", "out"));
+             found.push_back(event(TRON, "2026-01-05 01:05"));
+             found.back().dust = true;
+             run_sends({app::ScanDone{std::move(found), {}}});
+             EXPECT_EQ(app.figures.alarm_events(app, app::AlarmKind::ColdOutflow, 3).size(), 3u);
+             run_sends({app::CycleFinished{}});
+             app::take_run_saves(app, true);
+             ASSERT_EQ(app.records.events.size(), store::EVENTS_KEPT);
+             const auto cold = app.figures.alarm_events(app, app::AlarmKind::ColdOutflow, 3);
+             ASSERT_EQ(cold.size(), 1u);
+             EXPECT_EQ(cold[0]->time, "2026-01-05 01:04");
+             EXPECT_EQ(app.figures.alarm_events(app, app::AlarmKind::Suspicious, 3).size(), 2u);
          }},
         {"a long run ends and most events go, a holding's newest change with them",
          [&] {

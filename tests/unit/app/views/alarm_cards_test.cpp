@@ -64,16 +64,23 @@ protected:
 }  // namespace
 
 TEST(AlarmCards, SelectTheNewestMatchingEvents) {
-    std::vector<store::ChangeEvent> events = {
+    auto app = viewtest::fixture_app();
+    app->records.events = {
         event("01", "out"), event("02", "out"),          event("03", "", true), event("04", "out"),
         event("05", "whale"), event("06", "poison"),     event("07", "out"),    event("08", ""),
         event("09", "out"), event("10", "poison", false, "仿冒地址"),
     };
-    EXPECT_EQ(times(app::newest_events(events, app::is_cold_outflow, 3)), (std::vector<std::string>{"09", "07", "04"}));
+    app->figures.changed(app::figure_inputs::EVENTS);
+    auto newest = [&](app::AlarmKind kind, std::size_t limit) {
+        return times(app->figures.alarm_events(*app, kind, limit));
+    };
+    EXPECT_EQ(newest(app::AlarmKind::ColdOutflow, 3), (std::vector<std::string>{"09", "07", "04"}));
     // Dust with an empty kind counts as suspicious; a whale or an ordinary change does not.
-    EXPECT_EQ(times(app::newest_events(events, app::is_suspicious, 3)), (std::vector<std::string>{"10", "06", "03"}));
-    EXPECT_EQ(times(app::newest_events(events, app::is_suspicious, 2)), (std::vector<std::string>{"10", "06"}));
-    EXPECT_TRUE(app::newest_events({}, app::is_cold_outflow, 3).empty());
+    EXPECT_EQ(newest(app::AlarmKind::Suspicious, 3), (std::vector<std::string>{"10", "06", "03"}));
+    EXPECT_EQ(newest(app::AlarmKind::Suspicious, 2), (std::vector<std::string>{"10", "06"}));
+    app->records.events.clear();
+    app->figures.changed(app::figure_inputs::EVENTS);
+    EXPECT_TRUE(newest(app::AlarmKind::ColdOutflow, 3).empty());
 }
 
 TEST(AlarmCards, EventLineIsTimeAndChangeLine) {
@@ -100,10 +107,13 @@ TEST(AlarmCards, FixedColours) {
 
 TEST(AlarmCards, ColdCardListsTheThreeNewestOutflows) {
     ViewHarness h;
-    std::vector<store::ChangeEvent> events;
+    auto app = viewtest::fixture_app();
+    std::vector<store::ChangeEvent>& events = app->records.events;
+    events.clear();
     for (int i = 1; i <= 5; ++i) events.push_back(event("2024-05-0" + std::to_string(i) + " 09:30", "out"));
+    app->figures.changed(app::figure_inputs::EVENTS);
     app::Actions actions;
-    h.frame([&] { app::cold_outflow_card(events, actions); });
+    h.frame([&] { app::cold_outflow_card(*app, actions); });
     EXPECT_EQ(h.labels(ui::ItemKind::Text),
               (std::vector<std::string>{"🚨 冷錢包有錢轉出！", app::alarm_event_line(events[4]),
                                         app::alarm_event_line(events[3]), app::alarm_event_line(events[2]),
@@ -112,6 +122,7 @@ TEST(AlarmCards, ColdCardListsTheThreeNewestOutflows) {
 
     // After the list was trimmed: header and advice only.
     events = {event("2024-05-01 09:30", "poison")};
+    app->figures.changed(app::figure_inputs::EVENTS);
     h.frame();
     EXPECT_EQ(h.labels(ui::ItemKind::Text), (std::vector<std::string>{"🚨 冷錢包有錢轉出！", ADVICE_COLD}));
 }
