@@ -2,6 +2,7 @@
 // the shell switching the alarm off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/views/top_bar.h"
 #include "app/widgets/widgets.h"
 #include "engine/texts.h"
+#include "store/events.h"
 #include "store/settings.h"
 #include "support/view_harness.h"
 #include "unit/app/state/helpers.h"
@@ -144,6 +146,68 @@ TEST_F(AlarmCardsWithShell, AcknowledgingTheColdCardSwitchesTheAlarmOff) {
     EXPECT_FALSE(store::load_settings().cold_alert);
     h.frame();
     EXPECT_FALSE(h.shows("🚨 冷錢包有錢轉出！"));
+}
+
+// The cold card follows the events as the program changes them: a run's new outflow, the
+// alarm acknowledged and raised again by the next run's, the delete of the address whose
+// outflows it lists (their events stay in the log), a run whose end trims the oldest.
+TEST_F(AlarmCardsWithShell, ColdCardFollowsTheEvents) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    // Changes of an address of the list.
+    auto change = [](std::string time, std::string kind) {
+        store::ChangeEvent e = event(std::move(time), std::move(kind));
+        e.addr = viewtest::BTC;
+        return e;
+    };
+    app->records.settings.cold_alert = true;
+    app->records.events = {change("2024-05-01 09:30", "out")};
+    app->figures.changed(app::figure_inputs::EVENTS);
+    app::Actions actions;
+    auto lines = [&] {
+        h.frame([&] { app::top_bar(*app, actions); });
+        std::vector<std::string> shown;
+        for (const std::string& label : h.labels(ui::ItemKind::Text))
+            if (label.starts_with("2024-")) shown.push_back(label.substr(0, label.find("　")));
+        return shown;
+    };
+    auto run = [&](std::vector<store::ChangeEvent> found) {
+        auto [tx, rx] = base::make_channel<app::WorkerMsg>();
+        ASSERT_TRUE(tx.send(app::ScanDone{std::move(found), {}}));
+        ASSERT_TRUE(tx.send(app::CycleFinished{}));
+        app->query.query_receiver.emplace(std::move(rx));
+        app->query.new_events = 0;
+        while (app->query.query_receiver) app::run_frame_logic(*app, qr_test::quiet_host());
+        app::take_run_saves(*app, true);
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"2024-05-01 09:30"}));
+
+    run({change("2024-05-02 09:30", "out"), change("2024-05-02 09:31", "")});
+    EXPECT_EQ(lines(), (std::vector<std::string>{"2024-05-02 09:30", "2024-05-01 09:30"}));
+
+    ASSERT_TRUE(h.click("知道了（停止警報）"));
+    apply(*app, actions);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_FALSE(h.shows("🚨 冷錢包有錢轉出！"));
+    run({change("2024-05-03 09:30", "out"), change("2024-05-03 09:31", "whale"), change("2024-05-03 09:32", "out")});
+    ASSERT_TRUE(app->records.settings.cold_alert) << "raised again";
+    const std::vector<std::string> three = {"2024-05-03 09:32", "2024-05-03 09:30", "2024-05-02 09:30"};
+    EXPECT_EQ(lines(), three);
+
+    const auto& list = app->records.addresses;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.addr == viewtest::BTC; });
+    ASSERT_NE(it, list.end());
+    app->view.pending_address_delete = static_cast<std::size_t>(it - list.begin());
+    actions.push_back(app::act::DeleteAddress{static_cast<std::size_t>(it - list.begin())});
+    apply(*app, actions);
+    EXPECT_EQ(lines(), three);
+
+    // The run's end keeps the newest events: the outflows before them go.
+    std::vector<store::ChangeEvent> many(store::EVENTS_KEPT - 1, event("2024-05-04 09:30", ""));
+    many.push_back(event("2024-05-04 09:31", "out"));
+    run(std::move(many));
+    EXPECT_EQ(app->records.events.size(), store::EVENTS_KEPT);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"2024-05-04 09:31"}));
 }
 
 TEST_F(AlarmCardsWithShell, DismissingTheSuspiciousCardSwitchesItsAlarmOff) {
