@@ -150,8 +150,9 @@ PictureCodes read_picture_codes(std::span<const std::string> command, const Enco
     std::vector<std::string> argv(command.begin(), command.end());
     argv.emplace_back(PICTURE_READER_ARG);
     argv.emplace_back(kind_key(picture.kind));
-    const sys::ProcessRun run =
-        command.empty() || command[0].empty() ? sys::ProcessRun{} : sys::run_process(argv, {budget, MAX_READER_OUTPUT}, picture.bytes);
+    const sys::ProcessRun run = command.empty() || command[0].empty()
+                                    ? sys::ProcessRun{}
+                                    : sys::run_process(argv, {budget, MAX_READER_OUTPUT}, picture.bytes);
     if (!run.started()) {
         out.detail = NOT_STARTED;
         return out;

@@ -96,7 +96,8 @@ CardHeights cold_outflow_card(const App& app, Actions& actions, float body_heigh
     const ui::Paint white(ui::WHITE);
     return alarm_card(cold_card_look(), "##cold_card_lines", body_height, [&] { cold_outflow_header(white, actions); },
                       [&] {
-                          for (const store::ChangeEvent* e : app.figures.alarm_events(app, AlarmKind::ColdOutflow, COLD_CARD_EVENTS))
+                          for (const store::ChangeEvent* e :
+                               app.figures.alarm_events(app, AlarmKind::ColdOutflow, COLD_CARD_EVENTS))
                               ui::wrapped(alarm_event_line(*e), white);
                           ui::wrapped(COLD_ADVICE, white);
                       });
