@@ -66,7 +66,9 @@
 // in the first run) are answered in the process, the transaction scan finds nothing, and the run's
 // middle is taken by logic passes alone. For each run it prints the frame that takes the prices, the
 // worst frame drawn during the run and of its end, each over the median frame before the first
-// run, and the peak and resident memory once the window has settled and rested a moment.
+// run, and the peak and resident memory once the window has settled and rested a moment; and the
+// median of the frames that take the run's last replies one logic pass a frame, with the worst
+// frame of the run's end over it.
 #include <cryptopp/keccak.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -702,7 +704,8 @@ private:
         // frame: a window drawn by a software renderer on a busy machine would take a quarter of
         // an hour to draw a run's 15,000 frames at 20,000 addresses. The run's last messages
         // are taken in drawn frames.
-        if (in_run_ && prices_ && !ended_at_ && app_->query.progress_done + RUN_DRAWN_TAIL < app_->query.progress_total)
+        passes_ = in_run_ && prices_ && !ended_at_ && app_->query.progress_done + RUN_DRAWN_TAIL < app_->query.progress_total;
+        if (passes_)
             for (int k = 0; k < RUN_LOGIC_PASSES_A_FRAME; ++k) app::frame_logic(*app_, gui);
         if (!start_) return;
         start_ = false;
@@ -715,6 +718,7 @@ private:
         prices_.reset();
         ended_at_.reset();
         during_.clear();
+        tail_.clear();
         ending_.clear();
         last_prices_ = app_->market.bitopro_prices;
     }
@@ -723,6 +727,7 @@ private:
         if (!in_run_) return;
         if (!prices_ && app_->market.bitopro_prices != last_prices_) prices_ = ms;
         (ended_at_ ? ending_ : during_).push_back(ms);
+        if (prices_ && !ended_at_ && !passes_) tail_.push_back(ms);
         if (!ended_at_ && !app::run_in_flight(app_->query)) ended_at_ = frame_;
         if (!ended_at_ || frame_ < *ended_at_ + RUNS_AFTER) return;
         app::wait_for_run_records();
@@ -733,10 +738,15 @@ private:
         ::malloc_trim(0);
         const double trimmed = resident_mb().second;
         const double n = median(normal_);
-        std::printf("run %d prices %.2f worst-during %.2f worst-end %.2f peak %.1f resident %.1f trimmed %.1f events %zu "
-                    "status %s\n",
+        const double worst_end = *std::max_element(ending_.begin(), ending_.end());
+        const double tail = tail_.empty() ? 0 : median(tail_);
+        std::printf("run %d prices %.2f worst-during %.2f worst-end %.2f median-tail %.2f end-over-tail %.2f "
+                    "(ms: tail %.3f end %.3f, %zu tail frames) peak %.1f resident %.1f trimmed %.1f events %zu "
+                    "cards %s%s status %s\n",
                     run_ + 1, prices_.value_or(0) / n, *std::max_element(during_.begin(), during_.end()) / n,
-                    *std::max_element(ending_.begin(), ending_.end()) / n, peak, now, trimmed, app_->records.events.size(),
+                    worst_end / n, tail / n, tail > 0 ? worst_end / tail : 0.0, tail, worst_end, tail_.size(), peak,
+                    now, trimmed, app_->records.events.size(), app_->records.settings.cold_alert ? "cold " : "",
+                    app_->records.settings.dust_alert ? "suspicious" : "-",
                     app_->view.status ? app_->view.status->text.c_str() : "");
         std::fflush(stdout);
         in_run_ = false;
@@ -748,11 +758,14 @@ private:
     }
 
     int runs_ = 0, run_ = 0;
-    bool start_ = false, in_run_ = false;
+    // passes_: the frame followed logic passes of the run's middle.
+    bool start_ = false, in_run_ = false, passes_ = false;
     chains::PriceMap last_prices_;
     std::optional<double> prices_;
     std::optional<int> ended_at_;
-    std::vector<double> normal_, during_, ending_;
+    // tail_: the frames drawn with the run's last replies, each taken by its own logic pass, as
+    // the window takes a run's replies.
+    std::vector<double> normal_, during_, tail_, ending_;
 };
 
 int runs_child(int addresses, int runs, bool first_start) {

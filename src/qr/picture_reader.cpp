@@ -99,7 +99,7 @@ void cap_address_space() {
 
 struct OwnProgram {
     std::mutex mutex;
-    std::filesystem::path path;
+    std::vector<std::string> command;
 };
 
 OwnProgram& own_program() {
@@ -144,14 +144,15 @@ int run_picture_reader(std::string_view key) {
     }
 }
 
-PictureCodes read_picture_codes(const std::filesystem::path& program, const EncodedPicture& picture,
+PictureCodes read_picture_codes(std::span<const std::string> command, const EncodedPicture& picture,
                                 std::chrono::milliseconds budget) {
     PictureCodes out;
-    const sys::ProcessRun run =
-        program.empty()
-            ? sys::ProcessRun{}
-            : sys::run_process({program.string(), std::string(PICTURE_READER_ARG), std::string(kind_key(picture.kind))},
-                               {budget, MAX_READER_OUTPUT}, picture.bytes);
+    std::vector<std::string> argv(command.begin(), command.end());
+    argv.emplace_back(PICTURE_READER_ARG);
+    argv.emplace_back(kind_key(picture.kind));
+    const sys::ProcessRun run = command.empty() || command[0].empty()
+                                    ? sys::ProcessRun{}
+                                    : sys::run_process(argv, {budget, MAX_READER_OUTPUT}, picture.bytes);
     if (!run.started()) {
         out.detail = NOT_STARTED;
         return out;
@@ -185,20 +186,20 @@ PictureCodes read_picture_codes(const std::filesystem::path& program, const Enco
     return out;
 }
 
-void set_own_program(std::filesystem::path program) {
+void set_own_program(std::vector<std::string> command) {
     OwnProgram& p = own_program();
     std::lock_guard lock(p.mutex);
-    p.path = std::move(program);
+    p.command = std::move(command);
 }
 
 PictureCodes read_with_own_program(const EncodedPicture& picture, std::chrono::milliseconds budget) {
-    std::filesystem::path program;
+    std::vector<std::string> command;
     {
         OwnProgram& p = own_program();
         std::lock_guard lock(p.mutex);
-        program = p.path;
+        command = p.command;
     }
-    return read_picture_codes(program, picture, budget);
+    return read_picture_codes(command, picture, budget);
 }
 
 }  // namespace qr

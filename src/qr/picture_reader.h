@@ -6,7 +6,7 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,14 +38,16 @@ struct PictureCodes {
     std::string detail;
 };
 
-// Starts `program` as the reader of `picture` and waits at most `budget` for it, reading back a
-// bounded amount. An empty program cannot start.
-PictureCodes read_picture_codes(const std::filesystem::path& program, const EncodedPicture& picture,
+// Starts the program that `command` starts (its first words: the program and its first
+// arguments) as the reader of `picture`, and waits at most `budget` for it, reading back a
+// bounded amount. An empty command cannot start.
+PictureCodes read_picture_codes(std::span<const std::string> command, const EncodedPicture& picture,
                                 std::chrono::milliseconds budget);
 
-// The program that has the reader mode, set once by the program's entry point. Until then none is
-// started: a test program that links the window has no reader mode and must not start itself.
-void set_own_program(std::filesystem::path program);
+// The command that starts the program with the reader mode (sys::running_program), set once by
+// the program's entry point. Until then none is started: a test program that links the window
+// has no reader mode and must not start itself.
+void set_own_program(std::vector<std::string> command);
 // read_picture_codes with that program.
 PictureCodes read_with_own_program(const EncodedPicture& picture, std::chrono::milliseconds budget);
 

@@ -3,16 +3,21 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace sys {
 
 // Full path of the running executable; none when the system does not say.
 std::optional<std::filesystem::path> executable_path();
 
-// A path that starts the running program's own file again, even when that file has been replaced
-// or removed since it started (an update while it runs), so a copy started from it is always the
-// same program.
-std::filesystem::path running_program();
+// The words that start the running program's own file again, its own arguments to follow: the
+// file itself, even when it has been replaced or removed since it started (an update while it
+// runs), so a copy started from it is always the same program. Started through the dynamic
+// loader ("ld.so PROGRAM ..."), the running file is the loader's: it is started again with the
+// program's file, named as the system names the file this code was loaded from, while that
+// file is still the one loaded; none when it is not, or the system does not say.
+std::vector<std::string> running_program();
 
 struct LocalDate {
     int year = 0;

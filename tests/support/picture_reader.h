@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "qr/picture_reader.h"
 #include "qr/pictures/gray_image.h"
@@ -25,7 +26,7 @@ inline constexpr bool memory_can_run_out = true;
 
 // qr::read_picture_codes with the test programs' reader, as the import host takes it.
 inline qr::PictureCodes read_codes(const qr::EncodedPicture& picture, std::chrono::milliseconds budget) {
-    return qr::read_picture_codes(program(), picture, budget);
+    return qr::read_picture_codes(std::vector<std::string>{program()}, picture, budget);
 }
 
 // A grey picture as the clipboard would hand it over (BMP bytes).

@@ -146,7 +146,7 @@ std::string group_title(const app::GroupRow& row, bool open) {
 }
 
 void address_list(app::App& app, app::Actions& actions) {
-    if (app.records.settings.cold_alert) app::cold_outflow_card(app.records.events, actions);
+    if (app.records.settings.cold_alert) app::cold_outflow_card(app, actions);
     if (app.records.settings.dust_alert) app::suspicious_tx_card(app, actions, app::Layout::Phone);
     if (app.records.addresses.empty() && app.records.groups.empty()) {
         empty_state();

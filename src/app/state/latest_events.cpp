@@ -31,6 +31,10 @@ std::string holding_key(const store::ChangeEvent& e) { return store::snapshot_ke
 
 }  // namespace
 
+bool is_cold_outflow(const store::ChangeEvent& e) { return e.kind == "out"; }
+
+bool is_suspicious(const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }
+
 LatestEvents::LatestEvents(const std::vector<store::ChangeEvent>& events) : events_(&events) {
     for (std::size_t i = 0; i < events.size(); ++i) count(events[i], i);
 }
@@ -77,6 +81,8 @@ bool EventFigures::trimmed(const std::vector<store::ChangeEvent>& events, std::s
         base::release_elsewhere(std::exchange(latest_.numbers_, std::move(kept)));
     }
     prints_.erase(prints_.begin(), prints_.begin() + static_cast<std::ptrdiff_t>(count));
+    for (std::vector<std::uint64_t>& numbers : alarms_)
+        std::erase_if(numbers, [cut](std::uint64_t number) { return number < cut; });
     counted_ -= count;
     latest_.first_ = cut;
     return !most_go;
@@ -91,6 +97,7 @@ void EventFigures::work_out(const std::vector<store::ChangeEvent>& events) {
         latest_.numbers_.clear();
         latest_.first_ = 0;
         prints_.clear();
+        for (std::vector<std::uint64_t>& numbers : alarms_) numbers.clear();
         counted_ = 0;
         version_ = ++versions;
     }
@@ -98,6 +105,13 @@ void EventFigures::work_out(const std::vector<store::ChangeEvent>& events) {
     for (std::size_t i = counted_; i < events.size(); ++i) {
         latest_.count(events[i], latest_.first_ + i);
         prints_.push_back(event_print(events[i]));
+        const bool kinds[] = {is_cold_outflow(events[i]), is_suspicious(events[i])};
+        for (std::size_t k = 0; k < alarms_.size(); ++k) {
+            if (!kinds[k]) continue;
+            std::vector<std::uint64_t>& numbers = alarms_[k];
+            if (numbers.size() == ALARM_EVENTS_KEPT) numbers.erase(numbers.begin());
+            numbers.push_back(latest_.first_ + i);
+        }
     }
     counted_ = events.size();
 }
@@ -116,6 +130,17 @@ const std::vector<std::uint64_t>& EventFigures::prints(const std::vector<store::
 std::uint64_t EventFigures::first_number(const std::vector<store::ChangeEvent>& events) {
     work_out(events);
     return latest_.first_;
+}
+
+std::vector<const store::ChangeEvent*> EventFigures::newest_alarms(const std::vector<store::ChangeEvent>& events,
+                                                                   AlarmKind kind, std::size_t limit) {
+    work_out(events);
+    latest_.events_ = &events;
+    const std::vector<std::uint64_t>& numbers = alarms_[static_cast<std::size_t>(kind)];
+    std::vector<const store::ChangeEvent*> out;
+    for (auto it = numbers.rbegin(); it != numbers.rend() && out.size() < limit; ++it)
+        if (const store::ChangeEvent* e = latest_.at(*it)) out.push_back(e);
+    return out;
 }
 
 std::uint64_t EventFigures::version(const std::vector<store::ChangeEvent>& events) {

@@ -3,6 +3,7 @@
 // appends events and its end trims the oldest.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,14 @@ private:
     std::uint64_t first_ = 0;
 };
 
+// The events the two alarm cards list: money that left a cold wallet; suspicious transactions
+// (dust, zero-value or fake-token transfers, look-alike counterparties).
+enum class AlarmKind { ColdOutflow, Suspicious };
+bool is_cold_outflow(const store::ChangeEvent& e);
+bool is_suspicious(const store::ChangeEvent& e);
+// How many of the newest events of each kind are kept at hand: the most a card lists.
+inline constexpr std::size_t ALARM_EVENTS_KEPT = 3;
+
 // The newest changes and the prints of a list of events (App::records.events), worked out on
 // their first read after the list changed: only the events appended are counted in.
 class EventFigures {
@@ -59,6 +68,10 @@ public:
     const std::vector<std::uint64_t>& prints(const std::vector<store::ChangeEvent>& events);
     std::uint64_t first_number(const std::vector<store::ChangeEvent>& events);
     std::uint64_t version(const std::vector<store::ChangeEvent>& events);
+    // The newest `limit` (at most ALARM_EVENTS_KEPT) events of `kind`, newest first; valid while
+    // `events` is kept as it is.
+    std::vector<const store::ChangeEvent*> newest_alarms(const std::vector<store::ChangeEvent>& events, AlarmKind kind,
+                                                         std::size_t limit);
 
 private:
     void work_out(const std::vector<store::ChangeEvent>& events);
@@ -70,6 +83,9 @@ private:
     LatestEvents latest_;
     std::size_t counted_ = 0;
     std::vector<std::uint64_t> prints_;
+    // By AlarmKind: the numbers of the newest events of that kind, oldest first. The oldest
+    // events are trimmed from the front, so those kept of them stay the newest of the list.
+    std::array<std::vector<std::uint64_t>, 2> alarms_;
 };
 
 }  // namespace app

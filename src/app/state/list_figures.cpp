@@ -502,6 +502,10 @@ std::uint64_t ListFigures::events_version(const App& app) { return events_.versi
 
 const LatestEvents& ListFigures::latest_events(const App& app) { return events_.latest(app.records.events); }
 
+std::vector<const store::ChangeEvent*> ListFigures::alarm_events(const App& app, AlarmKind kind, std::size_t limit) {
+    return events_.newest_alarms(app.records.events, kind, limit);
+}
+
 const std::vector<std::uint64_t>& ListFigures::event_prints(const App& app) { return events_.prints(app.records.events); }
 
 }  // namespace app

@@ -130,6 +130,9 @@ public:
     // "BTC", "ETH" and every market coin an address of the list holds, in market order.
     const std::vector<std::string_view>& held_coins(const App& app);
     const LatestEvents& latest_events(const App& app);
+    // The newest `limit` (at most ALARM_EVENTS_KEPT) of App::records.events of `kind`, newest
+    // first: what an alarm card lists.
+    std::vector<const store::ChangeEvent*> alarm_events(const App& app, AlarmKind kind, std::size_t limit);
     // A number per event, in the order of App::records.events, that differs between two events
     // whenever anything of them differs (so also whatever a view shows of them).
     const std::vector<std::uint64_t>& event_prints(const App& app);

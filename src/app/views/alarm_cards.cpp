@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -28,6 +29,8 @@ constexpr const char* SUSPICIOUS_ADVICE =
     "🔴 轉帳時地址一律從自己的錢包／交易所「收款」頁複製，千萬別從交易紀錄複製；貼上後頭尾都要核對。\n"
     "🔴 那筆小錢別動它（BTC 盡量不要跟其他幣一起轉出），不理它就沒事。";
 
+static_assert(std::max({COLD_CARD_EVENTS, SUSPICIOUS_CARD_EVENTS, SUSPICIOUS_CARD_EVENTS_COMPACT}) <= ALARM_EVENTS_KEPT);
+
 }  // namespace
 
 ui::FrameLook cold_card_look() {
@@ -40,18 +43,6 @@ ui::FrameLook cold_card_look() {
 
 ui::FrameLook suspicious_card_look() {
     return {.fill = SUSPICIOUS_CARD_FILL, .margin = ui::margin_all(CARD_MARGIN), .radius = CARD_RADIUS};
-}
-
-bool is_cold_outflow(const store::ChangeEvent& e) { return e.kind == "out"; }
-
-bool is_suspicious(const store::ChangeEvent& e) { return e.dust || e.kind == "poison"; }
-
-std::vector<const store::ChangeEvent*> newest_events(const std::vector<store::ChangeEvent>& events,
-                                                     bool (*pick)(const store::ChangeEvent&), std::size_t limit) {
-    std::vector<const store::ChangeEvent*> out;
-    for (auto it = events.rbegin(); it != events.rend() && out.size() < limit; ++it)
-        if (pick(*it)) out.push_back(&*it);
-    return out;
 }
 
 std::vector<std::string_view> alarm_card_texts() {
@@ -101,11 +92,12 @@ void cold_outflow_header(ui::Paint text, Actions& actions) {
 
 }  // namespace
 
-CardHeights cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions, float body_height) {
+CardHeights cold_outflow_card(const App& app, Actions& actions, float body_height) {
     const ui::Paint white(ui::WHITE);
     return alarm_card(cold_card_look(), "##cold_card_lines", body_height, [&] { cold_outflow_header(white, actions); },
                       [&] {
-                          for (const store::ChangeEvent* e : newest_events(events, is_cold_outflow, COLD_CARD_EVENTS))
+                          for (const store::ChangeEvent* e :
+                               app.figures.alarm_events(app, AlarmKind::ColdOutflow, COLD_CARD_EVENTS))
                               ui::wrapped(alarm_event_line(*e), white);
                           ui::wrapped(COLD_ADVICE, white);
                       });
@@ -139,7 +131,7 @@ CardHeights suspicious_tx_card(const App& app, Actions& actions, Layout layout, 
     return alarm_card(suspicious_card_look(), "##suspicious_card_lines", body_height,
                       [&] { suspicious_tx_header(layout, white, actions); },
                       [&] {
-                          for (const store::ChangeEvent* e : newest_events(app.records.events, is_suspicious, limit)) {
+                          for (const store::ChangeEvent* e : app.figures.alarm_events(app, AlarmKind::Suspicious, limit)) {
                               ui::wrapped(alarm_event_line(*e), white);
                               if (!e->note.empty()) ui::wrapped("　　" + e->note, ui::sized(ui::size::NOTE), white);
                           }

@@ -27,13 +27,6 @@ inline constexpr zq_theme::Rgba SUSPICIOUS_CARD_FILL{176, 42, 34, 255};
 ui::FrameLook cold_card_look();
 ui::FrameLook suspicious_card_look();
 
-bool is_cold_outflow(const store::ChangeEvent& e);
-bool is_suspicious(const store::ChangeEvent& e);
-
-// The newest `limit` events that `pick` accepts, newest first.
-std::vector<const store::ChangeEvent*> newest_events(const std::vector<store::ChangeEvent>& events,
-                                                     bool (*pick)(const store::ChangeEvent&), std::size_t limit);
-
 // "{time}　{event line}".
 std::string alarm_event_line(const store::ChangeEvent& e);
 // The cards' own texts: titles, buttons and advice.
@@ -59,8 +52,7 @@ struct CardHeights {
 };
 
 // The cold-wallet card, then 6 points of space.
-CardHeights cold_outflow_card(const std::vector<store::ChangeEvent>& events, Actions& actions,
-                              float body_height = UNBOUNDED);
+CardHeights cold_outflow_card(const App& app, Actions& actions, float body_height = UNBOUNDED);
 
 // The suspicious-transaction card in full size (desktop) or compact size (phone), then 6 points
 // of space.

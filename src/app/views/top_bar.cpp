@@ -144,7 +144,7 @@ void alarm_cards(App& app, Actions& actions) {
     const std::vector<float> heights = ui::shared_heights(room, wants, ImGui::GetTextLineHeightWithSpacing());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const std::size_t card = shown[i];
-        const CardHeights took = card == 0 ? cold_outflow_card(app.records.events, actions, heights[i])
+        const CardHeights took = card == 0 ? cold_outflow_card(app, actions, heights[i])
                                            : suspicious_tx_card(app, actions, Layout::Desktop, heights[i]);
         storage->SetFloat(keys[card][0], took.fixed);
         storage->SetFloat(keys[card][1], took.lines);

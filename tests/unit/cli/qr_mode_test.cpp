@@ -134,7 +134,8 @@ TEST_F(QrProgram, TheProgramIsItsOwnPictureReader) {
     ASSERT_TRUE(qrtest::write_png(png, two_codes_640x480()));
     auto picture = qr::read_image_file(png);
     ASSERT_TRUE(std::holds_alternative<qr::EncodedPicture>(picture));
-    const qr::PictureCodes codes = qr::read_picture_codes(program_, std::get<qr::EncodedPicture>(picture), std::chrono::seconds(600));
+    const qr::PictureCodes codes = qr::read_picture_codes(std::vector<std::string>{program_}, std::get<qr::EncodedPicture>(picture),
+                                                         std::chrono::seconds(600));
     EXPECT_EQ(codes.end, qr::PictureCodes::End::Complete);
     EXPECT_EQ(codes.texts.size(), 2u);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qr/picture_reader.h"
+#include "sys/process.h"
 #include "support/picture_reader.h"
 #include "support/xvfb.h"
 #include "unit/qr/pictures.h"
@@ -51,7 +52,7 @@ TEST(PictureReader, HowAReadEnds) {
         std::string detail;
         const char* memory = nullptr;
         bool killed = false;
-        std::filesystem::path program = readertest::program();
+        std::vector<std::string> program = {readertest::program()};
         std::chrono::milliseconds budget = 600s;  // never reached, however busy the machine
     };
     const std::vector<Case> cases = {
@@ -67,11 +68,11 @@ TEST(PictureReader, HowAReadEnds) {
         {"killed", png(png_of(with_code)), End::Failed, {}, "讀圖片時出錯：讀圖的程式被系統中止（可能是記憶體不夠）", nullptr,
          true},
         {"cannot start", png(png_of(with_code)), End::Failed, {}, "讀圖片時出錯：沒辦法啟動讀圖的程式", nullptr, false,
-         "/nonexistent/ambervane"},
-        {"no program", png(png_of(with_code)), End::Failed, {}, "讀圖片時出錯：沒辦法啟動讀圖的程式", nullptr, false, ""},
+         {"/nonexistent/ambervane"}},
+        {"no program", png(png_of(with_code)), End::Failed, {}, "讀圖片時出錯：沒辦法啟動讀圖的程式", nullptr, false, {}},
         {"ends without a word", png(png_of(with_code)), End::Failed, {}, "讀圖片時出錯：讀圖的程式沒有正常結束", nullptr,
-         false, "/bin/true"},
-        {"time limit", png(png_of(tiled_codes())), End::TimeLimit, {}, "", nullptr, false, readertest::program(), 1s},
+         false, {"/bin/true"}},
+        {"time limit", png(png_of(tiled_codes())), End::TimeLimit, {}, "", nullptr, false, {readertest::program()}, 1s},
     };
     ASSERT_LT(qrtest::jpeg_claiming(9209, 9472).size(), 1000u);
     for (const Case& c : cases) {
@@ -91,11 +92,31 @@ TEST(PictureReader, HowAReadEnds) {
 TEST(PictureReader, OwnProgramOnlyOnceNamed) {
     const qr::EncodedPicture picture = readertest::encoded(qrtest::code(BTC, 4));
     EXPECT_EQ(qr::read_with_own_program(picture, 600s).detail, "讀圖片時出錯：沒辦法啟動讀圖的程式");
-    qr::set_own_program(readertest::program());
+    qr::set_own_program({readertest::program()});
     const qr::PictureCodes got = qr::read_with_own_program(picture, 600s);
     qr::set_own_program({});
     EXPECT_EQ(got.end, End::Complete);
     EXPECT_EQ(got.texts, std::vector<std::string>{BTC});
+}
+
+// Started through the dynamic loader, as a debugger or a tracing tool may start it, the program
+// still starts its own reader: the running file is then the loader's, which is started again
+// with the program's file.
+TEST(PictureReader, OwnProgramStartsThroughTheLoader) {
+    const qr::EncodedPicture picture = readertest::encoded(qrtest::code(BTC, 4));
+    const std::string program = readertest::program();
+    const std::string kind(qr::kind_key(picture.kind));
+    const std::vector<std::vector<std::string>> starts = {
+        {program, "--read-as-the-window", kind},
+        {"/lib64/ld-linux-x86-64.so.2", program, "--read-as-the-window", kind},
+    };
+    for (const std::vector<std::string>& argv : starts) {
+        SCOPED_TRACE(argv[0]);
+        const sys::ProcessRun run = sys::run_process(argv, {std::chrono::minutes(10)}, picture.bytes);
+        EXPECT_EQ(run.status, sys::ProcessRun::Status::Exited);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, BTC + "\n");
+    }
 }
 
 }  // namespace

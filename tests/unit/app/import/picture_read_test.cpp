@@ -81,7 +81,7 @@ TEST_F(PictureRead, OneAtATimeInTheOrderTheyCame) {
 // keeps what it had.
 TEST_F(PictureRead, AReadThatDidNotFinishSaysWhy) {
     const auto not_found = [](const qr::EncodedPicture& p, std::chrono::milliseconds budget) {
-        return qr::read_picture_codes("/nonexistent/ambervane", p, budget);
+        return qr::read_picture_codes(std::vector<std::string>{"/nonexistent/ambervane"}, p, budget);
     };
     struct Case {
         const char* what;

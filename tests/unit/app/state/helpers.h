@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/state/app_state.h"
+#include "app/state/frame_logic.h"
 #include "app/state/query/query_run.h"
 #include "app/state/query/worker_msg.h"
 #include "base/channel.h"
@@ -84,6 +85,25 @@ inline void fake_run_in_flight(app::App& app, std::size_t done, std::size_t tota
     app.query.query_receiver.emplace(std::move(rx));
     app.query.progress_done = done;
     app.query.progress_total = total;
+}
+
+// A logic pass that reaches nothing outside the state.
+inline app::LogicHost quiet_host() {
+    app::LogicHost h;
+    h.now = [] { return app::Clock::time_point{}; };
+    h.local_time = [] { return std::string("2026-01-02 03:04"); };
+    h.repaint_after = [](std::chrono::seconds) {};
+    h.start_run = [](bool) { return false; };
+    h.close_requested = [] { return false; };
+    h.cancel_close = h.hide_window = h.show_window = h.flash_window = h.close_window = [] {};
+    h.window_visible = h.window_foreground = [] { return false; };
+    h.request_tray_icon = [] {};
+    h.send_notification = [](const engine::NotificationSummary&) {};
+    h.take_desktop_answers = [] { return std::vector<app::DesktopAnswer>{}; };
+    h.beep = [](app::Beep) {};
+    h.take_query_request = h.take_show_request = h.hidden_to_tray = [] { return false; };
+    h.set_hidden_to_tray = [](bool) {};
+    return h;
 }
 
 // Every message waiting on the receiver, in order, until it is empty or disconnected.

@@ -22,25 +22,6 @@ namespace act = app::act;
 
 namespace {
 
-// A logic pass that reaches nothing outside the state.
-app::LogicHost quiet_host() {
-    app::LogicHost h;
-    h.now = [] { return app::Clock::time_point{}; };
-    h.local_time = [] { return std::string("2026-01-02 03:04"); };
-    h.repaint_after = [](std::chrono::seconds) {};
-    h.start_run = [](bool) { return false; };
-    h.close_requested = [] { return false; };
-    h.cancel_close = h.hide_window = h.show_window = h.flash_window = h.close_window = [] {};
-    h.window_visible = h.window_foreground = [] { return false; };
-    h.request_tray_icon = [] {};
-    h.send_notification = [](const engine::NotificationSummary&) {};
-    h.take_desktop_answers = [] { return std::vector<app::DesktopAnswer>{}; };
-    h.beep = [](app::Beep) {};
-    h.take_query_request = h.take_show_request = h.hidden_to_tray = [] { return false; };
-    h.set_hidden_to_tray = [](bool) {};
-    return h;
-}
-
 // Everything the views read of the figures, as one text.
 std::string figures_text(app::ListFigures& f, const app::App& a) {
     std::ostringstream out;
@@ -65,6 +46,11 @@ std::string figures_text(app::ListFigures& f, const app::App& a) {
     for (const auto& [key, time] : latest) out << " " << key << "@" << time;
     out << "\nprints:";
     for (std::uint64_t print : f.event_prints(a)) out << " " << print;
+    for (app::AlarmKind kind : {app::AlarmKind::ColdOutflow, app::AlarmKind::Suspicious}) {
+        out << "\nalarms:";
+        for (const store::ChangeEvent* e : f.alarm_events(a, kind, app::ALARM_EVENTS_KEPT))
+            out << " " << e - a.records.events.data() << "@" << e->time;
+    }
     return out.str();
 }
 
@@ -109,7 +95,7 @@ protected:
         for (auto& m : messages) ASSERT_TRUE(tx.send(std::move(m)));
         app.query.query_receiver.emplace(std::move(rx));
         sender.emplace(std::move(tx));
-        app::run_frame_logic(app, quiet_host());
+        app::run_frame_logic(app, qr_test::quiet_host());
     }
 
     // Lists `entries` too, the figures worked out with them before what follows.
@@ -159,8 +145,28 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              newest.chain = "eth";
              run_sends({app::ScanDone{std::vector<store::ChangeEvent>(499, event(TRON, "2026-01-05 00:00")), {}},
                         app::ScanDone{{newest}, {}}, app::CycleFinished{}});
-             app::run_frame_logic(app, quiet_host());  // the run ends in the frame after its messages
+             app::run_frame_logic(app, qr_test::quiet_host());  // the run ends in the frame after its messages
              app::take_run_saves(app, true);
+         }},
+        {"alarms arrive and the run's end takes the oldest of them",
+         [&] {
+             // The two cold outflows go, the poisoning attempt before them stays.
+             std::vector<store::ChangeEvent> found = {event(EVM, "2026-01-05 01:00", "out"),
+                                                      event(EVM, "2026-01-05 01:01", "out"),
+                                                      event(TRON, "2026-01-05 01:02", "poison")};
+             found.resize(found.size() + store::EVENTS_KEPT - 3, event(TRON, "2026-01-05 01:03"));
+             found.push_back(event(EVM, "2026-01-05 01:04", "out"));
+             found.push_back(event(TRON, "2026-01-05 01:05"));
+             found.back().dust = true;
+             run_sends({app::ScanDone{std::move(found), {}}});
+             EXPECT_EQ(app.figures.alarm_events(app, app::AlarmKind::ColdOutflow, 3).size(), 3u);
+             run_sends({app::CycleFinished{}});
+             app::take_run_saves(app, true);
+             ASSERT_EQ(app.records.events.size(), store::EVENTS_KEPT);
+             const auto cold = app.figures.alarm_events(app, app::AlarmKind::ColdOutflow, 3);
+             ASSERT_EQ(cold.size(), 1u);
+             EXPECT_EQ(cold[0]->time, "2026-01-05 01:04");
+             EXPECT_EQ(app.figures.alarm_events(app, app::AlarmKind::Suspicious, 3).size(), 2u);
          }},
         {"a long run ends and most events go, a holding's newest change with them",
          [&] {

@@ -2,6 +2,7 @@
 // the shell switching the alarm off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/views/top_bar.h"
 #include "app/widgets/widgets.h"
 #include "engine/texts.h"
+#include "store/events.h"
 #include "store/settings.h"
 #include "support/view_harness.h"
 #include "unit/app/state/helpers.h"
@@ -64,16 +66,23 @@ protected:
 }  // namespace
 
 TEST(AlarmCards, SelectTheNewestMatchingEvents) {
-    std::vector<store::ChangeEvent> events = {
+    auto app = viewtest::fixture_app();
+    app->records.events = {
         event("01", "out"), event("02", "out"),          event("03", "", true), event("04", "out"),
         event("05", "whale"), event("06", "poison"),     event("07", "out"),    event("08", ""),
         event("09", "out"), event("10", "poison", false, "仿冒地址"),
     };
-    EXPECT_EQ(times(app::newest_events(events, app::is_cold_outflow, 3)), (std::vector<std::string>{"09", "07", "04"}));
+    app->figures.changed(app::figure_inputs::EVENTS);
+    auto newest = [&](app::AlarmKind kind, std::size_t limit) {
+        return times(app->figures.alarm_events(*app, kind, limit));
+    };
+    EXPECT_EQ(newest(app::AlarmKind::ColdOutflow, 3), (std::vector<std::string>{"09", "07", "04"}));
     // Dust with an empty kind counts as suspicious; a whale or an ordinary change does not.
-    EXPECT_EQ(times(app::newest_events(events, app::is_suspicious, 3)), (std::vector<std::string>{"10", "06", "03"}));
-    EXPECT_EQ(times(app::newest_events(events, app::is_suspicious, 2)), (std::vector<std::string>{"10", "06"}));
-    EXPECT_TRUE(app::newest_events({}, app::is_cold_outflow, 3).empty());
+    EXPECT_EQ(newest(app::AlarmKind::Suspicious, 3), (std::vector<std::string>{"10", "06", "03"}));
+    EXPECT_EQ(newest(app::AlarmKind::Suspicious, 2), (std::vector<std::string>{"10", "06"}));
+    app->records.events.clear();
+    app->figures.changed(app::figure_inputs::EVENTS);
+    EXPECT_TRUE(newest(app::AlarmKind::ColdOutflow, 3).empty());
 }
 
 TEST(AlarmCards, EventLineIsTimeAndChangeLine) {
@@ -100,10 +109,13 @@ TEST(AlarmCards, FixedColours) {
 
 TEST(AlarmCards, ColdCardListsTheThreeNewestOutflows) {
     ViewHarness h;
-    std::vector<store::ChangeEvent> events;
+    auto app = viewtest::fixture_app();
+    std::vector<store::ChangeEvent>& events = app->records.events;
+    events.clear();
     for (int i = 1; i <= 5; ++i) events.push_back(event("2024-05-0" + std::to_string(i) + " 09:30", "out"));
+    app->figures.changed(app::figure_inputs::EVENTS);
     app::Actions actions;
-    h.frame([&] { app::cold_outflow_card(events, actions); });
+    h.frame([&] { app::cold_outflow_card(*app, actions); });
     EXPECT_EQ(h.labels(ui::ItemKind::Text),
               (std::vector<std::string>{"🚨 冷錢包有錢轉出！", app::alarm_event_line(events[4]),
                                         app::alarm_event_line(events[3]), app::alarm_event_line(events[2]),
@@ -112,6 +124,7 @@ TEST(AlarmCards, ColdCardListsTheThreeNewestOutflows) {
 
     // After the list was trimmed: header and advice only.
     events = {event("2024-05-01 09:30", "poison")};
+    app->figures.changed(app::figure_inputs::EVENTS);
     h.frame();
     EXPECT_EQ(h.labels(ui::ItemKind::Text), (std::vector<std::string>{"🚨 冷錢包有錢轉出！", ADVICE_COLD}));
 }
@@ -133,6 +146,68 @@ TEST_F(AlarmCardsWithShell, AcknowledgingTheColdCardSwitchesTheAlarmOff) {
     EXPECT_FALSE(store::load_settings().cold_alert);
     h.frame();
     EXPECT_FALSE(h.shows("🚨 冷錢包有錢轉出！"));
+}
+
+// The cold card follows the events as the program changes them: a run's new outflow, the
+// alarm acknowledged and raised again by the next run's, the delete of the address whose
+// outflows it lists (their events stay in the log), a run whose end trims the oldest.
+TEST_F(AlarmCardsWithShell, ColdCardFollowsTheEvents) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    // Changes of an address of the list.
+    auto change = [](std::string time, std::string kind) {
+        store::ChangeEvent e = event(std::move(time), std::move(kind));
+        e.addr = viewtest::BTC;
+        return e;
+    };
+    app->records.settings.cold_alert = true;
+    app->records.events = {change("2024-05-01 09:30", "out")};
+    app->figures.changed(app::figure_inputs::EVENTS);
+    app::Actions actions;
+    auto lines = [&] {
+        h.frame([&] { app::top_bar(*app, actions); });
+        std::vector<std::string> shown;
+        for (const std::string& label : h.labels(ui::ItemKind::Text))
+            if (label.starts_with("2024-")) shown.push_back(label.substr(0, label.find("　")));
+        return shown;
+    };
+    auto run = [&](std::vector<store::ChangeEvent> found) {
+        auto [tx, rx] = base::make_channel<app::WorkerMsg>();
+        ASSERT_TRUE(tx.send(app::ScanDone{std::move(found), {}}));
+        ASSERT_TRUE(tx.send(app::CycleFinished{}));
+        app->query.query_receiver.emplace(std::move(rx));
+        app->query.new_events = 0;
+        while (app->query.query_receiver) app::run_frame_logic(*app, qr_test::quiet_host());
+        app::take_run_saves(*app, true);
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"2024-05-01 09:30"}));
+
+    run({change("2024-05-02 09:30", "out"), change("2024-05-02 09:31", "")});
+    EXPECT_EQ(lines(), (std::vector<std::string>{"2024-05-02 09:30", "2024-05-01 09:30"}));
+
+    ASSERT_TRUE(h.click("知道了（停止警報）"));
+    apply(*app, actions);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_FALSE(h.shows("🚨 冷錢包有錢轉出！"));
+    run({change("2024-05-03 09:30", "out"), change("2024-05-03 09:31", "whale"), change("2024-05-03 09:32", "out")});
+    ASSERT_TRUE(app->records.settings.cold_alert) << "raised again";
+    const std::vector<std::string> three = {"2024-05-03 09:32", "2024-05-03 09:30", "2024-05-02 09:30"};
+    EXPECT_EQ(lines(), three);
+
+    const auto& list = app->records.addresses;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.addr == viewtest::BTC; });
+    ASSERT_NE(it, list.end());
+    app->view.pending_address_delete = static_cast<std::size_t>(it - list.begin());
+    actions.push_back(app::act::DeleteAddress{static_cast<std::size_t>(it - list.begin())});
+    apply(*app, actions);
+    EXPECT_EQ(lines(), three);
+
+    // The run's end keeps the newest events: the outflows before them go.
+    std::vector<store::ChangeEvent> many(store::EVENTS_KEPT - 1, event("2024-05-04 09:30", ""));
+    many.push_back(event("2024-05-04 09:31", "out"));
+    run(std::move(many));
+    EXPECT_EQ(app->records.events.size(), store::EVENTS_KEPT);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"2024-05-04 09:31"}));
 }
 
 TEST_F(AlarmCardsWithShell, DismissingTheSuspiciousCardSwitchesItsAlarmOff) {
