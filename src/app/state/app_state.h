@@ -196,4 +196,19 @@ struct App {
     mutable ListFigures figures;
 };
 
+// The records, to change. Parts of them are lent to other threads for a while (QueryRun::lent):
+// these first wait until those loans are back. Every path that changes the records on the UI
+// thread starts with one: apply_action and the import with list_to_change (they change the list,
+// the groups and the settings), a removal with records_to_change; a run's messages, which change
+// the snapshot and the events, stay in their channel while those are lent.
+inline store::Records& list_to_change(App& app) {
+    app.query.lent.list.wait();
+    return app.records;
+}
+inline store::Records& records_to_change(App& app) {
+    app.query.lent.list.wait();
+    app.query.lent.balances.wait();
+    return app.records;
+}
+
 }  // namespace app

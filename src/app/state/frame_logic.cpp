@@ -270,7 +270,7 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
     }
     std::function<void()> wake;
     if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
-    app.query.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));
+    app.query.run_saves.emplace(save_run_records(std::move(records), app.query.lent.balances.lend(), interrupted, std::move(wake)));
 }
 
 // The status line of a run whose records are written: every failure is shown, never read as
@@ -297,9 +297,9 @@ void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupte
 // (in the next frame when others came with it), or when its worker is gone without sending it.
 void take_run_messages(App& app, const LogicHost& host) {
     if (!app.query.query_receiver) return;
-    // They change the snapshot, which a save made just before may not have been copied from yet:
-    // they wait in the channel until it has (that thread wakes the window then).
-    if (app.query.saves_lent.out()) return;
+    // They change the snapshot and the events, which a save made just before may not have been
+    // copied from yet: they wait in the channel until it has (that thread wakes the window then).
+    if (app.query.lent.balances.out()) return;
     if (app.query.last_message_taken) return complete_run(app, host, false);
     for (std::size_t taken = 0;; ++taken) {
         if (taken == RUN_MESSAGES_PER_FRAME) return host.repaint_after(std::chrono::seconds{0});

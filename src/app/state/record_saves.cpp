@@ -22,15 +22,16 @@ void queue_save(App& app, std::function<store::WriteResult()> save, bool setting
     app.query.queued_saves.push_back({queue_record_save(std::move(save), wake_of(app)), settings, shown});
 }
 
-// The same for a record as long as the list (tens of thousands of entries): lent to the thread
-// that copies it rather than copied here.
+// The same for a record as long as the list (tens of thousands of entries): lent from `lender` to
+// the thread that copies it rather than copied here.
 template <class Record>
-void queue_lent_save(App& app, const Record& record, store::WriteResult (*save)(const Record&), QueuedSave::Shown shown) {
+void queue_lent_save(App& app, const Record& record, base::Loans& lender, store::WriteResult (*save)(const Record&),
+                     QueuedSave::Shown shown) {
     auto take = [&record, save]() -> std::function<store::WriteResult()> {
         return [copy = record, save] { return save(copy); };
     };
     app.query.queued_saves.push_back(
-        {app::queue_lent_save(std::move(take), app.query.saves_lent.lend(), wake_of(app)), false, shown});
+        {app::queue_lent_save(std::move(take), lender.lend(), wake_of(app)), false, shown});
 }
 
 void queue_groups_save(App& app) {
@@ -51,7 +52,7 @@ void save_groups_or_report(App& app) {
 }
 
 void save_addresses_after_removal(App& app) {
-    queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::Status);
+    queue_lent_save(app, app.records.addresses, app.query.lent.list, &store::save_addresses, QueuedSave::Shown::Status);
 }
 
 void save_groups_after_removal(App& app) { queue_groups_save(app); }
@@ -62,7 +63,7 @@ void save_settings_or_report(App& app) {
 }
 
 void save_snapshot_quietly(App& app) {
-    queue_lent_save(app, app.records.snapshot, &store::save_snapshot, QueuedSave::Shown::No);
+    queue_lent_save(app, app.records.snapshot, app.query.lent.balances, &store::save_snapshot, QueuedSave::Shown::No);
 }
 
 void begin_spanning_change(App& app, store::UnfinishedChange change) {
@@ -76,7 +77,7 @@ void end_spanning_change(App& app) {
 void save_imported_groups(App& app) { queue_groups_save(app); }
 
 void save_imported_addresses(App& app) {
-    queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::ImportBox);
+    queue_lent_save(app, app.records.addresses, app.query.lent.list, &store::save_addresses, QueuedSave::Shown::ImportBox);
 }
 
 }  // namespace app

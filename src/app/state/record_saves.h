@@ -13,7 +13,7 @@
 namespace app {
 
 // The list and the snapshot are lent to the saves' own thread, which copies them: whatever changes
-// them waits for app.query.saves_lent first.
+// them waits for that loan first (records_to_change).
 void save_addresses_or_report(App& app);
 void save_groups_or_report(App& app);
 // A successful settings save also stores the alarm acknowledgements still waiting for one.

@@ -106,10 +106,10 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
 
     RunStartInputs start;
     start.addresses = &records.addresses;
-    start.addresses_back = run.addresses_lent.lend();
+    start.addresses_back = run.lent.list.lend();
     start.snapshot = &records.snapshot;
     start.events = &records.events;
-    start.records_back = run.records_lent.lend();
+    start.records_back = run.lent.balances.lend();
     start.groups = records.groups;
     start.settings = records.settings;
     start.force = force;

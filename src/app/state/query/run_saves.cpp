@@ -2,8 +2,8 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -69,20 +69,24 @@ void serve(Worker& w) {
     }
 }
 
+// A finished run's records as the writes are made from them, copied from what was lent.
+struct RunRecordsCopy {
+    store::Snapshot snapshot;
+    // The history reads no more of an entry than its address text.
+    std::vector<store::AddressEntry> own;
+    chains::PriceMap bitopro_prices;
+    std::optional<std::vector<store::ChangeEvent>> events;
+    std::optional<store::Settings> settings;
+};
+
 // Writes the records in their order; each failed write's text is kept.
-RunRecordsSaved write_run_records(const RunRecords& records) {
+RunRecordsSaved write_run_records(const RunRecordsCopy& records) {
     RunRecordsSaved saved;
     auto keep = [&saved](const store::WriteResult& r) {
         if (r.error) saved.errors.push_back(*r.error);
     };
-    keep(store::save_snapshot(*records.snapshot));
-    // The history reads no more of an entry than its address text.
-    std::vector<store::AddressEntry> own;
-    if (records.own) {
-        own.reserve(records.own->size());
-        for (const std::string& addr : *records.own) own.push_back(store::AddressEntry{{}, addr, {}, false});
-    }
-    store::HistoryRecorded recorded = store::record_history(own, *records.snapshot, records.bitopro_prices);
+    keep(store::save_snapshot(records.snapshot));
+    store::HistoryRecorded recorded = store::record_history(records.own, records.snapshot, records.bitopro_prices);
     keep(recorded);
     // Nothing recorded (no prices, or a failed write): the chart shows what the file holds.
     saved.history = recorded.total ? std::move(*recorded.total) : store::load_total_history();
@@ -115,115 +119,99 @@ void enqueue(Worker& w, std::function<void()> job) {
     }
 }
 
-}  // namespace
-
-struct RunSaves::Copied {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool copied = false;
-
-    void open() {
-        {
-            std::lock_guard lock(mutex);
-            copied = true;
-        }
-        done.notify_all();
+// The text of the failure being handled, which a copy or a write threw.
+std::string failure_text() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return std::string("存檔失敗：") + e.what();
+    } catch (...) {
+        return "存檔失敗";
     }
-    void wait() {
-        std::unique_lock lock(mutex);
-        done.wait(lock, [this] { return copied; });
-    }
-};
-
-RunSaves::RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted)
-    : receiver_(std::move(receiver)), copied_(std::move(copied)), interrupted_(interrupted) {}
-
-// The snapshot is lent by the application state, not by this object: a move hands the duty to
-// wait over without waiting (the window would otherwise wait for the writer at every run's end).
-RunSaves::RunSaves(RunSaves&& other) noexcept
-    : receiver_(std::move(other.receiver_)), copied_(std::move(other.copied_)), interrupted_(other.interrupted_) {}
-
-RunSaves& RunSaves::operator=(RunSaves&& other) noexcept {
-    if (this != &other) {
-        wait_for_copy();
-        receiver_ = std::move(other.receiver_);
-        copied_ = std::move(other.copied_);
-        interrupted_ = other.interrupted_;
-        wait_for_copy();
-    }
-    return *this;
 }
-
-RunSaves::~RunSaves() { wait_for_copy(); }
-
-void RunSaves::wait_for_copy() const {
-    if (copied_) copied_->wait();
-}
-
-RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake) {
-    auto [sender, receiver] = base::make_channel<RunRecordsSaved>();
-    auto copied = std::make_shared<RunSaves::Copied>();
-    struct Job {
-        RunRecords records;
-        base::Sender<RunRecordsSaved> sender;
-        std::function<void()> wake;
-        std::shared_ptr<RunSaves::Copied> copied;
-        // The copies the writes are made from, taken at once by the thread that takes loans.
-        store::Snapshot snapshot;
-        std::vector<store::ChangeEvent> events;
-        std::optional<std::string> copy_failed;
-    };
-    // Shared, so that the records are still there when no thread could take them.
-    auto job = std::make_shared<Job>(Job{std::move(records), std::move(sender), std::move(wake), copied, {}, {}, {}});
-    enqueue(taker(), [job] {
-        try {
-            job->snapshot = *job->records.snapshot;
-            job->records.snapshot = &job->snapshot;
-            if (job->records.events) {
-                job->events = *job->records.events;
-                job->records.events = &job->events;
-            }
-        } catch (const std::exception& e) {
-            job->copy_failed = std::string("存檔失敗：") + e.what();
-        } catch (...) {
-            job->copy_failed = "存檔失敗";
-        }
-        job->copied->open();  // also when the copy failed: nothing is left to wait for
-    });
-    enqueue(writer(), [job] {
-        job->copied->wait();
-        RunRecordsSaved saved;
-        if (job->copy_failed) {
-            saved.errors.push_back(*job->copy_failed);
-        } else {
-            try {
-                saved = write_run_records(job->records);
-            } catch (const std::exception& e) {
-                saved.errors.push_back(std::string("存檔失敗：") + e.what());
-            } catch (...) {
-                saved.errors.push_back("存檔失敗");
-            }
-        }
-        (void)job->sender.send(std::move(saved));
-        if (job->wake) job->wake();
-    });
-    return RunSaves(std::move(receiver), std::move(copied), interrupted);
-}
-
-namespace {
 
 // Runs a save on the writer's thread: a failure it throws is told as a failed save.
 store::WriteResult saved_or_failure(const std::function<store::WriteResult()>& save) {
     try {
         return save();
-    } catch (const std::exception& e) {
-        return {std::string("存檔失敗：") + e.what()};
     } catch (...) {
-        return {"存檔失敗"};
+        return {failure_text()};
     }
 }
 
+// Writes what was lent, behind every write queued before: `take` runs at once on the thread that
+// takes loans, not behind the writes; it copies what was lent and returns the write of that copy.
+// `loan` is given back and `wake` called as soon as it has, and again when the write is done.
+// `failed` makes the outcome of a copy or a write that threw.
+template <class Outcome>
+base::Receiver<Outcome> queue_taken_write(std::function<std::function<Outcome()>()> take, base::Loans::Loan loan,
+                                          std::function<void()> wake, Outcome (*failed)(std::string)) {
+    using Write = std::function<Outcome()>;
+    auto [taken_sender, taken] = base::make_channel<Write>();
+    auto [sender, receiver] = base::make_channel<Outcome>();
+    struct Take {
+        std::function<Write()> take;
+        base::Loans::Loan loan;
+        base::Sender<Write> taken;
+    };
+    auto take_job = std::make_shared<Take>(Take{std::move(take), std::move(loan), std::move(taken_sender)});
+    auto write_job = std::make_shared<std::pair<base::Receiver<Write>, base::Sender<Outcome>>>(std::move(taken),
+                                                                                               std::move(sender));
+    // Queued on both threads now, so that the write keeps its place among the saves.
+    enqueue(taker(), [take_job, wake, failed] {
+        Write write;
+        try {
+            write = take_job->take();
+        } catch (...) {
+            write = [failed, why = failure_text()] { return failed(why); };
+        }
+        take_job->take = nullptr;  // nor holds any of what was lent
+        take_job->loan.give_back();
+        (void)take_job->taken.send(std::move(write));
+        if (wake) wake();  // what was lent may change again
+    });
+    enqueue(writer(), [write_job, wake = std::move(wake), failed] {
+        auto write = write_job->first.recv();
+        Outcome outcome = failed("存檔失敗");
+        if (write.has_value()) {
+            try {
+                outcome = (*write.value)();
+            } catch (...) {
+                outcome = failed(failure_text());
+            }
+        }
+        (void)write_job->second.send(std::move(outcome));
+        if (wake) wake();
+    });
+    return std::move(receiver);
+}
+
+store::WriteResult failed_save(std::string why) { return {std::move(why)}; }
+
+RunRecordsSaved failed_run_writes(std::string why) {
+    RunRecordsSaved saved;
+    saved.errors.push_back(std::move(why));
+    return saved;
+}
+
 }  // namespace
+
+RunSaves save_run_records(RunRecords records, base::Loans::Loan loan, bool interrupted, std::function<void()> wake) {
+    auto take = [records = std::move(records)]() -> std::function<RunRecordsSaved()> {
+        auto copy = std::make_shared<RunRecordsCopy>();
+        copy->snapshot = *records.snapshot;
+        if (records.own) {
+            copy->own.reserve(records.own->size());
+            for (const std::string& addr : *records.own) copy->own.push_back(store::AddressEntry{{}, addr, {}, false});
+        }
+        copy->bitopro_prices = records.bitopro_prices;
+        if (records.events) copy->events = *records.events;
+        copy->settings = records.settings;
+        return [copy] { return write_run_records(*copy); };
+    };
+    return RunSaves(queue_taken_write<RunRecordsSaved>(std::move(take), std::move(loan), std::move(wake), &failed_run_writes),
+                    interrupted);
+}
 
 base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteResult()> save,
                                                     std::function<void()> wake) {
@@ -239,38 +227,7 @@ base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteR
 
 base::Receiver<store::WriteResult> queue_lent_save(std::function<std::function<store::WriteResult()>()> take,
                                                   base::Loans::Loan loan, std::function<void()> wake) {
-    using Save = std::function<store::WriteResult()>;
-    auto [taken_sender, taken] = base::make_channel<Save>();
-    auto [sender, receiver] = base::make_channel<store::WriteResult>();
-    struct Take {
-        std::function<Save()> take;
-        base::Loans::Loan loan;
-        base::Sender<Save> taken;
-    };
-    auto take_job = std::make_shared<Take>(Take{std::move(take), std::move(loan), std::move(taken_sender)});
-    auto write_job = std::make_shared<std::pair<base::Receiver<Save>, base::Sender<store::WriteResult>>>(
-        std::move(taken), std::move(sender));
-    // Queued on both threads now, so that the write keeps its place among the saves.
-    enqueue(taker(), [take_job, wake] {
-        Save save;
-        try {
-            save = take_job->take();
-        } catch (const std::exception& e) {
-            save = [why = std::string("存檔失敗：") + e.what()] { return store::WriteResult{why}; };
-        } catch (...) {
-            save = [] { return store::WriteResult{"存檔失敗"}; };
-        }
-        take_job->loan.give_back();
-        (void)take_job->taken.send(std::move(save));
-        if (wake) wake();  // what was lent may change again
-    });
-    enqueue(writer(), [write_job, wake = std::move(wake)] {
-        auto save = write_job->first.recv();
-        store::WriteResult result = save.has_value() ? saved_or_failure(*save.value) : store::WriteResult{"存檔失敗"};
-        (void)write_job->second.send(std::move(result));
-        if (wake) wake();
-    });
-    return std::move(receiver);
+    return queue_taken_write<store::WriteResult>(std::move(take), std::move(loan), std::move(wake), &failed_save);
 }
 
 void ready_run_writer() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/channel.h"
@@ -18,16 +19,16 @@
 namespace app {
 
 // What is written, taken when the run ends. The snapshot, the largest of them (a few hundred
-// thousand balances with a long list), and the events are only lent: the thread that takes what
-// is lent for saves copies them at once (not behind the writes queued before), and until then the
-// lender must neither change nor free them (RunSaves sees to that).
+// thousand balances with a long list), the events and the list's own texts are only lent: the
+// thread that takes what is lent for saves copies them at once (not behind the writes queued
+// before), and gives the loan back then.
 struct RunRecords {
     const store::Snapshot* snapshot = nullptr;
-    // The address texts of the entries outside watch groups, for the value history; shared with
-    // the list's figures, never changed.
+    // The address texts of the entries outside watch groups, for the value history; held until
+    // they are copied, changed in place only once that loan is back.
     std::shared_ptr<const std::vector<std::string>> own;
     chains::PriceMap bitopro_prices;
-    const std::vector<store::ChangeEvent>* events = nullptr;  // lent, when the run brought new events
+    const std::vector<store::ChangeEvent>* events = nullptr;  // when the run brought new events
     std::optional<store::Settings> settings;                // when it raised an alert
 };
 
@@ -38,32 +39,24 @@ struct RunRecordsSaved {
 };
 
 // A finished run's records being written: the outcome to come, and whether the run's worker
-// went without its last message. Going away or replaced, it first waits until the lent records
-// are copied, so the records they were lent from may change or go afterwards; a move
-// hands that duty on.
+// went without its last message.
 class RunSaves {
 public:
-    struct Copied;
-    RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted);
-    RunSaves(RunSaves&& other) noexcept;
-    RunSaves& operator=(RunSaves&& other) noexcept;
-    ~RunSaves();
+    RunSaves(base::Receiver<RunRecordsSaved> receiver, bool interrupted)
+        : receiver_(std::move(receiver)), interrupted_(interrupted) {}
 
     base::Receiver<RunRecordsSaved>& receiver() { return receiver_; }
     bool interrupted() const { return interrupted_; }
-    // Returns once the lent records are copied, so that they may change; the writes themselves
-    // go on.
-    void wait_for_copy() const;
 
 private:
     base::Receiver<RunRecordsSaved> receiver_;
-    std::shared_ptr<Copied> copied_;
     bool interrupted_ = false;
 };
 
 // Writes the records on the records' writer thread, after the runs that ended before (on this
-// thread when none can start), which sends the outcome and then calls `wake`.
-RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake);
+// thread when none can start), which sends the outcome and then calls `wake`. `loan` is what was
+// lent of them: given back (and `wake` called) once they are copied.
+RunSaves save_run_records(RunRecords records, base::Loans::Loan loan, bool interrupted, std::function<void()> wake);
 
 // Saves one record file on the records' writer thread, behind every write queued before it (a
 // finished run's among them), so that an older copy of the file never lands after this one;
