@@ -1197,6 +1197,44 @@ TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
     EXPECT_FALSE(app.query.unsaved_acks.cold) << "the acknowledgement is stored";
 }
 
+// A delete right after a run's end, while the thread that copies the run's records for its
+// writes is still held: the delete waits until they are copied, so the run writes the balances
+// and the values the list had when it ended (the deleted cold wallet's among them), and the
+// delete's own saves land after. A delete that went ahead would take the wallet out of what is
+// copied (and, under the thread checker, race with the copy).
+TEST_F(FrameLogic, ADeleteRightAfterARunWaitsUntilItsRecordsAreCopied) {
+    app.market.bitopro_prices = {{"btc_twd", 3000000.0}};
+    app.records.snapshot[BTC_KEY] = "500";
+    // The thread that takes loans, held by a save's copy until the test lets it go.
+    std::promise<void> let_go;
+    std::shared_future<void> gone = let_go.get_future().share();
+    base::Loans held;
+    base::Receiver<store::WriteResult> held_save = app::queue_lent_save(
+        [gone] {
+            gone.wait();
+            return std::function<store::WriteResult()>([] { return store::WriteResult{}; });
+        },
+        held.lend(), {});
+    begin_run();
+    send(reply(BTC, {btc(500)}));
+    send(app::CycleFinished{});
+    frame();
+    ASSERT_TRUE(app.query.run_saves.has_value());
+    ASSERT_TRUE(app.query.lent.balances.out()) << "the run's records are lent until copied";
+
+    std::thread window([this] { app::apply_action(app, app::act::DeleteAddress{0}, app::ActionHost{}); });
+    let_go.set_value();
+    window.join();
+    EXPECT_TRUE(held_save.recv().has_value());
+    saved();
+    app::wait_for_run_records();
+    EXPECT_EQ(app.records.addresses.size(), 2u);
+    ASSERT_EQ(app.records.history.size(), 1u);
+    EXPECT_DOUBLE_EQ(app.records.history[0].second, 500 * 3000000.0 / 1e8)
+        << "the run's values, the deleted wallet's among them";
+    EXPECT_EQ(store::load_snapshot().count(BTC_KEY), 0u) << "the delete's snapshot landed after the run's";
+}
+
 // With no run going, a delete and the edits after it leave every save to the records' writer: on a
 // disk so slow that each write waits until the test lets it go, the window touches no record file
 // and waits for none (a wait would last until the disk gave up and let the writes through). The
