@@ -24,7 +24,7 @@
 #include "app/state/list_figures.h"
 #include "app/state/phone_prompt_value.h"
 #include "app/state/query/query_run.h"
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/query/worker_msg.h"
 #include "app/state/repaint.h"
 #include "base/channel.h"

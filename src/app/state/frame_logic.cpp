@@ -14,7 +14,7 @@
 
 #include "app/state/app_query.h"
 #include "app/state/launch_options.h"
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/valuation.h"
 #include "base/join.h"
 #include "base/release.h"
@@ -216,7 +216,7 @@ void close_to_tray(App& app, const LogicHost& host) {
 }
 
 // `interrupted`: the worker went away without its last message. The records are written on a
-// thread of their own; take_run_saves says how the run went once they are.
+// thread of their own; take_record_saves says how the run went once they are.
 void complete_run(App& app, const LogicHost& host, bool interrupted) {
     app.query.query_receiver.reset();
     app.query.last_message_taken = false;
@@ -346,7 +346,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
     if (host.take_show_request()) host.show_window();
 
     take_run_messages(app, host);
-    take_run_saves(app, false);
+    take_record_saves(app, false);
     show_record_file_notices(app);
     // A run asked for while saves were being written starts once they have landed.
     if (app.query.start_when_saved && !records_being_written(app.query))
@@ -377,7 +377,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
     close_to_tray(app, host);
 }
 
-void take_run_saves(App& app, bool wait) {
+void take_record_saves(App& app, bool wait) {
     bool landed = false;
     if (app.query.run_saves) {
         auto r = wait ? app.query.run_saves->receiver().recv() : app.query.run_saves->receiver().try_recv();

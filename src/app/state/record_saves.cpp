@@ -17,7 +17,7 @@ std::function<void()> wake_of(const App& app) {
 
 // The save is made on the records' writer thread, behind every save before it (a finished run's
 // writes among them), so that an older copy of a file never lands last and the window never waits
-// for the disk; its outcome comes in a later frame (take_run_saves).
+// for the disk; its outcome comes in a later frame (take_record_saves).
 void queue_save(App& app, std::function<store::WriteResult()> save, bool settings, QueuedSave::Shown shown) {
     app.query.queued_saves.push_back({queue_record_save(std::move(save), wake_of(app)), settings, shown});
 }
@@ -34,6 +34,10 @@ void queue_lent_save(App& app, const Record& record, base::Loans& lender, store:
         {app::queue_lent_save(std::move(take), lender.lend(), wake_of(app)), false, shown});
 }
 
+void queue_addresses_save(App& app, QueuedSave::Shown shown) {
+    queue_lent_save(app, app.records.addresses, app.query.lent.list, &store::save_addresses, shown);
+}
+
 void queue_groups_save(App& app) {
     queue_save(app, [groups = app.records.groups] { return store::save_groups(groups); }, false, QueuedSave::Shown::Status);
 }
@@ -43,7 +47,7 @@ void queue_groups_save(App& app) {
 // Every change of the list is saved at once: the save tells the figures.
 void save_addresses_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
-    save_addresses_after_removal(app);
+    queue_addresses_save(app, QueuedSave::Shown::Status);
 }
 
 void save_groups_or_report(App& app) {
@@ -51,9 +55,7 @@ void save_groups_or_report(App& app) {
     queue_groups_save(app);
 }
 
-void save_addresses_after_removal(App& app) {
-    queue_lent_save(app, app.records.addresses, app.query.lent.list, &store::save_addresses, QueuedSave::Shown::Status);
-}
+void save_addresses_after_removal(App& app) { queue_addresses_save(app, QueuedSave::Shown::Status); }
 
 void save_groups_after_removal(App& app) { queue_groups_save(app); }
 
@@ -76,8 +78,6 @@ void end_spanning_change(App& app) {
 
 void save_imported_groups(App& app) { queue_groups_save(app); }
 
-void save_imported_addresses(App& app) {
-    queue_lent_save(app, app.records.addresses, app.query.lent.list, &store::save_addresses, QueuedSave::Shown::ImportBox);
-}
+void save_imported_addresses(App& app) { queue_addresses_save(app, QueuedSave::Shown::ImportBox); }
 
 }  // namespace app

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/query/worker_msg.h"
 #include "base/channel.h"
 #include "base/lending.h"

@@ -180,7 +180,7 @@ protected:
     }
     // A run's records are written on a thread of their own: waits for them and takes how the run
     // went, as a later frame does.
-    void saved() { app::take_run_saves(app, true); }
+    void saved() { app::take_record_saves(app, true); }
     // A run that brings these events (as a scan) and ends.
     void run_with_events(std::vector<store::ChangeEvent> events) {
         begin_run();
@@ -1179,7 +1179,7 @@ TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
 
     EXPECT_EQ(disk.window_accesses, std::vector<std::string>{}) << "nor while the frames go on";
     disk.release();
-    app::wait_for_run_records();  // as the close does
+    app::wait_for_record_saves();  // as the close does
     EXPECT_EQ(disk.accesses,
               (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
                                         "events.json written", "settings.json written", "settings.json written",
@@ -1227,7 +1227,7 @@ TEST_F(FrameLogic, ADeleteRightAfterARunWaitsUntilItsRecordsAreCopied) {
     window.join();
     EXPECT_TRUE(held_save.recv().has_value());
     saved();
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     EXPECT_EQ(app.records.addresses.size(), 2u);
     ASSERT_EQ(app.records.history.size(), 1u);
     EXPECT_DOUBLE_EQ(app.records.history[0].second, 500 * 3000000.0 / 1e8)
@@ -1268,7 +1268,7 @@ TEST_F(FrameLogic, ADeleteWaitsForNoWrite) {
     EXPECT_TRUE(app::run_in_flight(app.query)) << "the run asked for is on its way";
 
     disk.release();
-    app::wait_for_run_records();  // as the close does
+    app::wait_for_record_saves();  // as the close does
     EXPECT_EQ(disk.accesses,
               (std::vector<std::string>{"addresses.json written", "snapshot.json written", "settings.json written",
                                         "addresses.json written", "addresses.json written", "groups.json written"}));
@@ -1359,7 +1359,7 @@ TEST_F(FrameLogic, TheEndWaitsForTheRunsWrites) {
     frame();
     qr_test::Harness fakes;
     EXPECT_FALSE(app::start_query_run(app, fakes.env(), true)) << "a start now would read the files half written";
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     EXPECT_EQ(store::load_snapshot()[BTC_KEY], "400");
     EXPECT_EQ(store::load_events().size(), 1u);
     EXPECT_TRUE(store::load_settings().cold_alert);
@@ -1386,7 +1386,7 @@ TEST_F(FrameLogic, RunAfterRunTheSameWriterWritesInOrderAndTheEndWaits) {
         frame();
         if (std::string(amount) == "400") saved();
     }
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     EXPECT_EQ(store::load_snapshot()[BTC_KEY], "300") << "the second run's snapshot, written last";
     std::lock_guard lock(m);
     EXPECT_EQ(accesses, (std::vector<std::string>{"snapshot.json", "events.json", "settings.json", "snapshot.json",

@@ -57,7 +57,7 @@ protected:
     void apply(app::App& app, app::Actions& actions) {
         for (app::UiAction& a : actions) app::apply_action(app, std::move(a), app::ActionHost{});
         actions.clear();
-        app::take_run_saves(app, true);  // as the frames after it do
+        app::take_record_saves(app, true);  // as the frames after it do
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 
 #include <condition_variable>
 #include <deque>
@@ -230,14 +230,14 @@ base::Receiver<store::WriteResult> queue_lent_save(std::function<std::function<s
     return queue_taken_write<store::WriteResult>(std::move(take), std::move(loan), std::move(wake), &failed_save);
 }
 
-void ready_run_writer() {
+void ready_records_writer() {
     for (Worker* w : {&writer(), &taker()}) {
         std::lock_guard lock(w->mutex);
         (void)w->thread.start([w] { serve(*w); });
     }
 }
 
-void wait_for_run_records() {
+void wait_for_record_saves() {
     Worker& w = writer();
     std::unique_lock lock(w.mutex);
     w.done.wait(lock, [&w] { return w.count == 0; });

@@ -1,7 +1,10 @@
-// The records a finished query run writes: the snapshot, the value history (read and rewritten
-// whole, some 18 MB with a few years of a long list), the change events and the settings. They
-// are written in that order on a thread of their own, kept from one run to the next, so the
-// window keeps drawing meanwhile; the logic pass takes the outcome in a later frame.
+// The records' writer: every record file the program saves while the window is open is written on
+// this one thread, in the order the saves were made, so that an older copy of a file never lands
+// after a newer one and the window keeps drawing meanwhile; the logic pass takes each outcome in a
+// later frame. A finished query run's records are one such save: the snapshot, the value history
+// (read and rewritten whole, some 18 MB with a few years of a long list), the change events and
+// the settings, in that order. What is lent for a save rather than copied on the UI thread is
+// copied at once on a second thread, not behind the writes.
 #pragma once
 
 #include <functional>
@@ -73,10 +76,10 @@ base::Receiver<store::WriteResult> queue_lent_save(std::function<std::function<s
 
 // Starts the records' writer thread and the thread that takes what is lent for a save, if they
 // are not there yet: the window does as it opens, so that no frame pays for a thread start.
-void ready_run_writer();
+void ready_records_writer();
 
-// Returns once no write that save_run_records, queue_record_save or queue_lent_save started is
-// still going: the process must not end in the middle of one, nor before a save made last.
-void wait_for_run_records();
+// Returns once no save queued here (save_run_records, queue_record_save, queue_lent_save) is
+// still being written: the process must not end in the middle of one, nor before a save made last.
+void wait_for_record_saves();
 
 }  // namespace app
