@@ -270,7 +270,8 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
     }
     std::function<void()> wake;
     if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
-    app.query.run_saves.emplace(save_run_records(std::move(records), app.query.lent.balances.lend(), interrupted, std::move(wake)));
+    app.query.run_saves.emplace(
+        save_run_records(std::move(records), app.query.lent.balances.lend(), interrupted, std::move(wake)));
 }
 
 // The status line of a run whose records are written: every failure is shown, never read as

@@ -4,7 +4,9 @@
 
 namespace app {
 
-void OwnTexts::set(std::vector<std::string> texts) { own_ = std::make_shared<std::vector<std::string>>(std::move(texts)); }
+void OwnTexts::set(std::vector<std::string> texts) {
+    own_ = std::make_shared<std::vector<std::string>>(std::move(texts));
+}
 
 void OwnTexts::take_out(const std::vector<std::size_t>& places) {
     if (places.empty()) return;

@@ -20,14 +20,14 @@ namespace app {
 namespace {
 
 // A thread that does its jobs one at a time in the order they came, started on first need (or
-// ahead of it, ready_run_threads) and kept for the process's life, so that no frame pays for a
+// ahead of it, ready_records_writer) and kept for the process's life, so that no frame pays for a
 // thread start.
 //
 // The records' writer is one: it writes the runs' records and every record file the window saves,
 // so that each file's copies land in the order they were made; the process's end waits for every
 // write queued to be done. The other takes what the window lends for a save (the address list, the
-// snapshot) and copies it at once, not behind the writes: the window gets it back, to change it
-// again, without waiting for a disk.
+// snapshot; at a run's end the snapshot, the events and the own texts) and copies it at once, not
+// behind the writes: the window gets it back, to change it again, without waiting for a disk.
 struct Worker {
     std::mutex mutex;
     std::condition_variable work, done;
@@ -209,8 +209,9 @@ RunSaves save_run_records(RunRecords records, base::Loans::Loan loan, bool inter
         copy->settings = records.settings;
         return [copy] { return write_run_records(*copy); };
     };
-    return RunSaves(queue_taken_write<RunRecordsSaved>(std::move(take), std::move(loan), std::move(wake), &failed_run_writes),
-                    interrupted);
+    auto outcome =
+        queue_taken_write<RunRecordsSaved>(std::move(take), std::move(loan), std::move(wake), &failed_run_writes);
+    return RunSaves(std::move(outcome), interrupted);
 }
 
 base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteResult()> save,
