@@ -19,6 +19,7 @@
 #include "app/state/app_query.h"
 #include "app/state/frame_logic.h"
 #include "app/state/launch_options.h"
+#include "app/state/record_saves.h"
 #include "app/state/query/refresh_worker.h"
 #include "app/state/top_bar_model.h"
 #include "app/state/user_actions.h"
@@ -127,6 +128,32 @@ store::ChangeEvent event(std::string kind, bool dust = false) {
     e.dust = dust;
     return e;
 }
+
+// Holds the thread that takes what is lent for saves (and a run's records at its end) with a
+// copy of its own until released: whatever is lent behind it stays lent meanwhile.
+class HeldTaker {
+public:
+    HeldTaker()
+        : save_(app::queue_lent_save(
+              [gone = let_go_.get_future().share()] {
+                  gone.wait();
+                  return std::function<store::WriteResult()>([] { return store::WriteResult{}; });
+              },
+              loans_.lend(), {})) {}
+    ~HeldTaker() { release(); }
+    void release() {
+        if (released_) return;
+        released_ = true;
+        let_go_.set_value();
+        EXPECT_TRUE(save_.recv().has_value());
+    }
+
+private:
+    std::promise<void> let_go_;
+    base::Loans loans_;
+    base::Receiver<store::WriteResult> save_;
+    bool released_ = false;
+};
 
 class FrameLogic : public DataDirTest {
 protected:
@@ -1205,16 +1232,7 @@ TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
 TEST_F(FrameLogic, ADeleteRightAfterARunWaitsUntilItsRecordsAreCopied) {
     app.market.bitopro_prices = {{"btc_twd", 3000000.0}};
     app.records.snapshot[BTC_KEY] = "500";
-    // The thread that takes loans, held by a save's copy until the test lets it go.
-    std::promise<void> let_go;
-    std::shared_future<void> gone = let_go.get_future().share();
-    base::Loans held;
-    base::Receiver<store::WriteResult> held_save = app::queue_lent_save(
-        [gone] {
-            gone.wait();
-            return std::function<store::WriteResult()>([] { return store::WriteResult{}; });
-        },
-        held.lend(), {});
+    HeldTaker held;
     begin_run();
     send(reply(BTC, {btc(500)}));
     send(app::CycleFinished{});
@@ -1223,9 +1241,8 @@ TEST_F(FrameLogic, ADeleteRightAfterARunWaitsUntilItsRecordsAreCopied) {
     ASSERT_TRUE(app.query.lent.balances.out()) << "the run's records are lent until copied";
 
     std::thread window([this] { app::apply_action(app, app::act::DeleteAddress{0}, app::ActionHost{}); });
-    let_go.set_value();
+    held.release();
     window.join();
-    EXPECT_TRUE(held_save.recv().has_value());
     saved();
     app::wait_for_record_saves();
     EXPECT_EQ(app.records.addresses.size(), 2u);
@@ -1233,6 +1250,24 @@ TEST_F(FrameLogic, ADeleteRightAfterARunWaitsUntilItsRecordsAreCopied) {
     EXPECT_DOUBLE_EQ(app.records.history[0].second, 500 * 3000000.0 / 1e8)
         << "the run's values, the deleted wallet's among them";
     EXPECT_EQ(store::load_snapshot().count(BTC_KEY), 0u) << "the delete's snapshot landed after the run's";
+}
+
+// A run's replies change the snapshot: while a save made just before has not been copied from it
+// yet, they stay in their channel (the window does not wait), and the save writes the snapshot as
+// it stood when it was made.
+TEST_F(FrameLogic, RepliesWaitInTheirChannelWhileASaveCopiesTheSnapshot) {
+    app.records.snapshot[BTC_KEY] = "500";
+    HeldTaker held;
+    app::save_snapshot_quietly(app);
+    begin_run();
+    send(reply(BTC, {btc(400)}));
+    frame();
+    EXPECT_EQ(app.records.snapshot.at(BTC_KEY), "500") << "the reply waits until the snapshot is copied";
+    held.release();
+    app::wait_for_record_saves();
+    frame();
+    EXPECT_EQ(app.records.snapshot.at(BTC_KEY), "400");
+    EXPECT_EQ(store::load_snapshot().at(BTC_KEY), "500") << "the save wrote the snapshot as it stood";
 }
 
 // With no run going, a delete and the edits after it leave every save to the records' writer: on a
