@@ -97,7 +97,7 @@
 #include "app/state/app_query.h"
 #include "app/state/frame_logic.h"
 #include "app/state/list_figures.h"
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/query/worker_services.h"
 #include "app/state/user_actions.h"
 #include "app/widgets/item_log.h"
@@ -424,7 +424,7 @@ private:
                         *std::max_element(normal_.begin(), normal_.end()), normal_.size(), ending_.size(),
                         app_->view.status->text.c_str());
             std::fflush(stdout);
-            app::wait_for_run_records();
+            app::wait_for_record_saves();
             fs::remove_all(store::data_dir());
             std::_Exit(0);
         }
@@ -440,7 +440,7 @@ private:
     // (the frames of a long run are not what is measured here), and frames drawn after them
     // until the window has settled.
     void run(app::Gui& gui) {
-        app::ready_run_writer();  // as the run's start does
+        app::ready_records_writer();  // as the run's start does
         auto [sender, receiver] = base::make_channel<app::WorkerMsg>();
         sender_.emplace(std::move(sender));
         app_->query.query_receiver.emplace(std::move(receiver));
@@ -490,13 +490,13 @@ private:
         std::printf("start %.4f end %.4f frames %zu %zu events %zu\n", median(start_frames_), median(end_),
                     start_frames_.size(), end_.size(), app_->records.events.size());
         std::fflush(stdout);
-        app::wait_for_run_records();
+        app::wait_for_record_saves();
         fs::remove_all(store::data_dir());
         std::_Exit(0);
     }
 
     void start_run() {
-        app::ready_run_writer();  // as the run's start does
+        app::ready_records_writer();  // as the run's start does
         auto [sender, receiver] = base::make_channel<app::WorkerMsg>();
         sender_.emplace(std::move(sender));
         app_->query.query_receiver.emplace(std::move(receiver));
@@ -557,7 +557,7 @@ std::optional<netsim::Server> served_network;
 
 [[noreturn]] void finish_child(int code) {
     std::fflush(stdout);
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     served_network.reset();
     fs::remove_all(store::data_dir());
     std::_Exit(code);
@@ -730,7 +730,7 @@ private:
         if (prices_ && !ended_at_ && !passes_) tail_.push_back(ms);
         if (!ended_at_ && !app::run_in_flight(app_->query)) ended_at_ = frame_;
         if (!ended_at_ || frame_ < *ended_at_ + RUNS_AFTER) return;
-        app::wait_for_run_records();
+        app::wait_for_record_saves();
         // The window then rests, as it does once a run has ended: no frame for a moment.
         std::this_thread::sleep_for(base::RELEASE_PART_WAIT * 3);
         const auto [peak, now] = resident_mb();
@@ -821,8 +821,8 @@ private:
         d.after.push_back(ms);
         d.after_wall.push_back(wall);
         if (d.after.size() < static_cast<std::size_t>(DELETE_AFTER) || deleted_.size() < DELETES) return;
-        app::take_run_saves(*app_, true);
-        app::wait_for_run_records();
+        app::take_record_saves(*app_, true);
+        app::wait_for_record_saves();
         const store::Snapshot snapshot = store::load_snapshot();
         const auto listed = store::load_addresses();
         bool saved = true;

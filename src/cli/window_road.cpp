@@ -6,7 +6,7 @@
 
 #include "app/shell/new_app.h"
 #include "app/shell/shell.h"
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "cli/icon.h"
 #include "cli/launch.h"
 #include "cli/run.h"
@@ -53,7 +53,7 @@ int open_window(const Args& args) {
         return application;
     });
     // A finished run's records may still be being written: the process ends after them.
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     if (error) {
         std::fprintf(stderr, "%s\n", error->c_str());
         return 1;

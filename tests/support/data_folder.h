@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 
 namespace testsupport {
 
 inline void remove_data_folder(const std::filesystem::path& dir) {
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     EXPECT_FALSE(ec) << dir << ": " << ec.message();

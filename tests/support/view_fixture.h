@@ -37,7 +37,7 @@ protected:
             queued.push_back(a);
             app::apply_action(*app, std::move(a), app::ActionHost{});
         }
-        app::take_run_saves(*app, true);
+        app::take_record_saves(*app, true);
     }
 
     // Draws `view` in a window covering the screen, in this frame and every frame the input

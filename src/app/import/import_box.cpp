@@ -122,8 +122,7 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
 void import_from_text(App& app) {
     store::ParsedList parsed = store::parse_address_list(app.import_box.import_text);
     // A run just started may still be copying the address list, and a save just made taking it.
-    app.query.addresses_lent.wait();
-    app.query.saves_lent.wait();
+    list_to_change(app);
     const std::size_t addresses_before = app.records.addresses.size(), groups_before = app.records.groups.size();
     bool groups_added = false;
     // Sets, not searches of the lists: a pasted list may hold tens of thousands of lines.

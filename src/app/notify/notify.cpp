@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/notify/texts.h"
 #include "platform/notifications.h"
 #include "platform/session_bus.h"
@@ -74,7 +74,7 @@ void menu_chosen(std::size_t item) {
             // Every record was saved when it changed, or is being saved now by the run that just
             // ended: nothing is lost but a run in flight.
             remove_tray_icon();
-            app::wait_for_run_records();
+            app::wait_for_record_saves();
             std::fflush(nullptr);
             std::_Exit(0);
         default:

@@ -16,15 +16,10 @@ namespace {
 
 // `indices` rise.
 void remove_entries(App& app, const std::vector<std::size_t>& indices) {
-    // A finished run's writer may still be copying the snapshot it was lent.
-    if (app.query.run_saves) app.query.run_saves->wait_for_copy();
-    // So may a run just started, which compares the files it reads back with it.
-    app.query.addresses_lent.wait();
-    app.query.records_lent.wait();
-    // And the thread that takes the list and the snapshot for a save made just before.
-    app.query.saves_lent.wait();
-
-    std::vector<store::AddressEntry>& list = app.records.addresses;
+    // A finished run's records may still be being copied for its writes, a run just started
+    // comparing the files it reads back with them, a save just made taking the list or the
+    // snapshot.
+    std::vector<store::AddressEntry>& list = records_to_change(app).addresses;
     // From the last, so that each position is still the one it was.
     for (auto i = indices.rbegin(); i != indices.rend(); ++i) positions_after_removal(app.view, *i);
     // Their addresses in text order, each once, with the place in `indices` of an entry of each:

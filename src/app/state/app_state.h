@@ -24,7 +24,7 @@
 #include "app/state/list_figures.h"
 #include "app/state/phone_prompt_value.h"
 #include "app/state/query/query_run.h"
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/query/worker_msg.h"
 #include "app/state/repaint.h"
 #include "base/channel.h"
@@ -195,5 +195,20 @@ struct App {
     // worked out through const references when first read, hence mutable.
     mutable ListFigures figures;
 };
+
+// The records, to change. Parts of them are lent to other threads for a while (QueryRun::lent):
+// these first wait until those loans are back. Every path that changes the records on the UI
+// thread starts with one: apply_action and the import with list_to_change (they change the list,
+// the groups and the settings), a removal with records_to_change; a run's messages, which change
+// the snapshot and the events, stay in their channel while those are lent.
+inline store::Records& list_to_change(App& app) {
+    app.query.lent.list.wait();
+    return app.records;
+}
+inline store::Records& records_to_change(App& app) {
+    app.query.lent.list.wait();
+    app.query.lent.balances.wait();
+    return app.records;
+}
 
 }  // namespace app

@@ -14,7 +14,7 @@
 
 #include "app/state/app_query.h"
 #include "app/state/launch_options.h"
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/valuation.h"
 #include "base/join.h"
 #include "base/release.h"
@@ -216,7 +216,7 @@ void close_to_tray(App& app, const LogicHost& host) {
 }
 
 // `interrupted`: the worker went away without its last message. The records are written on a
-// thread of their own; take_run_saves says how the run went once they are.
+// thread of their own; take_record_saves says how the run went once they are.
 void complete_run(App& app, const LogicHost& host, bool interrupted) {
     app.query.query_receiver.reset();
     app.query.last_message_taken = false;
@@ -270,7 +270,8 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
     }
     std::function<void()> wake;
     if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
-    app.query.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));
+    app.query.run_saves.emplace(
+        save_run_records(std::move(records), app.query.lent.balances.lend(), interrupted, std::move(wake)));
 }
 
 // The status line of a run whose records are written: every failure is shown, never read as
@@ -297,9 +298,9 @@ void show_run_outcome(App& app, std::vector<std::string> errors, bool interrupte
 // (in the next frame when others came with it), or when its worker is gone without sending it.
 void take_run_messages(App& app, const LogicHost& host) {
     if (!app.query.query_receiver) return;
-    // They change the snapshot, which a save made just before may not have been copied from yet:
-    // they wait in the channel until it has (that thread wakes the window then).
-    if (app.query.saves_lent.out()) return;
+    // They change the snapshot and the events, which a save made just before may not have been
+    // copied from yet: they wait in the channel until it has (that thread wakes the window then).
+    if (app.query.lent.balances.out()) return;
     if (app.query.last_message_taken) return complete_run(app, host, false);
     for (std::size_t taken = 0;; ++taken) {
         if (taken == RUN_MESSAGES_PER_FRAME) return host.repaint_after(std::chrono::seconds{0});
@@ -346,7 +347,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
     if (host.take_show_request()) host.show_window();
 
     take_run_messages(app, host);
-    take_run_saves(app, false);
+    take_record_saves(app, false);
     show_record_file_notices(app);
     // A run asked for while saves were being written starts once they have landed.
     if (app.query.start_when_saved && !records_being_written(app.query))
@@ -377,7 +378,7 @@ void run_frame_logic(App& app, const LogicHost& host) {
     close_to_tray(app, host);
 }
 
-void take_run_saves(App& app, bool wait) {
+void take_record_saves(App& app, bool wait) {
     bool landed = false;
     if (app.query.run_saves) {
         auto r = wait ? app.query.run_saves->receiver().recv() : app.query.run_saves->receiver().try_recv();

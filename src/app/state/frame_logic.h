@@ -77,10 +77,10 @@ struct LogicHost {
 // One logic pass over the application state.
 void run_frame_logic(App& app, const LogicHost& host);
 
-// Takes the outcome of a finished run's record writes, and of the saves queued behind them, once
-// it has come (with `wait`, waits for all of it), and says in the status line how the run went
-// and which queued save failed. The logic pass looks every frame, never waiting.
-void take_run_saves(App& app, bool wait);
+// Takes the outcomes of the saves of the records that have landed, a finished run's writes and
+// the saves queued behind them (with `wait`, waits for all of them), and says in the status line
+// how the run went and which queued save failed. The logic pass looks every frame, never waiting.
+void take_record_saves(App& app, bool wait);
 
 // The delete of an address tells the pass about it: while a run is in flight, that run's late
 // balance replies for the address are then dropped instead of restoring its snapshot keys.

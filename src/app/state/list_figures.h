@@ -112,8 +112,7 @@ public:
     std::span<const std::size_t> entries_of(const App& app, std::string_view addr);
     // The address texts of the entries outside watch groups (store::own_addresses), in list order.
     const std::vector<std::string>& own_addresses(const App& app);
-    // The same texts, held for as long as the holder needs them: a change of the list works them
-    // out anew without touching these (a run's records' writer reads them on its own thread).
+    // The same texts, to lend (at a run's end, to the thread that copies them for its writes).
     std::shared_ptr<const std::vector<std::string>> shared_own_addresses(const App& app);
     // NT$ total of the entries outside watch groups (an address listed twice counts twice).
     double total_twd(const App& app);

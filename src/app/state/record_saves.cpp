@@ -17,20 +17,25 @@ std::function<void()> wake_of(const App& app) {
 
 // The save is made on the records' writer thread, behind every save before it (a finished run's
 // writes among them), so that an older copy of a file never lands last and the window never waits
-// for the disk; its outcome comes in a later frame (take_run_saves).
+// for the disk; its outcome comes in a later frame (take_record_saves).
 void queue_save(App& app, std::function<store::WriteResult()> save, bool settings, QueuedSave::Shown shown) {
     app.query.queued_saves.push_back({queue_record_save(std::move(save), wake_of(app)), settings, shown});
 }
 
-// The same for a record as long as the list (tens of thousands of entries): lent to the thread
-// that copies it rather than copied here.
+// The same for a record as long as the list (tens of thousands of entries): lent from `lender` to
+// the thread that copies it rather than copied here.
 template <class Record>
-void queue_lent_save(App& app, const Record& record, store::WriteResult (*save)(const Record&), QueuedSave::Shown shown) {
+void queue_lent_save(App& app, const Record& record, base::Loans& lender, store::WriteResult (*save)(const Record&),
+                     QueuedSave::Shown shown) {
     auto take = [&record, save]() -> std::function<store::WriteResult()> {
         return [copy = record, save] { return save(copy); };
     };
     app.query.queued_saves.push_back(
-        {app::queue_lent_save(std::move(take), app.query.saves_lent.lend(), wake_of(app)), false, shown});
+        {app::queue_lent_save(std::move(take), lender.lend(), wake_of(app)), false, shown});
+}
+
+void queue_addresses_save(App& app, QueuedSave::Shown shown) {
+    queue_lent_save(app, app.records.addresses, app.query.lent.list, &store::save_addresses, shown);
 }
 
 void queue_groups_save(App& app) {
@@ -42,7 +47,7 @@ void queue_groups_save(App& app) {
 // Every change of the list is saved at once: the save tells the figures.
 void save_addresses_or_report(App& app) {
     app.figures.changed(figure_inputs::LIST);
-    save_addresses_after_removal(app);
+    queue_addresses_save(app, QueuedSave::Shown::Status);
 }
 
 void save_groups_or_report(App& app) {
@@ -50,9 +55,7 @@ void save_groups_or_report(App& app) {
     queue_groups_save(app);
 }
 
-void save_addresses_after_removal(App& app) {
-    queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::Status);
-}
+void save_addresses_after_removal(App& app) { queue_addresses_save(app, QueuedSave::Shown::Status); }
 
 void save_groups_after_removal(App& app) { queue_groups_save(app); }
 
@@ -62,7 +65,7 @@ void save_settings_or_report(App& app) {
 }
 
 void save_snapshot_quietly(App& app) {
-    queue_lent_save(app, app.records.snapshot, &store::save_snapshot, QueuedSave::Shown::No);
+    queue_lent_save(app, app.records.snapshot, app.query.lent.balances, &store::save_snapshot, QueuedSave::Shown::No);
 }
 
 void begin_spanning_change(App& app, store::UnfinishedChange change) {
@@ -75,8 +78,6 @@ void end_spanning_change(App& app) {
 
 void save_imported_groups(App& app) { queue_groups_save(app); }
 
-void save_imported_addresses(App& app) {
-    queue_lent_save(app, app.records.addresses, &store::save_addresses, QueuedSave::Shown::ImportBox);
-}
+void save_imported_addresses(App& app) { queue_addresses_save(app, QueuedSave::Shown::ImportBox); }
 
 }  // namespace app

@@ -1,10 +1,10 @@
-// Saving a record file right after the change that needs it. Every save is made on the records'
-// writer thread, in the order made and behind a finished run's writes; the window waits for none
-// of them, and the process's end waits for them all. A failure shows the save's error text in the
-// status line in the error colour, in the frame that takes the outcome, and leaves the change in
-// memory, so the next successful save of the same file stores it. The saves of the list and the
-// groups mark the list's figures to be worked out again, but for those of an import or a removal,
-// whose figures were told of the change as it was made.
+// Saving a record file right after the change that needs it. Every save is queued on the records'
+// writer (records_writer.h), in the order made and behind a finished run's writes; the window
+// waits for none of them, and the process's end waits for them all. A failure is told where each
+// save below says (most in the status line, in the error colour), in the frame that takes the
+// outcome, and leaves the change in memory, so the next successful save of the same file stores
+// it. Only save_addresses_or_report and save_groups_or_report mark the list's figures to be worked
+// out again: an import or a removal told the figures of its change as it made it.
 #pragma once
 
 #include "app/state/app_state.h"
@@ -13,7 +13,7 @@
 namespace app {
 
 // The list and the snapshot are lent to the saves' own thread, which copies them: whatever changes
-// them waits for app.query.saves_lent first.
+// them waits for that loan first (list_to_change, records_to_change).
 void save_addresses_or_report(App& app);
 void save_groups_or_report(App& app);
 // A successful settings save also stores the alarm acknowledgements still waiting for one.

@@ -346,8 +346,7 @@ ActionHost core_action_host() {
 void apply_action(App& app, UiAction action, const ActionHost& host) {
     // A run just started may still be copying the address list the actions change, and so may
     // the thread that takes it for a save made just before (never behind a write).
-    app.query.addresses_lent.wait();
-    app.query.saves_lent.wait();
+    list_to_change(app);
     std::visit([&](const auto& a) { apply(app, a, host); }, action);
 }
 

@@ -10,17 +10,17 @@
 // What a borrower reads is what was lent: the lender changes it only after the loan is back.
 // Under the thread checker a lender that went on before the loan came back is a reported race.
 TEST(Lending, TheLenderChangesWhatItLentOnlyOnceItIsBack) {
-    base::Lending lending;
+    base::Loans loans;
     std::vector<int> lent(1000, 1);
     std::vector<long> sums;
     std::thread borrower;
     for (int round = 0; round < 5; ++round) {
         if (borrower.joinable()) borrower.join();
-        borrower = std::thread([&sums, &lent, loan = lending.lend()]() mutable {
+        borrower = std::thread([&sums, &lent, loan = loans.lend()]() mutable {
             sums.push_back(std::accumulate(lent.begin(), lent.end(), 0L));
             loan.give_back();
         });
-        lending.wait();
+        loans.wait();
         for (int& v : lent) v += 1;  // the next round's values
     }
     borrower.join();
@@ -30,14 +30,13 @@ TEST(Lending, TheLenderChangesWhatItLentOnlyOnceItIsBack) {
 // A borrower that never uses its loan gives it back when it goes, so the lender is not kept
 // waiting; a loan moved on is given back once, by its last holder.
 TEST(Lending, ALoanGoesBackOnceAlsoUnused) {
-    base::Lending lending;
-    {
-        base::Borrowed dropped = lending.lend();
-    }
-    lending.wait();  // returns: the dropped loan came back
-
     base::Loans loans;
+    {
+        base::Loans::Loan dropped = loans.lend();
+    }
     EXPECT_FALSE(loans.out());
+    loans.wait();  // returns: the dropped loan came back
+
     base::Loans::Loan first = loans.lend();
     base::Loans::Loan second = loans.lend();
     base::Loans::Loan moved = std::move(first);

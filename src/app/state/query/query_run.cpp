@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "app/state/query/refresh_worker.h"
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/query/scan_tasks.h"
 #include "base/kept_thread.h"
 #include "base/release.h"
@@ -80,7 +80,7 @@ void spawn_worker(RefreshJob job) {
 }  // namespace
 
 void ready_run_threads() {
-    ready_run_writer();
+    ready_records_writer();
     base::ready_releases();
     RunThread& t = run_thread();
     std::lock_guard lock(t.mutex);
@@ -106,10 +106,10 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
 
     RunStartInputs start;
     start.addresses = &records.addresses;
-    start.addresses_back = run.addresses_lent.lend();
+    start.addresses_back = run.lent.list.lend();
     start.snapshot = &records.snapshot;
     start.events = &records.events;
-    start.records_back = run.records_lent.lend();
+    start.records_back = run.lent.balances.lend();
     start.groups = records.groups;
     start.settings = records.settings;
     start.force = force;
@@ -123,7 +123,7 @@ bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEn
     run.new_events = 0;
 
     run.wake = env.repaint;
-    ready_run_writer();
+    ready_records_writer();
     auto [sender, receiver] = base::make_channel<WorkerMsg>();
     run.query_receiver.emplace(std::move(receiver));
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/query/worker_msg.h"
 #include "base/channel.h"
 #include "base/lending.h"
@@ -53,6 +53,22 @@ struct SaveFailures {
     std::vector<std::string> import_box;
 };
 
+// The parts of the records lent to other threads instead of copied on the UI thread, each until
+// the borrower has what it needs of them: what changes a part first waits for its loans
+// (records_to_change, list_to_change), and a run's messages, which change the balances, stay in
+// their channel while those are out. A wait is for a copy in memory, or for a run's start
+// reading back the snapshot and the events files to compare them; never for a write.
+struct RecordLoans {
+    // The address list: to a run's worker until it has copied it, and to a save of it until the
+    // thread that takes what is lent for saves has its copy.
+    base::Loans list;
+    // The snapshot and the events: to a run's worker until it has compared the files it read
+    // back with them, to a save of the snapshot until it has its copy, and at a run's end (with
+    // the list's own texts, which the value history reads) until the thread that takes them has
+    // copied them for the run's writes.
+    base::Loans balances;
+};
+
 // A query run: its worker's channel and progress while it is in flight, what it brought so far,
 // and the clocks that decide when the next one is due.
 struct QueryRun {
@@ -78,9 +94,7 @@ struct QueryRun {
     // The GUI's repaint request of the run in flight (any thread; may be empty): a save the run
     // queued wakes the window when it lands.
     std::function<void()> wake;
-    // Present from the end of a run until its records are written. It borrows the snapshot and
-    // the events of the records it was started with: whoever holds both declares the records
-    // first, so this goes first, once they are copied.
+    // Present from the end of a run until its records are written.
     std::optional<RunSaves> run_saves;
     // Every save of a record file the window made (a setting, an acknowledgement, the list after
     // a change, a delete's snapshot, a run start's watch stamp) until its outcome is taken: made
@@ -93,15 +107,9 @@ struct QueryRun {
     // Addresses deleted while the run in flight was under way: their late balance replies must
     // not put the snapshot keys the delete removed back. Emptied when the run ends.
     std::set<std::string> removed_during_run;
-    // From a run's start until its worker has copied the address list, and until it has compared
-    // the files it read back with the snapshot and the events held: whatever changes them waits
-    // for these first. Declared after the records wherever both are held, as run_saves.
-    base::Lending addresses_lent;
-    base::Lending records_lent;
-    // The address list and the snapshot lent to saves until the thread that takes them has its
-    // copy (queue_lent_save): whatever changes them waits for these first, the run's messages
-    // in the channel, an action for the copy. Declared after the records, as run_saves.
-    base::Loans saves_lent;
+    // What of the records is lent to other threads. Declared after the records wherever both are
+    // held, so that it goes first, once every loan is back.
+    RecordLoans lent;
 };
 
 // Whether a finished run's records, or saves made since, are still being written: a run's worker

@@ -67,14 +67,14 @@ using WorkerMsg = std::variant<chains::BitoProPrices, BinanceQuotes, BitoProStat
 
 // What the window holds when a run starts, handed to the worker: reading the files, copying the
 // list, classifying the addresses and building the run's maps then cost the window nothing. The
-// list, the snapshot and the events are lent (QueryRun's lendings), the rest copied.
+// list, the snapshot and the events are lent (QueryRun::lent), the rest copied.
 struct RunStartInputs {
     const std::vector<store::AddressEntry>* addresses = nullptr;  // copied first, then given back
-    base::Borrowed addresses_back;
+    base::Loans::Loan addresses_back;
     // What the files read back are compared with; given back once they are.
     const store::Snapshot* snapshot = nullptr;
     const std::vector<store::ChangeEvent>* events = nullptr;
-    base::Borrowed records_back;
+    base::Loans::Loan records_back;
     std::vector<store::Group> groups;
     store::Settings settings;
     bool force = false;  // the watch groups are queried whatever their interval

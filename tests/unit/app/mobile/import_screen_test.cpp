@@ -59,7 +59,7 @@ protected:
             app::ImportClicks clicks;
             mobile::import_screen(*app, clicks);
             app::handle_import_clicks(*app, clicks, true, host);
-            app::take_run_saves(*app, true);  // as the frames after it do
+            app::take_record_saves(*app, true);  // as the frames after it do
         });
         h.frame();
     }

@@ -297,7 +297,7 @@ TEST_F(SessionBus, FinishedRunShowsAnUrgentNotification) {
     const app::LogicHost host = notify_test::desktop_host(w);
     app::run_frame_logic(a, host);
     app::run_frame_logic(a, host);  // the run ends in the frame after its last reply
-    app::take_run_saves(a, true);   // the run's records are written on a thread of their own
+    app::take_record_saves(a, true);   // the run's records are written on a thread of their own
 
     EXPECT_EQ(a.view.status->text, "查詢完成");
     EXPECT_TRUE(a.records.settings.cold_alert);

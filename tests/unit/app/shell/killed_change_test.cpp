@@ -22,7 +22,7 @@
 
 #include "app/import/import_box.h"
 #include "app/shell/new_app.h"
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "app/state/user_actions.h"
 #include "store/addresses.h"
 #include "store/data_dir.h"
@@ -213,7 +213,7 @@ TEST(KilledChange, Step) {
         if (access == store::RecordAccess::Write && writes.fetch_add(1) == stop_at) ::_exit(KILLED);
     });
     cases().at(std::stoul(case_index)).act(*app);
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     ::_exit(FINISHED);
 }
 

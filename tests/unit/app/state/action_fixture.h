@@ -62,13 +62,13 @@ protected:
     // The action, and the outcome of the saves it made, as the frames after it take it.
     void apply(app::UiAction action) {
         app::apply_action(app, std::move(action), host());
-        app::take_run_saves(app, true);
+        app::take_record_saves(app, true);
     }
 
     // The import of the box's text, and the outcome of its saves, as the frames after it take it.
     void import_box_text() {
         app::import_from_text(app);
-        app::take_run_saves(app, true);
+        app::take_record_saves(app, true);
     }
 
     // A file where the data folder should be: every save fails.

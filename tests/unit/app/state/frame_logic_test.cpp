@@ -19,6 +19,7 @@
 #include "app/state/app_query.h"
 #include "app/state/frame_logic.h"
 #include "app/state/launch_options.h"
+#include "app/state/record_saves.h"
 #include "app/state/query/refresh_worker.h"
 #include "app/state/top_bar_model.h"
 #include "app/state/user_actions.h"
@@ -128,6 +129,32 @@ store::ChangeEvent event(std::string kind, bool dust = false) {
     return e;
 }
 
+// Holds the thread that takes what is lent for saves (and a run's records at its end) with a
+// copy of its own until released: whatever is lent behind it stays lent meanwhile.
+class HeldTaker {
+public:
+    HeldTaker()
+        : save_(app::queue_lent_save(
+              [gone = let_go_.get_future().share()] {
+                  gone.wait();
+                  return std::function<store::WriteResult()>([] { return store::WriteResult{}; });
+              },
+              loans_.lend(), {})) {}
+    ~HeldTaker() { release(); }
+    void release() {
+        if (released_) return;
+        released_ = true;
+        let_go_.set_value();
+        EXPECT_TRUE(save_.recv().has_value());
+    }
+
+private:
+    std::promise<void> let_go_;
+    base::Loans loans_;
+    base::Receiver<store::WriteResult> save_;
+    bool released_ = false;
+};
+
 class FrameLogic : public DataDirTest {
 protected:
     void SetUp() override {
@@ -180,7 +207,7 @@ protected:
     }
     // A run's records are written on a thread of their own: waits for them and takes how the run
     // went, as a later frame does.
-    void saved() { app::take_run_saves(app, true); }
+    void saved() { app::take_record_saves(app, true); }
     // A run that brings these events (as a scan) and ends.
     void run_with_events(std::vector<store::ChangeEvent> events) {
         begin_run();
@@ -1179,7 +1206,7 @@ TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
 
     EXPECT_EQ(disk.window_accesses, std::vector<std::string>{}) << "nor while the frames go on";
     disk.release();
-    app::wait_for_run_records();  // as the close does
+    app::wait_for_record_saves();  // as the close does
     EXPECT_EQ(disk.accesses,
               (std::vector<std::string>{"snapshot.json written", "history.json read", "history.json written",
                                         "events.json written", "settings.json written", "settings.json written",
@@ -1195,6 +1222,52 @@ TEST_F(FrameLogic, SavesRightAfterARunWaitTheirTurnBehindItsWrites) {
     EXPECT_FALSE(app::run_in_flight(app.query));
     EXPECT_EQ(app.view.status->text, "查詢完成");
     EXPECT_FALSE(app.query.unsaved_acks.cold) << "the acknowledgement is stored";
+}
+
+// A delete right after a run's end, while the thread that copies the run's records for its
+// writes is still held: the delete waits until they are copied, so the run writes the balances
+// and the values the list had when it ended (the deleted cold wallet's among them), and the
+// delete's own saves land after. A delete that went ahead would take the wallet out of what is
+// copied (and, under the thread checker, race with the copy).
+TEST_F(FrameLogic, ADeleteRightAfterARunWaitsUntilItsRecordsAreCopied) {
+    app.market.bitopro_prices = {{"btc_twd", 3000000.0}};
+    app.records.snapshot[BTC_KEY] = "500";
+    HeldTaker held;
+    begin_run();
+    send(reply(BTC, {btc(500)}));
+    send(app::CycleFinished{});
+    frame();
+    ASSERT_TRUE(app.query.run_saves.has_value());
+    ASSERT_TRUE(app.query.lent.balances.out()) << "the run's records are lent until copied";
+
+    std::thread window([this] { app::apply_action(app, app::act::DeleteAddress{0}, app::ActionHost{}); });
+    held.release();
+    window.join();
+    saved();
+    app::wait_for_record_saves();
+    EXPECT_EQ(app.records.addresses.size(), 2u);
+    ASSERT_EQ(app.records.history.size(), 1u);
+    EXPECT_DOUBLE_EQ(app.records.history[0].second, 500 * 3000000.0 / 1e8)
+        << "the run's values, the deleted wallet's among them";
+    EXPECT_EQ(store::load_snapshot().count(BTC_KEY), 0u) << "the delete's snapshot landed after the run's";
+}
+
+// A run's replies change the snapshot: while a save made just before has not been copied from it
+// yet, they stay in their channel (the window does not wait), and the save writes the snapshot as
+// it stood when it was made.
+TEST_F(FrameLogic, RepliesWaitInTheirChannelWhileASaveCopiesTheSnapshot) {
+    app.records.snapshot[BTC_KEY] = "500";
+    HeldTaker held;
+    app::save_snapshot_quietly(app);
+    begin_run();
+    send(reply(BTC, {btc(400)}));
+    frame();
+    EXPECT_EQ(app.records.snapshot.at(BTC_KEY), "500") << "the reply waits until the snapshot is copied";
+    held.release();
+    app::wait_for_record_saves();
+    frame();
+    EXPECT_EQ(app.records.snapshot.at(BTC_KEY), "400");
+    EXPECT_EQ(store::load_snapshot().at(BTC_KEY), "500") << "the save wrote the snapshot as it stood";
 }
 
 // With no run going, a delete and the edits after it leave every save to the records' writer: on a
@@ -1230,7 +1303,7 @@ TEST_F(FrameLogic, ADeleteWaitsForNoWrite) {
     EXPECT_TRUE(app::run_in_flight(app.query)) << "the run asked for is on its way";
 
     disk.release();
-    app::wait_for_run_records();  // as the close does
+    app::wait_for_record_saves();  // as the close does
     EXPECT_EQ(disk.accesses,
               (std::vector<std::string>{"addresses.json written", "snapshot.json written", "settings.json written",
                                         "addresses.json written", "addresses.json written", "groups.json written"}));
@@ -1321,7 +1394,7 @@ TEST_F(FrameLogic, TheEndWaitsForTheRunsWrites) {
     frame();
     qr_test::Harness fakes;
     EXPECT_FALSE(app::start_query_run(app, fakes.env(), true)) << "a start now would read the files half written";
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     EXPECT_EQ(store::load_snapshot()[BTC_KEY], "400");
     EXPECT_EQ(store::load_events().size(), 1u);
     EXPECT_TRUE(store::load_settings().cold_alert);
@@ -1348,7 +1421,7 @@ TEST_F(FrameLogic, RunAfterRunTheSameWriterWritesInOrderAndTheEndWaits) {
         frame();
         if (std::string(amount) == "400") saved();
     }
-    app::wait_for_run_records();
+    app::wait_for_record_saves();
     EXPECT_EQ(store::load_snapshot()[BTC_KEY], "300") << "the second run's snapshot, written last";
     std::lock_guard lock(m);
     EXPECT_EQ(accesses, (std::vector<std::string>{"snapshot.json", "events.json", "settings.json", "snapshot.json",

@@ -137,7 +137,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
         {"the run ends, the oldest events go",
          [&] {
              run_sends({app::CycleFinished{}});
-             app::take_run_saves(app, true);
+             app::take_record_saves(app, true);
          }},
         {"events arrive and the oldest go in the same frame",
          [&] {
@@ -146,7 +146,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              run_sends({app::ScanDone{std::vector<store::ChangeEvent>(499, event(TRON, "2026-01-05 00:00")), {}},
                         app::ScanDone{{newest}, {}}, app::CycleFinished{}});
              app::run_frame_logic(app, qr_test::quiet_host());  // the run ends in the frame after its messages
-             app::take_run_saves(app, true);
+             app::take_record_saves(app, true);
          }},
         {"alarms arrive and the run's end takes the oldest of them",
          [&] {
@@ -161,7 +161,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              run_sends({app::ScanDone{std::move(found), {}}});
              EXPECT_EQ(app.figures.alarm_events(app, app::AlarmKind::ColdOutflow, 3).size(), 3u);
              run_sends({app::CycleFinished{}});
-             app::take_run_saves(app, true);
+             app::take_record_saves(app, true);
              ASSERT_EQ(app.records.events.size(), store::EVENTS_KEPT);
              const auto cold = app.figures.alarm_events(app, app::AlarmKind::ColdOutflow, 3);
              ASSERT_EQ(cold.size(), 1u);
@@ -176,7 +176,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
              app.all_cards_changed = false;
              run_sends({app::ScanDone{std::move(found), {}}});
              run_sends({app::CycleFinished{}});
-             app::take_run_saves(app, true);
+             app::take_record_saves(app, true);
              // Named, or every card measured again (too many to name).
              EXPECT_TRUE(app.all_cards_changed ||
                          std::find(app.changed_cards.begin(), app.changed_cards.end(), TRON) != app.changed_cards.end())
@@ -191,7 +191,7 @@ TEST_F(ListFiguresTest, EachChangeShowsUp) {
                  found.push_back(event(BTC + "#" + std::to_string(i % 1100), "2026-01-08 00:" + std::to_string(10 + i % 50)));
              run_sends({app::ScanDone{std::move(found), {}}});
              run_sends({app::CycleFinished{}});
-             app::take_run_saves(app, true);
+             app::take_record_saves(app, true);
          }},
         {"an import adds an address and a group",
          [&] {
@@ -320,7 +320,7 @@ TEST_F(ListFiguresTest, NewestChangesHoldAfterALongRun) {
     for (int i = 0; i < 1200; ++i) found.push_back(event(holding(i % 1100), "2026-01-08 00:" + std::to_string(10 + i % 50)));
     run_sends({app::ScanDone{std::move(found), {}}});
     run_sends({app::CycleFinished{}});
-    app::take_run_saves(app, true);
+    app::take_record_saves(app, true);
     ASSERT_EQ(app.records.events.size(), store::EVENTS_KEPT);
     for (int read = 0; read < 3; ++read) {
         SCOPED_TRACE(read);
@@ -337,7 +337,7 @@ TEST_F(ListFiguresTest, NewestChangesHoldAfterALongRun) {
     app.all_cards_changed = false;
     run_sends({app::ScanDone{std::vector<store::ChangeEvent>(10, event(TRON, "2026-01-09 00:00")), {}}});
     run_sends({app::CycleFinished{}});
-    app::take_run_saves(app, true);
+    app::take_record_saves(app, true);
     EXPECT_FALSE(app.all_cards_changed);
     for (int i = 700; i < 710; ++i)
         EXPECT_NE(std::find(app.changed_cards.begin(), app.changed_cards.end(), holding(i)), app.changed_cards.end()) << i;

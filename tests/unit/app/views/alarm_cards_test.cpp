@@ -59,7 +59,7 @@ protected:
     void apply(app::App& app, app::Actions& actions) {
         for (app::UiAction& a : actions) app::apply_action(app, std::move(a), app::ActionHost{});
         actions.clear();
-        app::take_run_saves(app, true);  // as the frames after it do
+        app::take_record_saves(app, true);  // as the frames after it do
     }
 };
 
@@ -178,7 +178,7 @@ TEST_F(AlarmCardsWithShell, ColdCardFollowsTheEvents) {
         app->query.query_receiver.emplace(std::move(rx));
         app->query.new_events = 0;
         while (app->query.query_receiver) app::run_frame_logic(*app, qr_test::quiet_host());
-        app::take_run_saves(*app, true);
+        app::take_record_saves(*app, true);
     };
     EXPECT_EQ(lines(), (std::vector<std::string>{"2024-05-01 09:30"}));
 

@@ -359,7 +359,7 @@ TEST_F(ImportWindow, PastedTextKeepsOnlyTheRejectedLines) {
     EXPECT_EQ(shown[2].rfind("打錯一個字 bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdX　→ ", 0), 0u) << shown[2];
     EXPECT_EQ(shown[3].rfind("隨便寫的一行　→ ", 0), 0u) << shown[3];
     for (const std::string& s : shown) EXPECT_TRUE(h.shows(s)) << s;
-    app::take_run_saves(*app, true);  // as the frames after it do
+    app::take_record_saves(*app, true);  // as the frames after it do
     const std::string saved = read_file("addresses.json");
     EXPECT_NE(saved.find(BTC), std::string::npos);
     EXPECT_NE(saved.find(TRON), std::string::npos);
@@ -488,7 +488,7 @@ TEST_F(ImportWindow, ClipboardPictureUnderX) {
     EXPECT_EQ(notices(), std::vector<std::string>{
                              "剪貼簿的圖裡讀到 2 個地址，已放進匯入框（前面的「QR」可以改成你的備註），核對頭尾後按「加入清單」"});
     ASSERT_TRUE(click(h, "加入清單"));
-    app::take_run_saves(*app, true);  // as the frames after it do
+    app::take_record_saves(*app, true);  // as the frames after it do
     const std::string saved = read_file("addresses.json");
     EXPECT_NE(saved.find(DOGE), std::string::npos);
     EXPECT_NE(saved.find(XRP), std::string::npos);

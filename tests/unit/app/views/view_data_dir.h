@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/state/query/run_saves.h"
+#include "app/state/records_writer/records_writer.h"
 #include "store/data_dir.h"
 #include "store/json_file.h"
 #include "support/file_text.h"
@@ -25,12 +25,12 @@ protected:
         dir_ = store::data_dir();
         store::forget_record_file_troubles();  // each test starts as a fresh run
         ASSERT_EQ(dir_.parent_path(), std::filesystem::temp_directory_path());
-        app::wait_for_run_records();  // the last test's saves land before its folder goes
+        app::wait_for_record_saves();  // the last test's saves land before its folder goes
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
     void TearDown() override {
-        app::wait_for_run_records();  // the last test's saves land before its folder goes
+        app::wait_for_record_saves();  // the last test's saves land before its folder goes
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

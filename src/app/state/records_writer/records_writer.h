@@ -1,13 +1,17 @@
-// The records a finished query run writes: the snapshot, the value history (read and rewritten
-// whole, some 18 MB with a few years of a long list), the change events and the settings. They
-// are written in that order on a thread of their own, kept from one run to the next, so the
-// window keeps drawing meanwhile; the logic pass takes the outcome in a later frame.
+// The records' writer: every record file the program saves while the window is open is written on
+// this one thread, in the order the saves were made, so that an older copy of a file never lands
+// after a newer one and the window keeps drawing meanwhile; the logic pass takes each outcome in a
+// later frame. A finished query run's records are one such save: the snapshot, the value history
+// (read and rewritten whole, some 18 MB with a few years of a long list), the change events and
+// the settings, in that order. What is lent for a save rather than copied on the UI thread is
+// copied at once on a second thread, not behind the writes.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/channel.h"
@@ -18,16 +22,16 @@
 namespace app {
 
 // What is written, taken when the run ends. The snapshot, the largest of them (a few hundred
-// thousand balances with a long list), and the events are only lent: the thread that takes what
-// is lent for saves copies them at once (not behind the writes queued before), and until then the
-// lender must neither change nor free them (RunSaves sees to that).
+// thousand balances with a long list), the events and the list's own texts are only lent: the
+// thread that takes what is lent for saves copies them at once (not behind the writes queued
+// before), and gives the loan back then.
 struct RunRecords {
     const store::Snapshot* snapshot = nullptr;
-    // The address texts of the entries outside watch groups, for the value history; shared with
-    // the list's figures, never changed.
+    // The address texts of the entries outside watch groups, for the value history; held until
+    // they are copied, changed in place only once that loan is back.
     std::shared_ptr<const std::vector<std::string>> own;
     chains::PriceMap bitopro_prices;
-    const std::vector<store::ChangeEvent>* events = nullptr;  // lent, when the run brought new events
+    const std::vector<store::ChangeEvent>* events = nullptr;  // when the run brought new events
     std::optional<store::Settings> settings;                // when it raised an alert
 };
 
@@ -38,32 +42,24 @@ struct RunRecordsSaved {
 };
 
 // A finished run's records being written: the outcome to come, and whether the run's worker
-// went without its last message. Going away or replaced, it first waits until the lent records
-// are copied, so the records they were lent from may change or go afterwards; a move
-// hands that duty on.
+// went without its last message.
 class RunSaves {
 public:
-    struct Copied;
-    RunSaves(base::Receiver<RunRecordsSaved> receiver, std::shared_ptr<Copied> copied, bool interrupted);
-    RunSaves(RunSaves&& other) noexcept;
-    RunSaves& operator=(RunSaves&& other) noexcept;
-    ~RunSaves();
+    RunSaves(base::Receiver<RunRecordsSaved> receiver, bool interrupted)
+        : receiver_(std::move(receiver)), interrupted_(interrupted) {}
 
     base::Receiver<RunRecordsSaved>& receiver() { return receiver_; }
     bool interrupted() const { return interrupted_; }
-    // Returns once the lent records are copied, so that they may change; the writes themselves
-    // go on.
-    void wait_for_copy() const;
 
 private:
     base::Receiver<RunRecordsSaved> receiver_;
-    std::shared_ptr<Copied> copied_;
     bool interrupted_ = false;
 };
 
 // Writes the records on the records' writer thread, after the runs that ended before (on this
-// thread when none can start), which sends the outcome and then calls `wake`.
-RunSaves save_run_records(RunRecords records, bool interrupted, std::function<void()> wake);
+// thread when none can start), which sends the outcome and then calls `wake`. `loan` is what was
+// lent of them: given back (and `wake` called) once they are copied.
+RunSaves save_run_records(RunRecords records, base::Loans::Loan loan, bool interrupted, std::function<void()> wake);
 
 // Saves one record file on the records' writer thread, behind every write queued before it (a
 // finished run's among them), so that an older copy of the file never lands after this one;
@@ -80,10 +76,10 @@ base::Receiver<store::WriteResult> queue_lent_save(std::function<std::function<s
 
 // Starts the records' writer thread and the thread that takes what is lent for a save, if they
 // are not there yet: the window does as it opens, so that no frame pays for a thread start.
-void ready_run_writer();
+void ready_records_writer();
 
-// Returns once no write that save_run_records, queue_record_save or queue_lent_save started is
-// still going: the process must not end in the middle of one, nor before a save made last.
-void wait_for_run_records();
+// Returns once no save queued here (save_run_records, queue_record_save, queue_lent_save) is
+// still being written: the process must not end in the middle of one, nor before a save made last.
+void wait_for_record_saves();
 
 }  // namespace app
