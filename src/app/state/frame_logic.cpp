@@ -70,19 +70,9 @@ AddressFacts address_facts(const App& app, const std::string& addr) {
     return facts;
 }
 
-// Room for every event the run can bring, made before its first: a list that grows moves what
-// it holds, and a move of tens of thousands (into memory first written then) costs a frame of
-// tens of milliseconds. A balance gives an event only for a holding the snapshot already keeps,
-// so the snapshot's size bounds the run's balance events; a scan finding a task is room enough
-// for those, which are few. Made as the run starts, so that the move of the events kept from
-// the last run does not fall in the frame that takes the prices, which redraws every figure.
-void make_room_for_run_events(App& app) {
-    app.records.events.reserve(app.records.events.size() + app.records.snapshot.size() + app.query.progress_total);
-}
-
 // A new event of the run, appended to the records' events and counted in for its notification
-// as it comes. Beyond the room made at the run's start, room for one a task left is made at
-// once, so that they are not moved to a larger list again and again.
+// as it comes. Room for them all is made as the run starts (take_run_prepared); should more
+// come, room for one a task left is made at once, so that they are not moved again and again.
 void add_new_event(App& app, store::ChangeEvent event) {
     QueryRun& run = app.query;
     std::vector<store::ChangeEvent>& events = app.records.events;
@@ -162,7 +152,7 @@ void apply(App& app, RunPrepared& m) {
     unsigned read_back = 0;
     if (m.snapshot) read_back |= figure_inputs::SNAPSHOT;
     if (m.events) read_back |= figure_inputs::EVENTS;
-    if (take_run_prepared(app.records, app.query, m)) make_room_for_run_events(app);
+    (void)take_run_prepared(app.records, app.query, m);
     if (!read_back) return;
     app.figures.changed(read_back);
     ++app.content_version;
@@ -263,6 +253,10 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
                 base::release_elsewhere(std::exchange(app.records.events, std::move(kept)));
             }
         }
+        // Room made for a run's events that did not come goes with the run. (A run that brought
+        // none keeps it, unwritten, until the next run's list takes its place.)
+        if (app.records.events.capacity() > 2 * app.records.events.size() + store::EVENTS_KEPT)
+            app.records.events.shrink_to_fit();
         records.events = &app.records.events;
         if (summary.urgent) {
             if (counts.any_poison_or_dust) app.records.settings.dust_alert = true;
@@ -274,8 +268,6 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
         }
         announce(app, host, summary);
     }
-    // Room made for a run's events that did not come goes with the run, whether any came or not.
-    if (app.records.events.capacity() > 2 * app.records.events.size() + store::EVENTS_KEPT) app.records.events.shrink_to_fit();
     std::function<void()> wake;
     if (GuiHandle gui = app.window.gui) wake = [gui] { gui->request_repaint(); };
     app.query.run_saves.emplace(save_run_records(std::move(records), interrupted, std::move(wake)));
