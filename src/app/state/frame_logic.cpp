@@ -71,9 +71,8 @@ AddressFacts address_facts(const App& app, const std::string& addr) {
 }
 
 // A new event of the run, appended to the records' events and counted in for its notification
-// as it comes. A run over a long list appends tens of thousands: room for one a task left is
-// made at once, so that they are not moved to a larger list again and again (a move of tens of
-// thousands costs a frame).
+// as it comes. Room for them all is made as the run starts (take_run_prepared); should more
+// come, room for one a task left is made at once, so that they are not moved again and again.
 void add_new_event(App& app, store::ChangeEvent event) {
     QueryRun& run = app.query;
     std::vector<store::ChangeEvent>& events = app.records.events;
@@ -254,7 +253,8 @@ void complete_run(App& app, const LogicHost& host, bool interrupted) {
                 base::release_elsewhere(std::exchange(app.records.events, std::move(kept)));
             }
         }
-        // Room made for a run's events that did not come goes with the run.
+        // Room made for a run's events that did not come goes with the run. (A run that brought
+        // none keeps it, unwritten, until the next run's list takes its place.)
         if (app.records.events.capacity() > 2 * app.records.events.size() + store::EVENTS_KEPT)
             app.records.events.shrink_to_fit();
         records.events = &app.records.events;

@@ -161,7 +161,12 @@ RunPrepared prepare_run(RefreshJob& job) {
     // A file that holds what the window holds (it wrote it itself, the usual case) changes
     // nothing there: the window then need not take it in.
     if (out.snapshot && same_snapshot(*out.snapshot, *in.snapshot)) out.snapshot.reset();
-    if (out.events && *out.events == *in.events) out.events.reset();
+    // The run's events are appended to these: the window's own are copied here (the file's are
+    // the same when it holds them), so that the room for the run's is made on this thread.
+    const bool events_read_back = out.events && *out.events != *in.events;
+    std::vector<store::ChangeEvent> events = out.events ? std::move(*out.events) : *in.events;
+    out.events.reset();
+    const std::size_t snapshot_keys = (out.snapshot ? *out.snapshot : *in.snapshot).size();
     in.records_back.give_back();
     out.file_settings = store::load_settings();
     out.now = in.now;
@@ -176,7 +181,17 @@ RunPrepared prepare_run(RefreshJob& job) {
     job.own_entries = store::own_addresses(addresses, in.groups);
     job.tasks = scan_tasks(addresses, watch_map, due);
     out.tasks = job.tasks.size();
+    if (out.tasks > 0) events.reserve(run_events_room(events.size(), snapshot_keys, out.tasks));
+    if (events_read_back) {
+        out.events = std::move(events);
+    } else if (out.tasks > 0) {
+        out.events_with_room = std::move(events);
+    }
     return out;
+}
+
+std::size_t run_events_room(std::size_t events, std::size_t snapshot_keys, std::size_t tasks) {
+    return events + snapshot_keys + tasks;
 }
 
 SaveFailures take_queued_saves(QueryRun& run, bool wait) {
@@ -219,6 +234,10 @@ bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prep
     if (prepared.events) {
         records.events.swap(*prepared.events);
         base::release_elsewhere(std::move(*prepared.events));
+    } else if (prepared.events_with_room && prepared.events_with_room->size() == records.events.size()) {
+        // The same events: only runs change them, and this one has not brought any yet.
+        records.events.swap(*prepared.events_with_room);
+        base::release_elsewhere(std::move(*prepared.events_with_room));
     }
 
     // An acknowledgement whose save failed still stands: the file's older flag does not undo it.
@@ -242,6 +261,8 @@ bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prep
     }
     run.progress_done = 0;
     run.progress_total = prepared.tasks;
+    // Made here only when the worker's list did not come with it (a move of a few hundred).
+    records.events.reserve(run_events_room(records.events.size(), records.snapshot.size(), prepared.tasks));
     run.scan_errors.clear();
     run.auto_query_clock = prepared.started;
     return true;

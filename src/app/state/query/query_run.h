@@ -157,6 +157,13 @@ void ready_run_threads();
 // worker was started; the run is in flight from then on, until the worker finds it has no task.
 bool start_query_worker(store::Records& records, QueryRun& run, const QueryRunEnv& env, bool force);
 
+// Room in the records' events for all a run can bring: a balance gives an event only for a
+// holding the snapshot already keeps, so the snapshot's size bounds the balance events; a
+// transaction scan's findings are few, and a task each is room enough for them. A list that
+// outgrows its room moves what it holds, tens of thousands of events at once in a long run, into
+// memory written then for the first time: a frame of tens of milliseconds.
+std::size_t run_events_room(std::size_t events, std::size_t snapshot_keys, std::size_t tasks);
+
 // The worker's first step for a job that came with RunStartInputs: reads the three files, decides
 // whether the watch groups are due, and fills the job's tasks, own entries and scan flag. It
 // touches nothing of the window's.
@@ -166,8 +173,9 @@ RunPrepared prepare_run(RefreshJob& job);
 // that was read and holds other records than the window replaces them (the snapshot less the
 // keys of addresses deleted meanwhile), the file's alert flags and watch time are merged in, a
 // due watch query is stamped and its save queued on the records' writer (the window does not
-// wait for the disk), and the run's progress starts. What is replaced is freed
-// on another thread. False when the run has no task: it is over then, its receiver dropped.
+// wait for the disk), and the run's progress starts, with room made for its events (the
+// worker's list that has it, else here). What is replaced is freed on another thread. False
+// when the run has no task: it is over then, its receiver dropped.
 bool take_run_prepared(store::Records& records, QueryRun& run, RunPrepared& prepared);
 
 }  // namespace app

@@ -55,6 +55,10 @@ struct RunPrepared {
     std::optional<store::Snapshot> snapshot;
     // The file's, when it holds an array of other events than the window holds.
     std::optional<std::vector<store::ChangeEvent>> events;
+    // Otherwise the window's own events, copied, in a list with room for all the run can bring
+    // (run_events_room), so that the window need not move them to make it. Either comes with
+    // that room when the run has tasks.
+    std::optional<std::vector<store::ChangeEvent>> events_with_room;
     store::Settings file_settings;                          // "settings.json" (defaults when unreadable)
     bool stamp_watch = false;  // the watch groups are due and there are some: the window stamps watch_last
     std::int64_t now = 0;      // the run's start in Unix seconds, for that stamp

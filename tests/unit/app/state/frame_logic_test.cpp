@@ -1722,6 +1722,37 @@ TEST_F(FrameLogic, OnlyWhatChangesCardsDescribesThemAgain) {
     }
 }
 
+// A task brings an event for each of its holdings that changed, several to a task: they all land
+// in the records' events in the order they came, in room made as the run started (a list that
+// outgrew it would move them all in one frame), and all are saved.
+TEST_F(FrameLogic, ARunsEventsLandInOrderInTheRoomMadeAtItsStartAndAreAllSaved) {
+    const std::vector<std::string> symbols = {"ETH", "USDT", "USDC"};
+    for (const std::string& sym : symbols) app.records.snapshot[EVM + "|eth|" + sym] = "1";
+    app.records.snapshot[BTC_KEY] = "1";
+    app.records.events = {event("")};
+    app.records.events.shrink_to_fit();
+    begin_run();
+    app::RunPrepared prepared;
+    prepared.tasks = 2;
+    send(std::move(prepared));
+    frame();
+    const store::ChangeEvent* room = app.records.events.data();
+    std::vector<chains::Holding> evm;
+    for (const std::string& sym : symbols) evm.push_back({sym, 2, 0, 6});
+    send(reply(EVM, evm, Chain::Eth));
+    send(reply(BTC, {btc(2)}));
+    send(app::CycleFinished{});
+    frame();
+    EXPECT_FALSE(app.query.query_receiver) << "the run ended";
+    EXPECT_EQ(app.records.events.data(), room) << "the events were moved during the run";
+    std::vector<std::string> landed;
+    for (const store::ChangeEvent& e : app.records.events) landed.push_back(e.chain + " " + e.sym);
+    const std::vector<std::string> expected = {"eth USDT", "eth ETH", "eth USDT", "eth USDC", "btc BTC"};
+    EXPECT_EQ(landed, expected);
+    saved();
+    EXPECT_EQ(store::load_events(), app.records.events);
+}
+
 // The run's first message says what the worker read back and found to do: the frame takes it in
 // with the replies that came with it, and a run with nothing to do ends there, quietly, whatever
 // follows it; a worker gone before it said anything ends the run as interrupted.

@@ -333,3 +333,40 @@ TEST_F(RunStart, AnAddressDeletedMeanwhileDoesNotComeBackWithTheFile) {
     EXPECT_EQ(h.records.snapshot,
               (store::Snapshot{{BTC + "|btc|BTC", "5"}, {TRON + "x|tron|TRX", "8"}}));
 }
+
+// A run appends its events to the records' events, in room the worker made for all it can bring:
+// the window takes that list as it is, with the events it held (or the file's other ones), in
+// their order.
+TEST_F(RunStart, TheWorkerHandsTheEventsBackWithRoomForTheRuns) {
+    struct Case {
+        std::optional<std::vector<store::ChangeEvent>> file;
+        std::vector<std::string> txids;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {std::vector{event("a"), event("b")}, {"a", "b"}, "the file holds the window's events"},
+        {std::nullopt, {"a", "b"}, "no file"},
+        {std::vector{event("f")}, {"f"}, "the file holds other events"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Harness h;
+        h.records.addresses = {entry(BTC), entry(EVM)};
+        h.records.snapshot = {{BTC + "|btc|BTC", "1"}, {EVM + "|eth|ETH", "2"}, {EVM + "|eth|USDT", "3"}};
+        h.records.events = {event("a"), event("b")};
+        if (c.file) {
+            ASSERT_TRUE(store::save_events(*c.file).ok()) << c.why;
+        }
+        ASSERT_TRUE(app::start_query_worker(h.records, h.query, h.env(), true)) << c.why;
+        app::RunPrepared prepared = app::prepare_run(h.jobs.at(0));
+        std::optional<std::vector<store::ChangeEvent>>& list = prepared.events ? prepared.events : prepared.events_with_room;
+        ASSERT_TRUE(list) << c.why;
+        const store::ChangeEvent* room = list->data();
+        EXPECT_TRUE(app::take_run_prepared(h.records, h.query, prepared)) << c.why;
+        EXPECT_EQ(h.records.events.data(), room) << c.why << ": the window moves none of them";
+        EXPECT_GE(h.records.events.capacity(), h.records.events.size() + 3 + h.query.progress_total) << c.why;
+        std::vector<std::string> txids;
+        for (const store::ChangeEvent& e : h.records.events) txids.push_back(e.txid);
+        EXPECT_EQ(txids, c.txids) << c.why;
+    }
+}
