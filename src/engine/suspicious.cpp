@@ -180,7 +180,7 @@ std::string tx_seen_key(chains::Chain chain, const txscan::TxRecord& tx) {
     key += tx.to;
     key += '|';
     key += tx.symbol;
-    return key;
+    return tx_seen_folded(std::move(key));
 }
 
 bool looks_alike(std::string_view a, std::string_view b) {
@@ -237,6 +237,10 @@ std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry&
         if (!incoming && !txscan::same_address(tx.from, entry.addr)) continue;
         const std::string& counterparty = incoming ? tx.from : tx.to;
         if (!address_of(counterparty, chain)) continue;
+        // Between the address and itself or another of the user's own, a transfer puts no
+        // stranger's address into the history, whoever made it (a token's transferFrom of nothing
+        // needs no allowance): it is no poisoning, and calling an own address fake would be false.
+        if (txscan::same_address(counterparty, entry.addr) || own.holds(counterparty)) continue;
         std::vector<std::string> findings;
 
         const KnownAddress* alike = own.first_look_alike(counterparty);

@@ -66,7 +66,8 @@ private:
 // The new "poison" events of `txs` (fetched for `entry` on `chain`), in list order. Every
 // transaction with a transaction id is recorded in `seen`; those already there are skipped.
 // `first_scan` marks a pair never scanned to the end before: its notes say the transaction is
-// an older one. `own_entries` are the user's own addresses (outside watch groups). `now` (Unix
+// an older one. `own_entries` are the user's own addresses (outside watch groups): a transfer
+// whose other side is one of them, or the address itself, gives no event. `now` (Unix
 // seconds) is the time of an event whose transaction came without one.
 std::vector<store::ChangeEvent> detect_suspicious_txs(const store::AddressEntry& entry, chains::Chain chain,
                                                       const std::vector<txscan::TxRecord>& txs, TxSeenState& seen,
@@ -86,7 +87,7 @@ bool looks_alike(std::string_view a, std::string_view b);
 // Cyrillic capitals that look like Latin ones replaced by those.
 std::string fold_symbol(std::string_view symbol);
 
-// "chain|txid|from|to|symbol".
+// "chain|txid|from|to|symbol", in the letter case tx_seen_folded keeps.
 std::string tx_seen_key(chains::Chain chain, const txscan::TxRecord& tx);
 
 }  // namespace engine

@@ -1,14 +1,46 @@
 #include "engine/tx_seen.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "store/json_lists.h"
 
 namespace engine {
 
+namespace {
+
+bool hex_text(std::string_view text) {
+    if (base::starts_with_ascii_ci(text, "0x")) text.remove_prefix(2);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return base::hex_digit(c) >= 0; });
+}
+
+}  // namespace
+
 TxSeenState new_tx_seen_state() { return TxSeenState{}; }
+
+std::string tx_seen_folded(std::string key) {
+    // The places of the four bars before the symbol, which may hold bars of its own.
+    std::size_t bars[4];
+    std::size_t from = 0;
+    for (std::size_t& bar : bars) {
+        bar = key.find('|', from);
+        if (bar == std::string::npos) return key;
+        from = bar + 1;
+    }
+    const auto field = [&](std::size_t n) {
+        return std::string_view(key).substr(bars[n] + 1, bars[n + 1] - bars[n] - 1);
+    };
+    const auto fold = [&](std::size_t n) {
+        for (std::size_t i = bars[n] + 1; i < bars[n + 1]; ++i) key[i] = base::ascii_lower(key[i]);
+    };
+    if (hex_text(field(0))) fold(0);
+    for (std::size_t n : {1, 2})
+        if (base::starts_with_ascii_ci(field(n), "0x")) fold(n);
+    return key;
+}
 
 bool tx_seen_note(TxSeenState& state, const std::string& key) {
     auto [it, inserted] = state.ids.try_emplace(key, state.next_stamp);
@@ -21,7 +53,7 @@ bool tx_seen_contains(const TxSeenState& state, const std::string& key) { return
 
 TxSeenState tx_seen_from_json(const nlohmann::json& value) {
     TxSeenState state = new_tx_seen_state();
-    for (const auto& key : store::json_string_list(value, "ids")) tx_seen_note(state, key);
+    for (auto& key : store::json_string_list(value, "ids")) tx_seen_note(state, tx_seen_folded(std::move(key)));
     for (auto& key : store::json_string_list(value, "done")) state.done.insert(std::move(key));
     if (value.is_object()) {
         auto it = value.find("bsc");

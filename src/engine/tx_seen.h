@@ -34,6 +34,12 @@ struct TxSeenState {
 
 TxSeenState new_tx_seen_state();
 
+// A seen key ("chain|txid|from|to|symbol") as the memory keeps it: a hexadecimal transaction id
+// (after "0x" or not; every chain's ids are) and the "0x" addresses in lower case, since the
+// chains read them in either case and services write them as they please. So one transfer is
+// judged once however it is written, and keys of files written before read the same.
+std::string tx_seen_folded(std::string key);
+
 // Marks the key as seen now; true when it was already known before this call.
 bool tx_seen_note(TxSeenState& state, const std::string& key);
 bool tx_seen_contains(const TxSeenState& state, const std::string& key);

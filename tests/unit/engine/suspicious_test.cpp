@@ -407,3 +407,112 @@ TEST(DetectSuspicious, OnlyTransfersOfTheAddressWithAnAddressOnTheOtherSide) {
     }
     EXPECT_EQ(events.size(), 3u);
 }
+
+// Transfers between the watched address and itself or another address of the user's own list,
+// in the letter cases the chain reads as the same address: anyone can send one (a token's
+// transferFrom of nothing needs no allowance), and none puts a stranger's address into the
+// history, so none is poisoning, a look-alike or a fake. The same transfers with a stranger do ring.
+TEST(DetectSuspicious, TransfersAmongTheUsersOwnAddressesRaiseNothing) {
+    const std::string OWN_B = "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed";
+    const std::string TRON_ME = "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", TRON_B = "TRuWJh6Q8k8ZGuiD9F8sWEKVpgmxsXpPXr";
+    const std::string TRON_STRANGER = "TDffhgkTLjrBJZ8jMg4awE2wXxEC7f5ZaM";
+    const std::string TRON_ALIKE = "TWd4WrZAfauD3Vxq4Z5Hpih8WTtH4H5jwb";  // looks like TRON_ME
+    const auto upper = [](const std::string& a) { return "0x" + base::ascii_upper(a.substr(2)); };
+    const auto lower = [](const std::string& a) { return base::ascii_lower(a); };
+    const struct {
+        const char* name;
+        Chain chain;
+        std::string watched;
+        std::vector<std::string> other_own;
+        TxRecord t;
+        bool rings;
+    } rows[] = {
+        {"zero value from the address to itself", Chain::Eth, OWN, {}, tx("a", "USDT", OWN, OWN, true, 0), false},
+        {"zero value to itself in other letter cases", Chain::Eth, OWN, {},
+         tx("a", "USDT", upper(OWN), lower(OWN), true, 0), false},
+        {"zero value to another own address in capitals", Chain::Eth, OWN, {OWN_B},
+         tx("a", "USDT", OWN, upper(OWN_B), true, 0), false},
+        {"zero value from another own address in small letters", Chain::Eth, OWN, {OWN_B},
+         tx("a", "USDT", lower(OWN_B), OWN, true, 0), false},
+        {"zero value from another own address written with 0X", Chain::Eth, OWN, {OWN_B},
+         tx("a", "USDT", "0X" + base::ascii_upper(OWN_B.substr(2)), OWN, true, 0), false},
+        {"an own address that looks like the watched one", Chain::Eth, OWN, {OWN_FAKE},
+         tx("a", "USDT", upper(OWN_FAKE), OWN, true, 1), false},
+        {"a fake token from another own address", Chain::Eth, OWN, {OWN_B}, tx("a", s("USDТ"), OWN_B, OWN, false, 9),
+         false},
+        {"zero value from a stranger", Chain::Eth, OWN, {OWN_B}, tx("a", "USDT", STRANGER, OWN, true, 0), true},
+        {"zero value to a stranger that looks like an own address", Chain::Eth, OWN, {OWN_B},
+         tx("a", "USDT", OWN, OWN_FAKE, true, 0), true},
+        {"BSC: zero value to itself", Chain::Bsc, OWN, {}, tx("a", "USDT", lower(OWN), OWN, true, 0), false},
+        {"BSC: zero value to another own address", Chain::Bsc, OWN, {OWN_B}, tx("a", "USDT", OWN, lower(OWN_B), true, 0),
+         false},
+        {"BSC: zero value from another own address", Chain::Bsc, OWN, {OWN_B},
+         tx("a", "USDT", upper(OWN_B), OWN, true, 0), false},
+        {"BSC: zero value from a stranger", Chain::Bsc, OWN, {OWN_B}, tx("a", "USDT", STRANGER, lower(OWN), true, 0), true},
+        {"TRON: zero value to itself", Chain::Tron, TRON_ME, {}, tx("a", "USDT", TRON_ME, TRON_ME, true, 0), false},
+        {"TRON: zero value to another own address", Chain::Tron, TRON_ME, {TRON_B},
+         tx("a", "USDT", TRON_ME, TRON_B, true, 0), false},
+        {"TRON: zero value from another own address", Chain::Tron, TRON_ME, {TRON_B},
+         tx("a", "USDT", TRON_B, TRON_ME, true, 0), false},
+        {"TRON: an own address that looks like the watched one", Chain::Tron, TRON_ME, {TRON_ALIKE},
+         tx("a", "USDT", TRON_ALIKE, TRON_ME, true, 0), false},
+        {"TRON: zero value from a stranger", Chain::Tron, TRON_ME, {TRON_B}, tx("a", "USDT", TRON_STRANGER, TRON_ME, true, 0),
+         true},
+        {"TRON: a look-alike stranger", Chain::Tron, TRON_ME, {TRON_B}, tx("a", "USDT", TRON_ALIKE, TRON_ME, true, 1), true},
+    };
+    for (const auto& r : rows) {
+        const AddressEntry entry{"我的", r.watched, "我的錢包", false};
+        std::vector<AddressEntry> owns = {entry};
+        for (const std::string& a : r.other_own) owns.push_back(AddressEntry{"", a, "我的錢包", false});
+        auto state = engine::new_tx_seen_state();
+        const auto events = detect_suspicious_txs(entry, r.chain, {r.t}, state, false, owns, NOW);
+        EXPECT_EQ(events.size(), r.rings ? 1u : 0u) << r.name << (events.empty() ? "" : ": " + events[0].note);
+    }
+}
+
+// One transfer that services write in other letter cases (the ids of every chain are hexadecimal,
+// EVM addresses are read in any case) rings once, seen in one run or in a later one after the
+// memory went through its file; two transfers ring twice.
+TEST(DetectSuspicious, OneTransferInAnyLetterCaseRingsOnce) {
+    const std::string HASH = "0x5c504ed432cb51138bcf09aa5e8a410dd4a1e204ef84bfed1be16dfba1b22060";
+    const std::string TRON_ME = "TWd4WrZ9wn84f5x1hZhL4DHvk738ns5jwb", TRON_STRANGER = "TDffhgkTLjrBJZ8jMg4awE2wXxEC7f5ZaM";
+    const std::string TRON_ID = "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90";
+    const auto upper = [](const std::string& a) { return "0x" + base::ascii_upper(a.substr(2)); };
+    const struct {
+        const char* name;
+        Chain chain;
+        std::string watched;
+        TxRecord first, again;
+        std::size_t rings;
+    } rows[] = {
+        {"an EVM hash in capitals, then in small letters", Chain::Eth, OWN, tx(upper(HASH), "USDT", STRANGER, OWN, true, 0),
+         tx(HASH, "USDT", STRANGER, OWN, true, 0), 1},
+        {"the hash and both addresses in other cases", Chain::Eth, OWN, tx(HASH, "USDT", STRANGER, OWN, true, 0),
+         tx("0X" + base::ascii_upper(HASH.substr(2)), "USDT", upper(STRANGER), base::ascii_lower(OWN), true, 0), 1},
+        {"on BSC", Chain::Bsc, OWN, tx(HASH, "USDT", OWN, STRANGER, true, 0),
+         tx(upper(HASH), "USDT", OWN, STRANGER, true, 0), 1},
+        {"a TRON id in either case", Chain::Tron, TRON_ME, tx(TRON_ID, "USDT", TRON_STRANGER, TRON_ME, true, 0),
+         tx(base::ascii_upper(TRON_ID), "USDT", TRON_STRANGER, TRON_ME, true, 0), 1},
+        {"two transactions", Chain::Eth, OWN, tx(HASH, "USDT", STRANGER, OWN, true, 0),
+         tx(HASH.substr(0, 65) + "1", "USDT", STRANGER, OWN, true, 0), 2},
+        {"two transfers of one transaction", Chain::Eth, OWN, tx(HASH, "USDT", STRANGER, OWN, true, 0),
+         tx(HASH, "USDC", STRANGER, OWN, true, 0), 2},
+    };
+    for (const auto& r : rows) {
+        const AddressEntry entry{"我的", r.watched, "我的錢包", false};
+        auto one_run = engine::new_tx_seen_state();
+        EXPECT_EQ(detect_suspicious_txs(entry, r.chain, {r.first, r.again}, one_run, false, {entry}, NOW).size(), r.rings)
+            << r.name << ", in one run";
+        auto earlier = engine::new_tx_seen_state();
+        std::size_t rings = detect_suspicious_txs(entry, r.chain, {r.first}, earlier, false, {entry}, NOW).size();
+        auto later = engine::tx_seen_from_json(engine::tx_seen_to_json(earlier));
+        rings += detect_suspicious_txs(entry, r.chain, {r.again}, later, false, {entry}, NOW).size();
+        EXPECT_EQ(rings, r.rings) << r.name << ", in two runs";
+    }
+
+    // A memory written before ids were kept in one case holds them as the service wrote them.
+    const TxRecord t = tx(HASH, "USDT", STRANGER, OWN, true, 0);
+    auto state = engine::tx_seen_from_json(
+        json{{"ids", json::array({"eth|" + upper(HASH) + "|" + upper(STRANGER) + "|" + OWN + "|USDT"})}});
+    EXPECT_TRUE(detect_suspicious_txs(own(), Chain::Eth, {t}, state, false, {own()}, NOW).empty());
+}
