@@ -5,7 +5,8 @@ target_link_libraries(rightpanel_details_shot PRIVATE ambervane_cli)
 
 add_test(NAME window_rightpanel_shots
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/netsim/run_with_netsim.py
-          --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/details --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/live
+          --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/details --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/eth_unquoted_none
+          --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/live
           --expect-exit 0 --
           python3 ${CMAKE_SOURCE_DIR}/tests/window/rightpanel_shots.py $<TARGET_FILE:ambervane>
           $<TARGET_FILE:rightpanel_details_shot> ${CMAKE_SOURCE_DIR}/tests/window/rightpanel_data

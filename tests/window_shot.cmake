@@ -24,7 +24,8 @@ set_tests_properties(window_shell_tray PROPERTIES TIMEOUT 120 LABELS test_app_sh
 # then the capture and the window closing by itself.
 add_test(NAME window_shot_after_query
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/netsim/run_with_netsim.py
-          --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/query_run --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/live
+          --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/query_run --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/eth_unquoted_none
+          --fixtures ${CMAKE_SOURCE_DIR}/tests/netsim/fixtures/live
           --expect-exit 0 --
           python3 ${CMAKE_SOURCE_DIR}/tests/window/query_shot_test.py $<TARGET_FILE:ambervane>
           ${CMAKE_SOURCE_DIR}/tests/window/query_data ${CMAKE_BINARY_DIR}/window_shot_after_query)

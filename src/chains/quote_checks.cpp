@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "base/ascii.h"
 
@@ -43,10 +44,10 @@ std::optional<double> implied_usdt_twd(const PriceList& bitopro, const PriceMap&
 
 }  // namespace
 
-bool quotes_agree(double a, double b) {
+bool quotes_agree(double a, double b, double factor) {
     if (!(a > 0) || !(b > 0) || !std::isfinite(a) || !std::isfinite(b)) return false;
     const double ratio = a / b;
-    return ratio <= QUOTE_FACTOR && ratio >= 1.0 / QUOTE_FACTOR;
+    return ratio <= factor && ratio >= 1.0 / factor;
 }
 
 std::vector<std::string> check_against_other_exchange(PriceList& bitopro, QuoteStatsMap& bitopro_stats,
@@ -74,7 +75,7 @@ std::vector<std::string> check_against_other_exchange(PriceList& bitopro, QuoteS
             if (!other && usdt && btc) other = *usdt / *btc;
         }
         if (!other) continue;
-        (quotes_agree(price, *other) ? confirmed : refused).push_back(pair);
+        (quotes_agree(price, *other, EXCHANGES_FACTOR) ? confirmed : refused).push_back(pair);
     }
     const std::set<std::string_view> gone(refused.begin(), refused.end());
     std::erase_if(bitopro, [&](const auto& quote) { return gone.contains(quote.first); });
@@ -82,18 +83,26 @@ std::vector<std::string> check_against_other_exchange(PriceList& bitopro, QuoteS
     return confirmed;
 }
 
-PriceMap keep_plausible(const PriceMap& last_good, const PriceList& reply, const std::vector<std::string>& confirmed) {
+PriceMap keep_plausible(const PriceMap& last_good, PriceMap& unvouched, const PriceList& reply,
+                        const std::vector<std::string>& confirmed) {
     std::map<std::string_view, int> times;
     for (const auto& quote : reply) ++times[quote.first];
     const std::set<std::string_view> vouched_for(confirmed.begin(), confirmed.end());
+    const auto agrees_with = [](const PriceMap& earlier, const std::string& pair, double price) {
+        auto it = earlier.find(pair);
+        return it != earlier.end() && quotes_agree(price, it->second, MOVE_FACTOR);
+    };
     PriceMap out = last_good;
+    PriceMap still_unvouched;
     for (const auto& [pair, price] : reply) {
         if (times[pair] > 1 || !(price > 0) || !std::isfinite(price)) continue;
-        const bool vouched = vouched_for.contains(pair);
-        auto last = last_good.find(pair);
-        if (!vouched && last != last_good.end() && !quotes_agree(price, last->second)) continue;
-        out[pair] = price;
+        if (vouched_for.contains(pair) || agrees_with(last_good, pair, price) || agrees_with(unvouched, pair, price)) {
+            out[pair] = price;
+        } else {
+            still_unvouched[pair] = price;
+        }
     }
+    unvouched = std::move(still_unvouched);
     return out;
 }
 

@@ -111,7 +111,8 @@ struct SnipWait {
 
 // The prices and quote statistics of the two markets, with each market's last error.
 struct Market {
-    chains::PriceMap bitopro_prices;
+    chains::PriceMap bitopro_prices;  // only quotes something vouched for (chains::keep_plausible)
+    chains::PriceMap bitopro_unvouched;  // the last reply's other quotes: no figure reads them
     std::optional<std::string> bitopro_error;
     chains::QuoteStatsMap bitopro_stats;
     chains::PriceMap binance_prices;

@@ -93,8 +93,10 @@ void apply(App& app, chains::BitoProPrices& m) {
     if (m.error) {
         app.market.bitopro_error = std::move(m.error);
     } else {
-        // A pair whose quote is refused or missing keeps the session's last good price.
-        app.market.bitopro_prices = chains::keep_plausible(app.market.bitopro_prices, m.prices, m.confirmed);
+        // A pair whose quote nothing vouches for, or is missing, keeps the session's last good
+        // price, or has none: the total then says it is incomplete, and makes no history point.
+        app.market.bitopro_prices =
+            chains::keep_plausible(app.market.bitopro_prices, app.market.bitopro_unvouched, m.prices, m.confirmed);
         app.market.bitopro_error.reset();
         app.figures.changed(figure_inputs::PRICES);
     }

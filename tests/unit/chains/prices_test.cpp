@@ -317,8 +317,8 @@ TEST(BitoProFeed, OnlyPlainPositiveDecimalsAreQuotes) {
     }
 }
 
-// BitoPro's quotes judged against Binance's of the same coins and the session's last good
-// quotes: the NT$ price each coin is left with.
+// BitoPro's quotes judged against Binance's of the same coins, the session's last good quotes and
+// the previous reply's quotes that nothing vouched for: the NT$ price each coin is left with.
 TEST(QuoteChecks, OtherExchangeAndLastGoodQuote) {
     const chains::PriceList bitopro = {{"eth_twd", 110000}, {"usdt_twd", 32.1}, {"usdc_twd", 32.05}, {"xrp_twd", 70},
                                        {"bito_twd", 5.5},   {"btc_usdt", 96500}};
@@ -331,6 +331,7 @@ TEST(QuoteChecks, OtherExchangeAndLastGoodQuote) {
         chains::PriceMap last_good;
         std::string pair;
         std::optional<double> want;
+        chains::PriceMap earlier = {};  // the previous reply's quotes nothing vouched for
     } rows[] = {
         {"agrees with the other exchange", {{"btc_twd", 3100000}}, binance, none, "btc_twd", 3100000.0},
         {"a digit off, the last good price kept", {{"btc_twd", 31000000}}, binance, {{"btc_twd", 3000000}}, "btc_twd", 3000000.0},
@@ -341,7 +342,23 @@ TEST(QuoteChecks, OtherExchangeAndLastGoodQuote) {
          3000000.0},
         {"without the other, near the last good price", {{"btc_twd", 3100000}}, none, {{"btc_twd", 3000000}}, "btc_twd",
          3100000.0},
-        {"with nothing to compare", {{"btc_twd", 1e15}}, none, none, "btc_twd", 1e15},
+        {"with nothing to compare", {{"btc_twd", 1e15}}, none, none, "btc_twd", std::nullopt},
+        {"with nothing to compare but the previous reply's quote it agrees with", {{"btc_twd", 3100000}}, none, none,
+         "btc_twd", 3100000.0, {{"btc_twd", 3000000}}},
+        {"with nothing to compare but the previous reply's quote far from it", {{"btc_twd", 3100000}}, none, none,
+         "btc_twd", std::nullopt, {{"btc_twd", 3100000000}}},
+        {"far from the previous reply's quote, near the last good price", {{"btc_twd", 3100000}}, none,
+         {{"btc_twd", 3000000}}, "btc_twd", 3100000.0, {{"btc_twd", 3100000000}}},
+        {"a tenfold move two replies in a row agree on", {{"bito_twd", 55}}, binance, {{"bito_twd", 5.5}}, "bito_twd",
+         55.0, {{"bito_twd", 50}}},
+        {"2.9 times the other's, no last good price", {{"btc_twd", 2.9 * 3097000}}, binance, none, "btc_twd",
+         std::nullopt},
+        {"2.9 times the other's, the last good price kept", {{"btc_twd", 2.9 * 3097000}}, binance,
+         {{"btc_twd", 3000000}}, "btc_twd", 3000000.0},
+        {"the previous reply's quote does not outweigh the other exchange", {{"btc_twd", 2.9 * 3097000}}, binance, none,
+         "btc_twd", std::nullopt, {{"btc_twd", 2.9 * 3097000}}},
+        {"a regional premium of two fifths", {{"btc_twd", 1.4 * 3097000}}, binance, none, "btc_twd", 1.4 * 3097000},
+        {"a discount of three tenths", {{"btc_twd", 3097000 / 1.45}}, binance, none, "btc_twd", 3097000 / 1.45},
         {"a fall both exchanges show", {{"btc_twd", 900000}}, {{"BTCUSDT", 28000}, {"ETHUSDT", 3419.5}, {"USDCUSDT", 0.9998}, {"XRPUSDT", 2.184}},
          {{"btc_twd", 3000000}}, "btc_twd", 900000.0},
         {"left out of the reply", {}, binance, {{"btc_twd", 3000000}}, "btc_twd", 3000000.0},
@@ -363,7 +380,8 @@ TEST(QuoteChecks, OtherExchangeAndLastGoodQuote) {
         for (const auto& q : reply) stats[q.first] = {};
         const auto confirmed = chains::check_against_other_exchange(reply, stats, r.other);
         for (const auto& q : reply) EXPECT_TRUE(stats.count(q.first)) << r.name << ": the stats of a kept quote stay";
-        const chains::PriceMap prices = chains::keep_plausible(r.last_good, reply, confirmed);
+        chains::PriceMap unvouched = r.earlier;
+        const chains::PriceMap prices = chains::keep_plausible(r.last_good, unvouched, reply, confirmed);
         auto it = prices.find(r.pair);
         const std::optional<double> got = it == prices.end() ? std::nullopt : std::optional<double>(it->second);
         EXPECT_EQ(got, r.want) << r.name;

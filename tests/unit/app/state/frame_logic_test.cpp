@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -208,6 +210,32 @@ protected:
     // A run's records are written on a thread of their own: waits for them and takes how the run
     // went, as a later frame does.
     void saved() { app::take_record_saves(app, true); }
+    // A whole run through the real starter, worker thread, client and logic pass on the offline
+    // network (these fixture folders, then these routes), without the worker's waits. `balances`,
+    // when given, answers the balance queries in the network's place.
+    void whole_run(std::vector<std::string> fixture_dirs, const nlohmann::json& routes,
+                   std::function<chains::BalancesResult(Chain, const std::string&)> balances = {}) {
+        netsim::Server net(std::move(fixture_dirs), routes);
+        ASSERT_TRUE(net.ok()) << net.error();
+        std::promise<void> worker_done;
+        app::QueryRunEnv env = app::default_query_run_env({});
+        env.services.sleep = [](std::chrono::steady_clock::duration) {};
+        if (balances) env.services.balances = std::move(balances);
+        env.spawn = [&worker_done](app::RefreshJob job) {
+            std::thread([&worker_done, job = std::move(job)]() mutable {
+                app::refresh_worker(std::move(job));
+                worker_done.set_value();
+            }).detach();
+        };
+        ASSERT_TRUE(app::start_query_run(app, env, true));
+        for (int i = 0; i < 6000 && app::run_in_flight(app.query); ++i) {
+            frame();
+            if (app::run_in_flight(app.query)) std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(worker_done.get_future().wait_for(60s), std::future_status::ready);
+        saved();
+        ASSERT_FALSE(app::run_in_flight(app.query));
+    }
     // A run that brings these events (as a scan) and ends.
     void run_with_events(std::vector<store::ChangeEvent> events) {
         begin_run();
@@ -229,7 +257,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     app.records.snapshot[BTC_KEY] = "100";
     app.query.progress_total = 3;
     begin_run();
-    send(chains::BitoProPrices{{{"btc_twd", 1.0}, {"btc_twd", 3000000.0}, {"eth_twd", 90000.0}}, std::nullopt, {}});
+    send(chains::BitoProPrices{{{"btc_twd", 1.0}, {"btc_twd", 3000000.0}, {"eth_twd", 90000.0}}, std::nullopt, {"eth_twd"}});
     send(app::BitoProStats{{{"btc_twd", chains::QuoteStats{}}}});
     send(app::BinanceQuotes{"幣安連不上", {}, {}});
     send(reply(BTC, {btc(150, 5)}));
@@ -237,7 +265,7 @@ TEST_F(FrameLogic, MessagesApplyInOrderAndTheRunEndsAtItsLastMessage) {
     frame();
     EXPECT_TRUE(app.query.query_receiver.has_value()) << "no last message yet: still in flight";
     EXPECT_EQ(app.market.bitopro_prices, (chains::PriceMap{{"btc_twd", 2900000.0}, {"eth_twd", 90000.0}, {"old_twd", 1.0}}))
-        << "a pair quoted twice, or left out, keeps its last good price";
+        << "a pair quoted twice, or left out, keeps its last good price; the other exchange vouches for the new one";
     EXPECT_EQ(app.market.binance_error, "幣安連不上");
     EXPECT_EQ(app.query.progress_done, 2u);
     EXPECT_EQ(app.records.snapshot[BTC_KEY], "155");
@@ -815,25 +843,7 @@ TEST_F(FrameLogic, RefusedQuotesGiveNoFigure) {
             if (el["pair"] != "btc_twd") others.push_back(el);
         for (const json& last : btc_twd) others.push_back({{"pair", "btc_twd"}, {"lastPrice", last}});
         data = others;
-        netsim::Server net({netsim::fixtures("live")}, json::array({route}));
-        ASSERT_TRUE(net.ok()) << net.error();
-        std::promise<void> worker_done;
-        app::QueryRunEnv env = app::default_query_run_env({});
-        env.services.sleep = [](std::chrono::steady_clock::duration) {};
-        env.spawn = [&worker_done](app::RefreshJob job) {
-            std::thread([&worker_done, job = std::move(job)]() mutable {
-                app::refresh_worker(std::move(job));
-                worker_done.set_value();
-            }).detach();
-        };
-        ASSERT_TRUE(app::start_query_run(app, env, true));
-        for (int i = 0; i < 6000 && app::run_in_flight(app.query); ++i) {
-            frame();
-            if (app::run_in_flight(app.query)) std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_EQ(worker_done.get_future().wait_for(60s), std::future_status::ready);
-        saved();
-        ASSERT_FALSE(app::run_in_flight(app.query));
+        whole_run({netsim::fixtures("live")}, json::array({route}));
     };
     auto btc_price = [&]() -> std::optional<double> {
         auto it = app.market.bitopro_prices.find("btc_twd");
@@ -872,6 +882,125 @@ TEST_F(FrameLogic, RefusedQuotesGiveNoFigure) {
         EXPECT_EQ(store::load_total_history().back().second, 3100000.0 * 50.0015);
     }
     EXPECT_TRUE(app.records.events.empty());
+}
+
+// Sessions of whole runs through the real worker, client, quote checks and logic pass (the
+// balances given by hand): the user holds 1 BTC (NT$6,000,000), 1 ETH (NT$100,000) and BITO
+// (NT$5, which Binance does not quote), 1,000 at first and 1,000 more each run; a watch group's
+// address gets 1 BITO more each run. A quote nothing vouches for, neither Binance's quote of the
+// coin nor an earlier quote of the session it agrees with, values nothing: the total leaves the
+// coin out and says so, the value history and the day's rows get nothing from it, and no receipt
+// becomes dust or a whale by it. From the first vouched quote on the total is the true one.
+TEST_F(FrameLogic, OnlyVouchedQuotesValueAnything) {
+    using json = nlohmann::json;
+    const std::string WATCHED = "0xD1220A0cf47c7B9Be7A2E6BA89F429762e7b9aDb";
+    constexpr double BTC_TWD = 6000000, ETH_TWD = 100000, BITO_TWD = 5, USDT_TWD = 32;
+    struct Run {
+        double btc_twd, bito_twd;
+        bool binance_answers;
+        std::set<std::string> priced;  // the coins the run leaves a price for
+    };
+    const std::set<std::string> ALL = {"BTC", "ETH", "BITO"};
+    const struct {
+        const char* name;
+        std::vector<Run> runs;
+    } rows[] = {
+        {"BITO's first quote a thousand times too high",
+         {{BTC_TWD, 5000, true, {"BTC", "ETH"}}, {BTC_TWD, 5, true, {"BTC", "ETH"}}, {BTC_TWD, 5, true, ALL},
+          {BTC_TWD, 5, true, ALL}}},
+        {"BITO's first quote a thousand times too low",
+         {{BTC_TWD, 0.005, true, {"BTC", "ETH"}}, {BTC_TWD, 5, true, {"BTC", "ETH"}}, {BTC_TWD, 5, true, ALL},
+          {BTC_TWD, 5, true, ALL}}},
+        {"BTC's first quote a thousand times too high while Binance does not answer",
+         {{BTC_TWD * 1000, 5, false, {}}, {BTC_TWD, 5, true, ALL}, {BTC_TWD, 5, true, ALL}}},
+        {"the same, and Binance stays away",
+         {{BTC_TWD * 1000, 5, false, {}}, {BTC_TWD, 5, false, {"ETH", "BITO"}}, {BTC_TWD, 5, false, ALL},
+          {BTC_TWD, 5, false, ALL}}},
+        {"BitoPro's BTC at 2.9 times Binance's",
+         {{BTC_TWD * 2.9, 5, true, {"ETH"}}, {BTC_TWD, 5, true, ALL}, {BTC_TWD, 5, true, ALL}}},
+        {"a broken BITO quote between good ones",
+         {{BTC_TWD, 5, true, {"BTC", "ETH"}}, {BTC_TWD, 5, true, ALL}, {BTC_TWD, 5000, true, ALL},
+          {BTC_TWD, 0.005, true, ALL}, {BTC_TWD, 5, true, ALL}}},
+    };
+    const auto coins = [](std::int64_t n) { return static_cast<base::i128>(n) * 1'000'000'000'000'000'000; };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // A new session on a fresh data folder.
+        app.market = {};
+        app.records.snapshot.clear();
+        app.records.events.clear();
+        app.records.history.clear();
+        for (const char* name : {"snapshot.json", "events.json", "history.json"}) fs::remove(dir_ / name);
+        app.records.addresses = {{"冷錢包", BTC, "我的錢包", false},
+                                 {"主錢包", EVM, "我的錢包", false},
+                                 {"大戶", WATCHED, "鯨魚", false}};
+        app.records.settings.scan = false;
+        app.figures.changed(app::figure_inputs::ALL);
+        for (std::size_t k = 0; k < row.runs.size(); ++k) {
+            const Run& run = row.runs[k];
+            SCOPED_TRACE("run " + std::to_string(k + 1));
+            const std::int64_t bito_held = 1000 * static_cast<std::int64_t>(k + 1);
+            json bitopro = json::array();
+            for (const auto& [pair, price] : {std::pair<const char*, double>{"btc_twd", run.btc_twd}, {"eth_twd", ETH_TWD},
+                                              {"bito_twd", run.bito_twd}, {"usdt_twd", USDT_TWD}})
+                bitopro.push_back({{"pair", pair}, {"lastPrice", price}});
+            json routes = json::array({{{"host", "api.bitopro.com"}, {"path", "/v3/tickers"}, {"body", {{"data", bitopro}}}}});
+            for (const char* host : {"api.binance.com", "data-api.binance.vision"}) {
+                json binance = {{"host", host}, {"path", "/api/v3/ticker/24hr?type=MINI"}};
+                if (run.binance_answers) {
+                    binance["body"] = json::array();
+                    for (const auto& [symbol, price] : {std::pair<const char*, double>{"BTCUSDT", BTC_TWD / USDT_TWD},
+                                                        {"ETHUSDT", ETH_TWD / USDT_TWD}})
+                        binance["body"].push_back({{"symbol", symbol}, {"openPrice", price}, {"lastPrice", price}});
+                } else {
+                    binance["status"] = 503;
+                }
+                routes.push_back(binance);
+            }
+            const std::vector<store::TotalPoint> history_before = store::load_total_history();
+            const store::DailyMap daily_before = store::load_daily_history();
+            whole_run({}, routes, [&](Chain chain, const std::string& addr) {
+                chains::BalancesResult r;
+                if (chain == Chain::Btc) r.holdings = {btc(100000000)};
+                if (chain == Chain::Eth && addr == EVM) r.holdings = {{"ETH", coins(1), 0, 18}, {"BITO", coins(bito_held), 0, 18}};
+                if (chain == Chain::Eth && addr == WATCHED)
+                    r.holdings = {{"BITO", coins(100 + static_cast<std::int64_t>(k)), 0, 18}};
+                return r;
+            });
+            if (HasFatalFailure()) return;
+
+            const std::map<std::string, double> worth = {
+                {"BTC", BTC_TWD}, {"ETH", ETH_TWD}, {"BITO", BITO_TWD * static_cast<double>(bito_held)}};
+            double total = 0;
+            for (const std::string& coin : run.priced) total += worth.at(coin);
+            const bool whole = run.priced == ALL;
+            EXPECT_EQ(app::totals_texts(app).total,
+                      run.priced.empty() ? "—"
+                                         : chains::format_twd(total) + (whole ? "" : std::string(app::INCOMPLETE_TOTAL_TEXT)));
+            const std::vector<store::TotalPoint> history = store::load_total_history();
+            if (whole) {
+                ASSERT_FALSE(history.empty());
+                EXPECT_DOUBLE_EQ(history.back().second, total);
+            } else {
+                EXPECT_EQ(history, history_before) << "no value-history point from a total without a coin";
+            }
+            const store::DailyMap daily = store::load_daily_history();
+            if (run.priced.empty()) {
+                EXPECT_EQ(daily, daily_before) << "no day's rows without a price";
+            } else {
+                ASSERT_FALSE(daily.empty());
+                for (const store::DailyRow& r : daily.rbegin()->second) {
+                    const std::map<std::string, double> prices = {{"BTC", BTC_TWD}, {"ETH", ETH_TWD}, {"BITO", BITO_TWD}};
+                    EXPECT_EQ(r.price, run.priced.count(r.sym) ? std::optional<double>(prices.at(r.sym)) : std::nullopt)
+                        << r.sym;
+                }
+            }
+            for (const store::ChangeEvent& e : run_events()) {
+                EXPECT_NE(e.kind, "whale") << "1 BITO is NT$5, below the watch group's NT$500: " << e.note;
+                EXPECT_FALSE(e.dust) << "1,000 BITO are NT$5,000, above the dust line: " << e.note;
+            }
+        }
+    }
 }
 
 TEST_F(FrameLogic, EventsAreCappedOnlyWhenARunBroughtNewOnes) {
