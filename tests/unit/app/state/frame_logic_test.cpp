@@ -210,17 +210,13 @@ protected:
     // A run's records are written on a thread of their own: waits for them and takes how the run
     // went, as a later frame does.
     void saved() { app::take_record_saves(app, true); }
-    // A whole run through the real starter, worker thread, client and logic pass on the offline
-    // network (these fixture folders, then these routes), without the worker's waits. `balances`,
-    // when given, answers the balance queries in the network's place.
-    void whole_run(std::vector<std::string> fixture_dirs, const nlohmann::json& routes,
-                   std::function<chains::BalancesResult(Chain, const std::string&)> balances = {}) {
-        netsim::Server net(std::move(fixture_dirs), routes);
-        ASSERT_TRUE(net.ok()) << net.error();
+    // A whole run through the real starter, worker thread, services and logic pass, without the
+    // worker's waits; `stub`, when given, puts some services in the network's place.
+    void whole_run(const std::function<void(app::WorkerServices&)>& stub = {}) {
         std::promise<void> worker_done;
         app::QueryRunEnv env = app::default_query_run_env({});
         env.services.sleep = [](std::chrono::steady_clock::duration) {};
-        if (balances) env.services.balances = std::move(balances);
+        if (stub) stub(env.services);
         env.spawn = [&worker_done](app::RefreshJob job) {
             std::thread([&worker_done, job = std::move(job)]() mutable {
                 app::refresh_worker(std::move(job));
@@ -843,7 +839,9 @@ TEST_F(FrameLogic, RefusedQuotesGiveNoFigure) {
             if (el["pair"] != "btc_twd") others.push_back(el);
         for (const json& last : btc_twd) others.push_back({{"pair", "btc_twd"}, {"lastPrice", last}});
         data = others;
-        whole_run({netsim::fixtures("live")}, json::array({route}));
+        netsim::Server net({netsim::fixtures("live")}, json::array({route}));
+        ASSERT_TRUE(net.ok()) << net.error();
+        whole_run();
     };
     auto btc_price = [&]() -> std::optional<double> {
         auto it = app.market.bitopro_prices.find("btc_twd");
@@ -884,13 +882,14 @@ TEST_F(FrameLogic, RefusedQuotesGiveNoFigure) {
     EXPECT_TRUE(app.records.events.empty());
 }
 
-// Sessions of whole runs through the real worker, client, quote checks and logic pass (the
-// balances given by hand): the user holds 1 BTC (NT$6,000,000), 1 ETH (NT$100,000) and BITO
-// (NT$5, which Binance does not quote), 1,000 at first and 1,000 more each run; a watch group's
-// address gets 1 BITO more each run. A quote nothing vouches for, neither Binance's quote of the
-// coin nor an earlier quote of the session it agrees with, values nothing: the total leaves the
-// coin out and says so, the value history and the day's rows get nothing from it, and no receipt
-// becomes dust or a whale by it. From the first vouched quote on the total is the true one.
+// Sessions of whole runs through the real worker, quote readers, quote checks and logic pass (the
+// exchanges' replies and the balances given by hand): the user holds 1 BTC (NT$6,000,000), 1 ETH
+// (NT$100,000) and BITO (NT$5, which Binance does not quote), 1,000 at first and 1,000 more each
+// run; a watch group's address gets 1 BITO more each run. A quote nothing vouches for, neither
+// Binance's quote of the coin nor an earlier quote of the session it agrees with, values nothing:
+// the total leaves the coin out and says so, the value history and the day's rows get nothing
+// from it, and no receipt becomes dust or a whale by it. From the first vouched quote on the
+// total is the true one.
 TEST_F(FrameLogic, OnlyVouchedQuotesValueAnything) {
     using json = nlohmann::json;
     const std::string WATCHED = "0xD1220A0cf47c7B9Be7A2E6BA89F429762e7b9aDb";
@@ -940,32 +939,32 @@ TEST_F(FrameLogic, OnlyVouchedQuotesValueAnything) {
             const Run& run = row.runs[k];
             SCOPED_TRACE("run " + std::to_string(k + 1));
             const std::int64_t bito_held = 1000 * static_cast<std::int64_t>(k + 1);
+            // The exchanges' replies as they write them; the mirror fails like the main base.
             json bitopro = json::array();
             for (const auto& [pair, price] : {std::pair<const char*, double>{"btc_twd", run.btc_twd}, {"eth_twd", ETH_TWD},
                                               {"bito_twd", run.bito_twd}, {"usdt_twd", USDT_TWD}})
-                bitopro.push_back({{"pair", pair}, {"lastPrice", price}});
-            json routes = json::array({{{"host", "api.bitopro.com"}, {"path", "/v3/tickers"}, {"body", {{"data", bitopro}}}}});
-            for (const char* host : {"api.binance.com", "data-api.binance.vision"}) {
-                json binance = {{"host", host}, {"path", "/api/v3/ticker/24hr?type=MINI"}};
-                if (run.binance_answers) {
-                    binance["body"] = json::array();
-                    for (const auto& [symbol, price] : {std::pair<const char*, double>{"BTCUSDT", BTC_TWD / USDT_TWD},
-                                                        {"ETHUSDT", ETH_TWD / USDT_TWD}})
-                        binance["body"].push_back({{"symbol", symbol}, {"openPrice", price}, {"lastPrice", price}});
-                } else {
-                    binance["status"] = 503;
-                }
-                routes.push_back(binance);
-            }
+                bitopro.push_back({{"pair", pair}, {"lastPrice", json(price).dump()}});
+            json binance = json::array();
+            for (const auto& [symbol, price] :
+                 {std::pair<const char*, double>{"BTCUSDT", BTC_TWD / USDT_TWD}, {"ETHUSDT", ETH_TWD / USDT_TWD}})
+                binance.push_back({{"symbol", symbol}, {"openPrice", json(price).dump()}, {"lastPrice", json(price).dump()}});
             const std::vector<store::TotalPoint> history_before = store::load_total_history();
             const store::DailyMap daily_before = store::load_daily_history();
-            whole_run({}, routes, [&](Chain chain, const std::string& addr) {
-                chains::BalancesResult r;
-                if (chain == Chain::Btc) r.holdings = {btc(100000000)};
-                if (chain == Chain::Eth && addr == EVM) r.holdings = {{"ETH", coins(1), 0, 18}, {"BITO", coins(bito_held), 0, 18}};
-                if (chain == Chain::Eth && addr == WATCHED)
-                    r.holdings = {{"BITO", coins(100 + static_cast<std::int64_t>(k)), 0, 18}};
-                return r;
+            whole_run([&](app::WorkerServices& services) {
+                services.bitopro_tickers = [&] { return chains::read_bitopro_tickers({{"data", bitopro}}); };
+                services.binance_tickers = [&] {
+                    if (!run.binance_answers) return chains::BinanceTickers{{}, {}, "連不上伺服器"};
+                    return chains::read_binance_tickers(binance).value_or(chains::BinanceTickers{{}, {}, "?"});
+                };
+                services.balances = [&](Chain chain, const std::string& addr) {
+                    chains::BalancesResult r;
+                    if (chain == Chain::Btc) r.holdings = {btc(100000000)};
+                    if (chain == Chain::Eth && addr == EVM)
+                        r.holdings = {{"ETH", coins(1), 0, 18}, {"BITO", coins(bito_held), 0, 18}};
+                    if (chain == Chain::Eth && addr == WATCHED)
+                        r.holdings = {{"BITO", coins(100 + static_cast<std::int64_t>(k)), 0, 18}};
+                    return r;
+                };
             });
             if (HasFatalFailure()) return;
 
