@@ -146,12 +146,16 @@ public:
     void key(int keycode, bool down) const { keys({{keycode, down}}); }
     // Presses (true) and releases (false) keys in this order, all in one batch of events: a
     // chord such as Ctrl+Home pressed and let go between two frames. The events carry the
-    // modifiers held at the time, as the keyboard's would.
-    void keys(const std::vector<std::pair<int, bool>>& events) const {
+    // modifiers held at the time, as the keyboard's would. With `one_moment`, they also carry
+    // one time stamp, a millisecond after the last such batch's, as the keys of a scanner or an
+    // auto-typer come within one millisecond (else none, as a synthetic event's).
+    void keys(const std::vector<std::pair<int, bool>>& events, bool one_moment = false) const {
+        static std::atomic<Time> moment{1000};
+        const Time at = one_moment ? ++moment : CurrentTime;
         with_display([&](Display* dpy) {
             unsigned held = 0;
             for (const auto& [keycode, down] : events) {
-                send_key(dpy, keycode, down, held);
+                send_key(dpy, keycode, down, held, at);
                 const KeySym sym = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(keycode), 0, 0);
                 const unsigned mask = sym == XK_Shift_L || sym == XK_Shift_R         ? ShiftMask
                                       : sym == XK_Control_L || sym == XK_Control_R ? ControlMask
@@ -235,9 +239,10 @@ private:
         XCloseDisplay(dpy);
     }
 
-    void send_key(Display* dpy, int keycode, bool down, unsigned held = 0) const {
+    void send_key(Display* dpy, int keycode, bool down, unsigned held = 0, Time at = CurrentTime) const {
         XEvent ev{};
         ev.xkey.type = down ? KeyPress : KeyRelease;
+        ev.xkey.time = at;
         ev.xkey.window = x_window_;
         ev.xkey.root = DefaultRootWindow(dpy);
         ev.xkey.keycode = static_cast<unsigned>(keycode);

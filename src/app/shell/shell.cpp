@@ -22,6 +22,7 @@
 #include "app/shell/input_events.h"
 #include "app/views/run_texts.h"
 #include "app/widgets/fields.h"
+#include "platform/key_stamps.h"
 
 namespace app {
 
@@ -260,6 +261,7 @@ std::variant<GLFWwindow*, std::string> open_main_window(const WindowSettings& se
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
+    platform::keep_quick_key_strokes();
     return window;
 }
 
