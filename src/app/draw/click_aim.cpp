@@ -13,10 +13,12 @@ bool ClickAim::rests(const Frame& f, float slack) const {
 }
 
 bool ClickAim::unaimed(ImGuiID target, double time, double double_click) const {
-    return arrived_ != 0 && target == arrived_ && time - arrived_at_ < double_click;
+    return arrived_ != 0 && target == arrived_ &&
+           (time - arrived_at_ < double_click || time - press_before_at_ < double_click);
 }
 
 bool ClickAim::drops_press(const Frame& f, double double_click, float slack) {
+    if (f.pressed) press_before_at_ = std::exchange(last_press_at_, f.time);
     dropped_ = f.pressed && rests(f, slack) && unaimed(under_, f.time, double_click);
     return dropped_;
 }
