@@ -106,8 +106,8 @@ void add_hook(ImGuiContext* context, ImGuiContextHookType type, ImGuiContextHook
 
 }  // namespace
 
-RowIds::RowIds(std::size_t place, std::string_view key)
-    : key_(ImHashData(key.data(), key.size())), hovered_before_(GImGui->HoveredId), row_before_(hovered_row) {
+RowIds::RowIds(std::size_t place, ImGuiID key)
+    : key_(key), hovered_before_(GImGui->HoveredId), row_before_(hovered_row) {
     ImGui::PushID(static_cast<int>(place));
 }
 

@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <string_view>
 
 namespace app {
 
@@ -54,12 +53,13 @@ private:
     bool dropped_ = false;        // this frame's press was dropped
 };
 
-// The scope of a list row: its ids by its place (as the toolkit keeps state by id), and what
-// it stands for (an address, a group's name). A row that moves into another's place holds the
-// same ids, but the rule tells its controls apart from those of the row that was there.
+// The scope of a list row: its ids by its place (as the toolkit keeps state by id), and a key
+// for what it stands for (an address, a group's name). A row that moves into another's place
+// holds the same ids, but the rule tells its controls apart from those of the row that was
+// there. A list of rows opens one for each row it draws (ui::LazyList does).
 class RowIds {
 public:
-    RowIds(std::size_t place, std::string_view key);
+    RowIds(std::size_t place, ImGuiID key);
     ~RowIds();
     RowIds(const RowIds&) = delete;
     RowIds& operator=(const RowIds&) = delete;
