@@ -7,8 +7,6 @@
 // with no release between, keeps its time and is dropped as before.
 #pragma once
 
-struct GLFWwindow;
-
 namespace platform {
 
 // Puts the rule on the X connection of the window library (after it opened one; call it on the

@@ -306,6 +306,37 @@ private:
     ::Window x_window_ = 0;
 };
 
+// Where a script put the pointer, and a mark that the window has handled all it was sent: a move
+// by a point (one way, then back, well within a double-click's reach), which the window shows
+// only after every event sent before it, as X hands a client its events in order and the window
+// takes its input in that order.
+class ScriptPointer {
+public:
+    void move(WindowDriver& d, int x, int y) {
+        place(x, y);
+        d.move_pointer(x, y);
+    }
+    // Where the pointer is, without moving it (it is there already).
+    void place(int x, int y) {
+        x_ = x;
+        y_ = y;
+    }
+    void nudge(WindowDriver& d) { move(d, x_ + std::exchange(step_, -step_), y_); }
+    // Waits until the window rests, after more than `after` frames, with the pointer where the
+    // script put it as `shown()` reads it from the last frame; the frames drawn then, none on a
+    // hang.
+    std::optional<std::uint64_t> seen(WindowDriver& d, std::uint64_t after, const std::function<ImVec2()>& shown) const {
+        const ImVec2 target(static_cast<float>(x_), static_cast<float>(y_));
+        return d.quiet(after, [&] {
+            const ImVec2 p = shown();
+            return p.x == target.x && p.y == target.y;
+        });
+    }
+
+private:
+    int x_ = 10, y_ = 10, step_ = 1;
+};
+
 // Glyphs drawn as the font's replacement mark in the current draw data (call it from
 // on_frame_shown): a text drawn with a character its font lacks. Every text quad carries its
 // glyph's texture corners, so a quad of the replacement glyph is found by them.

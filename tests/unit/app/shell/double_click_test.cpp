@@ -183,8 +183,7 @@ protected:
 
     // Moves the pointer to the item's centre and waits until the window has seen it there.
     bool point_at(WindowDriver& d, const DrawnItem& item, ImVec2 aim = {0.5f, 0.5f}) {
-        pointer_ = {static_cast<int>(item.x0 + (item.x1 - item.x0) * aim.x), static_cast<int>(item.y0 + (item.y1 - item.y0) * aim.y)};
-        d.move_pointer(pointer_.first, pointer_.second);
+        pointer_.move(d, static_cast<int>(item.x0 + (item.x1 - item.x0) * aim.x), static_cast<int>(item.y0 + (item.y1 - item.y0) * aim.y));
         return wait_for_pointer(d);
     }
 
@@ -192,23 +191,17 @@ protected:
     // window rests having seen it: X hands a client its events in order, so every click sent
     // before has been handled by then.
     bool nudge(WindowDriver& d) {
-        pointer_.first += nudge_;
-        nudge_ = -nudge_;
-        d.move_pointer(pointer_.first, pointer_.second);
+        pointer_.nudge(d);
         return wait_for_pointer(d);
     }
 
     bool wait_for_pointer(WindowDriver& d) {
-        const ImVec2 target(static_cast<float>(pointer_.first), static_cast<float>(pointer_.second));
-        return static_cast<bool>(at_ = d.quiet(at_.value_or(0), [&] {
-            return seen_.read([&] { return seen_.pointer.x == target.x && seen_.pointer.y == target.y; });
-        }));
+        return static_cast<bool>(at_ = pointer_.seen(d, at_.value_or(0), [&] { return seen_.read([&] { return seen_.pointer; }); }));
     }
 
     Seen seen_;
     std::optional<std::uint64_t> at_;
-    std::pair<int, int> pointer_{10, 10};
-    int nudge_ = 1;
+    wintest::ScriptPointer pointer_;
 };
 
 store::AddressEntry entry(const char* label, const char* addr, const char* group) { return {label, addr, group, false}; }

@@ -145,8 +145,7 @@ protected:
     // Moves the pointer to a point, lets the window see it, and taps there (a press and its
     // release in one batch); then waits for `until`. False when the window never got there.
     bool tap_at(WindowDriver& d, float x, float y, const std::function<bool()>& until = {}) {
-        d.move_pointer(static_cast<int>(x), static_cast<int>(y));
-        pointer_ = {static_cast<int>(x), static_cast<int>(y)};
+        pointer_.move(d, static_cast<int>(x), static_cast<int>(y));
         if (!(at_ = d.quiet(at_.value_or(0)))) return false;
         d.tap();
         return static_cast<bool>(at_ = d.quiet(*at_, until));
@@ -154,13 +153,8 @@ protected:
     // Moves the pointer by a point and waits until the window has shown it there: the input
     // waits in one queue in the order it came, so everything sent before has been handled.
     bool handled(WindowDriver& d) {
-        pointer_.first += nudge_;
-        nudge_ = -nudge_;
-        d.move_pointer(pointer_.first, pointer_.second);
-        const ImVec2 target(static_cast<float>(pointer_.first), static_cast<float>(pointer_.second));
-        return static_cast<bool>(at_ = d.quiet(at_.value_or(0), [&] {
-            return seen_.read([&] { return seen_.pointer.x == target.x && seen_.pointer.y == target.y; });
-        }));
+        pointer_.nudge(d);
+        return static_cast<bool>(at_ = pointer_.seen(d, at_.value_or(0), [&] { return seen_.read([&] { return seen_.pointer; }); }));
     }
     // The presses and releases of a text's keys ("\n" with Return, "\b" with Backspace).
     std::vector<std::pair<int, bool>> key_events(std::string_view text) {
@@ -233,8 +227,7 @@ protected:
     Seen seen_;
     static inline std::map<char32_t, int> keys_;
     std::optional<std::uint64_t> at_;  // the window's last rest
-    std::pair<int, int> pointer_{10, 10};
-    int nudge_ = 1;
+    wintest::ScriptPointer pointer_;
 };
 
 }  // namespace
@@ -554,7 +547,7 @@ TEST_F(Typing, KeysAtAScannersSpeedLandAfterARefusal) {
             a.records.groups = {{"我的錢包", 1000000, false}};
         };
         auto typing = [&] { return seen_.read([&] { return seen_.typing.has_value(); }); };
-        std::string refusal, after;
+        std::string after;
         bool done = false;
         ASSERT_TRUE(run(c.layout, setup, [&](WindowDriver& d) {
             if (!(at_ = d.quiet(0, [&] { return seen_.item(c.open).has_value(); }))) return;
@@ -601,8 +594,7 @@ TEST_F(Typing, AnEditorOpenedByADoubleClickKeepsTheKeyboard) {
             if (!(at_ = d.quiet(0, [&] { return seen_.item(c.open).has_value(); }))) return;
             const std::optional<Rect> r = seen_.item(c.open);
             if (!r) return;
-            d.move_pointer(static_cast<int>(((*r)[0] + (*r)[2]) / 2), static_cast<int>(((*r)[1] + (*r)[3]) / 2));
-            pointer_ = {static_cast<int>(((*r)[0] + (*r)[2]) / 2), static_cast<int>(((*r)[1] + (*r)[3]) / 2)};
+            pointer_.move(d, static_cast<int>(((*r)[0] + (*r)[2]) / 2), static_cast<int>(((*r)[1] + (*r)[3]) / 2));
             if (!handled(d)) return;
             d.tap();
             std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));
