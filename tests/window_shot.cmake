@@ -7,7 +7,7 @@ set_tests_properties(window_shot PROPERTIES TIMEOUT 300 ENVIRONMENT "no_proxy=*;
 # The shell's frame pacing and close handling need a display of their own. These tests of the
 # shell's program carry its label, by which the scripts choose the builds that run them.
 add_test(NAME window_shell_loop
-  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1024x768x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=Shell.*)
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/with_xvfb.py 1024x768x24 -- $<TARGET_FILE:test_app_shell> --gtest_filter=Shell.*:-Shell.FirstTap*)
 set_tests_properties(window_shell_loop PROPERTIES TIMEOUT 300 LABELS test_app_shell)
 
 # Taps followed by no further event: the window rests on a settled picture.

@@ -146,12 +146,16 @@ public:
     void key(int keycode, bool down) const { keys({{keycode, down}}); }
     // Presses (true) and releases (false) keys in this order, all in one batch of events: a
     // chord such as Ctrl+Home pressed and let go between two frames. The events carry the
-    // modifiers held at the time, as the keyboard's would.
-    void keys(const std::vector<std::pair<int, bool>>& events) const {
+    // modifiers held at the time, as the keyboard's would. With `one_moment`, they also carry
+    // one time stamp, a millisecond after the last such batch's, as the keys of a scanner or an
+    // auto-typer come within one millisecond (else none, as a synthetic event's).
+    void keys(const std::vector<std::pair<int, bool>>& events, bool one_moment = false) const {
+        static std::atomic<Time> moment{1000};
+        const Time at = one_moment ? ++moment : CurrentTime;
         with_display([&](Display* dpy) {
             unsigned held = 0;
             for (const auto& [keycode, down] : events) {
-                send_key(dpy, keycode, down, held);
+                send_key(dpy, keycode, down, held, at);
                 const KeySym sym = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(keycode), 0, 0);
                 const unsigned mask = sym == XK_Shift_L || sym == XK_Shift_R         ? ShiftMask
                                       : sym == XK_Control_L || sym == XK_Control_R ? ControlMask
@@ -235,9 +239,10 @@ private:
         XCloseDisplay(dpy);
     }
 
-    void send_key(Display* dpy, int keycode, bool down, unsigned held = 0) const {
+    void send_key(Display* dpy, int keycode, bool down, unsigned held = 0, Time at = CurrentTime) const {
         XEvent ev{};
         ev.xkey.type = down ? KeyPress : KeyRelease;
+        ev.xkey.time = at;
         ev.xkey.window = x_window_;
         ev.xkey.root = DefaultRootWindow(dpy);
         ev.xkey.keycode = static_cast<unsigned>(keycode);
@@ -299,6 +304,37 @@ private:
     bool closed_ = false;
     app::GuiHandle handle_;
     ::Window x_window_ = 0;
+};
+
+// Where a script put the pointer, and a mark that the window has handled all it was sent: a move
+// by a point (one way, then back, well within a double-click's reach), which the window shows
+// only after every event sent before it, as X hands a client its events in order and the window
+// takes its input in that order.
+class ScriptPointer {
+public:
+    void move(WindowDriver& d, int x, int y) {
+        place(x, y);
+        d.move_pointer(x, y);
+    }
+    // Where the pointer is, without moving it (it is there already).
+    void place(int x, int y) {
+        x_ = x;
+        y_ = y;
+    }
+    void nudge(WindowDriver& d) { move(d, x_ + std::exchange(step_, -step_), y_); }
+    // Waits until the window rests, after more than `after` frames, with the pointer where the
+    // script put it as `shown()` reads it from the last frame; the frames drawn then, none on a
+    // hang.
+    std::optional<std::uint64_t> seen(WindowDriver& d, std::uint64_t after, const std::function<ImVec2()>& shown) const {
+        const ImVec2 target(static_cast<float>(x_), static_cast<float>(y_));
+        return d.quiet(after, [&] {
+            const ImVec2 p = shown();
+            return p.x == target.x && p.y == target.y;
+        });
+    }
+
+private:
+    int x_ = 10, y_ = 10, step_ = 1;
 };
 
 // Glyphs drawn as the font's replacement mark in the current draw data (call it from

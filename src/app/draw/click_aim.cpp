@@ -13,10 +13,12 @@ bool ClickAim::rests(const Frame& f, float slack) const {
 }
 
 bool ClickAim::unaimed(ImGuiID target, double time, double double_click) const {
-    return arrived_ != 0 && target == arrived_ && time - arrived_at_ < double_click;
+    return arrived_ != 0 && target == arrived_ &&
+           (time - arrived_at_ < double_click || time - press_before_at_ < double_click);
 }
 
 bool ClickAim::drops_press(const Frame& f, double double_click, float slack) {
+    if (f.pressed) press_before_at_ = std::exchange(last_press_at_, f.time);
     dropped_ = f.pressed && rests(f, slack) && unaimed(under_, f.time, double_click);
     return dropped_;
 }
@@ -104,8 +106,8 @@ void add_hook(ImGuiContext* context, ImGuiContextHookType type, ImGuiContextHook
 
 }  // namespace
 
-RowIds::RowIds(std::size_t place, std::string_view key)
-    : key_(ImHashData(key.data(), key.size())), hovered_before_(GImGui->HoveredId), row_before_(hovered_row) {
+RowIds::RowIds(std::size_t place, ImGuiID key)
+    : key_(key), hovered_before_(GImGui->HoveredId), row_before_(hovered_row) {
     ImGui::PushID(static_cast<int>(place));
 }
 

@@ -3,14 +3,15 @@
 // pointer that has not moved; the second press of a double-click, or a click a moment late,
 // would land on that control, which the user never saw there. So a control that came under the
 // resting pointer after the user's last press takes no press until the double-click time has
-// passed since it got there; a press on it after that counts as any other.
+// passed since it got there, nor one within the double-click time of the press before (the third
+// of a triple-click, and so on: however many clicks, one action); a press on it after that counts
+// as any other.
 #pragma once
 
 #include <imgui.h>
 
 #include <cstddef>
 #include <optional>
-#include <string_view>
 
 namespace app {
 
@@ -30,8 +31,8 @@ public:
     };
     // At the start of a frame with a press, before any control has seen it (`hovered` unknown
     // yet): true when the press must be dropped, as it would land on a control that came under
-    // the resting pointer less than `double_click` seconds ago; `slack` is how far the pointer
-    // may drift and still rest.
+    // the resting pointer less than `double_click` seconds ago, or since a press less than that
+    // before it; `slack` is how far the pointer may drift and still rest.
     bool drops_press(const Frame& frame, double double_click, float slack);
     // At the end of a frame: what it drew under the pointer, and its press unless it was dropped.
     // True when that press landed on a control that came there in this very frame: it must be
@@ -46,16 +47,19 @@ private:
     ImGuiID aimed_ = 0;           // the control the last press that counted was on
     ImGuiID arrived_ = 0;         // a control that came under the resting pointer since
     double arrived_at_ = 0;
+    // When the last press was read, and the one before it, dropped or not (none yet: long ago).
+    double last_press_at_ = -1e9, press_before_at_ = -1e9;
     ImGuiID under_ = 0;           // the control under the pointer when the last frame ended
     bool dropped_ = false;        // this frame's press was dropped
 };
 
-// The scope of a list row: its ids by its place (as the toolkit keeps state by id), and what
-// it stands for (an address, a group's name). A row that moves into another's place holds the
-// same ids, but the rule tells its controls apart from those of the row that was there.
+// The scope of a list row: its ids by its place (as the toolkit keeps state by id), and a key
+// for what it stands for (an address, a group's name). A row that moves into another's place
+// holds the same ids, but the rule tells its controls apart from those of the row that was
+// there. A list of rows opens one for each row it draws (ui::LazyList does).
 class RowIds {
 public:
-    RowIds(std::size_t place, std::string_view key);
+    RowIds(std::size_t place, ImGuiID key);
     ~RowIds();
     RowIds(const RowIds&) = delete;
     RowIds& operator=(const RowIds&) = delete;

@@ -8,7 +8,6 @@
 #include <span>
 #include <vector>
 
-#include "app/draw/click_aim.h"
 #include "app/state/card_model.h"
 #include "app/views/address_card.h"
 #include "app/views/alarm_cards.h"
@@ -91,7 +90,6 @@ void address_card(app::App& app, app::Actions& actions, const app::LatestEvents&
                   std::size_t index, bool not_first) {
     const store::AddressEntry entry = app.records.addresses[index];
     const app::CardModel card = app::card_model(app, entry, latest);
-    const app::RowIds ids(index, entry.addr);
     ui::card(CARD_LOOK, [&] {
         address_row(card);
         // The short address and "複製", which copies the whole address and says so in the status line.
@@ -166,7 +164,6 @@ void address_list(app::App& app, app::Actions& actions) {
         [&](std::uint64_t payload) {
             const app::GroupListRow r = app::group_list_row(payload);
             const app::GroupRow& row = rows[r.group];
-            const app::RowIds ids(r.group, row.name);
             switch (r.kind) {
                 case app::GroupListRow::Kind::Header: {
                     const bool open = !app.view.collapsed_groups.contains(row.name);

@@ -1,7 +1,7 @@
 #include "app/mobile/prompt_window.h"
 
 #include <imgui.h>
-
+#include <imgui_internal.h>
 
 #include "app/state/phone_prompt.h"
 #include "app/widgets/widgets.h"
@@ -65,7 +65,13 @@ void prompt_window(app::App& app, app::Actions& actions) {
         if (ui::accent_button("確定", ui::strong(ui::size::SECTION), ImVec2(96, 36))) commit = true;
         ImGui::SameLine();
         if (ui::button("取消", {.text = ui::sized(ui::size::SECTION), .min_size = ImVec2(96, 36)})) cancel = true;
-        if (!commit) return;
+        if (!commit) {
+            // The field keeps the keyboard while the editor is open: a click beside the window
+            // (the second click of the double-click that opened it lands on the dimmed page), or
+            // a press that left a button without clicking it, gives it back.
+            if (ImGui::GetActiveID() == 0) ui::focus_again(field);
+            return;
+        }
         app::commit_phone_prompt(app, actions);
         // Refused: the keyboard stays in the field, so what is typed next corrects the value.
         if (app.view.phone_prompt) ui::focus_again(field);

@@ -19,9 +19,11 @@
 #include "app/draw/settling.h"
 #include "app/draw/toolkit_state.h"
 #include "app/draw/ui_text.h"
+#include "app/shell/event_wait.h"
 #include "app/shell/input_events.h"
 #include "app/views/run_texts.h"
 #include "app/widgets/fields.h"
+#include "platform/key_stamps.h"
 
 namespace app {
 
@@ -112,6 +114,7 @@ struct ShellLoop {
     bool had_input = false;
     int keyboard_held = 0;  // frames drawn in a row while a field takes the keyboard back
     std::uint64_t frames = 0;
+    EventWait* events = nullptr;  // the loop's sleep, which other threads wake
 
     static ShellLoop* of(GLFWwindow* w) { return static_cast<ShellLoop*>(glfwGetWindowUserPointer(w)); }
 
@@ -260,6 +263,7 @@ std::variant<GLFWwindow*, std::string> open_main_window(const WindowSettings& se
     }
     glfwMakeContextCurrent(window);
     glfwSwapInterval(1);
+    platform::keep_quick_key_strokes();
     return window;
 }
 
@@ -302,6 +306,7 @@ void stop_toolkit(ImGuiContext* ctx) {
 struct WakeGate {
     std::mutex mutex;
     bool open = true;
+    EventWait events;
     void close() {
         std::lock_guard lock(mutex);
         open = false;
@@ -311,7 +316,7 @@ struct WakeGate {
 GuiHandle gated_waker(const std::shared_ptr<WakeGate>& gate) {
     return std::make_shared<const RepaintHandle>([gate] {
         std::lock_guard lock(gate->mutex);
-        if (gate->open) glfwPostEmptyEvent();
+        if (gate->open) gate->events.wake();
     });
 }
 
@@ -328,7 +333,7 @@ void ShellLoop::wait_for_frame(bool draw_now) {
             // The logic pass keeps a timed repaint due, so a rest until then also ends start-up.
             if (gui.fonts_) gui.fonts_->remember_first_screen();
             if (idle_observer) idle_observer(frames, true);
-            glfwWaitEventsTimeout(wait);
+            events->wait(wait);
         } else {
             glfwPollEvents();
         }
@@ -336,7 +341,7 @@ void ShellLoop::wait_for_frame(bool draw_now) {
         // What start-up drew is the first screen: the next start builds its glyphs ahead.
         if (gui.fonts_) gui.fonts_->remember_first_screen();
         if (idle_observer) idle_observer(frames, false);
-        glfwWaitEvents();
+        events->wait(std::nullopt);
     }
     if (gui.repaint_at_ && *gui.repaint_at_ <= std::chrono::steady_clock::now()) gui.repaint_at_.reset();
 }
@@ -501,6 +506,7 @@ std::optional<std::string> run_window(const WindowSettings& settings, const AppC
     gui.fonts_ = &fonts;
     auto gate = std::make_shared<WakeGate>();
     gui.handle_ = gated_waker(gate);
+    loop->events = &gate->events;
 
     std::unique_ptr<Application> application = create(gui);
 

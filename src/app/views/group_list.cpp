@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/draw/click_aim.h"
 #include "app/state/card_model.h"
 #include "app/state/valuation.h"
 #include "app/views/address_card.h"
@@ -111,7 +110,6 @@ void address_card(App& app, Actions& actions, const LatestEvents& latest, const 
     const store::AddressEntry entry = app.records.addresses[index];
     const CardModel card = card_model(app, entry, latest);
 
-    const RowIds ids(index, entry.addr);
     ui::card(CARD_LOOK, [&] {
         address_card_header(app, index, actions, card, entry.cold, can_move_up, row);
         copy_address_button(entry.addr, app.view.status);
@@ -181,7 +179,6 @@ void group_list(App& app, Actions& actions, const LatestEvents& latest) {
         [&](std::uint64_t payload) {
             const GroupListRow r = group_list_row(payload);
             const GroupRow& row = rows[r.group];
-            const RowIds ids(r.group, row.name);
             switch (r.kind) {
                 case GroupListRow::Kind::Header: {
                     const bool expanded = !app.view.collapsed_groups.contains(row.name);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/draw/click_aim.h"
 #include "app/draw/settling.h"
 #include "app/widgets/rows.h"
 #include "base/release.h"
@@ -454,7 +455,12 @@ void LazyList::draw(const std::function<void(std::uint64_t)>& draw_row, std::spa
         const double place = m.top(r) + shift;
         if (place > at) ui::space(static_cast<float>(place - at));
         const float start = ImGui::GetCursorScreenPos().y;
-        draw_row(m.payloads[i]);
+        {
+            // Rows that take each other's place (one removed above them) are told apart by their
+            // keys, so a press meant for one lands on no other (app/draw/click_aim.h).
+            const RowIds ids(i, m.keys[i]);
+            draw_row(m.payloads[i]);
+        }
         const float drawn = ImGui::GetCursorScreenPos().y - start;
         const bool was_known = m.known(i);
         const float kept = m.height(i);

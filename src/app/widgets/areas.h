@@ -104,8 +104,9 @@ public:
     // does not grow with the list (a run's end that changes nearly every row).
     void outdate_all();
     // Draws the rows in view and those whose payload is in `always` (a field being edited must
-    // see every frame, also out of view), each by `draw` with its payload, and leaves the room of
-    // the others.
+    // see every frame, also out of view), each by `draw` with its payload inside an ID scope of
+    // its own (app::RowIds: its place, told apart from another row's by its key), and leaves the
+    // room of the others.
     void draw(const std::function<void(std::uint64_t payload)>& draw_row, std::span<const std::uint64_t> always = {});
     // Before draw(): scrolls the window so that the rows from the one of payload `first` to the
     // one of `last` are in view (their top, when they are taller than the view), asking for the

@@ -1,7 +1,9 @@
 // A double-click acts once: a double-click (a press and a release, 120 ms, a press and a release)
 // on a button that makes its row go or its window close changes that row only, though another
-// control has moved under the pointer by the second press; a single click on that control after
-// the double-click time acts. The program's window under Xvfb, driven by real X events, in both
+// control has moved under the pointer by the second press; so does a triple-click (each press
+// held 60 ms, 200 ms between), whose third press comes past the double-click time after that
+// control came but within it after the second press; a single click on that control after the
+// double-click time acts. The program's window under Xvfb, driven by real X events, in both
 // layouts. Needs a display: tests/double_clicks.cmake runs these under one. They wait for the
 // window's own rests (tests/support/window_driver.h); the pauses are the user's.
 #include <gtest/gtest.h>
@@ -83,22 +85,31 @@ struct Seen {
     }
 };
 
+// How the user clicks: how many presses, how long each is held, and the pause after each release.
+struct Clicks {
+    int presses;
+    int held_ms;  // 0: the press and its release in one batch, as a touchpad's tap
+    int gap_ms;
+};
+const Clicks DOUBLE{2, 0, 120}, TRIPLE{3, 60, 200};
+
 struct Case {
     const char* what;
+    Clicks clicks;
     bool phone;
     int width, height;
     std::vector<store::Group> groups;
     std::vector<store::AddressEntry> addresses;
     std::optional<std::size_t> prompt;  // a note prompt open on this address
     std::vector<std::pair<std::string, std::string>> arm;  // taps first: a label, drawn after a label
-    std::string confirm;                                    // then a double-click on this
+    std::string confirm;                                    // then the clicks on this
     std::function<void(State&)> change;                     // the one change it makes
     ImVec2 aim{0.5f, 0.5f};  // where on the button the user clicks, as parts of its width and height
 };
 
 // Where each part of a test ended, for the checks after the window closed.
 struct Outcome {
-    State before, after_double, after_single;
+    State before, after_clicks, after_single;
     std::optional<DrawnItem> under;  // the control that came under the pointer
     ImVec2 pointer;
     std::string drawn;  // what was drawn then, for a failure's message
@@ -137,11 +148,18 @@ protected:
         const std::optional<DrawnItem> confirm = seen_.item(c.confirm);
         if (!confirm || !point_at(d, *confirm, c.aim)) return false;
         out.before = state();
-        d.tap();
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        d.tap();
+        for (int i = 0; i < c.clicks.presses; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(c.clicks.gap_ms));
+            if (c.clicks.held_ms == 0) {
+                d.tap();
+                continue;
+            }
+            d.left_button(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.clicks.held_ms));
+            d.left_button(false);
+        }
         if (!nudge(d)) return false;
-        out.after_double = state();
+        out.after_clicks = state();
         out.pointer = seen_.read([&] { return seen_.pointer; });
         out.under = seen_.button_at(out.pointer);
         seen_.read([&] {
@@ -165,8 +183,7 @@ protected:
 
     // Moves the pointer to the item's centre and waits until the window has seen it there.
     bool point_at(WindowDriver& d, const DrawnItem& item, ImVec2 aim = {0.5f, 0.5f}) {
-        pointer_ = {static_cast<int>(item.x0 + (item.x1 - item.x0) * aim.x), static_cast<int>(item.y0 + (item.y1 - item.y0) * aim.y)};
-        d.move_pointer(pointer_.first, pointer_.second);
+        pointer_.move(d, static_cast<int>(item.x0 + (item.x1 - item.x0) * aim.x), static_cast<int>(item.y0 + (item.y1 - item.y0) * aim.y));
         return wait_for_pointer(d);
     }
 
@@ -174,23 +191,17 @@ protected:
     // window rests having seen it: X hands a client its events in order, so every click sent
     // before has been handled by then.
     bool nudge(WindowDriver& d) {
-        pointer_.first += nudge_;
-        nudge_ = -nudge_;
-        d.move_pointer(pointer_.first, pointer_.second);
+        pointer_.nudge(d);
         return wait_for_pointer(d);
     }
 
     bool wait_for_pointer(WindowDriver& d) {
-        const ImVec2 target(static_cast<float>(pointer_.first), static_cast<float>(pointer_.second));
-        return static_cast<bool>(at_ = d.quiet(at_.value_or(0), [&] {
-            return seen_.read([&] { return seen_.pointer.x == target.x && seen_.pointer.y == target.y; });
-        }));
+        return static_cast<bool>(at_ = pointer_.seen(d, at_.value_or(0), [&] { return seen_.read([&] { return seen_.pointer; }); }));
     }
 
     Seen seen_;
     std::optional<std::uint64_t> at_;
-    std::pair<int, int> pointer_{10, 10};
-    int nudge_ = 1;
+    wintest::ScriptPointer pointer_;
 };
 
 store::AddressEntry entry(const char* label, const char* addr, const char* group) { return {label, addr, group, false}; }
@@ -225,16 +236,22 @@ void drop_address(State& s, const std::string& label) {
 
 TEST_F(DoubleClicks, OnlyTheConfirmedRowChanges) {
     const std::vector<Case> cases = {
-        {"desktop group", false, 1240, 860, GROUPS, ADDRESSES, std::nullopt, {{"🗑", ""}}, "確定刪除（連同 2 個地址）",
+        {"desktop group", DOUBLE, false, 1240, 860, GROUPS, ADDRESSES, std::nullopt, {{"🗑", ""}}, "確定刪除（連同 2 個地址）",
          [](State& s) { drop_group(s, "BitoPro 卡 A"); }},
-        {"desktop card", false, 1240, 860, FAMILY_FIRST, ADDRESSES, std::nullopt, {{"🗑", "熱錢包"}}, "確定移除",
+        {"desktop card", DOUBLE, false, 1240, 860, FAMILY_FIRST, ADDRESSES, std::nullopt, {{"🗑", "熱錢包"}}, "確定移除",
          [](State& s) { drop_address(s, "熱錢包"); }},
-        {"phone group", true, 360, 740, GROUPS, ADDRESSES, std::nullopt, {{"🗑", ""}}, "確定刪除（連同 2 個地址）",
+        {"phone group", DOUBLE, true, 360, 740, GROUPS, ADDRESSES, std::nullopt, {{"🗑", ""}}, "確定刪除（連同 2 個地址）",
          [](State& s) { drop_group(s, "BitoPro 卡 A"); }, {0.5f, 0.25f}},
-        {"phone card", true, 360, 740, FAMILY_FIRST, ADDRESSES, std::nullopt, {{"🗑 移除", "熱錢包"}}, "確定移除",
+        {"phone card", DOUBLE, true, 360, 740, FAMILY_FIRST, ADDRESSES, std::nullopt, {{"🗑 移除", "熱錢包"}}, "確定移除",
          [](State& s) { drop_address(s, "熱錢包"); }},
-        {"phone note prompt", true, 360, 828, FAMILY_FIRST, ADDRESSES, 2, {}, "確定", [](State& s) { s.prompt = false; },
+        {"phone note prompt", DOUBLE, true, 360, 828, FAMILY_FIRST, ADDRESSES, 2, {}, "確定", [](State& s) { s.prompt = false; },
          {0.3f, 0.5f}},
+        {"desktop group, triple", TRIPLE, false, 1240, 860, GROUPS, ADDRESSES, std::nullopt, {{"🗑", ""}},
+         "確定刪除（連同 2 個地址）", [](State& s) { drop_group(s, "BitoPro 卡 A"); }},
+        {"desktop card, triple", TRIPLE, false, 1240, 860, FAMILY_FIRST, ADDRESSES, std::nullopt, {{"🗑", "熱錢包"}},
+         "確定移除", [](State& s) { drop_address(s, "熱錢包"); }},
+        {"phone note prompt, triple", TRIPLE, true, 360, 828, FAMILY_FIRST, ADDRESSES, 2, {}, "確定",
+         [](State& s) { s.prompt = false; }, {0.3f, 0.5f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,13 +263,13 @@ TEST_F(DoubleClicks, OnlyTheConfirmedRowChanges) {
         State expected = out.before;
         c.change(expected);
         expected.pending = false;
-        EXPECT_EQ(out.after_double, expected) << "the second press acted on what moved under the pointer";
+        EXPECT_EQ(out.after_clicks, expected) << "a later press acted on what moved under the pointer";
         if (!out.under) {
             ADD_FAILURE() << "no control came under the pointer at " << out.pointer.x << "," << out.pointer.y << ":"
                           << out.drawn;
             continue;
         }
         SCOPED_TRACE(out.under->label);
-        EXPECT_NE(out.after_single, out.after_double) << "a click after the double-click time did nothing";
+        EXPECT_NE(out.after_single, out.after_clicks) << "a click after the double-click time did nothing";
     }
 }

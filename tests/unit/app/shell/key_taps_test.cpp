@@ -120,7 +120,7 @@ protected:
              const std::function<void(WindowDriver&)>& script) {
         fresh_data_folder();
         at_.reset();
-        pointer_ = {10, 10};
+        pointer_ = {};
         const wintest::TestWindow window{"key taps test", size.width, size.height, size.phone, 100, std::nullopt};
         EXPECT_EQ(wintest::run_recorded(window, dir_ / "data", seen_, setup, script), std::nullopt);
     }
@@ -128,8 +128,7 @@ protected:
     // Moves the pointer to the item's centre, lets the window see it, and taps there (a press and
     // its release in one batch); then waits for the window's rest with `until` holding.
     bool tap(WindowDriver& d, const DrawnItem& item, const std::function<bool()>& until = {}) {
-        pointer_ = {static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2)};
-        d.move_pointer(pointer_.first, pointer_.second);
+        pointer_.move(d, static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2));
         if (!(at_ = d.quiet(at_.value_or(0)))) return false;
         d.tap();
         return static_cast<bool>(at_ = d.quiet(*at_, until));
@@ -148,20 +147,14 @@ protected:
     // then waits as send does.
     bool send_then_tap(WindowDriver& d, const std::vector<std::pair<int, bool>>& events, const DrawnItem& item) {
         d.keys(events);
-        pointer_ = {static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2)};
-        d.move_pointer(pointer_.first, pointer_.second);
+        pointer_.move(d, static_cast<int>((item.x0 + item.x1) / 2), static_cast<int>((item.y0 + item.y1) / 2));
         d.tap();
         return nudge(d);
     }
 
     bool nudge(WindowDriver& d) {
-        pointer_.first += nudge_;
-        nudge_ = -nudge_;
-        d.move_pointer(pointer_.first, pointer_.second);
-        const ImVec2 target(static_cast<float>(pointer_.first), static_cast<float>(pointer_.second));
-        return static_cast<bool>(at_ = d.quiet(at_.value_or(0), [&] {
-            return seen_.read([&] { return seen_.pointer.x == target.x && seen_.pointer.y == target.y; });
-        }));
+        pointer_.nudge(d);
+        return static_cast<bool>(at_ = pointer_.seen(d, at_.value_or(0), [&] { return seen_.read([&] { return seen_.pointer; }); }));
     }
 
     // A press and a release of each key, in order ("\n" is Return).
@@ -188,8 +181,7 @@ protected:
 
     Seen seen_;
     std::optional<std::uint64_t> at_;  // the window's last rest
-    std::pair<int, int> pointer_{10, 10};
-    int nudge_ = 1;
+    wintest::ScriptPointer pointer_;
 };
 
 // What one ✏ editor showed when the window rested after the tap, and what it saved.
@@ -322,7 +314,7 @@ TEST_F(KeyTaps, KeysPressedBetweenTwoFramesAllLand) {
         if (!(at_ = d.quiet(0, [&] { return seen_.read([&] { return seen_.field_active; }); }))) return;
         const std::optional<DrawnItem> field = seen_.item("##prompt_text");
         if (!field) return;
-        pointer_ = {static_cast<int>((field->x0 + field->x1) / 2), static_cast<int>((field->y0 + field->y1) / 2)};
+        pointer_.place(static_cast<int>((field->x0 + field->x1) / 2), static_cast<int>((field->y0 + field->y1) / 2));
         for (const Step& step : prompt_steps) {
             if (!send(d, step.events)) return;
             texts.push_back(seen_.read([&] { return seen_.prompt ? seen_.prompt->text : std::string("(closed)"); }));

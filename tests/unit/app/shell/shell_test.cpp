@@ -447,6 +447,54 @@ TEST_F(Shell, TapInOneBatchIsDrawnWithoutFurtherInput) {
     EXPECT_LE(off_centre_at_reopen, 1) << "the reopened window stands centred";
 }
 
+// The first tap in a fresh window acts, while the program's threads wake the window as they do
+// at start-up: the pointer moves onto a button, rests a quarter of a second and taps. Twenty
+// windows, each tap answered without any event after it (the wake-ups stop once the tap is sent):
+// a move or a press the window had read off its connection while asleep would wait unanswered.
+TEST_F(Shell, FirstTapInAFreshWindowActs) {
+    constexpr int WINDOWS = 20;
+    int acted = 0;
+    for (int n = 0; n < WINDOWS; ++n) {
+        SCOPED_TRACE("window " + std::to_string(n + 1));
+        Box button;
+        std::atomic<int> clicks{0};
+        std::optional<std::uint64_t> answered;
+        wintest::WindowDriver driver;
+        auto result = driver.run(
+            small_window(),
+            [&](app::Gui&) {
+                auto a = std::make_unique<Scripted>();
+                a->on_frame = [&](app::Gui&, int) {
+                    if (ImGui::Button("知道了", ImVec2(120, 40))) ++clicks;
+                    button.set_from_item();
+                };
+                return a;
+            },
+            [&](wintest::WindowDriver& d) {
+                const auto started = d.settle();
+                if (!started) return;
+                std::atomic<bool> busy{true};
+                std::thread workers([&] {
+                    while (busy) {
+                        d.wake();
+                        std::this_thread::yield();
+                    }
+                });
+                d.move_pointer((button.x0 + button.x1) / 2, (button.y0 + button.y1) / 2);
+                std::this_thread::sleep_for(250ms);  // the user's rest
+                d.tap();
+                busy = false;
+                workers.join();
+                answered = d.settle(*started, [&] { return clicks > 0; });
+            });
+        EXPECT_EQ(result, std::nullopt);
+        EXPECT_TRUE(answered) << "the tap was not answered";
+        EXPECT_LE(clicks, 1);
+        acted += clicks > 0;
+    }
+    EXPECT_EQ(acted, WINDOWS);
+}
+
 // The window's side of the tray: hidden, shown again, and asking for attention.
 TEST(ShellTray, HiddenWindowKeepsItsFramesAndComesBack) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no display: run under tests/with_xvfb.py";

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <iomanip>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/state/phone_prompt.h"
@@ -51,6 +53,7 @@ struct Seen {
     store::Settings settings;
     std::string status;
     std::optional<std::string> typing;  // the text of the field that has the keyboard
+    ImVec2 pointer;
 
     template <class Fn>
     auto read(Fn fn) const {
@@ -94,6 +97,7 @@ struct Seen {
         typing.reset();
         if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID)
             typing = g.InputTextState.TextAIsValid ? std::string(g.InputTextState.TextA.Data) : std::string();
+        pointer = g.IO.MousePos;
     }
 };
 
@@ -141,10 +145,28 @@ protected:
     // Moves the pointer to a point, lets the window see it, and taps there (a press and its
     // release in one batch); then waits for `until`. False when the window never got there.
     bool tap_at(WindowDriver& d, float x, float y, const std::function<bool()>& until = {}) {
-        d.move_pointer(static_cast<int>(x), static_cast<int>(y));
+        pointer_.move(d, static_cast<int>(x), static_cast<int>(y));
         if (!(at_ = d.quiet(at_.value_or(0)))) return false;
         d.tap();
         return static_cast<bool>(at_ = d.quiet(*at_, until));
+    }
+    // Moves the pointer by a point and waits until the window has shown it there: the input
+    // waits in one queue in the order it came, so everything sent before has been handled.
+    bool handled(WindowDriver& d) {
+        pointer_.nudge(d);
+        return static_cast<bool>(at_ = pointer_.seen(d, at_.value_or(0), [&] { return seen_.read([&] { return seen_.pointer; }); }));
+    }
+    // The presses and releases of a text's keys ("\n" with Return, "\b" with Backspace).
+    std::vector<std::pair<int, bool>> key_events(std::string_view text) {
+        std::vector<std::pair<int, bool>> events;
+        for (std::size_t i = 0; i < text.size();) {
+            const char32_t c = base::utf8_next(text, i);
+            const int key = c == U'\n' ? WindowDriver::key_of(XK_Return)
+                            : c == U'\b' ? WindowDriver::key_of(XK_BackSpace)
+                                         : keys_.at(c);
+            events.insert(events.end(), {{key, true}, {key, false}});
+        }
+        return events;
     }
     bool tap(WindowDriver& d, const std::string& label, const std::function<bool()>& until = {}) {
         const std::optional<Rect> r = seen_.item(label);
@@ -205,6 +227,7 @@ protected:
     Seen seen_;
     static inline std::map<char32_t, int> keys_;
     std::optional<std::uint64_t> at_;  // the window's last rest
+    wintest::ScriptPointer pointer_;
 };
 
 }  // namespace
@@ -502,4 +525,87 @@ TEST_F(Typing, AFlagOrAKeycapIsOneCharacterInTheEditor) {
         steps.push_back(prompt_state());
     }));
     EXPECT_EQ(steps, (std::vector<std::string>{"A" + tw, "Ab" + tw}));
+}
+
+// A name typed at a scanner's speed, every key in one batch of events stamped with one moment:
+// 45 characters, Return (refused: too long), five Backspaces and Return. The field takes the keyboard back after the
+// refusal while the keys behind it wait, and they land in the order they came: the name of 40
+// characters is saved. On the desktop's inline field and in the phone's editor.
+TEST_F(Typing, KeysAtAScannersSpeedLandAfterARefusal) {
+    const std::string name = "abcdefghijklmnopqrstuvwxyz0123456789abcdefghi";
+    keys_for(name);
+    struct Case {
+        const Layout& layout;
+        const char* open;  // the button that opens the name's editor
+    };
+    for (const Case& c : {Case{DESKTOP, "✏"}, Case{PHONE, "✏ 名稱"}}) {
+        SCOPED_TRACE(c.layout.name);
+        at_.reset();
+        fresh_data_folder();
+        auto setup = [](app::App& a) {
+            a.import_box.import_open = false;
+            a.records.groups = {{"我的錢包", 1000000, false}};
+        };
+        auto typing = [&] { return seen_.read([&] { return seen_.typing.has_value(); }); };
+        std::string after;
+        bool done = false;
+        ASSERT_TRUE(run(c.layout, setup, [&](WindowDriver& d) {
+            if (!(at_ = d.quiet(0, [&] { return seen_.item(c.open).has_value(); }))) return;
+            if (!tap(d, c.open, typing)) return;
+            d.keys(key_events(name + "\n\b\b\b\b\b\n"), true);
+            if (!handled(d)) return;
+            after = seen_.read([&] {
+                return seen_.groups[0].name + (seen_.typing ? " (still typing: " + *seen_.typing + ")" : "") + (seen_.prompt ? " (editor open)" : "");
+            });
+            done = true;
+        }));
+        ASSERT_TRUE(done);
+        EXPECT_EQ(after, name.substr(0, 40)) << "keys behind the refused Return were lost";
+    }
+}
+
+// A double-click on the phone's "✏ 名稱" or "✏ 備註" opens the editor with the first click; the
+// second lands beside the new editor, which keeps the keyboard: what is typed next is saved.
+TEST_F(Typing, AnEditorOpenedByADoubleClickKeepsTheKeyboard) {
+    keys_for("xyz");
+    struct Case {
+        const char* open;
+        int gap_ms;  // between the two clicks
+        std::string typed;
+        std::function<std::string(const Seen&)> saved;
+    };
+    const std::vector<Case> cases = {
+        {"✏ 名稱", 80, "x", [](const Seen& s) { return s.groups[0].name; }},
+        {"✏ 名稱", 200, "y", [](const Seen& s) { return s.groups[0].name; }},
+        {"✏ 備註", 120, "z", [](const Seen& s) { return s.addresses[0].label; }},
+    };
+    auto setup = [](app::App& a) {
+        a.import_box.import_open = false;
+        a.records.groups = {{"我的錢包", 1000000, false}};
+        a.records.addresses = {{"冷錢包一號", "bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdq", "我的錢包", false}};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.open) + " " + std::to_string(c.gap_ms) + " ms");
+        at_.reset();
+        fresh_data_folder();
+        std::string after;
+        bool done = false;
+        ASSERT_TRUE(run(PHONE, setup, [&](WindowDriver& d) {
+            if (!(at_ = d.quiet(0, [&] { return seen_.item(c.open).has_value(); }))) return;
+            const std::optional<Rect> r = seen_.item(c.open);
+            if (!r) return;
+            pointer_.move(d, static_cast<int>(((*r)[0] + (*r)[2]) / 2), static_cast<int>(((*r)[1] + (*r)[3]) / 2));
+            if (!handled(d)) return;
+            d.tap();
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));
+            d.tap();
+            if (!handled(d)) return;
+            d.keys(key_events(c.typed + "\n"));
+            if (!handled(d)) return;
+            after = seen_.read([&] { return c.saved(seen_) + (seen_.prompt ? " (editor open)" : ""); });
+            done = true;
+        }));
+        ASSERT_TRUE(done);
+        EXPECT_EQ(after, c.typed) << "what was typed after the double-click went nowhere";
+    }
 }
