@@ -1,5 +1,6 @@
 // The desktop top bar's controls and lines driven through the view harness.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <variant>
@@ -127,6 +128,66 @@ TEST(TopBar, TypedIntervalsAndThresholdAreTakenOrRefused) {
         EXPECT_EQ(app->view.status ? app->view.status->text : "", c.refusal);
         EXPECT_EQ(actions.empty(), *c.refusal != 0);
         for (const app::UiAction& a : actions) EXPECT_TRUE(is<app::act::SaveSettings>(a));
+        // A refused value keeps its field open (see below), which takes the keyboard back in the
+        // frame after; Escape then closes it.
+        if (*c.refusal) {
+            h.frame();
+            h.press(ImGuiKey_Escape);
+        }
+        EXPECT_TRUE(h.shows(c.field));
+    }
+}
+
+// A refused typed value keeps its field, with the text as typed and the keyboard: what is typed
+// next mends it and Enter takes it. Escape closes the field, the setting as it was.
+TEST(TopBar, ARefusedTypedValueKeepsItsField) {
+    ViewHarness h;
+    auto app = viewtest::fixture_app();
+    app::Actions actions;
+    h.frame([&] { app::top_bar(*app, actions); });
+    struct Case {
+        const char* field;
+        const char* refused;
+        const char* mended;  // typed after the refused text was taken back
+        double (*setting)(const store::Settings&);
+        double taken;
+    };
+    const Case cases[] = {
+        {"##minutes", "4", "45", [](const store::Settings& s) -> double { return s.minutes; }, 45},
+        {"##dust", "12.5", "125", [](const store::Settings& s) { return s.dust_twd; }, 125},
+        {"##watch_minutes", "9O", "90", [](const store::Settings& s) -> double { return s.watch_minutes; }, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const store::Settings saved = app->records.settings;
+        const double before = c.setting(saved);
+        const std::string typed_field = std::string(c.field) + "#typed";
+        for (bool mend : {true, false}) {
+            actions.clear();
+            app->view.status.reset();
+            ASSERT_TRUE(h.type_into(c.field, c.refused));
+            h.frame();
+            EXPECT_TRUE(app->view.status && !app->view.status->text.empty()) << "the reason shows";
+            EXPECT_TRUE(actions.empty());
+            EXPECT_FALSE(h.shows(c.field)) << "the field stays open";
+            ASSERT_TRUE(h.shows(typed_field));
+            ASSERT_NE(ImGui::GetActiveID(), 0u) << "and keeps the keyboard";
+            if (!mend) {
+                h.press(ImGuiKey_Escape);
+                EXPECT_TRUE(h.shows(c.field));
+                EXPECT_EQ(c.setting(app->records.settings), before);
+                continue;
+            }
+            for (std::size_t i = 0; i < std::string_view(c.refused).size(); ++i) h.press(ImGuiKey_Backspace);
+            h.type(c.mended);
+            h.press(ImGuiKey_Enter);
+            EXPECT_EQ(c.setting(app->records.settings), c.taken);
+            ASSERT_EQ(actions.size(), 1u);
+            EXPECT_TRUE(is<app::act::SaveSettings>(actions[0]));
+            EXPECT_FALSE(app->view.status) << "the reason goes with the mended value";
+            EXPECT_TRUE(h.shows(c.field));
+            app->records.settings = saved;
+        }
     }
 }
 
