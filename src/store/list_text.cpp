@@ -69,7 +69,7 @@ std::string header_line(const GroupBucket& bucket, const std::vector<Group>& gro
             watch = g.watch;
             break;
         }
-    return (watch ? "# 觀察：" : "# 群組：") + bucket.name;
+    return group_header_line({bucket.name, watch});
 }
 
 // What the list parser makes of one line; nothing at all for a skipped line.
@@ -237,6 +237,28 @@ std::optional<GroupHeader> parse_group_header(std::string_view line) {
     return GroupHeader{std::string(s), watch};
 }
 
+std::string group_header_line(const GroupHeader& header) {
+    return (header.watch ? "# 觀察：" : "# 群組：") + header.name;
+}
+
+std::string lines_in_their_groups(std::vector<PlacedLine> lines) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const PlacedLine& a, const PlacedLine& b) { return a.place.line < b.place.line; });
+    std::string text;
+    const std::optional<GroupHeader>* written = nullptr;
+    for (const PlacedLine& l : lines) {
+        // A line under no header stands before every header: none has been written yet.
+        if (l.place.under && (!written || **written != l.place.under)) {
+            if (!text.empty()) text += '\n';
+            text += group_header_line(*l.place.under);
+            written = &l.place.under;
+        }
+        if (!text.empty()) text += '\n';
+        text += l.text;
+    }
+    return text;
+}
+
 std::vector<GroupHeader> list_group_headers(std::string_view text) {
     std::vector<GroupHeader> headers;
     std::unordered_set<std::string> seen;
@@ -256,19 +278,24 @@ struct ParsedRun {
     std::vector<AddressEntry> entries;
     std::size_t before_header = 0;
     std::vector<std::string> rejected;
-    std::optional<std::string> last_header;
+    std::vector<LinePlace> entry_places, rejected_places;  // none under a header before the run's first
+    std::optional<GroupHeader> last_header;
 };
 
 ParsedRun parse_run(const std::vector<std::string_view>& lines, std::size_t from, std::size_t to) {
     ParsedRun run;
     for (std::size_t k = from; k < to; ++k) {
         auto reading = read_line(lines[k]);
-        if (reading.header) run.last_header = reading.header->name;
-        if (reading.rejected) run.rejected.push_back(std::move(*reading.rejected));
+        if (reading.header) run.last_header = std::move(reading.header);
+        if (reading.rejected) {
+            run.rejected.push_back(std::move(*reading.rejected));
+            run.rejected_places.push_back({k, run.last_header});
+        }
         if (reading.entry) {
-            if (run.last_header) reading.entry->group = *run.last_header;
+            if (run.last_header) reading.entry->group = run.last_header->name;
             else ++run.before_header;
             run.entries.push_back(std::move(*reading.entry));
+            run.entry_places.push_back({k, run.last_header});
         }
     }
     return run;
@@ -310,14 +337,26 @@ ParsedList parse_address_list(std::string_view text) {
     }
     out.entries.reserve(entries);
     out.rejected.reserve(rejected);
-    std::string group;
+    out.entry_places.reserve(entries);
+    out.rejected_places.reserve(rejected);
+    // The header the lines before each run ended under: the run's lines before its own first
+    // header stand under it.
+    std::optional<GroupHeader> header;
+    auto place = [&header](LinePlace& p) {
+        if (!p.under) p.under = header;
+        return std::move(p);
+    };
     for (ParsedRun& run : runs) {
         for (std::size_t k = 0; k < run.entries.size(); ++k) {
-            if (k < run.before_header) run.entries[k].group = group;
+            if (k < run.before_header && header) run.entries[k].group = header->name;
             out.entries.push_back(std::move(run.entries[k]));
+            out.entry_places.push_back(place(run.entry_places[k]));
         }
-        for (std::string& line : run.rejected) out.rejected.push_back(std::move(line));
-        if (run.last_header) group = *run.last_header;
+        for (std::size_t k = 0; k < run.rejected.size(); ++k) {
+            out.rejected.push_back(std::move(run.rejected[k]));
+            out.rejected_places.push_back(place(run.rejected_places[k]));
+        }
+        if (run.last_header) header = std::move(run.last_header);
     }
     return out;
 }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "app/draw/ui_text.h"
+
 namespace app {
 
 bool close_innermost_popup() {
@@ -14,9 +16,14 @@ bool close_innermost_popup() {
     return true;
 }
 
-bool leave_text_field() {
-    ImGuiContext& g = *ImGui::GetCurrentContext();
+bool typing_in_text_field(std::string_view title) {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
     if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return false;
+    return title.empty() || (g.ActiveIdWindow && std::string_view(g.ActiveIdWindow->RootWindow->Name) == ui_text(title));
+}
+
+bool leave_text_field() {
+    if (!typing_in_text_field()) return false;
     ImGui::ClearActiveID();
     return true;
 }

@@ -5,11 +5,16 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 namespace app {
 
 // Closes the innermost open popup (a menu, a submenu, a combo box's list); false when none is open.
 bool close_innermost_popup();
+
+// Whether a text field is being typed in: any, or with `title` one of the window of that title
+// (or of a part of it).
+bool typing_in_text_field(std::string_view title = {});
 
 // Takes the keyboard from the text field being typed in, keeping what was typed (the toolkit's
 // own Escape would put the text back as it was); false when no field is being typed in.

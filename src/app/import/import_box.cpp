@@ -19,6 +19,9 @@ namespace {
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 constexpr std::string_view REASON_SEPARATOR = "\u3000\u2192 ";  // "　→ "
 constexpr std::size_t SHOWN_TEXT_CHARS = 80;
+// A refused line longer than these two and one more is quoted by its first and last characters:
+// the end holds the longest address whole.
+constexpr std::size_t QUOTED_LINE_HEAD = 24, QUOTED_LINE_TAIL = 64;
 
 bool listed(const std::vector<store::AddressEntry>& entries, std::string_view addr) {
     return std::any_of(entries.begin(), entries.end(),
@@ -41,6 +44,20 @@ using CaselessAddresses = std::unordered_set<std::string_view, CaselessAddress, 
 std::string without_reason(const std::string& rejected) {
     std::size_t cut = rejected.rfind(REASON_SEPARATOR);
     return cut == std::string::npos ? rejected : rejected.substr(0, cut);
+}
+
+// A rejected line as its notice quotes it: a long one by its start and its end (where an
+// address usually stands), so that its reason and the buttons below stay in view.
+std::string quoted_refusal(const std::string& rejected) {
+    const std::size_t cut = rejected.rfind(REASON_SEPARATOR);
+    const std::string_view line = std::string_view(rejected).substr(0, cut);
+    if (cut == std::string::npos || base::utf8_length(line) <= QUOTED_LINE_HEAD + QUOTED_LINE_TAIL + 1) return rejected;
+    std::size_t tail = line.size();
+    for (std::size_t n = 0; n < QUOTED_LINE_TAIL; ++n) {
+        --tail;
+        while (tail > 0 && (static_cast<unsigned char>(line[tail]) & 0xC0) == 0x80) --tail;
+    }
+    return base::utf8_head(line, QUOTED_LINE_HEAD) + "…" + std::string(line.substr(tail)) + rejected.substr(cut);
 }
 
 }  // namespace
@@ -93,7 +110,7 @@ void import_scan(App& app, const qr::QrScan& scan, std::string_view source) {
         if (!e.group.empty() && e.group != last_header) {
             const bool watch = std::any_of(scan.headers.begin(), scan.headers.end(),
                                            [&](const store::GroupHeader& h) { return h.name == e.group && h.watch; });
-            append_import_text(app, std::string(watch ? "# 觀察：" : "# 群組：") + e.group + "\n");
+            append_import_text(app, store::group_header_line({e.group, watch}) + "\n");
             last_header = e.group;
         }
         // Written as the list file writes an entry, so "加入清單" reads back this address with
@@ -142,13 +159,20 @@ void import_from_text(App& app) {
     CaselessAddresses listed;
     listed.reserve(app.records.addresses.size() + parsed.entries.size());
     for (const store::AddressEntry& e : app.records.addresses) listed.insert(e.addr);
-    for (store::AddressEntry& e : parsed.entries) {
+    // The lines the box keeps, each where it stood: under its group's header, as the user may
+    // correct it and add it again.
+    std::vector<store::PlacedLine> kept;
+    for (std::size_t k = 0; k < parsed.rejected.size(); ++k)
+        kept.push_back({std::move(parsed.rejected_places[k]), without_reason(parsed.rejected[k])});
+    for (std::size_t k = 0; k < parsed.entries.size(); ++k) {
+        store::AddressEntry& e = parsed.entries[k];
         if (listed.contains(e.addr)) {
             ++duplicates;
             continue;
         }
         if (auto why = store::label_refusal(e.label)) {
-            parsed.rejected.push_back(store::list_entry_line(e) + std::string(REASON_SEPARATOR) + *why);
+            kept.push_back({std::move(parsed.entry_places[k]), store::list_entry_line(e)});
+            parsed.rejected.push_back(kept.back().text + std::string(REASON_SEPARATOR) + *why);
             continue;
         }
         if (e.group.empty()) e.group = target;
@@ -181,19 +205,15 @@ void import_from_text(App& app) {
     if (duplicates > 0)
         app.import_box.import_notices.push_back(
             make_notice(zq_theme::WEAK_TEXT, std::to_string(duplicates) + " 個已經在清單裡，略過"));
-    for (const std::string& line : parsed.rejected) app.import_box.import_notices.push_back(make_notice(zq_theme::ERROR, line));
+    for (const std::string& line : parsed.rejected)
+        app.import_box.import_notices.push_back(make_notice(zq_theme::ERROR, quoted_refusal(line)));
     if (parsed.rejected.empty() && added == 0 && duplicates == 0)
         app.import_box.import_notices.push_back(make_notice(zq_theme::WARNING, "沒有內容"));
 
     if (added == 0 && duplicates == 0) return;
     if (added > 0) save_imported_addresses(app);
     if (spanning) end_spanning_change(app);
-    std::string box;
-    for (std::size_t k = 0; k < parsed.rejected.size(); ++k) {
-        if (k > 0) box += '\n';
-        box += without_reason(parsed.rejected[k]);
-    }
-    app.import_box.import_text = std::move(box);
+    app.import_box.import_text = store::lines_in_their_groups(std::move(kept));
 }
 
 }  // namespace app

@@ -1,5 +1,8 @@
 #include "app/import/import_clicks.h"
 
+#include <functional>
+#include <string>
+
 #include "app/import/import_box.h"
 #include "app/import/import_files.h"
 #include "app/import/picture_read.h"
@@ -25,7 +28,13 @@ void handle_import_clicks(App& app, const ImportClicks& clicks, bool window_open
     if (clicks.text_file) {
         if (auto path = pick(app, host, "txt")) import_chosen_text_file(app, *path);
     }
-    if (clicks.add) import_from_text(app);
+    if (clicks.add) {
+        const auto box = [&app] { return std::hash<std::string>{}(app.import_box.import_text); };
+        if (!clicks.add_again || app.import_box.left_by_add != box()) {
+            import_from_text(app);
+            app.import_box.left_by_add = box();
+        }
+    }
     if (clicks.image_file) {
         if (auto path = pick(app, host, "img"); path && host.load_image_file)
             read_picture(app, host, [load = host.load_image_file, path = path->string()] { return load(path); }, "圖片裡");
@@ -34,10 +43,12 @@ void handle_import_clicks(App& app, const ImportClicks& clicks, bool window_open
         read_picture(app, host, clipboard_picture_reader(host), "剪貼簿的圖裡");
     if (clicks.paste) paste_import_text(app, host.read_clipboard_text ? host.read_clipboard_text() : std::nullopt);
     if (clicks.screen_snip) toggle_screen_snip(app, host);
-    if (!window_open || clicks.close) {
-        app.import_box.import_open = false;
-        app.import_box.import_notices.clear();
-    }
+    if (!window_open || clicks.close) close_import(app);
+}
+
+void close_import(App& app) {
+    app.import_box.import_open = false;
+    app.import_box.import_notices.clear();
 }
 
 }  // namespace app

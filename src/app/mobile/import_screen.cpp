@@ -62,9 +62,13 @@ void import_paste_buttons(bool& paste, float half_width, bool& manual_input) {
 
 void import_list_file_button(bool& list_file, float half_width) { list_file = wide_button(half_width, "📄 地址清單檔"); }
 
-// "加入清單", which sets `add`, and "清空", which empties the box and its notices at once.
-void import_add_buttons(app::App& app, bool& add) {
-    if (ui::accent_button("加入清單", ui::strong(size::SECTION), ADD_BUTTON_MIN)) add = true;
+// "加入清單", which sets `add` (and `add_again` for a double-click's second tap), and "清空",
+// which empties the box and its notices at once.
+void import_add_buttons(app::App& app, bool& add, bool& add_again) {
+    if (ui::accent_button("加入清單", ui::strong(size::SECTION), ADD_BUTTON_MIN)) {
+        add = true;
+        add_again = ui::second_press();
+    }
     ImGui::SameLine();
     if (ui::button("清空")) {
         app.import_box.import_text.clear();
@@ -96,7 +100,7 @@ void import_screen(app::App& app, app::ImportClicks& clicks) {
     for (const app::Notice& notice : app.import_box.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
     if (app.import_box.import_notices.empty()) ui::kept_line({});
     ui::space(4);
-    import_add_buttons(app, clicks.add);
+    import_add_buttons(app, clicks.add, clicks.add_again);
     ui::space(8);
     ui::wrapped("0x 地址會一起查以太坊、BSC、Polygon；3 開頭的地址會一起查 BTC 與萊特幣。電腦版的「📱 用 QR 碼傳到手機」也可以直接掃，備註一起帶過來。",
                 ui::sized(size::NOTE), WEAK_TEXT);

@@ -50,12 +50,22 @@ bool escape_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_E
 // The phone's Back: a mouse's back button (the browser-back key of a pointer) or Escape.
 bool back_key_pressed() { return ImGui::IsMouseClicked(3) || escape_pressed(); }
 
-// Escape closes the innermost popup and nothing else. On the phone, Back (Escape included) does
-// the same; with no popup open it leaves the field being typed in, and only with neither does
-// it close one thing. The phone's editor is itself a question, so Back cancels it at once.
+constexpr const char* IMPORT_TITLE = "匯入／新增地址";
+
+// Escape closes the innermost popup and nothing else. On the desktop, with no popup open, it
+// closes the import window when nothing stands over it, unless it leaves a field that holds
+// typing (the box with text in it, which Escape leaves, or a field of another window); the box
+// empty or left, there is nothing to lose. On the phone, Back (Escape included) closes the
+// innermost popup; with none open it leaves the field being typed in, and only with neither
+// does it close one thing. The phone's editor is itself a question, so Back cancels it at once.
 void escape_and_back_keys(App& app) {
     if (active_layout() == Layout::Desktop) {
-        if (escape_pressed()) close_innermost_popup();
+        if (!escape_pressed() || close_innermost_popup()) return;
+        if (!app.import_box.import_open || app.view.share_pages || app.view.change_details) return;
+        const bool in_box = typing_in_text_field(IMPORT_TITLE);
+        if (typing_in_text_field() && !(in_box && app.import_box.import_text.empty())) return;
+        leave_text_field();
+        close_import(app);
         return;
     }
     if (!back_key_pressed() || close_innermost_popup()) return;
@@ -160,7 +170,7 @@ void frame_ui(App& app, Gui& gui) {
     } else {
         bottom_bar = desktop_panels(app, actions);
         if (app.import_box.import_open)
-            panel::shared_window("匯入／新增地址", import_window_open, [&] { import_window(app, import_clicks); });
+            panel::shared_window(IMPORT_TITLE, import_window_open, [&] { import_window(app, import_clicks); });
     }
     import_clicks_pass(app, gui, import_clicks, import_window_open, import_host);
     qr_share_pass(app, bottom_bar);

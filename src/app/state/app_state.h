@@ -128,6 +128,9 @@ struct ImportBox {
     std::vector<Notice> import_notices;
     std::optional<SnipWait> snip_wait;
     std::vector<PictureRead> picture_reads;  // in the order they came; only the first is being read
+    // The box's text as the last "加入清單" left it (its hash): the second press of a
+    // double-click on a box it left so has nothing new to add.
+    std::optional<std::size_t> left_by_add;
 };
 
 // What the desktop views and the phone layout show and edit between frames: the status line,

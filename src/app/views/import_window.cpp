@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "app/import/import_box.h"
@@ -22,6 +23,9 @@ constexpr float CONTENT_WIDTH = 640.0f;
 constexpr float TARGET_GAP = 12.0f;
 constexpr float BOX_ROWS = 10;
 constexpr float COMBO_WIDTH = 180.0f;
+// The result lines' room, in lines: what an import says most often fits (added, already listed,
+// a refused line); more scroll within it.
+constexpr int NOTICE_LINES = 3;
 
 // The screen-snip button's text while idle or waiting.
 std::string_view snip_button_text(bool waiting) { return waiting ? "✂ 等你截圖中…（按這裡取消）" : "✂ 截圖辨識"; }
@@ -45,7 +49,7 @@ void import_target_row(App& app, bool& sample) {
 }
 
 // The box bound to `import_text`, in the look of a text field, 10 lines high; a longer text
-// scrolls in it.
+// scrolls in it. It takes the keyboard when the window opens: what is typed at once lands in it.
 void import_text_box(App& app) {
     const ImGuiStyle& s = ImGui::GetStyle();
     const ui::TextBoxLook look{
@@ -59,7 +63,24 @@ void import_text_box(App& app) {
         .max_height = BOX_ROWS * size::BODY,
         .max_paste = MAX_IMPORT_TEXT_BYTES,
     };
-    if (ui::text_box("##import_box", app.import_box.import_text, look).paste_refused) refuse_big_paste(app);
+    const bool opened = ui::shown_anew("##import_box");
+    if (ui::text_box("##import_box", app.import_box.import_text, look, opened).paste_refused) refuse_big_paste(app);
+}
+
+// The result lines in a room of their own, as tall with none as with a few: the buttons below
+// stay where the pointer is as lines come. New lines show from their first.
+void import_notices(const std::vector<Notice>& notices) {
+    const float room = NOTICE_LINES * ImGui::GetTextLineHeightWithSpacing() - ImGui::GetStyle().ItemSpacing.y;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::BeginChild("##import_notices", ImVec2(0, room), false);
+    ImGui::PopStyleVar();
+    std::size_t shown = notices.size();
+    for (const Notice& notice : notices) shown = shown * 31 + std::hash<std::string>{}(notice.text);
+    int* last = ImGui::GetStateStorage()->GetIntRef(ImGui::GetID("##shown"), 0);
+    if (*last != static_cast<int>(shown)) ImGui::SetScrollY(0);
+    *last = static_cast<int>(shown);
+    for (const Notice& notice : notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
+    ImGui::EndChild();
 }
 
 // "QR 碼：" and the picture file, clipboard picture and screen-snip buttons.
@@ -79,8 +100,11 @@ void import_qr_row(bool& image_file, bool& clipboard_image, const std::optional<
 }
 
 // "加入清單", "從文字檔讀入…" and, at the right end, "關閉".
-void import_button_row(bool& add, bool& text_file, bool& close) {
-    if (ui::accent_button("加入清單")) add = true;
+void import_button_row(bool& add, bool& add_again, bool& text_file, bool& close) {
+    if (ui::accent_button("加入清單")) {
+        add = true;
+        add_again = ui::second_press();
+    }
     ImGui::SameLine();
     if (ui::button("從文字檔讀入…")) text_file = true;
     const ui::RowItem close_button{ui::button_size("關閉"), [&] {
@@ -134,9 +158,9 @@ void import_window(App& app, ImportClicks& clicks) {
     ui::wrapped("也可以直接把 QR 圖片檔或地址清單檔拖進這個視窗。手機版「顯示 QR 碼」的畫面截圖也讀得到（備註一起帶過來）。",
                 ui::sized(size::NOTE), WEAK_TEXT);
     ui::space(4);
-    for (const Notice& notice : app.import_box.import_notices) ui::wrapped(notice.text, ui::Paint::slot(notice.slot));
+    import_notices(app.import_box.import_notices);
     ui::space(4);
-    import_button_row(clicks.add, clicks.text_file, clicks.close);
+    import_button_row(clicks.add, clicks.add_again, clicks.text_file, clicks.close);
     ui::space(2);
     ui::wrapped("只需要「地址」（公開的收款地址）。千萬不要貼助記詞或私鑰——這支程式用不到，也不該出現在網路上。",
                 ui::sized(size::HINT), WARNING);

@@ -92,6 +92,8 @@ void close_menu_when_button_moves(ImGuiID popup_id, bool opened) {
 
 }  // namespace
 
+bool second_press() { return ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2; }
+
 bool button(std::string_view text, const ButtonLook& look) {
     std::string shown = ui_text(text);
     if (!look.enabled) ImGui::BeginDisabled();

@@ -32,6 +32,10 @@ ImVec2 button_size(std::string_view text, const ButtonLook& look = {});
 // (a run's progress) keeps one width with it as its min_size.
 ImVec2 widest_button_size(std::span<const std::string> texts, const ButtonLook& look = {});
 
+// Whether the click a control reports in this frame came with the second (or a later) press of
+// a double-click.
+bool second_press();
+
 // A row tool: a small button with a hover text.
 inline bool small_button(std::string_view text, std::string_view hover = {}) {
     return button(text, {.small = true, .hover = hover});

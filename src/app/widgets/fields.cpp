@@ -57,11 +57,16 @@ std::optional<double> typed_number(std::string_view id, float width, double valu
     // Asked for the keyboard and never given it: back to the drag.
     if (!r.committed && !(t.taken || ImGui::GetFrameCount() - t.started <= 3)) t.id = 0;
     if (!r.committed) return std::nullopt;
-    t.id = 0;
-    if (auto why = whole_number_refusal(t.text, range)) {
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    if (auto why = !escape ? whole_number_refusal(t.text, range) : std::nullopt) {
+        // The field stays with what was typed, as the editors do, and after Enter keeps the
+        // keyboard: what is typed next mends it.
         refusal = std::move(*why);
+        if (r.entered || enter_pressed()) focus_again(field);
         return std::nullopt;
     }
+    t.id = 0;
+    if (escape) return std::nullopt;
     const double typed = *whole_number(t.text);
     if (typed == value) return std::nullopt;
     return typed;
@@ -266,11 +271,17 @@ bool enter_pressed() {
            ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
 }
 
-void focus_when_opened(std::string_view id) {
-    // The toolkit's memory says whether the field was drawn in the previous frame.
+bool shown_anew(std::string_view id) {
+    // The toolkit's memory says whether it was drawn in the previous frame.
     std::string key = ui_text(id) + "#shown";
     int* last = ImGui::GetStateStorage()->GetIntRef(ImGui::GetID(key.c_str()), -2);
-    if (*last != ImGui::GetFrameCount() - 1) {
+    const bool anew = *last != ImGui::GetFrameCount() - 1;
+    *last = ImGui::GetFrameCount();
+    return anew;
+}
+
+void focus_when_opened(std::string_view id) {
+    if (shown_anew(id)) {
         // The toolkit keeps the caret and selection of the field last edited under this id and
         // would open on them (the caret where an earlier editor of the same kind was left, what
         // is typed landing in the middle). Forgotten, the field opens as every editor does: its
@@ -281,7 +292,6 @@ void focus_when_opened(std::string_view id) {
             kept->ID = 0;
         ImGui::SetKeyboardFocusHere();
     }
-    *last = ImGui::GetFrameCount();
 }
 
 namespace {

@@ -28,7 +28,8 @@ struct DragResult {
 // Drag fields on [min, max]; `speed` is the change per point of mouse movement. A whole-number
 // field (no decimals) typed into, after a double-click or Ctrl+click, takes the typed text when
 // the typing ends (Enter, or a click elsewhere) and only as it reads: a whole number within the
-// range; anything else is refused with its reason and the value stays. Escape leaves it as it was.
+// range; anything else is refused with its reason, the value stays and so does the field with
+// the typed text (after Enter with the keyboard). Escape closes it, the value as it was.
 DragResult drag_number(std::string_view id, std::uint32_t& value, std::uint32_t min, std::uint32_t max, float speed,
                        const DragLook& look = {});
 DragResult drag_number(std::string_view id, double& value, double min, double max, float speed,
@@ -50,6 +51,10 @@ struct TextFieldResult {
 // Whether Enter (or the keypad's) went down in this frame: with a field's end of editing, the
 // user's "done" rather than a click elsewhere.
 bool enter_pressed();
+
+// Whether `id` (a field, a box) was not drawn in the previous frame: it opens now. Asked once a
+// frame, as it is drawn.
+bool shown_anew(std::string_view id);
 
 // Gives the keyboard focus to the field drawn next when the field `id` was not drawn in the
 // previous frame: once, when it opens.

@@ -352,7 +352,9 @@ bool take_input(BoxState& st, ImGuiID box_id, const Measure& ms, const TextBoxLo
         }
         if (!io.MouseDown[0]) st.dragging = false;
         const std::size_t page = std::max<std::size_t>(1, static_cast<std::size_t>(ms.inner / ms.line_height) - 1);
-        if (!activate && handle_keys(edit, look, page, result)) {
+        // Keys that came with the press that gave the box the keyboard came before it, for
+        // whatever had it then; the caller's request takes them at once (typed as a window opens).
+        if ((!activate || !pressed_here) && handle_keys(edit, look, page, result)) {
             ImGui::ClearActiveID();
             active = false;
         }

@@ -296,17 +296,62 @@ TEST(ListParse, ALongTextReadsAsItsLinesOneByOne) {
     }
     ParsedList expected;
     std::string group;
-    for (const std::string& line : lines) {
-        if (auto h = parse_group_header(line)) group = h->name;
-        ParsedList one = parse_address_list(line);
+    std::optional<GroupHeader> header;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (auto h = parse_group_header(lines[i])) {
+            group = h->name;
+            header = h;
+        }
+        ParsedList one = parse_address_list(lines[i]);
         for (AddressEntry& e : one.entries) {
             e.group = group;
             expected.entries.push_back(e);
+            expected.entry_places.push_back({i, header});
         }
-        for (std::string& r : one.rejected) expected.rejected.push_back(r);
+        for (std::string& r : one.rejected) {
+            expected.rejected.push_back(r);
+            expected.rejected_places.push_back({i, header});
+        }
     }
     const ParsedList parsed = parse_address_list(text);
     EXPECT_EQ(parsed.entries, expected.entries);
     EXPECT_EQ(parsed.rejected, expected.rejected);
+    EXPECT_TRUE(parsed.entry_places == expected.entry_places);
+    EXPECT_TRUE(parsed.rejected_places == expected.rejected_places);
     EXPECT_GT(parsed.entries.size(), 5000u);
+    EXPECT_GT(parsed.rejected.size(), 1000u);
+}
+
+// Lines taken out of a text come back each under the header it stood under, in their order,
+// a header written again only where the group changes.
+TEST(ListParse, LinesComeBackInTheirGroups) {
+    const std::optional<GroupHeader> none, card = GroupHeader{"卡A", false}, whales = GroupHeader{"鯨魚", true};
+    const auto at = [](std::size_t line, const std::optional<GroupHeader>& under, const char* text) {
+        return PlacedLine{LinePlace{line, under}, text};
+    };
+    struct Case {
+        const char* name;
+        std::vector<PlacedLine> lines;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"none under a header", {at(0, none, "a"), at(3, none, "b")}, "a\nb"},
+        {"a header for each group, in line order",
+         {at(9, whales, "c"), at(1, none, "a"), at(4, card, "b"), at(12, whales, "d")},
+         "a\n# 群組：卡A\nb\n# 觀察：鯨魚\nc\nd"},
+        {"a group met again", {at(2, card, "a"), at(5, whales, "b"), at(8, card, "c")},
+         "# 群組：卡A\na\n# 觀察：鯨魚\nb\n# 群組：卡A\nc"},
+        {"nothing", {}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lines_in_their_groups(c.lines), c.text) << c.name;
+
+    // Read back, each line of a text rebuilt so is in the group it had.
+    const std::string text = BTC1 + "\n# 群組：卡A\n" + EVM + "\n#群組:鯨魚\nx\n" + TRX + "\n# 觀察：卡A\n" + XRP;
+    const ParsedList parsed = parse_address_list(text);
+    std::vector<PlacedLine> lines;
+    for (std::size_t i = 0; i < parsed.entries.size(); ++i)
+        lines.push_back({parsed.entry_places[i], list_entry_line(parsed.entries[i])});
+    const std::string rebuilt = lines_in_their_groups(lines);
+    EXPECT_EQ(parse_address_list(rebuilt).entries, parsed.entries) << rebuilt;
+    EXPECT_EQ(list_group_headers(rebuilt), list_group_headers(text)) << rebuilt;
 }

@@ -201,6 +201,96 @@ TEST_F(Import, AddToList) {
     }
 }
 
+// The box keeps each line it could not take under the group header it stood under: corrected
+// and added again, the line lands in that group, not in the picker's. A line that stood under
+// no header comes back as it was.
+TEST_F(Import, KeptLinesStayUnderTheirGroups) {
+    const std::string bad_ltc = LTC.substr(0, LTC.size() - 1) + (LTC.back() == 'y' ? "z" : "y");
+    const std::string bad_btc = "打錯的 " + BTC.substr(0, BTC.size() - 1) + (BTC.back() == 'q' ? "p" : "q");
+    const std::string long_note = std::string(store::MAX_LABEL_CHARS + 1, 'n');
+    struct Case {
+        const char* name;
+        std::string box, box_after;
+    };
+    const std::vector<Case> cases = {
+        {"a bad line under a header", "# 群組：卡A\n" + bad_ltc + "\n" + TRON, "# 群組：卡A\n" + bad_ltc},
+        {"no header", "  " + bad_btc + "  \n" + TRON + "\nxyz", bad_btc + "\nxyz"},
+        {"lines before, under and between headers",
+         bad_btc + "\n# 群組：卡A\n" + TRON + "\n" + bad_ltc + "\n# 觀察：鯨魚\nxyz\n" + long_note + " " + DOGE +
+             "\n# 群組：卡B\n" + XRP,
+         bad_btc + "\n# 群組：卡A\n" + bad_ltc + "\n# 觀察：鯨魚\nxyz\n" + long_note + "\t" + DOGE},
+        {"a group met again", "# 群組：卡A\nxyz\n# 群組：卡B\n" + TRON + "\n# 群組：卡A\nabc",
+         "# 群組：卡A\nxyz\nabc"},
+        {"a header written loosely", "#群組:卡A\n" + TRON + "\nxyz", "# 群組：卡A\nxyz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        app = app::App{};
+        app.import_box.import_text = c.box;
+        import_box_text();
+        EXPECT_EQ(app.import_box.import_text, c.box_after);
+        TearDown();
+    }
+
+    // Corrected and added again, it joins the group it was written under.
+    SetUp();
+    app = app::App{};
+    app.import_box.import_group = "我的錢包";
+    app.import_box.import_text = "# 群組：卡A\n" + bad_ltc + "\n" + TRON;
+    import_box_text();
+    const std::size_t at = app.import_box.import_text.find(bad_ltc);
+    ASSERT_NE(at, std::string::npos);
+    app.import_box.import_text.replace(at, bad_ltc.size(), LTC);
+    import_box_text();
+    ASSERT_EQ(app.records.addresses.size(), 2u);
+    EXPECT_EQ(app.records.addresses[1].addr, LTC);
+    EXPECT_EQ(app.records.addresses[1].group, "卡A");
+    EXPECT_EQ(notice_texts(), std::vector<std::string>{"已加入 1 個地址"});
+    EXPECT_EQ(app.import_box.import_text, "");
+    TearDown();
+}
+
+// A refused line is quoted in its notice by its start and its end when it is long, so that the
+// reason and the window's buttons stay in view; the box keeps the whole line.
+TEST_F(Import, LongRefusedLinesAreQuotedShort) {
+    const std::string cjk = "錯";  // three bytes
+    struct Case {
+        const char* name;
+        std::string line, quoted;
+    };
+    const std::vector<Case> cases = {
+        {"ten thousand characters", std::string(10000, 'x'), std::string(24, 'x') + "…" + std::string(64, 'x')},
+        {"just short enough", std::string(89, 'x'), std::string(89, 'x')},
+        {"one more", std::string(90, 'x'), std::string(24, 'x') + "…" + std::string(64, 'x')},
+        {"cut between characters, never inside one", [&] {
+             std::string s;
+             for (int i = 0; i < 300; ++i) s += cjk;
+             return s;
+         }(),
+         [&] {
+             std::string s;
+             for (int i = 0; i < 24; ++i) s += cjk;
+             s += "…";
+             for (int i = 0; i < 64; ++i) s += cjk;
+             return s;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        app = app::App{};
+        app.import_box.import_text = TRON + "\n" + c.line;
+        import_box_text();
+        ASSERT_EQ(app.import_box.import_notices.size(), 2u);
+        const std::string& notice = app.import_box.import_notices[1].text;
+        EXPECT_EQ(notice.substr(0, notice.rfind("\u3000→ ")), c.quoted);
+        EXPECT_GT(notice.size(), c.quoted.size() + 5) << "the reason follows";
+        EXPECT_EQ(app.import_box.import_text, c.line);
+        TearDown();
+    }
+}
+
 TEST_F(Import, GroupsOfTheBox) {
     struct Case {
         std::string import_group;
@@ -258,8 +348,8 @@ TEST_F(Import, TheListsBounds) {
          "群組最多 " + std::to_string(store::MAX_GROUPS) + " 個：已有 " + std::to_string(store::MAX_GROUPS) +
              " 個，這次的 1 個新群組放不下，都沒有加入", 0},
         {"the longest note", 1, 1, std::string(store::MAX_LABEL_CHARS, 'n') + " " + TRON, "已加入 1 個地址", 1},
-        {"a note too long", 1, 1, std::string(store::MAX_LABEL_CHARS + 1, 'n') + " " + TRON,
-         std::string(store::MAX_LABEL_CHARS + 1, 'n') + "\t" + TRON + "\u3000→ 備註最多 400 個字", 0},
+        {"a note too long, quoted short", 1, 1, std::string(store::MAX_LABEL_CHARS + 1, 'n') + " " + TRON,
+         std::string(24, 'n') + "…" + std::string(29, 'n') + "\t" + TRON + "\u3000→ 備註最多 400 個字", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -71,6 +71,46 @@ TEST_F(EscapeKey, ClosesEachDesktopPopup) {
     }
 }
 
+// The desktop's import window closes on Escape when nothing typed would be lost: the box empty
+// or left. Typing in the box with text in it, the first Escape leaves the box; typing in a field
+// of another window, it leaves that field.
+TEST_F(EscapeKey, ClosesTheDesktopImportWindowWhenNothingIsTyped) {
+    struct Case {
+        const char* name;
+        std::string box;
+        std::function<bool()> before;  // after the window opened
+        int escapes;                   // that close it
+    };
+    const Case cases[] = {
+        {"the empty box, as opened", "", [] { return true; }, 1},
+        {"text in the box, as opened", "冷錢包", [] { return true; }, 2},
+        {"text in the box, left", "冷錢包",
+         [this] { return h->click("每行一個地址，前面可以加備註（空白、逗號或 Tab 隔開）。例如："); }, 1},
+        {"a field of the main window typed in", "", [this] { return h->ctrl_click("##minutes"); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->import_box.import_open = true;
+        app->import_box.import_text = c.box;
+        app->import_box.import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 1 個地址")};
+        start(Screen{1240, 860}, false);
+        ASSERT_TRUE(c.before());
+        h->frame();
+        for (int i = 1; i < c.escapes; ++i) {
+            h->press(ImGuiKey_Escape);
+            h->frame();
+            EXPECT_TRUE(app->import_box.import_open) << "Escape " << i << " leaves the field";
+            EXPECT_EQ(ImGui::GetCurrentContext()->ActiveId, 0u);
+        }
+        h->press(ImGuiKey_Escape);
+        h->frame();
+        EXPECT_FALSE(app->import_box.import_open);
+        EXPECT_TRUE(app->import_box.import_notices.empty());
+        EXPECT_EQ(app->import_box.import_text, c.box) << "the box keeps its text";
+        EXPECT_EQ(app->records.settings.minutes, 30u);
+    }
+}
+
 // On the phone's import screen: Escape with the group list open closes only the list; Escape
 // while typing leaves the box with the typed text kept; Escape with nothing open goes back.
 TEST_F(EscapeKey, PhoneImportScreenClosesOneThingAtATime) {

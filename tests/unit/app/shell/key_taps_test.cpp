@@ -481,17 +481,20 @@ TEST_F(KeyTaps, ARefusalNeitherMovesTheListNorOutstaysTheNextValue) {
             }));
         };
         step();
-        for (const std::string typed : {"3", "45"}) {
-            const std::optional<DrawnItem> field = seen_.item("##minutes");
-            if (!field) return;
-            d.key(ctrl, true);
-            if (!(at_ = d.quiet(*at_))) return;
-            if (!tap(d, *field, [&] { return seen_.read([&] { return seen_.field_active; }); })) return;
-            d.key(ctrl, false);
-            if (!(at_ = d.quiet(*at_))) return;
-            if (!send(d, taps(typed + "\n"))) return;
-            step();
-        }
+        const std::optional<DrawnItem> field = seen_.item("##minutes");
+        if (!field) return;
+        d.key(ctrl, true);
+        if (!(at_ = d.quiet(*at_))) return;
+        if (!tap(d, *field, [&] { return seen_.read([&] { return seen_.field_active; }); })) return;
+        d.key(ctrl, false);
+        if (!(at_ = d.quiet(*at_))) return;
+        if (!send(d, taps("3\n"))) return;
+        step();
+        // The refused value's field stays with the keyboard: the next value is typed over it.
+        std::vector<std::pair<int, bool>> mend = {{key(XK_BackSpace), true}, {key(XK_BackSpace), false}};
+        for (const auto& e : taps("45\n")) mend.push_back(e);
+        if (!send(d, mend)) return;
+        step();
     });
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[1].status, "超出範圍，可填 5～1440");

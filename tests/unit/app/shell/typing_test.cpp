@@ -54,6 +54,7 @@ struct Seen {
     std::string status;
     std::optional<std::string> typing;  // the text of the field that has the keyboard
     ImVec2 pointer;
+    bool import_open = false;
 
     template <class Fn>
     auto read(Fn fn) const {
@@ -88,6 +89,7 @@ struct Seen {
             if (item.visible) shown.emplace_back(item.label, r);
         }
         import_text = app.import_box.import_text;
+        import_open = app.import_box.import_open;
         addresses = app.records.addresses;
         groups = app.records.groups;
         prompt = app.view.phone_prompt;
@@ -294,6 +296,37 @@ TEST_F(Typing, ASelectionLeftBehindIsNotReplaced) {
     }
 }
 
+// The import window takes the keyboard as it opens: keys typed right behind the tap on
+// "＋ 匯入／新增地址", in the same batch of events, before the window has drawn, land in the box.
+// Escape then leaves the box, which holds text; a second Escape closes the window, the text kept.
+TEST_F(Typing, TheImportWindowTakesTypingAsItOpens) {
+    keys_for("abc");
+    const char* const OPEN = "＋ 匯入／新增地址";
+    auto state = [&] {
+        return seen_.read([&] { return seen_.import_text + "|" + (seen_.typing ? "keyboard" : "left") + "|" +
+                                       (seen_.import_open ? "open" : "closed"); });
+    };
+    std::vector<std::string> steps;
+    ASSERT_TRUE(run(DESKTOP, [](app::App& a) { a.import_box.import_open = false; }, [&](WindowDriver& d) {
+        if (!(at_ = d.quiet(0, [&] { return seen_.item(OPEN).has_value(); }))) return;
+        const Rect r = *seen_.item(OPEN);
+        d.move_pointer(static_cast<int>((r[0] + r[2]) / 2), static_cast<int>((r[1] + r[3]) / 2));
+        if (!(at_ = d.quiet(*at_))) return;
+        std::vector<std::pair<int, bool>> keys;
+        for (char32_t c : {U'a', U'b', U'c'})
+            for (bool down : {true, false}) keys.emplace_back(keys_.at(c), down);
+        d.tap();
+        d.keys(keys);
+        if (!(at_ = d.quiet(*at_, [&] { return box_text() == "abc"; }))) return;
+        steps.push_back(state());
+        for (int i = 0; i < 2; ++i) {
+            if (!hold(d, WindowDriver::key_of(XK_Escape))) return;
+            steps.push_back(state());
+        }
+    }));
+    EXPECT_EQ(steps, (std::vector<std::string>{"abc|keyboard|open", "abc|left|open", "abc|left|closed"}));
+}
+
 // The phone's editor refuses a value with Enter and keeps the keyboard: what is typed next goes
 // on in the field, and the corrected value commits. A whole-number editor refuses a decimal
 // point instead of rounding what was typed.
@@ -427,7 +460,8 @@ TEST_F(Typing, AnEditorOpensAsEveryEditorDoes) {
 // The desktop's whole-number drag fields read typed text as the phone's editor does: Ctrl+click
 // (as a double-click) makes one a text field, and when the typing ends with Enter anything but
 // a whole number within its range is refused on the status line with the editor's reasons, the
-// value kept. A whole number in range is taken.
+// value kept, and the field stays with what was typed and the keyboard; Escape closes it. A
+// whole number in range is taken.
 TEST_F(Typing, ADragFieldRefusesWhatIsNoWholeNumberInRange) {
     struct Typed {
         std::string text;
@@ -459,18 +493,19 @@ TEST_F(Typing, ADragFieldRefusesWhatIsNoWholeNumberInRange) {
         a.records.settings.dust_twd = 30;
         a.records.settings.watch_minutes = 60;
     };
-    // "{field} {typed}: kept, {status}" or "{field} {typed}: {value}".
-    auto outcome = [](const Field& f, const Typed& t, bool kept, double value, const std::string& status) {
+    // "{field} {typed}: kept, {status}, typing {text}" or "{field} {typed}: {value}".
+    auto outcome = [](const Field& f, const Typed& t, bool kept, double value, const std::string& status,
+                      const std::string& typing) {
         std::ostringstream line;
         line << f.id << " " << t.text << ": ";
-        if (kept) line << "kept, " << status;
+        if (kept) line << "kept, " << status << ", typing " << typing;
         else line << std::fixed << std::setprecision(0) << value;
         return line.str();
     };
     std::vector<std::string> outcomes, expected;
     for (const Field& f : fields)
         for (const Typed& t : f.typed)
-            expected.push_back(outcome(f, t, *t.refusal, std::stod(t.text), t.refusal + f.range));
+            expected.push_back(outcome(f, t, *t.refusal, std::stod(t.text), t.refusal + f.range, t.text));
     bool done = false;
     ASSERT_TRUE(run(DESKTOP, setup, [&](WindowDriver& d) {
         if (!(at_ = d.quiet(0, [&] { return seen_.item("##big").has_value(); }))) return;
@@ -489,9 +524,17 @@ TEST_F(Typing, ADragFieldRefusesWhatIsNoWholeNumberInRange) {
                 if (!(at_ = d.quiet(*at_))) return;
                 auto typing = [&] { return seen_.read([&] { return seen_.typing.value_or("(left)"); }); };
                 if (!type(d, t.text, typing)) return;
-                if (!press(d, WindowDriver::key_of(XK_Return), typing)) return;
+                // Taken (the field gone), or refused and the field typed in again.
+                if (!hold(d, WindowDriver::key_of(XK_Return))) return;
+                if (!(at_ = d.quiet(*at_, [&] {
+                          return seen_.read([&] { return f.value(seen_) != before; }) || typing() == t.text;
+                      })))
+                    return;
                 const auto [after, status] = seen_.read([&] { return std::make_pair(f.value(seen_), seen_.status); });
-                outcomes.push_back(outcome(f, t, after == before, after, status));
+                outcomes.push_back(outcome(f, t, after == before, after, status, typing()));
+                if (after != before) continue;
+                if (!hold(d, WindowDriver::key_of(XK_Escape))) return;
+                if (!(at_ = d.quiet(*at_, [&] { return typing() == "(left)" && seen_.item(f.id).has_value(); }))) return;
             }
         }
         done = true;

@@ -168,6 +168,13 @@ TEST_F(GroupListTest, TypedThresholdIsTakenOrRefused) {
             EXPECT_TRUE(queued.empty());
             ASSERT_TRUE(app->view.status);
             EXPECT_EQ(app->view.status->text, c.refusal);
+            // The field stays with what was typed, the keyboard back in it in the frame after;
+            // Escape closes it.
+            EXPECT_FALSE(h.shows("##big"));
+            h.frame();
+            h.press(ImGuiKey_Escape);
+            EXPECT_TRUE(h.shows("##big"));
+            EXPECT_EQ(app->records.groups[1].big, before);
             continue;
         }
         EXPECT_EQ(app->records.groups[1].big, 2500000);

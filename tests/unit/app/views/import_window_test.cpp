@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -330,7 +331,7 @@ TEST_F(ImportWindow, SampleListJoinsTheBoxAtOnce) {
     EXPECT_TRUE(app->records.groups.back().watch);
 }
 
-TEST_F(ImportWindow, PastedTextKeepsOnlyTheRejectedLines) {
+TEST_F(ImportWindow, PastedTextKeepsTheRejectedLinesUnderTheirHeader) {
     ViewHarness h;
     open(h);
     const std::string pasted = "# 群組：卡A\n"
@@ -344,14 +345,15 @@ TEST_F(ImportWindow, PastedTextKeepsOnlyTheRejectedLines) {
     ASSERT_TRUE(click(h, "加入清單"));
 
     // Two added to the header's group, one skipped, and the rejected lines stay in the box
-    // without their reasons; the notices carry the reasons and show in the window.
+    // under their header, without their reasons; the notices carry the reasons and show in the
+    // window.
     ASSERT_EQ(app->records.addresses.size(), 5u);
     EXPECT_EQ(app->records.addresses[3].addr, BTC);
     EXPECT_EQ(app->records.addresses[3].label, "硬體錢包");
     EXPECT_EQ(app->records.addresses[4].addr, TRON);
     EXPECT_EQ(app->records.addresses[4].label, "波場收款");
     EXPECT_EQ(app->records.addresses[4].group, "卡A");
-    EXPECT_EQ(app->import_box.import_text, "打錯一個字 bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdX\n隨便寫的一行");
+    EXPECT_EQ(app->import_box.import_text, "# 群組：卡A\n打錯一個字 bc1qar0srrr7xfkvy5l643lydnw9re59gtzzwf5mdX\n隨便寫的一行");
     const std::vector<std::string> shown = notices();
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0], "已加入 2 個地址");
@@ -507,12 +509,12 @@ TEST_F(ImportWindow, ClosingKeepsTheBoxAndDropsTheNotices) {
     EXPECT_FALSE(h.shows("關閉"));
 }
 
-// At the smallest window the window is taller than the screen: it stays on it, its title bar
-// and close button visible, and its body scrolls down to "關閉".
+// At the smallest window, after a paste with many lines the list could not take, the window
+// stands whole on the screen, its title bar, buttons and last line in view; the result lines
+// scroll in their room down to the last.
 TEST_F(ImportWindow, FitsTheSmallestWindow) {
     ViewHarness h({900, 560});
     app->import_box.import_text = std::string(app::SAMPLE_WATCH_LIST);
-    // A paste with a few lines the list could not take.
     app->import_box.import_notices = {app::make_notice(zq_theme::SUCCESS, "已加入 2 個地址")};
     for (int i = 1; i <= 10; ++i)
         app->import_box.import_notices.push_back(app::make_notice(zq_theme::ERROR, "第 " + std::to_string(i) + " 行　→ 不是支援的地址"));
@@ -523,18 +525,128 @@ TEST_F(ImportWindow, FitsTheSmallestWindow) {
     EXPECT_LE(w->Pos.y + w->Size.y, 560);
     EXPECT_GE(w->Pos.x, 0);
     EXPECT_LE(w->Pos.x + w->Size.x, 900);
-    EXPECT_GT(w->ScrollMax.y, 0) << "the body should be taller than the screen here: " << w->Size.y << " " << w->ContentSize.y << " " << w->Pos.y;
-    EXPECT_FALSE(h.find("關閉")->visible);
     const ImRect title = w->TitleBarRect();
     EXPECT_GE(title.Min.y, 0);
     EXPECT_LE(title.Max.y, 560);
+    for (const char* text : {"加入清單", "關閉", "已加入 2 個地址",
+                             "只需要「地址」（公開的收款地址）。千萬不要貼助記詞或私鑰——這支程式用不到，也不該出現在網路上。"}) {
+        ASSERT_NE(h.find(text), nullptr) << text;
+        EXPECT_TRUE(h.find(text)->visible) << text;
+        EXPECT_LE(h.find(text)->y1, 560) << text;
+    }
     viewtest::keep_picture("import_window_900x560.png");
 
-    ImGui::SetScrollY(w, w->ScrollMax.y);
+    ASSERT_TRUE(h.find("第 10 行　→ 不是支援的地址"));
+    EXPECT_FALSE(h.find("第 10 行　→ 不是支援的地址")->visible);
+    const float button = h.find("加入清單")->y0;
+    h.hover(ImVec2((h.find("已加入 2 個地址")->x0 + 20), h.find("已加入 2 個地址")->y1));
+    ImGui::GetIO().MouseWheel = -20;
     h.frame();
     h.frame();
-    ASSERT_TRUE(h.find("關閉")->visible);
-    EXPECT_LE(h.find("關閉")->y1, 560);
+    EXPECT_TRUE(h.find("第 10 行　→ 不是支援的地址")->visible);
+    EXPECT_EQ(h.find("加入清單")->y0, button);
     ASSERT_TRUE(click(h, "關閉"));
     EXPECT_FALSE(app->import_box.import_open);
+}
+
+// The result lines keep their room: "加入清單" and "關閉" stay where the pointer is whether
+// none, one or many lines show, a refused line of ten thousand characters included, whose
+// quote and reason stay in view.
+TEST_F(ImportWindow, ResultLinesKeepTheirRoom) {
+    ViewHarness h;
+    open(h);
+    const auto place = [&] {
+        return std::array<float, 4>{h.find("加入清單")->x0, h.find("加入清單")->y0, h.find("關閉")->x0, h.find("關閉")->y0};
+    };
+    const std::array<float, 4> before = place();
+    struct Case {
+        const char* name;
+        std::string box;
+        std::size_t notices;
+    };
+    const std::vector<Case> cases = {
+        {"one line", TRON, 1},
+        {"two lines", TRON + "\n" + XRP + "\n" + XRP, 2},
+        {"three lines", DOGE + "\n" + DOGE + "\nxyz", 3},
+        {"many lines", BTC + "\na\nb\nc\nd\ne\nf\ng", 8},
+        {"a line of ten thousand characters", TRON.substr(1) + std::string(10000, 'x'), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->import_box.import_text = c.box;
+        ASSERT_TRUE(click(h, "加入清單"));
+        h.frame();
+        ASSERT_EQ(app->import_box.import_notices.size(), c.notices);
+        EXPECT_EQ(place(), before);
+        for (const char* button : {"加入清單", "關閉"}) EXPECT_TRUE(h.find(button)->visible) << button;
+        // The first line stands whole in view, its reason too.
+        const app::ui::DrawnItem* first = h.find(app->import_box.import_notices[0].text);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->visible);
+        EXPECT_LT(first->y1, h.find("加入清單")->y0);
+        EXPECT_GT(first->y0, h.find("📋 讀剪貼簿的圖")->y1);
+    }
+    EXPECT_LT(app->import_box.import_notices[0].text.size(), 300u);
+    EXPECT_NE(app->import_box.import_notices[0].text.find("\u3000→ "), std::string::npos);
+}
+
+// The second press of a double-click on "加入清單" finds the box as the first left it: it says
+// nothing new, and the first press's result stays. A click of its own later answers as ever.
+TEST_F(ImportWindow, DoubleClickOnAddSaysNothingNew) {
+    struct Case {
+        const char* name;
+        std::string box;
+        std::vector<std::string> notices;  // their starts
+        std::size_t added;
+    };
+    const std::vector<Case> cases = {
+        {"all added", TRON + "\n" + XRP + "\n" + DOGE, {"已加入 3 個地址"}, 3},
+        {"one line kept", TRON + "\nxyz", {"已加入 1 個地址", "xyz\u3000→ "}, 1},
+        {"nothing taken", "xyz", {"xyz\u3000→ "}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewHarness h;
+        app = viewtest::fixture_app();
+        app->import_box.import_open = true;
+        app->import_box.import_text = c.box;
+        const std::size_t listed = app->records.addresses.size();
+        open(h);
+        ASSERT_TRUE(h.double_click("加入清單"));
+        h.frame();
+        const std::vector<std::string> shown = notices();
+        ASSERT_EQ(shown.size(), c.notices.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].rfind(c.notices[i], 0), 0u) << shown[i];
+        EXPECT_EQ(app->records.addresses.size(), listed + c.added);
+        for (const std::string& s : shown) EXPECT_TRUE(h.shows(s)) << s;
+    }
+    // A click of its own on the emptied box.
+    ViewHarness h;
+    app = viewtest::fixture_app();
+    app->import_box.import_open = true;
+    app->import_box.import_text = TRON;
+    open(h);
+    ASSERT_TRUE(click(h, "加入清單"));
+    ASSERT_TRUE(click(h, "加入清單"));
+    EXPECT_EQ(notices(), std::vector<std::string>{"沒有內容"});
+}
+
+// The box has the keyboard as the window opens: what is typed before any click lands in it, at
+// the end of what it holds.
+TEST_F(ImportWindow, TheBoxHasTheKeyboardAsTheWindowOpens) {
+    for (const std::string& before : {std::string(), std::string("甲\n")}) {
+        ViewHarness h;
+        app->import_box.import_text = before;
+        app->import_box.import_open = true;
+        open(h);
+        h.type("abc");
+        EXPECT_EQ(app->import_box.import_text, before + "abc");
+        // Closed and opened again, it takes the keyboard again.
+        ASSERT_TRUE(click(h, "關閉"));
+        app->import_box.import_open = true;
+        h.frame();
+        h.frame();
+        h.type("d");
+        EXPECT_EQ(app->import_box.import_text, before + "abcd");
+    }
 }

@@ -1,5 +1,6 @@
 // The desktop top bar's controls and lines driven through the view harness.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <variant>
@@ -95,7 +96,8 @@ TEST(TopBar, ButtonsQueueTheirActions) {
 }
 
 // Typed intervals and thresholds are taken as typed when they are whole numbers in range; anything
-// else is refused on the status line and the setting kept.
+// else is refused on the status line and the setting kept, and the field stays with the text as
+// typed and the keyboard: what is typed next mends it and Enter takes it, or Escape closes it.
 TEST(TopBar, TypedIntervalsAndThresholdAreTakenOrRefused) {
     ViewHarness h;
     auto app = viewtest::fixture_app();
@@ -105,28 +107,55 @@ TEST(TopBar, TypedIntervalsAndThresholdAreTakenOrRefused) {
         const char* field;
         const char* typed;
         double expected;
-        const char* refusal;  // empty: taken
+        const char* refusal;           // empty: taken
+        const char* mended = nullptr;  // typed over a refused text; none: Escape
     };
     const Case cases[] = {
         {"##minutes", "2", 30, "超出範圍，可填 5～1440"},         {"##minutes", "5000", 30, "超出範圍，可填 5～1440"},
-        {"##minutes", "45", 45, ""},                              {"##dust", "250000", 30, "超出範圍，可填 0～100000"},
-        {"##dust", "-3", 30, "超出範圍，可填 0～100000"},          {"##dust", "12.6", 30, "只能填整數，可填 0～100000"},
+        {"##minutes", "4", 30, "超出範圍，可填 5～1440", "45"},   {"##minutes", "45", 45, ""},
+        {"##dust", "250000", 30, "超出範圍，可填 0～100000"},      {"##dust", "-3", 30, "超出範圍，可填 0～100000"},
+        {"##dust", "12.6", 30, "只能填整數，可填 0～100000"},      {"##dust", "12.5", 30, "只能填整數，可填 0～100000", "125"},
         {"##dust", "120", 120, ""},                               {"##watch_minutes", "1", 60, "超出範圍，可填 5～1440"},
-        {"##watch_minutes", "9O", 60, "只能填整數，可填 5～1440"}, {"##watch_minutes", "90", 90, ""},
+        {"##watch_minutes", "9O", 60, "只能填整數，可填 5～1440", "90"}, {"##watch_minutes", "90", 90, ""},
+    };
+    const auto setting = [&app](const std::string& f) -> double {
+        return f == "##minutes" ? app->records.settings.minutes
+               : f == "##dust"  ? app->records.settings.dust_twd
+                                : app->records.settings.watch_minutes;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
         actions.clear();
         app->view.status.reset();
+        const double before = setting(c.field);
         ASSERT_TRUE(h.type_into(c.field, c.typed));
-        const std::string f = c.field;
-        double got = f == "##minutes" ? app->records.settings.minutes
-                     : f == "##dust"  ? app->records.settings.dust_twd
-                                      : app->records.settings.watch_minutes;
-        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(setting(c.field), c.expected);
         EXPECT_EQ(app->view.status ? app->view.status->text : "", c.refusal);
         EXPECT_EQ(actions.empty(), *c.refusal != 0);
         for (const app::UiAction& a : actions) EXPECT_TRUE(is<app::act::SaveSettings>(a));
+        if (*c.refusal) {
+            // The keyboard comes back in the frame after.
+            h.frame();
+            EXPECT_FALSE(h.shows(c.field)) << "the field stays open";
+            ASSERT_TRUE(h.shows(std::string(c.field) + "#typed"));
+            ASSERT_NE(ImGui::GetActiveID(), 0u) << "and keeps the keyboard";
+            if (!c.mended) {
+                h.press(ImGuiKey_Escape);
+                EXPECT_EQ(setting(c.field), before);
+            } else {
+                for (std::size_t i = 0; i < std::string_view(c.typed).size(); ++i) h.press(ImGuiKey_Backspace);
+                h.type(c.mended);
+                h.press(ImGuiKey_Enter);
+                EXPECT_EQ(setting(c.field), std::stod(c.mended));
+                ASSERT_EQ(actions.size(), 1u);
+                EXPECT_TRUE(is<app::act::SaveSettings>(actions[0]));
+                EXPECT_FALSE(app->view.status) << "the reason goes with the mended value";
+                app->records.settings.minutes = 30;
+                app->records.settings.dust_twd = 30;
+                app->records.settings.watch_minutes = 60;
+            }
+        }
+        EXPECT_TRUE(h.shows(c.field));
     }
 }
 
