@@ -140,7 +140,7 @@ void delete_group(App& app, const std::string& name) {
         app.import_box.import_group = own != app.records.groups.end() ? own->name : store::default_group_name();
     }
     app.view.pending_group_delete.reset();
-    // A group without addresses changes one file only.
+    // A group without addresses changes the groups alone: nothing to settle.
     if (addresses_gone) {
         save_spanning_change(app, {store::UnfinishedChange::Kind::DeleteGroup, {name}, {}});
     } else {
