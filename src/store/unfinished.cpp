@@ -44,6 +44,20 @@ bool drop_if_empty(std::vector<Group>& groups, const std::vector<AddressEntry>& 
 
 }  // namespace
 
+std::span<const ChangedFile> files_in_order(UnfinishedChange::Kind kind) {
+    using F = ChangedFile;
+    static constexpr F DELETE_GROUP[] = {F::Addresses, F::Groups, F::Snapshot};
+    static constexpr F LIST_FIRST[] = {F::Addresses, F::Groups};
+    static constexpr F GROUPS_FIRST[] = {F::Groups, F::Addresses};
+    switch (kind) {
+        case UnfinishedChange::Kind::DeleteGroup: return DELETE_GROUP;
+        case UnfinishedChange::Kind::RenameGroup: return LIST_FIRST;
+        case UnfinishedChange::Kind::WatchGroup:
+        case UnfinishedChange::Kind::ImportGroups: return GROUPS_FIRST;
+    }
+    return {};
+}
+
 WriteResult save_unfinished(const std::optional<UnfinishedChange>& change) {
     if (!change) return remove_record_file(FILE_NAME);
     const auto kind = std::find_if(std::begin(KIND_NAMES), std::end(KIND_NAMES),

@@ -3,7 +3,9 @@
 // between leaves some files with the change and some without; the next start finds the note and
 // settles what the files hold into the lists either with the whole change or without it.
 //
-// Each change's files are written in the order its settling relies on:
+// Each change's files are written in the order its settling relies on (files_in_order), and
+// once one of them could not be written the ones after it are not: the files are then as a kill
+// at that write would leave them, and the note stays for the next start.
 //   a group deleted:   the list, then the groups (a group the list has left empty goes too);
 //   a group renamed:   the list, then the groups (the group takes the name the list uses);
 //   a watch group set: the groups, then the list (its entries are no longer cold wallets);
@@ -14,6 +16,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,10 @@ struct UnfinishedChange {
     std::string addr;                 // for an import: an address it added
     bool operator==(const UnfinishedChange&) const = default;
 };
+
+// The record files a change replaces, in the order written (the table above).
+enum class ChangedFile { Addresses, Groups, Snapshot };
+std::span<const ChangedFile> files_in_order(UnfinishedChange::Kind kind);
 
 // Writes the note; none takes it away (a note already gone is no failure).
 WriteResult save_unfinished(const std::optional<UnfinishedChange>& change);

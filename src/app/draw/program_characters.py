@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the characters beyond ASCII of every text literal in the program's sources as a C++
-source file (program_characters.h): the window builds their glyphs ahead, so that no text of the
-program's own, shown for the first time, has to wait for a glyph. Being read from the sources at
+source file, the definition of what program_characters.h declares: the window builds their glyphs
+ahead, so that no text of the program's own, shown for the first time, has to wait for a glyph. Being read from the sources at
 every build, the set cannot miss a text added later.
 
 usage: program_characters.py OUTPUT.cpp SOURCE_FOLDER...   (a folder's "selftest" folders are

@@ -191,14 +191,14 @@ void import_from_text(App& app) {
         return;
     }
     if (groups_added || added > 0) app.figures.changed(figure_inputs::LIST);
-    // The groups first, the list after (store/unfinished.h).
     const bool spanning = groups_added && added > 0;
     if (spanning) {
         store::UnfinishedChange change{store::UnfinishedChange::Kind::ImportGroups, {}, app.records.addresses[addresses_before].addr};
         for (std::size_t g = groups_before; g < app.records.groups.size(); ++g) change.groups.push_back(app.records.groups[g].name);
-        begin_spanning_change(app, std::move(change));
+        save_spanning_change(app, std::move(change));
+    } else if (groups_added) {
+        save_imported_groups(app);
     }
-    if (groups_added) save_imported_groups(app);
 
     app.import_box.import_notices.clear();
     if (added > 0) app.import_box.import_notices.push_back(make_notice(zq_theme::SUCCESS, "已加入 " + std::to_string(added) + " 個地址"));
@@ -211,8 +211,7 @@ void import_from_text(App& app) {
         app.import_box.import_notices.push_back(make_notice(zq_theme::WARNING, "沒有內容"));
 
     if (added == 0 && duplicates == 0) return;
-    if (added > 0) save_imported_addresses(app);
-    if (spanning) end_spanning_change(app);
+    if (added > 0 && !spanning) save_imported_addresses(app);
     app.import_box.import_text = store::lines_in_their_groups(std::move(kept));
 }
 

@@ -200,11 +200,16 @@ struct App {
     mutable ListFigures figures;
 };
 
-// The records, to change. Parts of them are lent to other threads for a while (QueryRun::lent):
-// these first wait until those loans are back. Every path that changes the records on the UI
-// thread starts with one: apply_action and the import with list_to_change (they change the list,
-// the groups and the settings), a removal with records_to_change; a run's messages, which change
-// the snapshot and the events, stay in their channel while those are lent.
+// The records, to change. The list, the snapshot and the events are lent to other threads for a
+// while (QueryRun::lent): these first wait until those loans are back. Every path that changes
+// them on the UI thread starts with one: apply_action and the import with list_to_change (they
+// change the list), a removal with records_to_change; a run's messages, which change the snapshot
+// and the events, stay in their channel while those are lent. The groups, the settings and the
+// value history are never lent: a save and a run's start copy the groups and the settings (small)
+// on the UI thread, and the history is only replaced whole by what a run's writes read back. So
+// the UI thread changes them in place without a wait, wherever it is: a view's field (a group's
+// threshold, the settings fields), the phone layout's prompt. Lending any of them would need a
+// wait on each of those paths.
 inline store::Records& list_to_change(App& app) {
     app.query.lent.list.wait();
     return app.records;

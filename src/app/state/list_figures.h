@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/amount_sum.h"
-#include "app/state/latest_events.h"
+#include "app/state/coin_sums.h"
+#include "app/state/event_figures.h"
 #include "app/state/own_texts.h"
 #include "app/state/rows_removal.h"
 #include "base/int128.h"

@@ -4,7 +4,8 @@
 // save below says (most in the status line, in the error colour), in the frame that takes the
 // outcome, and leaves the change in memory, so the next successful save of the same file stores
 // it. Only save_addresses_or_report and save_groups_or_report mark the list's figures to be worked
-// out again: an import or a removal told the figures of its change as it made it.
+// out again: an import, a removal or a change that spans files told the figures of its change as
+// it made it.
 #pragma once
 
 #include "app/state/app_state.h"
@@ -29,10 +30,17 @@ void save_imported_addresses(App& app);
 void save_addresses_after_removal(App& app);
 void save_groups_after_removal(App& app);
 
-// A change that spans several record files (store/unfinished.h): noted before the saves queued
-// after this, the note taken away behind them. The caller queues the saves in the order the
-// change's settling relies on. A failed note is not told: the saves tell their own failures.
-void begin_spanning_change(App& app, store::UnfinishedChange change);
-void end_spanning_change(App& app);
+// An address removed, its figures told already: the list, then the snapshot, and only once the
+// list is written (a snapshot left behind is read without the removed balances,
+// store::drop_unlisted_balances).
+void save_address_removal(App& app);
+
+// A change that spans several record files (store/unfinished.h), its figures told already: noted,
+// its files saved in the order its settling relies on (store::files_in_order), and the note taken
+// away only once every one of them is written. After a failed save the change's later files are
+// not written (each told as failed with its text) and the note stays: the next start settles
+// them. A failed note is not told: the saves tell their own failures (the list's among the import
+// box's notices for an import, the snapshot's nowhere).
+void save_spanning_change(App& app, store::UnfinishedChange note);
 
 }  // namespace app

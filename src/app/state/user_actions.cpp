@@ -125,11 +125,8 @@ bool rename_group(App& app, const std::string& old_name, const std::string& type
     if (app.import_box.import_group == old_name) app.import_box.import_group = name;
     // Its header, now as tall as the name, stays in sight (a new group's sits at the list's end).
     app.view.reveal_group = name;
-    // The list first, the groups after (store/unfinished.h).
-    begin_spanning_change(app, {store::UnfinishedChange::Kind::RenameGroup, {old_name, name}, {}});
-    save_addresses_or_report(app);
-    save_groups_or_report(app);
-    end_spanning_change(app);
+    app.figures.changed(figure_inputs::LIST);
+    save_spanning_change(app, {store::UnfinishedChange::Kind::RenameGroup, {old_name, name}, {}});
     return true;
 }
 
@@ -143,14 +140,12 @@ void delete_group(App& app, const std::string& name) {
         app.import_box.import_group = own != app.records.groups.end() ? own->name : store::default_group_name();
     }
     app.view.pending_group_delete.reset();
-    // The list first, the snapshot last (store/unfinished.h); a group without addresses changes
-    // one file only.
-    if (addresses_gone) begin_spanning_change(app, {store::UnfinishedChange::Kind::DeleteGroup, {name}, {}});
-    save_addresses_after_removal(app);
-    save_groups_after_removal(app);
+    // A group without addresses changes the groups alone: nothing to settle.
     if (addresses_gone) {
-        save_snapshot_quietly(app);
-        end_spanning_change(app);
+        save_spanning_change(app, {store::UnfinishedChange::Kind::DeleteGroup, {name}, {}});
+    } else {
+        save_addresses_after_removal(app);
+        save_groups_after_removal(app);
     }
 }
 
@@ -162,11 +157,8 @@ void toggle_watch_group(App& app, const std::string& name) {
     }
     for (store::AddressEntry& e : app.records.addresses)
         if (e.group == name) e.cold = false;
-    // The groups first, the list after (store/unfinished.h).
-    begin_spanning_change(app, {store::UnfinishedChange::Kind::WatchGroup, {name}, {}});
-    save_groups_or_report(app);
-    save_addresses_or_report(app);
-    end_spanning_change(app);
+    app.figures.changed(figure_inputs::LIST);
+    save_spanning_change(app, {store::UnfinishedChange::Kind::WatchGroup, {name}, {}});
 }
 
 void move_group_up(App& app, const std::string& name) {
@@ -193,10 +185,7 @@ void delete_address(App& app, std::size_t i) {
     const bool armed_elsewhere = app.view.pending_address_delete && *app.view.pending_address_delete != i;
     if (i < app.records.addresses.size() && !armed_elsewhere) {
         remove_address_at(app, i);
-        // The list first: a snapshot left behind by a kill between the two is read without the
-        // address's balances (store::drop_unlisted_balances).
-        save_addresses_after_removal(app);
-        save_snapshot_quietly(app);
+        save_address_removal(app);
     }
     app.view.pending_address_delete.reset();
 }

@@ -27,8 +27,8 @@ namespace app {
 
 // Messages of the refresh worker; the variant index is the tag.
 // 0: chains::BitoProPrices, once, before any other reply (after RunPrepared when the worker
-// prepared the run): each pair key's last price in reply order, or why none could be read (then
-// no prices).
+// prepared the run): each pair key's last price in reply order, without the pairs Binance's
+// quotes contradict, and the pairs they agree with; or why none could be read (then no prices).
 struct BinanceQuotes {  // 1: once, after the BitoPro messages
     std::optional<std::string> error;
     chains::PriceMap prices;      // by symbol

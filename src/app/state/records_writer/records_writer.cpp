@@ -139,13 +139,32 @@ store::WriteResult saved_or_failure(const std::function<store::WriteResult()>& s
     }
 }
 
+const std::optional<std::string>& failure_of(const store::WriteResult& r) { return r.error; }
+std::optional<std::string> failure_of(const RunRecordsSaved& saved) {
+    if (saved.errors.empty()) return std::nullopt;
+    return saved.errors.front();
+}
+
+// The outcome of a write of `change` (none: a write of its own), made by `write` unless a save of
+// the change before it failed; `failed` makes the outcome of a failure's text.
+template <class Outcome, class Write>
+Outcome written_within(const std::shared_ptr<ChangeSaves>& change, Write write, Outcome (*failed)(std::string)) {
+    if (change && change->failure) return failed(*change->failure);
+    Outcome outcome = write();
+    if (change) change->failure = failure_of(outcome);
+    return outcome;
+}
+
+store::WriteResult failed_save(std::string why) { return {std::move(why)}; }
+
 // Writes what was lent, behind every write queued before: `take` runs at once on the thread that
 // takes loans, not behind the writes; it copies what was lent and returns the write of that copy.
 // `loan` is given back and `wake` called as soon as it has, and again when the write is done.
 // `failed` makes the outcome of a copy or a write that threw.
 template <class Outcome>
 base::Receiver<Outcome> queue_taken_write(std::function<std::function<Outcome()>()> take, base::Loans::Loan loan,
-                                          std::function<void()> wake, Outcome (*failed)(std::string)) {
+                                          std::function<void()> wake, Outcome (*failed)(std::string),
+                                          std::shared_ptr<ChangeSaves> change) {
     using Write = std::function<Outcome()>;
     auto [taken_sender, taken] = base::make_channel<Write>();
     auto [sender, receiver] = base::make_channel<Outcome>();
@@ -170,23 +189,21 @@ base::Receiver<Outcome> queue_taken_write(std::function<std::function<Outcome()>
         (void)take_job->taken.send(std::move(write));
         if (wake) wake();  // what was lent may change again
     });
-    enqueue(writer(), [write_job, wake = std::move(wake), failed] {
+    enqueue(writer(), [write_job, wake = std::move(wake), failed, change = std::move(change)] {
         auto write = write_job->first.recv();
-        Outcome outcome = failed("存檔失敗");
-        if (write.has_value()) {
+        Outcome outcome = written_within(change, [&write, failed]() -> Outcome {
+            if (!write.has_value()) return failed("存檔失敗");
             try {
-                outcome = (*write.value)();
+                return (*write.value)();
             } catch (...) {
-                outcome = failed(failure_text());
+                return failed(failure_text());
             }
-        }
+        }, failed);
         (void)write_job->second.send(std::move(outcome));
         if (wake) wake();
     });
     return std::move(receiver);
 }
-
-store::WriteResult failed_save(std::string why) { return {std::move(why)}; }
 
 RunRecordsSaved failed_run_writes(std::string why) {
     RunRecordsSaved saved;
@@ -210,25 +227,27 @@ RunSaves save_run_records(RunRecords records, base::Loans::Loan loan, bool inter
         return [copy] { return write_run_records(*copy); };
     };
     auto outcome =
-        queue_taken_write<RunRecordsSaved>(std::move(take), std::move(loan), std::move(wake), &failed_run_writes);
+        queue_taken_write<RunRecordsSaved>(std::move(take), std::move(loan), std::move(wake), &failed_run_writes, nullptr);
     return RunSaves(std::move(outcome), interrupted);
 }
 
 base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteResult()> save,
-                                                    std::function<void()> wake) {
+                                                    std::function<void()> wake, std::shared_ptr<ChangeSaves> change) {
     auto [sender, receiver] = base::make_channel<store::WriteResult>();
     auto job = std::make_shared<std::pair<std::function<store::WriteResult()>, base::Sender<store::WriteResult>>>(
         std::move(save), std::move(sender));
-    enqueue(writer(), [job, wake = std::move(wake)] {
-        (void)job->second.send(saved_or_failure(job->first));
+    enqueue(writer(), [job, wake = std::move(wake), change = std::move(change)] {
+        (void)job->second.send(written_within(change, [&job] { return saved_or_failure(job->first); }, &failed_save));
         if (wake) wake();
     });
     return std::move(receiver);
 }
 
 base::Receiver<store::WriteResult> queue_lent_save(std::function<std::function<store::WriteResult()>()> take,
-                                                  base::Loans::Loan loan, std::function<void()> wake) {
-    return queue_taken_write<store::WriteResult>(std::move(take), std::move(loan), std::move(wake), &failed_save);
+                                                  base::Loans::Loan loan, std::function<void()> wake,
+                                                  std::shared_ptr<ChangeSaves> change) {
+    return queue_taken_write<store::WriteResult>(std::move(take), std::move(loan), std::move(wake), &failed_save,
+                                                 std::move(change));
 }
 
 void ready_records_writer() {

@@ -61,18 +61,28 @@ private:
 // lent of them: given back (and `wake` called) once they are copied.
 RunSaves save_run_records(RunRecords records, base::Loans::Loan loan, bool interrupted, std::function<void()> wake);
 
+// The saves of one change that spans several record files, queued with it in its order: once one
+// of them fails, those after it are not made and fail with its text, so the files stay as a
+// process killed at that save would leave them. Only the writer's thread reads and sets it.
+struct ChangeSaves {
+    std::optional<std::string> failure;  // the first failed save's
+};
+
 // Saves one record file on the records' writer thread, behind every write queued before it (a
 // finished run's among them), so that an older copy of the file never lands after this one;
-// sends the outcome, then calls `wake`. On this thread when no writer can start.
+// sends the outcome, then calls `wake`. On this thread when no writer can start. With `change`,
+// it is one of that change's saves.
 base::Receiver<store::WriteResult> queue_record_save(std::function<store::WriteResult()> save,
-                                                    std::function<void()> wake);
+                                                    std::function<void()> wake,
+                                                    std::shared_ptr<ChangeSaves> change = nullptr);
 
 // Saves one record file from what the window lent for it, behind every write queued before it, as
 // queue_record_save does. `take` runs at once on a thread of its own, not behind the writes: it
 // copies what was lent and returns the save of that copy; `loan` is given back and `wake` called
 // as soon as it has, and again when the save has landed.
 base::Receiver<store::WriteResult> queue_lent_save(std::function<std::function<store::WriteResult()>()> take,
-                                                  base::Loans::Loan loan, std::function<void()> wake);
+                                                  base::Loans::Loan loan, std::function<void()> wake,
+                                                  std::shared_ptr<ChangeSaves> change = nullptr);
 
 // Starts the records' writer thread and the thread that takes what is lent for a save, if they
 // are not there yet: the window does as it opens, so that no frame pays for a thread start.

@@ -2,9 +2,11 @@
 // killed before its Nth file write (every N from the first write to past the last), then read as
 // the next start reads the data folder: every record must hold the whole change or none of it.
 //
-// The copy is this test program started again, in a process of its own, running only
-// KilledChange.Step with what to do in its environment; it stops itself with _exit in the
-// record-access hook, as a kill at that moment would, so the outcome never depends on timing.
+// The copy is this test program started again, in a process of its own, with what to do in its
+// environment: it makes the change in place of running any test and stops itself with _exit in
+// the record-access hook, as a kill at that moment would, so the outcome never depends on timing.
+//
+// The same holds when a save of the change fails rather than the process dying.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +115,12 @@ std::vector<Case> cases() {
              for (auto& e : l.addresses)
                  if (e.group == "主錢包") e.group = "家用";
          }},
+        {"a watch group renamed", action(app::act::RenameGroup{"觀察", "冷錢包組"}),
+         [](Lists& l) {
+             l.groups[1].name = "冷錢包組";
+             for (auto& e : l.addresses)
+                 if (e.group == "觀察") e.group = "冷錢包組";
+         }},
         {"a group made a watch group", action(app::act::ToggleWatchGroup{"主錢包"}),
          [](Lists& l) {
              l.groups[0].watch = true;
@@ -167,7 +178,7 @@ int run_copy(const fs::path& dir, std::size_t case_index, int stop) {
         ::setenv(STEP_ENV, step.c_str(), 1);
         // Only a failure of the copy is worth reading; its test runner's lines are not.
         if (FILE* quiet = std::freopen("/dev/null", "w", stdout); !quiet) ::_exit(126);
-        const char* argv[] = {"test_app_shell", "--gtest_filter=KilledChange.Step", nullptr};
+        const char* argv[] = {"test_app_shell", "--gtest_filter=-*", nullptr};
         ::execv("/proc/self/exe", const_cast<char* const*>(argv));
         ::_exit(127);
     }
@@ -194,12 +205,8 @@ std::map<std::string, std::string> file_balances(const fs::path& dir) {
     return out;
 }
 
-}  // namespace
-
-// The killed copy's part: does nothing unless started by the test below.
-TEST(KilledChange, Step) {
-    const char* step = std::getenv(STEP_ENV);
-    if (!step) return;
+// The killed copy's part (run_copy), made before any test would run.
+void run_killed_copy(const char* step) {
     std::istringstream in(step);
     std::string dir, case_index, stop;
     std::getline(in, dir);
@@ -216,6 +223,25 @@ TEST(KilledChange, Step) {
     app::wait_for_record_saves();
     ::_exit(FINISHED);
 }
+
+class KilledCopy : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest&) override {
+        if (const char* step = std::getenv(STEP_ENV)) run_killed_copy(step);
+    }
+};
+
+[[maybe_unused]] const bool killed_copy_listens = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new KilledCopy);
+    return true;
+}();
+
+// Which record files were written, in any thread.
+struct WrittenFiles {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+}  // namespace
 
 TEST(KilledChange, EveryRecordHoldsTheWholeChangeOrNone) {
     const fs::path dir = data_dir();
@@ -246,6 +272,54 @@ TEST(KilledChange, EveryRecordHoldsTheWholeChangeOrNone) {
         }
         // Killed before the first write, after every other, and finished.
         EXPECT_GE(stop, 2);
+    }
+    fs::remove_all(dir);
+}
+
+// A change one of whose files cannot be written (a link into a folder that went away after the
+// records were read: its saves fail as on a disk gone or full). A failed save of a change that
+// spans files leaves the note, and the next start settles the files to the whole change or to none
+// of it, as after a kill there.
+TEST(KilledChange, AFailedSaveLeavesEveryRecordWithTheWholeChangeOrNone) {
+    const fs::path dir = data_dir();
+    const std::vector<Case> all = cases();
+    for (std::size_t c = 0; c < all.size(); ++c) {
+        for (const std::string file : {"addresses.json", "groups.json", "snapshot.json"}) {
+            SCOPED_TRACE(all[c].name + ", " + file + " not written");
+            const Lists before = fixture();
+            Lists whole = fixture();
+            all[c].whole(whole);
+            write_fixture(dir);
+            fs::create_directories(dir / "away");
+            fs::rename(dir / file, dir / "away" / file);
+            fs::create_symlink(dir / "away" / file, dir / file);
+            auto written = std::make_shared<WrittenFiles>();
+            {
+                store::forget_record_file_troubles();
+                auto app = app::load_app_state(options(dir));
+                fs::rename(dir / "away", dir / "gone");
+                store::set_record_access_hook([written](const std::string& name, store::RecordAccess access) {
+                    std::lock_guard lock(written->mutex);
+                    if (access == store::RecordAccess::Write) written->names.insert(name);
+                });
+                all[c].act(*app);
+                app::wait_for_record_saves();
+                store::set_record_access_hook(nullptr);
+            }
+            fs::rename(dir / "gone", dir / "away");
+            const bool failed = written->names.contains(file);
+            const bool noted = written->names.contains("unfinished.json");
+            EXPECT_EQ(fs::exists(dir / "unfinished.json"), failed && noted) << "the note after the change";
+
+            const Lists after_start = loaded(dir);
+            EXPECT_TRUE(after_start == before || after_start == whole) << "the next start holds\n" << describe(after_start);
+            if (!failed) {
+                EXPECT_EQ(after_start, whole) << describe(after_start);
+            }
+            EXPECT_EQ(file_balances(dir), after_start.balances);
+            EXPECT_EQ(loaded(dir), after_start);
+            EXPECT_FALSE(fs::exists(dir / "unfinished.json"));
+        }
     }
     fs::remove_all(dir);
 }

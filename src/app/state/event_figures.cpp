@@ -1,4 +1,4 @@
-#include "app/state/latest_events.h"
+#include "app/state/event_figures.h"
 
 #include <algorithm>
 #include <atomic>

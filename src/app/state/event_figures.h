@@ -1,6 +1,6 @@
-// What the views show of the change events beside the events themselves: the newest change of
-// each holding, and a print of each event, kept between frames and brought up to date as a run
-// appends events and its end trims the oldest.
+// What the views show of the change events beside the events themselves (EventFigures): the
+// newest change of each holding, a print of each event and the newest events of each alarm card,
+// kept between frames and brought up to date as a run appends events and its end trims the oldest.
 #pragma once
 
 #include <array>

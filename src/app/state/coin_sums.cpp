@@ -1,4 +1,4 @@
-#include "app/state/amount_sum.h"
+#include "app/state/coin_sums.h"
 
 #include <algorithm>
 #include <cmath>
