@@ -88,21 +88,13 @@ BalancesResult single(HoldingResult h) {
     return r;
 }
 
-HoldingResult dogecoin_balance(std::string_view address) {
+HoldingResult dogecoin_balance(const json& v, std::string_view address) {
     HoldingResult out;
-    auto reply = net::request_json(
-        "GET", net::service_url(net::Service::BlockCypher, "/v1/doge/main/addrs/" + std::string(address) + "/balance"),
-        std::nullopt, net::Reading::Strict);
-    if (!reply.ok()) {
-        out.error = std::move(reply.error);
-        return out;
-    }
     // A reply that reports an error speaks for no balance, whatever else it carries.
-    if (member(reply.value, "error")) {
+    if (member(v, "error")) {
         out.error = std::string(kBlockCypherFailed);
         return out;
     }
-    const json& v = reply.value;
     auto balance = strict::int64_of(member(v, "balance"));
     if (!balance) {
         out.error = std::string(kNoBalance);
@@ -141,11 +133,7 @@ HoldingResult dogecoin_balance(std::string_view address) {
     return out;
 }
 
-BalancesResult tron_balances(std::string_view address) {
-    auto reply = net::request_json("GET", net::service_url(net::Service::TronGrid, "/v1/accounts/" + std::string(address)),
-                                   std::nullopt, net::Reading::Strict);
-    if (!reply.ok()) return fail(std::move(*reply.error));
-    const json& v = reply.value;
+BalancesResult tron_balances(const json& v, std::string_view address) {
     // Only a reply that says it succeeded, and carries no error, speaks for the account: an empty
     // "data" beside a failure is no never-activated account.
     const json* success = member(v, "success");
@@ -212,12 +200,8 @@ bool from_validated_ledger(const json& result, bool required) {
     return validated && validated->is_boolean() && validated->get<bool>() && number && *number > 0;
 }
 
-BalancesResult xrp_balance(std::string_view address) {
-    json req = {{"method", "account_info"},
-                {"params", json::array({json{{"account", std::string(address)}, {"ledger_index", "validated"}}})}};
-    auto reply = xrpl_post(req.dump(), net::Reading::Strict);
-    if (!reply.ok()) return fail(std::move(*reply.error));
-    const json* result = member(reply.value, "result");
+BalancesResult xrp_balance(const json& reply, std::string_view address) {
+    const json* result = member(reply, "result");
     if (!result) return fail(std::string(kNoBalance));
     const json* data = member(*result, "account_data");
     const std::string* status = strict::text_of(member(*result, "status"));
@@ -251,16 +235,11 @@ BalancesResult xrp_balance(std::string_view address) {
     return out;
 }
 
-// Bitcoin and Litecoin: GET `base_url` + address (base ends in "/api/address/"); 8 decimals.
-HoldingResult esplora_balance(std::string_view base_url, std::string_view address, std::string_view symbol) {
+// Bitcoin and Litecoin; 8 decimals.
+HoldingResult esplora_balance(const json& reply, std::string_view address, std::string_view symbol) {
     HoldingResult out;
-    auto reply = net::request_json("GET", std::string(base_url) + std::string(address), std::nullopt, net::Reading::Strict);
-    if (!reply.ok()) {
-        out.error = std::move(reply.error);
-        return out;
-    }
     // The confirmed sums must be there: a reply without them is no balance, not a zero one.
-    const json* chain_stats = member(reply.value, "chain_stats");
+    const json* chain_stats = member(reply, "chain_stats");
     auto funded = chain_stats ? strict::uint64_of(member(*chain_stats, "funded_txo_sum")) : std::nullopt;
     auto spent = chain_stats ? strict::uint64_of(member(*chain_stats, "spent_txo_sum")) : std::nullopt;
     if (!funded || !spent) {
@@ -269,7 +248,7 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
     }
     // Left out, nothing waits; given, its sums must read like the confirmed ones.
     std::optional<std::uint64_t> m_funded = 0, m_spent = 0;
-    if (const json* mempool = member(reply.value, "mempool_stats")) {
+    if (const json* mempool = member(reply, "mempool_stats")) {
         m_funded = strict::uint64_of(member(*mempool, "funded_txo_sum"));
         m_spent = strict::uint64_of(member(*mempool, "spent_txo_sum"));
     }
@@ -281,7 +260,7 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
     // outputs that are themselves still waiting, but not more than was received, confirmed or not.
     const base::i128 amount = static_cast<base::i128>(*funded) - static_cast<base::i128>(*spent);
     const base::i128 pending = static_cast<base::i128>(*m_funded) - static_cast<base::i128>(*m_spent);
-    bool can_be_true = amount >= 0 && amount + pending >= 0 && names_address(member(reply.value, "address"), address);
+    bool can_be_true = amount >= 0 && amount + pending >= 0 && names_address(member(reply, "address"), address);
     // Counts, where given, must be there for the sums: no transaction, or no output, moves
     // nothing; and no more outputs can have been spent than were received.
     auto counts_agree = [&can_be_true](const json* stats, std::uint64_t funded_sum, std::uint64_t spent_sum,
@@ -300,7 +279,7 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
     };
     counts_agree(chain_stats, *funded, *spent, 0);
     // Waiting spends may take confirmed outputs too: compared only when their count is given.
-    counts_agree(member(reply.value, "mempool_stats"), *m_funded, *m_spent,
+    counts_agree(member(reply, "mempool_stats"), *m_funded, *m_spent,
                  strict::uint64_of(member(*chain_stats, "funded_txo_count")));
     if (!can_be_true) {
         out.error = std::string(kBadNumber);
@@ -310,13 +289,11 @@ HoldingResult esplora_balance(std::string_view base_url, std::string_view addres
     return out;
 }
 
-// Ethereum, BSC and Polygon: one batched JSON-RPC call for every coin row of the chain.
-BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_view address) {
-    auto reply = net::request_json("POST", node_url, evm_balance_batch(chain, address), net::Reading::Strict);
-    if (!reply.ok()) return fail(std::move(*reply.error));
-    if (!reply.value.is_array()) return fail("節點不支援一次查多筆");
+// Ethereum, BSC and Polygon: the answer to one batched JSON-RPC call for every coin row of the chain.
+BalancesResult evm_balances(const json& reply, Chain chain) {
+    if (!reply.is_array()) return fail("節點不支援一次查多筆");
     // A batch answer is JSON-RPC 2.0 answers and nothing else.
-    for (const json& el : reply.value) {
+    for (const json& el : reply) {
         const std::string* version = strict::text_of(member(el, "jsonrpc"));
         if (!version || *version != "2.0") return fail(std::string(kBadNumber));
     }
@@ -326,7 +303,7 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // Each row asked once, so one answer: two answers with one id say two things of it.
         const json* answer = nullptr;
-        for (const json& el : reply.value) {
+        for (const json& el : reply) {
             auto id = strict::uint64_of(member(el, "id"));
             if (!id || *id != i) continue;
             if (answer) return fail(std::string(kBadNumber));
@@ -347,7 +324,7 @@ BalancesResult evm_balances(std::string_view node_url, Chain chain, std::string_
         out.holdings.push_back(row_holding(rows[i], static_cast<base::i128>(*value)));
     }
     // Every row found its one answer; anything more answers no request.
-    if (reply.value.size() != rows.size()) return fail(std::string(kBadNumber));
+    if (reply.size() != rows.size()) return fail(std::string(kBadNumber));
     return out;
 }
 
@@ -382,33 +359,61 @@ net::JsonResult xrpl_post(std::string_view body, net::Reading reading) {
 
 namespace {
 
-BalancesResult fetch_chain_balances(Chain chain, std::string_view address_text) {
-    const std::string address(address_text);
+// The one request of the chain's balance service about the address.
+net::JsonResult ask(Chain chain, const std::string& address) {
+    const auto get = [](net::Service service, const std::string& path) {
+        return net::request_json("GET", net::service_url(service, path), std::nullopt, net::Reading::Strict);
+    };
+    const auto post_batch = [&](net::Service node) {
+        return net::request_json("POST", net::service_url(node, "/"), evm_balance_batch(chain, address), net::Reading::Strict);
+    };
     switch (chain) {
-        case Chain::Btc:
-            return single(esplora_balance(net::service_url(net::Service::EsploraBtc, "/api/address/"), address, "BTC"));
-        case Chain::Ltc:
-            return single(esplora_balance(net::service_url(net::Service::EsploraLtc, "/api/address/"), address, "LTC"));
-        case Chain::Doge:
-            return single(dogecoin_balance(address));
-        case Chain::Eth: return evm_balances(net::service_url(net::Service::RpcEth, "/"), chain, address);
-        case Chain::Bsc: return evm_balances(net::service_url(net::Service::RpcBsc, "/"), chain, address);
-        case Chain::Pol: return evm_balances(net::service_url(net::Service::RpcPol, "/"), chain, address);
-        case Chain::Tron:
-            return tron_balances(address);
-        case Chain::Xrp:
-            return xrp_balance(address);
+        case Chain::Btc: return get(net::Service::EsploraBtc, "/api/address/" + address);
+        case Chain::Ltc: return get(net::Service::EsploraLtc, "/api/address/" + address);
+        case Chain::Doge: return get(net::Service::BlockCypher, "/v1/doge/main/addrs/" + address + "/balance");
+        case Chain::Eth: return post_batch(net::Service::RpcEth);
+        case Chain::Bsc: return post_batch(net::Service::RpcBsc);
+        case Chain::Pol: return post_batch(net::Service::RpcPol);
+        case Chain::Tron: return get(net::Service::TronGrid, "/v1/accounts/" + address);
+        case Chain::Xrp: {
+            json req = {{"method", "account_info"},
+                        {"params", json::array({json{{"account", address}, {"ledger_index", "validated"}}})}};
+            return xrpl_post(req.dump(), net::Reading::Strict);
+        }
     }
-    return fail("不支援的鏈");
+    net::JsonResult unknown;
+    unknown.error = "不支援的鏈";
+    return unknown;
+}
+
+BalancesResult read_reply(Chain chain, std::string_view address, const net::JsonResult& reply) {
+    if (!reply.ok()) return fail(*reply.error);
+    const json& v = reply.value;
+    BalancesResult r = fail("不支援的鏈");
+    switch (chain) {
+        case Chain::Btc: r = single(esplora_balance(v, address, "BTC")); break;
+        case Chain::Ltc: r = single(esplora_balance(v, address, "LTC")); break;
+        case Chain::Doge: r = single(dogecoin_balance(v, address)); break;
+        case Chain::Eth:
+        case Chain::Bsc:
+        case Chain::Pol: r = evm_balances(v, chain); break;
+        case Chain::Tron: r = tron_balances(v, address); break;
+        case Chain::Xrp: r = xrp_balance(v, address); break;
+    }
+    // Whatever the service, no address holds more of a coin than can exist.
+    if (r.ok() && !within_supply(chain, r.holdings)) return fail(std::string(kBadNumber));
+    return r;
 }
 
 }  // namespace
 
 BalancesResult fetch_balances(Chain chain, std::string_view address_text) {
-    BalancesResult r = fetch_chain_balances(chain, base::trim_unicode(address_text));
-    // Whatever the service, no address holds more of a coin than can exist.
-    if (r.ok() && !within_supply(chain, r.holdings)) return fail(std::string(kBadNumber));
-    return r;
+    const std::string address(base::trim_unicode(address_text));
+    return read_reply(chain, address, ask(chain, address));
+}
+
+BalancesResult balances_from_reply(Chain chain, std::string_view address_text, std::uint32_t status, std::string_view body) {
+    return read_reply(chain, base::trim_unicode(address_text), net::json_from_reply(status, body, net::Reading::Strict));
 }
 
 }  // namespace chains

@@ -33,6 +33,11 @@ struct BalancesResult {
 // The address is trimmed first; `chain` must be one the address classifies as.
 BalancesResult fetch_balances(Chain chain, std::string_view address);
 
+// What one reply of the chain's balance service (its HTTP status and body) says of the address,
+// read as fetch_balances reads it. For XRP it is one server's reply: fetch_balances asks the
+// second server only when the first one's reply does not read as JSON.
+BalancesResult balances_from_reply(Chain chain, std::string_view address, std::uint32_t status, std::string_view body);
+
 // POSTs to the first XRP Ledger server, then, when that fails (a reply refused by `reading` too),
 // to the second.
 net::JsonResult xrpl_post(std::string_view body, net::Reading reading = net::Reading::Lenient);

@@ -9,8 +9,9 @@
 //     place in `MARKET_ORDER`; its coins then join the market table, the live test's price pairs
 //     and the names fake tokens borrow (engine/suspicious.h) by themselves;
 //  2. chains/address.cpp: how `classify_address` recognises the chain's addresses;
-//  3. chains/balances.cpp and txscan/dispatch.cpp: its case in `fetch_balances` and in
-//     `fetch_recent_txs` (with an adapter of its own when none of the others fits);
+//  3. chains/balances.cpp and txscan/dispatch.cpp: its cases in the balance request and reading
+//     (`ask`, `read_reply`) and in `fetch_recent_txs` (with an adapter of its own when none of the
+//     others fits);
 //  4. net/hosts.h: the hosts of any service the chain needs that is not there yet;
 //  5. selftest/livetest.cpp: a sample address of the chain and the chain's place in `PAIR_ORDER`
 //     (what the live test must report without a network follows from these, see

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The import window and the QR share window under Xvfb, and a round trip of the share pages.
 
-Usage: importshare_shots.py AMBERVANE TEST_APP_VIEWS TESTS_WINDOW_DIR WORK_DIR
+Usage: importshare_shots.py AMBERVANE TEST_APP_VIEWS TESTS_WINDOW_DIR WORK_DIR import|share
+
+"import": the import window, at the default size and in the smallest window. "share": the share
+window and the round trip of its pages. The two parts run as tests of their own, side by side.
 
 The share window shows one page at a time, so its first page is the program's screenshot and
 the further pages are the pictures that the view tests paint of the window, page by page
@@ -18,7 +21,9 @@ import sys
 from shotlib import check, finish, png_pixels, count_color
 import shotlib
 
-exe, views_test, window_dir, work = sys.argv[1:5]
+exe, views_test, window_dir, work, part = sys.argv[1:6]
+if part not in ("import", "share"):
+    sys.exit("unknown part %r: import or share" % part)
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 pictures = os.path.join(work, "pictures")
@@ -81,20 +86,51 @@ def read_list_text(text, entries, groups, titles):
             entries.add((note, addr, group))
 
 
+def smallest(dialog, data_dir, name):
+    """The dialog in the real window shrunk to its smallest size: the picture's rows, or None."""
+    small = os.path.join(work, name)
+    r = subprocess.run([sys.executable, os.path.join(shotlib.HERE, "..", "with_xvfb.py"), "--", sys.executable,
+                        os.path.join(shotlib.HERE, "importshare_smallest.py"), exe, work, data_dir, dialog, small],
+                       capture_output=True, timeout=150)
+    check(r.returncode == 0 and os.path.exists(small), "%s drawn in a 900x560 window (%s)" % (name, stderr_of(r)))
+    if not os.path.exists(small):
+        return None
+    return png_pixels(small)
+
+
 # ---- The import window, its box filled with the built-in sample text ----
-data = fixture("importshare_data")
-out = os.path.join(work, "import.png")
-r = shotlib.run(exe, work, ["--data", data, "--noquery", "--dialog", "import", "--shot", out])
-check(r.returncode == 0, "import window shot exits 0 (stderr: %s)" % stderr_of(r))
-if os.path.exists(out):
-    w, h, rows = png_pixels(out)
-    check((w, h) == (1240, 860), "import shot is 1240x860 (got %dx%d)" % (w, h))
-    # The 640-point body in the middle: "加入清單" filled with the light grey palette's accent
-    # (9a6512), the warning line in its warning colour.
-    accent = count_color(rows, (0x9a, 0x65, 0x12), (280, 100, 960, 800), tolerance=12)
-    check(accent > 600, "「加入清單」 filled with the accent colour (%d pixels)" % accent)
-    left = count_color(rows, (0x9a, 0x65, 0x12), (0, 100, 250, 800), tolerance=12)
-    check(left < accent, "the window stands in the middle")
+if part == "import":
+    data = fixture("importshare_data")
+    out = os.path.join(work, "import.png")
+    r = shotlib.run(exe, work, ["--data", data, "--noquery", "--dialog", "import", "--shot", out])
+    check(r.returncode == 0, "import window shot exits 0 (stderr: %s)" % stderr_of(r))
+    if os.path.exists(out):
+        w, h, rows = png_pixels(out)
+        check((w, h) == (1240, 860), "import shot is 1240x860 (got %dx%d)" % (w, h))
+        # The 640-point body in the middle: "加入清單" filled with the light grey palette's accent
+        # (9a6512), the warning line in its warning colour.
+        accent = count_color(rows, (0x9a, 0x65, 0x12), (280, 100, 960, 800), tolerance=12)
+        check(accent > 600, "「加入清單」 filled with the accent colour (%d pixels)" % accent)
+        left = count_color(rows, (0x9a, 0x65, 0x12), (0, 100, 250, 800), tolerance=12)
+        check(left < accent, "the window stands in the middle")
+
+    # In the smallest window: the body's last line, the warning in the palette's warning colour
+    # (b0480f, small anti-aliased text: reddish pixels), stands on the screen below "加入清單"
+    # (filled with the accent colour 9a6512).
+    picture = smallest("import", data, "import_900x560.png")
+    if picture:
+        w, h, rows = picture
+
+        def near(p, rgb, tol):
+            return all(abs(p[i] - rgb[i]) < tol for i in range(3))
+        button_rows = [y for y in range(h) if any(near(rows[y][x * 4:x * 4 + 3], (0x9a, 0x65, 0x12), 6)
+                                                  for x in range(100, 800, 3))]
+        below = button_rows[-1] + 1 if button_rows else h
+        warn = sum(1 for y in range(below, h) for x in range(100, 800)
+                   if rows[y][x * 4] - rows[y][x * 4 + 2] > 50)
+        check(bool(button_rows) and warn > 40,
+              "the import window's last line is on the screen at 900x560 (%d pixels)" % warn)
+    finish()
 
 # ---- The share window: 30 addresses in three groups ----
 share = fixture("importshare_share_data")
@@ -126,32 +162,10 @@ if os.path.exists(phone_shot):
     texts = zbar_texts(phone_shot)
     check(len(texts) == 1 and texts[0] == first_pages[0], "zbarimg reads page 1 from the phone screenshot")
 
-# ---- Both windows in the real window shrunk to its smallest size ----
-for dialog, data_dir, name in (("qr", share, "share_900x560.png"), ("import", data, "import_900x560.png")):
-    small = os.path.join(work, name)
-    r = subprocess.run([sys.executable, os.path.join(shotlib.HERE, "..", "with_xvfb.py"), "--", sys.executable,
-                        os.path.join(shotlib.HERE, "importshare_smallest.py"), exe, work, data_dir, dialog, small],
-                       capture_output=True, timeout=150)
-    check(r.returncode == 0 and os.path.exists(small), "%s drawn in a 900x560 window (%s)" % (name, stderr_of(r)))
-    if not os.path.exists(small):
-        continue
-    w, h, rows = png_pixels(small)
-    if dialog == "qr":
-        # Its title bar and close button at the top, the whole code on the screen.
-        check(zbar_texts(small) == first_pages[:1], "the share window's code is whole at 900x560")
-    else:
-        # The body's last line, the warning in the palette's warning colour (b0480f, small
-        # anti-aliased text: reddish pixels), stands on the screen below "加入清單" (filled
-        # with the accent colour 9a6512).
-        def near(p, rgb, tol):
-            return all(abs(p[i] - rgb[i]) < tol for i in range(3))
-        button_rows = [y for y in range(h) if any(near(rows[y][x * 4:x * 4 + 3], (0x9a, 0x65, 0x12), 6)
-                                                  for x in range(100, 800, 3))]
-        below = button_rows[-1] + 1 if button_rows else h
-        warn = sum(1 for y in range(below, h) for x in range(100, 800)
-                   if rows[y][x * 4] - rows[y][x * 4 + 2] > 50)
-        check(bool(button_rows) and warn > 40,
-              "the import window's last line is on the screen at 900x560 (%d pixels)" % warn)
+# In the smallest window: its title bar and close button at the top, the whole code on the screen.
+if smallest("qr", share, "share_900x560.png"):
+    check(zbar_texts(os.path.join(work, "share_900x560.png")) == first_pages[:1],
+          "the share window's code is whole at 900x560")
 
 # ---- Further pages as the window paints them, and the windows at the smallest desktop size ----
 env = dict(os.environ, AMBERVANE_VIEW_PICTURES=pictures)

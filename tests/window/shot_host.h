@@ -16,6 +16,7 @@ public:
     ~Host() override { app::drop_app(std::move(state_)); }
     void logic(app::Gui& gui) override { app::frame_logic(*state_, gui); }
     void ui(app::Gui& gui) override { app::frame_ui(*state_, gui); }
+    app::App& state() { return *state_; }
 
 private:
     std::unique_ptr<app::App> state_;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "chains/balances.h"
 #include "net/http.h"
 #include "net/strict_json.h"
@@ -32,19 +35,12 @@ json rpc_route(const std::string& host, const std::string& rpc, json reply) {
     return reply;
 }
 
-// Runs one fetch against a server that knows only `routes`.
-chains::BalancesResult fetch_with(const json& routes, Chain chain, const std::string& address) {
-    netsim::Server net({}, routes);
-    EXPECT_TRUE(net.ok()) << net.error();
-    return chains::fetch_balances(chain, address);
-}
-
 std::string error_of(const chains::BalancesResult& r) { return r.error ? *r.error : "(no error)"; }
 
-// A route's reply: `text` as written when given (what a JSON value cannot hold: "-0", a key
-// twice), else `body`.
-json reply_of(const json& body, const char* text) {
-    return text ? json{{"body_text", text}} : json{{"body", body}};
+// What one reply with this body says of the address: `text` as written when given (what a JSON
+// value cannot hold: "-0", a key twice), else `body` as the service would write it.
+chains::BalancesResult read(Chain chain, const std::string& address, const json& body, const char* text) {
+    return chains::balances_from_reply(chain, address, 200, text ? std::string(text) : body.dump());
 }
 
 TEST(Balances, LiveFixtureEveryChain) {
@@ -105,7 +101,6 @@ TEST(Balances, EvmBatchBody) {
 }
 
 TEST(Balances, EsploraReplies) {
-    const std::string host = "mempool.space", path = "/api/address/bc1qtest";
     const char* none = "回應裡沒有餘額";
     const char* bad = "數字看不懂";
     const struct {
@@ -151,7 +146,7 @@ TEST(Balances, EsploraReplies) {
          R"({"chain_stats":{"funded_txo_sum":5,"spent_txo_sum":0},"mempool_stats":{"funded_txo_sum":0,"spent_txo_sum":-0}})"},
     };
     for (const auto& c : cases) {
-        auto r = fetch_with(json::array({get_route(host, path, reply_of(c.body, c.text))}), Chain::Btc, "bc1qtest");
+        auto r = read(Chain::Btc, "bc1qtest", c.body, c.text);
         if (c.want) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             ASSERT_EQ(r.holdings.size(), 1u);
@@ -164,7 +159,6 @@ TEST(Balances, EsploraReplies) {
 }
 
 TEST(Balances, DogecoinReplies) {
-    const std::string host = "api.blockcypher.com", path = "/v1/doge/main/addrs/Dtest/balance";
     const struct {
         const char* name;
         json body;
@@ -197,7 +191,7 @@ TEST(Balances, DogecoinReplies) {
         {"waiting change -0", nullptr, std::nullopt, "數字看不懂", R"({"balance":7,"unconfirmed_balance":-0})"},
     };
     for (const auto& c : cases) {
-        auto r = fetch_with(json::array({get_route(host, path, reply_of(c.body, c.text))}), Chain::Doge, "Dtest");
+        auto r = read(Chain::Doge, "Dtest", c.body, c.text);
         if (c.want) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             EXPECT_EQ(r.holdings, std::vector<Holding>{*c.want}) << c.name;
@@ -208,7 +202,6 @@ TEST(Balances, DogecoinReplies) {
 }
 
 TEST(Balances, EvmReplies) {
-    const std::string host = "bsc-rpc.publicnode.com";
     auto ok = [](int id, const std::string& result) { return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", result}}; };
     // An answer of this id with these members.
     auto answer = [](int id, json members) {
@@ -266,8 +259,7 @@ TEST(Balances, EvmReplies) {
          R"([{"jsonrpc":"2.0","id":2,"result":"0x3"},{"jsonrpc":"2.0","id":0,"result":"0x1"},{"jsonrpc":"2.0","id":1,"result":"0x2"}])"},
     };
     for (const auto& c : cases) {
-        auto r = fetch_with(json::array({rpc_route(host, "[batch]", reply_of(c.body, c.text.empty() ? nullptr : c.text.c_str()))}),
-                            Chain::Bsc, kBsc);
+        auto r = read(Chain::Bsc, kBsc, c.body, c.text.empty() ? nullptr : c.text.c_str());
         if (!c.error) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             ASSERT_EQ(r.holdings.size(), c.want.size());
@@ -322,7 +314,6 @@ TEST(Balances, DecimalAmount) {
 }
 
 TEST(Balances, TronReplies) {
-    const std::string host = "api.trongrid.io", path = "/v1/accounts/Ttest";
     const std::string usdt = "TR7NHqjeKQxGTCi8q8ZY4pL8otSzgjLj6t";
     const struct {
         const char* name;
@@ -364,7 +355,7 @@ TEST(Balances, TronReplies) {
          R"({"data":[{"balance":5,"trc20":[]}],"meta":{"at":1700000000000,"page_size":-0},"success":true})"},
     };
     for (const auto& c : cases) {
-        auto r = fetch_with(json::array({get_route(host, path, reply_of(c.body, c.text))}), Chain::Tron, "Ttest");
+        auto r = read(Chain::Tron, "Ttest", c.body, c.text);
         if (!c.error) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             EXPECT_EQ(r.holdings, (std::vector<Holding>{{"TRX", c.trx, 0, 6}, {"USDT", c.usdt, 0, 6}})) << c.name;
@@ -374,98 +365,168 @@ TEST(Balances, TronReplies) {
     }
 }
 
-TEST(Balances, XrpRepliesAndSecondServer) {
-    const std::string first = "s1.ripple.com", second = "xrplcluster.com";
-    const char* kNotValidated = "XRP 節點回的不是已驗證的帳本";
-    // A result as a validated ledger gives it, with these members beside (or instead of) its own.
-    auto validated = [](const json& members, std::initializer_list<const char*> without = {}) {
-        json result = {{"ledger_index", 90000000}, {"status", "success"}, {"validated", true}};
-        for (const char* key : without) result.erase(key);
-        result.update(members);
-        return json{{"body", {{"result", result}}}};
-    };
+const char* kNotValidated = "XRP 節點回的不是已驗證的帳本";
+
+// A result as a validated ledger gives it, with these members beside (or instead of) its own, as
+// the reply of a route.
+json validated(const json& members, std::initializer_list<const char*> without = {}) {
+    json result = {{"ledger_index", 90000000}, {"status", "success"}, {"validated", true}};
+    for (const char* key : without) result.erase(key);
+    result.update(members);
+    return json{{"body", {{"result", result}}}};
+}
+
+// The body a route's reply sends: its text as written, else its JSON value.
+std::string body_of(const json& reply) {
+    return reply.contains("body_text") ? reply["body_text"].get<std::string>() : reply["body"].dump();
+}
+
+// Replies of the first XRP Ledger server that read as JSON: what each says stands, and the
+// second server is not asked.
+struct XrpReply {
+    const char* name;
+    json first_reply;
+    std::optional<base::i128> want;
+    const char* error;
+};
+std::vector<XrpReply> xrp_replies() {
     const json good = validated({{"account_data", {{"Balance", "123"}}}})["body"];
-    const json second_good = validated({{"account_data", {{"Balance", "456"}}}})["body"];
-    const struct {
-        const char* name;
-        json first_reply;
-        std::optional<base::i128> want;
-        const char* error;
-        std::size_t second_requests;
-    } cases[] = {
-        {"balance", {{"body", good}}, 123, nullptr, 0},
-        {"account not found", {{"body", {{"result", {{"error", "actNotFound"}, {"status", "error"}}}}}}, 0, nullptr, 0},
-        {"account not found in the validated ledger", validated({{"error", "actNotFound"}, {"status", "error"}}), 0, nullptr, 0},
+    return {
+        {"balance", {{"body", good}}, 123, nullptr},
+        {"account not found", {{"body", {{"result", {{"error", "actNotFound"}, {"status", "error"}}}}}}, 0, nullptr},
+        {"account not found in the validated ledger", validated({{"error", "actNotFound"}, {"status", "error"}}), 0, nullptr},
         {"other error, second not asked", {{"body", {{"result", {{"error", "noNetwork"}}}}}}, std::nullopt,
-         "XRP 節點錯誤：noNetwork", 0},
-        {"no balance", validated({{"account_data", json::object()}}), std::nullopt, "回應裡沒有餘額", 0},
-        {"balance as number", validated({{"account_data", {{"Balance", 5}}}}), std::nullopt, "回應裡沒有餘額", 0},
-        {"balance unreadable", validated({{"account_data", {{"Balance", "1.5"}}}}), std::nullopt, "數字看不懂", 0},
+         "XRP 節點錯誤：noNetwork"},
+        {"no balance", validated({{"account_data", json::object()}}), std::nullopt, "回應裡沒有餘額"},
+        {"balance as number", validated({{"account_data", {{"Balance", 5}}}}), std::nullopt, "回應裡沒有餘額"},
+        {"balance unreadable", validated({{"account_data", {{"Balance", "1.5"}}}}), std::nullopt, "數字看不懂"},
         {"error not a text", {{"body", {{"result", {{"error", 5}, {"account_data", {{"Balance", "1"}}}}}}}}, std::nullopt,
-         "XRP 節點錯誤：?", 0},
-        {"first repeats Balance", {{"body_text", R"({"result":{"account_data":{"Balance":"1","Balance":"0"}}})"}}, 456, nullptr, 1},
-        {"balance negative", validated({{"account_data", {{"Balance", "-5"}}}}), std::nullopt, "數字看不懂", 0},
-        {"no result", {{"body", json::object()}}, std::nullopt, "回應裡沒有餘額", 0},
-        {"not validated", validated({{"account_data", {{"Balance", "0"}}}, {"validated", false}}), std::nullopt, kNotValidated, 0},
+         "XRP 節點錯誤：?"},
+        {"balance negative", validated({{"account_data", {{"Balance", "-5"}}}}), std::nullopt, "數字看不懂"},
+        {"no result", {{"body", json::object()}}, std::nullopt, "回應裡沒有餘額"},
+        {"not validated", validated({{"account_data", {{"Balance", "0"}}}, {"validated", false}}), std::nullopt, kNotValidated},
         {"validated as text", validated({{"account_data", {{"Balance", "0"}}}, {"validated", "true"}}), std::nullopt,
-         kNotValidated, 0},
-        {"no validated flag", validated({{"account_data", {{"Balance", "0"}}}}, {"validated"}), std::nullopt, kNotValidated, 0},
-        {"no ledger index", validated({{"account_data", {{"Balance", "0"}}}}, {"ledger_index"}), std::nullopt, kNotValidated, 0},
+         kNotValidated},
+        {"no validated flag", validated({{"account_data", {{"Balance", "0"}}}}, {"validated"}), std::nullopt, kNotValidated},
+        {"no ledger index", validated({{"account_data", {{"Balance", "0"}}}}, {"ledger_index"}), std::nullopt, kNotValidated},
         {"neither flag nor index", validated({{"account_data", {{"Balance", "0"}}}}, {"validated", "ledger_index"}), std::nullopt,
-         kNotValidated, 0},
+         kNotValidated},
         {"the open ledger's index instead", validated({{"account_data", {{"Balance", "0"}}}, {"ledger_current_index", 90000004}},
                                                       {"ledger_index"}),
-         std::nullopt, kNotValidated, 0},
+         std::nullopt, kNotValidated},
         {"status error beside the account", validated({{"account_data", {{"Balance", "0"}}}, {"status", "error"}}), std::nullopt,
-         "XRP 節點錯誤：?", 0},
-        {"no status", validated({{"account_data", {{"Balance", "0"}}}}, {"status"}), std::nullopt, "數字看不懂", 0},
+         "XRP 節點錯誤：?"},
+        {"no status", validated({{"account_data", {{"Balance", "0"}}}}, {"status"}), std::nullopt, "數字看不懂"},
         {"account not found beside a funded account", validated({{"error", "actNotFound"}, {"account_data", {{"Balance", "25000000"}}}}),
-         std::nullopt, "數字看不懂", 0},
-        {"account not found, status success", validated({{"error", "actNotFound"}}), std::nullopt, "數字看不懂", 0},
+         std::nullopt, "數字看不懂"},
+        {"account not found, status success", validated({{"error", "actNotFound"}}), std::nullopt, "數字看不懂"},
         {"account not found, not validated", validated({{"error", "actNotFound"}, {"status", "error"}, {"validated", false}}),
-         std::nullopt, kNotValidated, 0},
+         std::nullopt, kNotValidated},
         {"account not found in the open ledger",
          {{"body", {{"result", {{"error", "actNotFound"}, {"status", "error"}, {"ledger_current_index", 90000004}}}}}}, std::nullopt,
-         kNotValidated, 0},
-        {"first answers 500", {{"status", 500}, {"body", good}}, 456, nullptr, 1},
-        {"first answers non-JSON", {{"body_text", "<html>"}}, 456, nullptr, 1},
-        {"first drops", {{"drop", true}}, 456, nullptr, 1},
+         kNotValidated},
     };
-    for (const auto& c : cases) {
-        netsim::Server net({}, json::array({rpc_route(first, "account_info", c.first_reply),
-                                            rpc_route(second, "account_info", {{"body", second_good}})}));
-        ASSERT_TRUE(net.ok()) << net.error();
-        auto r = chains::fetch_balances(Chain::Xrp, "rTest");
+}
+
+TEST(Balances, XrpReplies) {
+    for (const auto& c : xrp_replies()) {
+        auto r = chains::balances_from_reply(Chain::Xrp, "rTest", 200, body_of(c.first_reply));
         if (c.want) {
             ASSERT_TRUE(r.ok()) << c.name << ": " << *r.error;
             EXPECT_EQ(r.holdings, (std::vector<Holding>{{"XRP", *c.want, 0, 6}})) << c.name;
         } else {
             EXPECT_EQ(error_of(r), c.error) << c.name;
         }
-        EXPECT_EQ(net.requests_to(second).size(), c.second_requests) << c.name;
     }
-    // Both servers failing: the second's text.
-    netsim::Server net({}, json::array({rpc_route(first, "account_info", {{"status", 503}}),
-                                        rpc_route(second, "account_info", {{"status", 429}})}));
-    EXPECT_EQ(error_of(chains::fetch_balances(Chain::Xrp, "rTest")), "查詢太頻繁，被暫時限制（稍後會自動再查）");
+    // A key twice does not read: the fetch asks the second server for it (below).
+    EXPECT_EQ(error_of(chains::balances_from_reply(Chain::Xrp, "rTest", 200,
+                                                   R"({"result":{"account_data":{"Balance":"1","Balance":"0"}}})")),
+              "數字看不懂");
 }
 
-// Where each chain's request lands, to make it fail there.
-json failing_routes(Chain chain, const json& reply) {
+// The real client against one server for every case, each case an account of its own: a first
+// reply that reads stands as read; one that does not, or no reply, is asked of the second server.
+TEST(Balances, XrpSecondServer) {
+    const std::string first = "s1.ripple.com", second = "xrplcluster.com";
+    const json good = validated({{"account_data", {{"Balance", "123"}}}})["body"];
+    const json second_good = validated({{"account_data", {{"Balance", "456"}}}})["body"];
+    const struct {
+        const char* name;
+        json first_reply;
+    } unread[] = {
+        {"first repeats Balance", {{"body_text", R"({"result":{"account_data":{"Balance":"1","Balance":"0"}}})"}}},
+        {"first answers 500", {{"status", 500}, {"body", good}}},
+        {"first answers non-JSON", {{"body_text", "<html>"}}},
+        {"first drops", {{"drop", true}}},
+    };
+    const std::vector<XrpReply> replies = xrp_replies();
+    auto account = [](std::size_t i) { return "rCase" + std::to_string(i); };
+    // A route of this host for the one account only (its name stands quoted in the request).
+    auto for_account = [](const std::string& host, const std::string& name, json reply) {
+        reply = rpc_route(host, "account_info", std::move(reply));
+        reply["match"] = "\"" + name + "\"";
+        return reply;
+    };
+    json routes = json::array();
+    for (std::size_t i = 0; i < replies.size(); ++i) routes.push_back(for_account(first, account(i), replies[i].first_reply));
+    for (std::size_t i = 0; i < std::size(unread); ++i)
+        routes.push_back(for_account(first, account(replies.size() + i), unread[i].first_reply));
+    // Both servers failing: the second's text.
+    routes.push_back(for_account(first, "rBoth", {{"status", 503}}));
+    routes.push_back(for_account(second, "rBoth", {{"status", 429}}));
+    routes.push_back(rpc_route(second, "account_info", {{"body", second_good}}));
+    netsim::Server net({}, routes);
+    ASSERT_TRUE(net.ok()) << net.error();
+
+    // How often the second server was asked about the account.
+    auto second_asked = [&](const std::string& name) {
+        std::size_t n = 0;
+        for (const auto& req : net.requests_to(second))
+            if (req["body"].get<std::string>().find("\"" + name + "\"") != std::string::npos) ++n;
+        return n;
+    };
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        const auto& c = replies[i];
+        auto r = chains::fetch_balances(Chain::Xrp, account(i));
+        auto alone = chains::balances_from_reply(Chain::Xrp, account(i), 200, body_of(c.first_reply));
+        EXPECT_EQ(error_of(r), error_of(alone)) << c.name;
+        EXPECT_EQ(r.holdings, alone.holdings) << c.name;
+        EXPECT_EQ(second_asked(account(i)), 0u) << c.name;
+    }
+    for (std::size_t i = 0; i < std::size(unread); ++i) {
+        const std::string name = account(replies.size() + i);
+        auto r = chains::fetch_balances(Chain::Xrp, name);
+        ASSERT_TRUE(r.ok()) << unread[i].name << ": " << *r.error;
+        EXPECT_EQ(r.holdings, (std::vector<Holding>{{"XRP", 456, 0, 6}})) << unread[i].name;
+        EXPECT_EQ(second_asked(name), 1u) << unread[i].name;
+    }
+    EXPECT_EQ(error_of(chains::fetch_balances(Chain::Xrp, "rBoth")), "查詢太頻繁，被暫時限制（稍後會自動再查）");
+}
+
+// Where each chain's request about `address` lands, to make it fail there (a JSON-RPC call names
+// the address, quoted, in its body; EVM calls name it in lower case).
+json failing_routes(Chain chain, const std::string& address, const json& reply) {
+    auto rpc_for = [&](const std::string& host, const std::string& rpc, const std::string& named) {
+        json route = rpc_route(host, rpc, reply);
+        route["match"] = "\"" + named + "\"";
+        return route;
+    };
+    const std::string lower = base::ascii_lower(address);
     switch (chain) {
-        case Chain::Btc: return json::array({get_route("mempool.space", "/api/address/A", reply)});
-        case Chain::Ltc: return json::array({get_route("litecoinspace.org", "/api/address/A", reply)});
-        case Chain::Doge: return json::array({get_route("api.blockcypher.com", "/v1/doge/main/addrs/A/balance", reply)});
-        case Chain::Eth: return json::array({rpc_route("ethereum-rpc.publicnode.com", "[batch]", reply)});
-        case Chain::Bsc: return json::array({rpc_route("bsc-rpc.publicnode.com", "[batch]", reply)});
-        case Chain::Pol: return json::array({rpc_route("polygon-bor-rpc.publicnode.com", "[batch]", reply)});
-        case Chain::Tron: return json::array({get_route("api.trongrid.io", "/v1/accounts/A", reply)});
+        case Chain::Btc: return json::array({get_route("mempool.space", "/api/address/" + address, reply)});
+        case Chain::Ltc: return json::array({get_route("litecoinspace.org", "/api/address/" + address, reply)});
+        case Chain::Doge: return json::array({get_route("api.blockcypher.com", "/v1/doge/main/addrs/" + address + "/balance", reply)});
+        case Chain::Eth: return json::array({rpc_for("ethereum-rpc.publicnode.com", "[batch]", lower)});
+        case Chain::Bsc: return json::array({rpc_for("bsc-rpc.publicnode.com", "[batch]", lower)});
+        case Chain::Pol: return json::array({rpc_for("polygon-bor-rpc.publicnode.com", "[batch]", lower)});
+        case Chain::Tron: return json::array({get_route("api.trongrid.io", "/v1/accounts/" + address, reply)});
         case Chain::Xrp:
-            return json::array({rpc_route("s1.ripple.com", "account_info", reply), rpc_route("xrplcluster.com", "account_info", reply)});
+            return json::array({rpc_for("s1.ripple.com", "account_info", address), rpc_for("xrplcluster.com", "account_info", address)});
     }
     return json::array();
 }
 
+// One server for every kind of failure, each kind an address of its own.
 TEST(Balances, NetworkErrorsPassUpUnchanged) {
     const struct {
         json reply;
@@ -477,18 +538,19 @@ TEST(Balances, NetworkErrorsPassUpUnchanged) {
         {{{"body_text", "{\"balance\": "}}, "回應格式看不懂"},
         {{{"body_repeat", {{"text", "7"}, {"count", 4194305}}}}, "回應太大"},
     };
-    for (const auto& k : kinds) {
-        json routes = json::array();
+    auto address = [](std::size_t kind) { return "A" + std::to_string(kind); };
+    json routes = json::array();
+    for (std::size_t k = 0; k < std::size(kinds); ++k)
         for (Chain chain : chains::ALL_CHAINS)
-            for (const auto& r : failing_routes(chain, k.reply)) routes.push_back(r);
-        netsim::Server net({}, routes);
-        ASSERT_TRUE(net.ok()) << net.error();
+            for (const auto& r : failing_routes(chain, address(k), kinds[k].reply)) routes.push_back(r);
+    netsim::Server net({}, routes);
+    ASSERT_TRUE(net.ok()) << net.error();
+    for (std::size_t k = 0; k < std::size(kinds); ++k)
         for (Chain chain : chains::ALL_CHAINS) {
-            auto r = chains::fetch_balances(chain, "A");
-            EXPECT_EQ(error_of(r), k.error) << chains::chain_key(chain);
+            auto r = chains::fetch_balances(chain, address(k));
+            EXPECT_EQ(error_of(r), kinds[k].error) << chains::chain_key(chain);
             EXPECT_TRUE(r.holdings.empty());
         }
-    }
 }
 
 TEST(Balances, RefusedConnectionOnEveryChain) {
@@ -498,8 +560,10 @@ TEST(Balances, RefusedConnectionOnEveryChain) {
 }
 
 TEST(Balances, TimeOutPassesUp) {
+    netsim::Server net({}, failing_routes(Chain::Doge, "A", {{"delay_ms", 3000}, {"body", {{"balance", 1}}}}));
+    ASSERT_TRUE(net.ok()) << net.error();
     net::set_timeouts_for_tests(net::Timeouts{std::chrono::milliseconds(2000), std::chrono::milliseconds(1000)});
-    auto r = fetch_with(failing_routes(Chain::Doge, {{"delay_ms", 3000}, {"body", {{"balance", 1}}}}), Chain::Doge, "A");
+    auto r = chains::fetch_balances(Chain::Doge, "A");
     net::set_timeouts_for_tests(std::nullopt);
     EXPECT_EQ(error_of(r), "連線逾時");
 }

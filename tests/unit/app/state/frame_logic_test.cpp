@@ -387,10 +387,10 @@ protected:
                                 {XRP + "|xrp|XRP", "25000000"}};
     }
 
-    // One shape of reply: the routes that answer with it and the text it must be refused with.
+    // One shape of reply: the reply's body and the text it must be refused with.
     struct Shape {
         const char* what;
-        json routes;
+        std::string reply;
         std::string error;
     };
 
@@ -401,9 +401,7 @@ protected:
         begin_run();
         for (const Shape& c : shapes) {
             SCOPED_TRACE(c.what);
-            netsim::Server net({}, c.routes);
-            ASSERT_TRUE(net.ok()) << net.error();
-            chains::BalancesResult r = chains::fetch_balances(chain, addr);
+            chains::BalancesResult r = chains::balances_from_reply(chain, addr, 200, c.reply);
             EXPECT_EQ(r.error, c.error);
             send(app::BalanceReply{chain, addr, r.error, r.holdings});
             frame();
@@ -422,13 +420,11 @@ protected:
         EXPECT_TRUE(store::load_events().empty());
     }
 
-    // A run of the one reply the routes give, from the balances `held`: the reply must read.
-    void run_reply(const store::Snapshot& held, Chain chain, const std::string& addr, const json& routes) {
+    // A run of the one reply, from the balances `held`: the reply must read.
+    void run_reply(const store::Snapshot& held, Chain chain, const std::string& addr, const std::string& reply) {
         app.records.snapshot = held;
         app.figures.changed(app::figure_inputs::SNAPSHOT);
-        netsim::Server net({}, routes);
-        ASSERT_TRUE(net.ok()) << net.error();
-        chains::BalancesResult r = chains::fetch_balances(chain, addr);
+        chains::BalancesResult r = chains::balances_from_reply(chain, addr, 200, reply);
         ASSERT_TRUE(r.ok()) << *r.error;
         begin_run();
         send(app::BalanceReply{chain, addr, r.error, r.holdings});
@@ -437,61 +433,37 @@ protected:
         saved();
     }
 
-    static json rest(const std::string& host, const std::string& path, json body) {
-        return json::array({json{{"host", host}, {"path", path}, {"body", std::move(body)}}});
-    }
-    // A reply written as text: a key twice cannot be built as a JSON value.
-    static json rest_text(const std::string& host, const std::string& path, std::string text) {
-        return json::array({json{{"host", host}, {"path", path}, {"body_text", std::move(text)}}});
-    }
-    static json esplora(json body) { return rest("mempool.space", "/api/address/" + BTC, std::move(body)); }
-    static json esplora_text(std::string text) { return rest_text("mempool.space", "/api/address/" + BTC, std::move(text)); }
-    static json doge(json body) { return rest("api.blockcypher.com", "/v1/doge/main/addrs/" + DOGE + "/balance", std::move(body)); }
-    static json doge_text(std::string text) {
-        return rest_text("api.blockcypher.com", "/v1/doge/main/addrs/" + DOGE + "/balance", std::move(text));
-    }
-    static json tron(json body) { return rest("api.trongrid.io", "/v1/accounts/" + TRON, std::move(body)); }
-    static json tron_text(std::string text) { return rest_text("api.trongrid.io", "/v1/accounts/" + TRON, std::move(text)); }
+    // Replies as the services write them: JSON values; a reply that only text can hold (a key
+    // twice, "-0") stands in the tables as written.
+    static std::string esplora(const json& body) { return body.dump(); }
+    static std::string doge(const json& body) { return body.dump(); }
+    static std::string tron(const json& body) { return body.dump(); }
     // TronGrid's account with this member beside its TRX.
-    static json tron_account(const std::string& key, json value) {
+    static std::string tron_account(const std::string& key, json value) {
         json account = {{"balance", 5000000}};
         account[key] = std::move(value);
         return tron({{"data", json::array({account})}, {"success", true}});
     }
-    // Both XRP Ledger servers answer alike: a reply the first cannot give is asked of the second.
-    static json xrpl_reply(json reply) {
-        json routes = json::array();
-        for (const char* host : {"s1.ripple.com", "xrplcluster.com"}) {
-            reply["host"] = host;
-            reply["method"] = "POST";
-            reply["path"] = "/";
-            reply["rpc"] = "account_info";
-            routes.push_back(reply);
-        }
-        return routes;
-    }
-    static json xrpl(json result) { return xrpl_reply({{"body", {{"result", std::move(result)}}}}); }
+    static std::string xrpl(json result) { return json{{"result", std::move(result)}}.dump(); }
     // A validated ledger's result for an emptied account, with these members beside or instead.
     static json validated_result(const json& members) {
         json result = {{"account_data", {{"Balance", "0"}}}, {"ledger_index", 90000000}, {"status", "success"}, {"validated", true}};
         result.update(members);
         return result;
     }
-    static json rpc(const std::string& method, json answer) {
-        answer["host"] = "ethereum-rpc.publicnode.com";
-        answer["method"] = "POST";
-        answer["path"] = "/";
-        answer["rpc"] = method;
-        return answer;
+    // The answers to the batch of every ETH row: `first` (its "result" or "error") for ETH, `tokens`
+    // for every token row.
+    static std::string eth_rows(const json& first, const json& tokens = {{"result", "0x" + std::string(63, '0') + "1"}}) {
+        json batch = json::array();
+        for (std::size_t i = 0; i < chains::coin_rows(Chain::Eth).size(); ++i) {
+            json answer = i == 0 ? first : tokens;
+            answer["jsonrpc"] = "2.0";
+            answer["id"] = i;
+            batch.push_back(std::move(answer));
+        }
+        return batch.dump();
     }
-    static json eth_balance(json result) {
-        return json::array({rpc("eth_getBalance", {{"result", std::move(result)}}), tokens_ok()});
-    }
-    static json tokens_ok() { return rpc("eth_call", {{"result", "0x" + std::string(63, '0') + "1"}}); }
-    // The whole batch answered as given, for shapes a route per method cannot make.
-    static json eth_batch(std::string text) {
-        return json::array({rpc("[batch]", {{"body_text", std::move(text)}})});
-    }
+    static std::string eth_balance(json result) { return eth_rows({{"result", std::move(result)}}); }
     static constexpr const char* ETH_ROW0 = R"({"jsonrpc":"2.0","id":0,"result":"0x1bc16d674ec80000"})";
     // Batch text: `first` answering the ETH row, a good answer for every token row, then `extra`.
     static std::string eth_answers(const std::string& first, const std::string& extra = "") {
@@ -507,14 +479,14 @@ TEST_F(BalanceReplies, EsploraShapesThatDoNotReadChangeNothing) {
         {"spent more than it received", esplora({{"chain_stats", {{"funded_txo_sum", 1}, {"spent_txo_sum", 9000000001ull}}}}),
          "數字看不懂"},
         {"a sum written twice, the last zeroing it",
-         esplora_text(R"({"chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0,"spent_txo_sum":9000000000}})"),
+         R"({"chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0,"spent_txo_sum":9000000000}})",
          "數字看不懂"},
         {"chain_stats twice",
-         esplora_text(R"({"chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0},)"
-                      R"("chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":9000000000}})"),
+         R"({"chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0},)"
+                      R"("chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":9000000000}})",
          "數字看不懂"},
         {"a key twice elsewhere in the reply",
-         esplora_text(R"({"address":"a","address":"b","chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0}})"),
+         R"({"address":"a","address":"b","chain_stats":{"funded_txo_sum":9000000000,"spent_txo_sum":0}})",
          "數字看不懂"},
         {"a waiting sum that is text",
          esplora({{"chain_stats", {{"funded_txo_sum", 9000000000ull}, {"spent_txo_sum", 0}}},
@@ -526,14 +498,14 @@ TEST_F(BalanceReplies, EsploraShapesThatDoNotReadChangeNothing) {
          esplora({{"chain_stats", {{"funded_txo_sum", 300000000}, {"spent_txo_sum", 100000000}}},
                   {"mempool_stats", {{"funded_txo_sum", 0}, {"spent_txo_sum", 500000000}}}}),
          "數字看不懂"},
-        {"a sum written -0", esplora_text(R"({"chain_stats":{"funded_txo_sum":-0,"spent_txo_sum":0}})"), "數字看不懂"},
+        {"a sum written -0", R"({"chain_stats":{"funded_txo_sum":-0,"spent_txo_sum":0}})", "數字看不懂"},
     });
 }
 
 TEST_F(BalanceReplies, DogecoinShapesThatDoNotReadChangeNothing) {
     expect_refused(Chain::Doge, DOGE, {
         {"below zero", doge({{"balance", -5}}), "數字看不懂"},
-        {"balance twice", doge_text(R"({"balance":100000000,"balance":0})"), "數字看不懂"},
+        {"balance twice", R"({"balance":100000000,"balance":0})", "數字看不懂"},
         {"balance as text", doge({{"balance", "0"}}), "回應裡沒有餘額"},
         {"waiting change as a float", doge({{"balance", 0}, {"unconfirmed_balance", 0.5}}), "數字看不懂"},
         {"no balance beside a final balance", doge({{"balance", 0}, {"unconfirmed_balance", 0}, {"final_balance", 500000000}}),
@@ -541,14 +513,13 @@ TEST_F(BalanceReplies, DogecoinShapesThatDoNotReadChangeNothing) {
         {"a waiting spend of more than there is", doge({{"balance", 100000000}, {"unconfirmed_balance", -300000000}}),
          "數字看不懂"},
         {"an error beside the balance", doge({{"balance", 0}, {"error", "Limits reached."}}), "BlockCypher 回應失敗"},
-        {"balance written -0", doge_text(R"({"balance":-0})"), "數字看不懂"},
+        {"balance written -0", R"({"balance":-0})", "數字看不懂"},
     });
 }
 
 TEST_F(BalanceReplies, EvmShapesThatDoNotReadChangeNothing) {
     expect_refused(Chain::Eth, EVM, {
-        {"token contract without code", json::array({rpc("eth_getBalance", {{"result", "0x1bc16d674ec80000"}}),
-                                                     rpc("eth_call", {{"result", "0x"}})}),
+        {"token contract without code", eth_rows({{"result", "0x1bc16d674ec80000"}}, {{"result", "0x"}}),
          "數字看不懂"},
         {"empty", eth_balance(""), "數字看不懂"},
         {"0x alone", eth_balance("0x"), "數字看不懂"},
@@ -560,22 +531,21 @@ TEST_F(BalanceReplies, EvmShapesThatDoNotReadChangeNothing) {
         {"a number, not text", eth_balance(0), "數字看不懂"},
         {"null", eth_balance(nullptr), "數字看不懂"},
         {"answer without a result",
-         json::array({rpc("eth_getBalance", {{"body", {{"jsonrpc", "2.0"}, {"id", 0}}}}), tokens_ok()}), "數字看不懂"},
+         eth_rows(json::object()), "數字看不懂"},
         {"2^128 - 1 wei", eth_balance("0x" + std::string(32, 'f')), "數字看不懂"},
-        {"an id answered twice, the second zero", eth_batch(eth_answers(ETH_ROW0, R"(,{"jsonrpc":"2.0","id":0,"result":"0x0"})")),
+        {"an id answered twice, the second zero", eth_answers(ETH_ROW0, R"(,{"jsonrpc":"2.0","id":0,"result":"0x0"})"),
          "數字看不懂"},
-        {"an id answered twice alike", eth_batch(eth_answers(ETH_ROW0, std::string(",") + ETH_ROW0)), "數字看不懂"},
+        {"an id answered twice alike", eth_answers(ETH_ROW0, std::string(",") + ETH_ROW0), "數字看不懂"},
         {"result twice in one answer",
-         eth_batch(eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x1bc16d674ec80000","result":"0x0"})")), "數字看不懂"},
-        {"a JSON-RPC error", json::array({rpc("eth_getBalance", {{"error", {{"code", -32000}, {"message", "header not found"}}}}),
-                                          tokens_ok()}),
+         eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x1bc16d674ec80000","result":"0x0"})"), "數字看不懂"},
+        {"a JSON-RPC error", eth_rows({{"error", {{"code", -32000}, {"message", "header not found"}}}}),
          "節點錯誤：header not found"},
-        {"null beside the answers", eth_batch(eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x0"})", ",null")), "數字看不懂"},
+        {"null beside the answers", eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x0"})", ",null"), "數字看不懂"},
         {"a nested array beside the answers",
-         eth_batch(eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x0"})", "," + std::string(60, '[') + std::string(60, ']'))),
+         eth_answers(R"({"jsonrpc":"2.0","id":0,"result":"0x0"})", "," + std::string(60, '[') + std::string(60, ']')),
          "數字看不懂"},
-        {"JSON-RPC 1.0", eth_batch(eth_answers(R"({"jsonrpc":"1.0","id":0,"result":"0x0"})")), "數字看不懂"},
-        {"id written -0", eth_batch(eth_answers(R"({"jsonrpc":"2.0","id":-0,"result":"0x0"})")), "數字看不懂"},
+        {"JSON-RPC 1.0", eth_answers(R"({"jsonrpc":"1.0","id":0,"result":"0x0"})"), "數字看不懂"},
+        {"id written -0", eth_answers(R"({"jsonrpc":"2.0","id":-0,"result":"0x0"})"), "數字看不懂"},
     });
 }
 
@@ -595,16 +565,16 @@ TEST_F(BalanceReplies, TronShapesThatDoNotReadChangeNothing) {
         {"USDT twice, the last zero", tron_account("trc20", json::array({{{usdt, "1500000"}}, {{usdt, "0"}}})), "數字看不懂"},
         {"USDT with a sign", tron_account("trc20", json::array({{{usdt, "+0"}}})), "數字看不懂"},
         {"USDT with a fraction", tron_account("trc20", json::array({{{usdt, "1.5"}}})), "數字看不懂"},
-        {"balance twice", tron_text(R"({"data":[{"balance":5000000,"balance":0}],"success":true})"), "數字看不懂"},
+        {"balance twice", R"({"data":[{"balance":5000000,"balance":0}],"success":true})", "數字看不懂"},
         {"USDT key twice in one entry",
-         tron_text(R"({"data":[{"balance":5000000,"trc20":[{")" + usdt + R"(":"1500000",")" + usdt + R"(":"0"}]}],"success":true})"),
+         R"({"data":[{"balance":5000000,"trc20":[{")" + usdt + R"(":"1500000",")" + usdt + R"(":"0"}]}],"success":true})",
          "數字看不懂"},
         {"no accounts beside success as text", tron({{"data", json::array()}, {"success", "false"}}), "TronGrid 回應失敗"},
         {"no accounts beside an error", tron({{"data", json::array()}, {"success", true}, {"error", "rate limited"}}),
          "TronGrid 回應失敗"},
         {"no accounts without success", tron({{"data", json::array()}}), "TronGrid 回應失敗"},
         {"success false", tron({{"data", json::array()}, {"success", false}}), "TronGrid 回應失敗"},
-        {"balance written -0", tron_text(R"({"data":[{"balance":-0}],"success":true})"), "數字看不懂"},
+        {"balance written -0", R"({"data":[{"balance":-0}],"success":true})", "數字看不懂"},
     });
 }
 
@@ -616,7 +586,7 @@ TEST_F(BalanceReplies, XrplShapesThatDoNotReadChangeNothing) {
         {"an error that is no text beside a balance", xrpl({{"error", 5}, {"account_data", {{"Balance", "0"}}}}),
          "XRP 節點錯誤：?"},
         {"Balance twice",
-         xrpl_reply({{"body_text", R"({"result":{"account_data":{"Balance":"25000000","Balance":"0"},"status":"success"}})"}}),
+         R"({"result":{"account_data":{"Balance":"25000000","Balance":"0"},"status":"success"}})",
          "數字看不懂"},
         {"not validated", xrpl(validated_result({{"validated", false}})), "XRP 節點回的不是已驗證的帳本"},
         {"validated as text", xrpl(validated_result({{"validated", "true"}})), "XRP 節點回的不是已驗證的帳本"},
@@ -635,12 +605,12 @@ TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
         const char* what;
         Chain chain;
         std::string addr;
-        json routes;
+        std::string reply;
         std::vector<std::string> moved;  // the symbols whose outflow is recorded
     } cases[] = {
         {"TRON never activated", Chain::Tron, TRON, tron({{"data", json::array()}, {"success", true}}), {"TRX", "USDT"}},
         {"every ETH row 0x0", Chain::Eth, EVM,
-         json::array({rpc("eth_getBalance", {{"result", "0x0"}}), rpc("eth_call", {{"result", "0x" + std::string(64, '0')}})}),
+         eth_rows({{"result", "0x0"}}, {{"result", "0x" + std::string(64, '0')}}),
          {"ETH", "USDT"}},
         {"XRP account not found", Chain::Xrp, XRP, xrpl({{"error", "actNotFound"}, {"status", "error"}}), {"XRP"}},
         {"XRP account emptied", Chain::Xrp, XRP, xrpl(validated_result(json::object())), {"XRP"}},
@@ -656,10 +626,10 @@ TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
                   {"mempool_stats", {{"funded_txo_sum", 1000000000ull}, {"spent_txo_sum", 5000000000ull}}}}),
          {"BTC"}},
         {"ETH answers out of order", Chain::Eth, EVM,
-         eth_batch(R"([{"jsonrpc":"2.0","id":7,"result":"0x0"},{"jsonrpc":"2.0","id":0,"result":"0x0"},)"
+         R"([{"jsonrpc":"2.0","id":7,"result":"0x0"},{"jsonrpc":"2.0","id":0,"result":"0x0"},)"
                    R"({"jsonrpc":"2.0","id":1,"result":"0x0"},{"jsonrpc":"2.0","id":2,"result":"0x0"},)"
                    R"({"jsonrpc":"2.0","id":6,"result":"0x0"},{"jsonrpc":"2.0","id":5,"result":"0x0"},)"
-                   R"({"jsonrpc":"2.0","id":4,"result":"0x0"},{"jsonrpc":"2.0","id":3,"result":"0x0"}])"),
+                   R"({"jsonrpc":"2.0","id":4,"result":"0x0"},{"jsonrpc":"2.0","id":3,"result":"0x0"}])",
          {"ETH", "USDT"}},
     };
     const store::Snapshot held = app.records.snapshot;
@@ -667,7 +637,7 @@ TEST_F(BalanceReplies, GenuineZerosAndARealOutflowStillRing) {
         SCOPED_TRACE(c.what);
         fake.notifications.clear();
         app.records.settings.cold_alert = false;
-        run_reply(held, c.chain, c.addr, c.routes);  // each case moves out of what the wallets held at first
+        run_reply(held, c.chain, c.addr, c.reply);  // each case moves out of what the wallets held at first
         std::vector<std::string> moved;
         for (const auto& e : run_events()) {
             EXPECT_EQ(e.kind, "out");
@@ -763,8 +733,7 @@ TEST_F(BalanceReplies, TronAndXrplRepliesThatCannotAllBeTrueChangeNothing) {
 TEST_F(BalanceReplies, EvmRepliesBeyondTheSupplyChangeNothing) {
     expect_refused(Chain::Eth, EVM, {
         {"2^96 wei", eth_balance("0x1000000000000000000000000"), "數字看不懂"},
-        {"10^20 USDT units", json::array({rpc("eth_getBalance", {{"result", "0x1bc16d674ec80000"}}),
-                                          rpc("eth_call", {{"result", "0x" + std::string(47, '0') + "56bc75e2d63100000"}})}),
+        {"10^20 USDT units", eth_rows({{"result", "0x1bc16d674ec80000"}}, {{"result", "0x" + std::string(47, '0') + "56bc75e2d63100000"}}),
          "數字看不懂"},
     });
 }
@@ -777,7 +746,7 @@ TEST_F(BalanceReplies, GenuineShapesStillRead) {
         const char* what;
         Chain chain;
         std::string addr;
-        json routes;
+        std::string reply;
         std::string key;
         std::string stored;  // the snapshot's value after the reply
     } cases[] = {
@@ -813,7 +782,7 @@ TEST_F(BalanceReplies, GenuineShapesStillRead) {
     const store::Snapshot held = app.records.snapshot;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        run_reply(held, c.chain, c.addr, c.routes);
+        run_reply(held, c.chain, c.addr, c.reply);
         EXPECT_EQ(app.records.snapshot[c.key], c.stored);
     }
 }
