@@ -30,13 +30,14 @@ Seen import_window() {
 
 class SharedWindow : public qr_test::DataDirTest {};
 
-TEST_F(SharedWindow, ReopenedImportWindowShowsCentredAtItsNewSize) {
+TEST_F(SharedWindow, ReopenedImportWindowShowsCentredAtItsSize) {
     for (Screen screen : {Screen{900, 560}, Screen{1240, 860}}) {
         SCOPED_TRACE(screen.width);
         auto app = viewtest::fixture_app();
         app::Gui gui;
         ViewHarness h(screen);
-        // First opened with a long list of results under the box: a tall window.
+        // First opened with a long list of results under the box, which scroll in the room kept
+        // for them; opened again without them.
         for (int i = 0; i < 8; ++i)
             app->import_box.import_notices.push_back(app::make_notice(zq_theme::ERROR, "第 " + std::to_string(i + 1) + " 行　→ 不是支援的地址"));
         app->import_box.import_open = true;
@@ -57,7 +58,7 @@ TEST_F(SharedWindow, ReopenedImportWindowShowsCentredAtItsNewSize) {
         }
         const Seen settled = frames.back();
         ASSERT_TRUE(settled.visible);
-        EXPECT_LT(settled.size.y, tall.size.y) << "the results are gone";
+        EXPECT_EQ(settled.size.y, tall.size.y) << "the results' room is kept, so the buttons stay put";
         int unseen = 0;
         for (const Seen& f : frames) {
             if (!f.visible) {
