@@ -124,12 +124,21 @@ TEST(Widgets, TypedDragValuesAreTakenOrRefused) {
         actions.clear();
         refusal.clear();
         ASSERT_TRUE(h.type_into(c.field, c.typed));
-        double got = std::string(c.field) == "##minutes" ? app->records.settings.minutes
-                     : std::string(c.field) == "##dust"  ? app->records.settings.dust_twd
-                                                          : app->records.groups[1].big;
-        EXPECT_EQ(got, c.expected);
+        const auto value = [&] {
+            return std::string(c.field) == "##minutes" ? app->records.settings.minutes
+                   : std::string(c.field) == "##dust"  ? app->records.settings.dust_twd
+                                                        : app->records.groups[1].big;
+        };
+        EXPECT_EQ(value(), c.expected);
         EXPECT_EQ(refusal, c.refusal);
         EXPECT_EQ(actions.empty(), *c.refusal != 0);
+        if (*c.refusal) {
+            // A refused value keeps its field open, with the keyboard from the frame after;
+            // Escape closes it for the next case, the value kept.
+            h.frame();
+            h.press(ImGuiKey_Escape);
+            EXPECT_EQ(value(), c.expected);
+        }
     }
 }
 
